@@ -1,0 +1,21 @@
+# Collects the sources of a folder tree so that a new feature folder needs no
+# edit of a shared CMakeLists.txt. CONFIGURE_DEPENDS re-globs on every build.
+function(pellbrook_glob out_var base_dir)
+  set(options)
+  set(multi PATTERNS EXCLUDE_REGEX)
+  cmake_parse_arguments(G "${options}" "" "${multi}" ${ARGN})
+  set(globs)
+  foreach(p IN LISTS G_PATTERNS)
+    list(APPEND globs "${base_dir}/${p}")
+  endforeach()
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${globs})
+  foreach(rx IN LISTS G_EXCLUDE_REGEX)
+    list(FILTER found EXCLUDE REGEX "${rx}")
+  endforeach()
+  list(SORT found)
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
+
+function(pellbrook_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
