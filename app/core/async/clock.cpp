@@ -1,0 +1,16 @@
+#include "core/async/clock.h"
+
+namespace pellbrook {
+namespace {
+std::shared_ptr<Clock>& current() {
+  static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+  return clock;
+}
+}  // namespace
+
+const Clock& AppClock::get() { return *current(); }
+
+void AppClock::setForTesting(std::shared_ptr<Clock> clock) {
+  current() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+}
+}  // namespace pellbrook

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
+namespace pellbrook {
+
+// Runs blocking work (file copies, locks, heavy parsing) on Qt's thread pool and
+// resumes the awaiting coroutine on the UI thread with its result or exception.
+template <class F>
+auto runOffUiThread(F work) -> QCoro::Task<std::invoke_result_t<F>> {
+  using R = std::invoke_result_t<F>;
+  struct Outcome {
+    std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
+    std::exception_ptr error;
+  };
+  Outcome outcome = co_await QtConcurrent::run([work = std::move(work)]() mutable {
+    Outcome o;
+    try {
+      if constexpr (std::is_void_v<R>) {
+        work();
+      } else {
+        o.value.emplace(work());
+      }
+    } catch (...) {
+      o.error = std::current_exception();
+    }
+    return o;
+  });
+  if (outcome.error) std::rethrow_exception(outcome.error);
+  if constexpr (!std::is_void_v<R>) co_return std::move(*outcome.value);
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+#include "core/json/json.h"
+
+namespace pellbrook {
+
+// Base of the app's error taxonomy. `text()` is the error's text form (what a
+// log line or the friendly-message rules read); `message()` is the bare message.
+class AppError : public std::exception {
+ public:
+  explicit AppError(QString message = {}) : message_(std::move(message)) {}
+  const QString& message() const { return message_; }
+  virtual QString text() const { return message_; }
+  const char* what() const noexcept override;
+
+ private:
+  QString message_;
+  mutable QByteArray what_;
+};
+
+// A failure thrown by a service with a message meant for the user ("加载题目失败").
+class ServiceError : public AppError {
+ public:
+  using AppError::AppError;
+  QString text() const override { return QStringLiteral("Exception: ") + message(); }
+};
+
+// A failed call into a platform layer (keyring, window manager, web view, ...).
+class PlatformError : public AppError {
+ public:
+  explicit PlatformError(QString code, QString message = {})
+      : AppError(std::move(message)), code_(std::move(code)) {}
+  const QString& code() const { return code_; }
+  QString text() const override;
+
+ private:
+  QString code_;
+};
+
+class TimeoutError : public AppError {
+ public:
+  using AppError::AppError;
+  QString text() const override { return QStringLiteral("TimeoutException: ") + message(); }
+};
+
+class SocketError : public AppError {
+ public:
+  using AppError::AppError;
+  QString text() const override { return QStringLiteral("SocketException: ") + message(); }
+};
+
+class TlsError : public AppError {
+ public:
+  using AppError::AppError;
+  QString text() const override { return QStringLiteral("HandshakeException: ") + message(); }
+};
+
+class FileSystemError : public AppError {
+ public:
+  enum class Kind { Generic, PathNotFound, PathExists, PathAccess };
+  FileSystemError(QString message, QString path = {}, Kind kind = Kind::Generic)
+      : AppError(std::move(message)), path_(std::move(path)), kind_(kind) {}
+  const QString& path() const { return path_; }
+  Kind kind() const { return kind_; }
+  QString text() const override;
+
+ private:
+  QString path_;
+  Kind kind_;
+};
+
+class DatabaseError : public AppError {
+ public:
+  explicit DatabaseError(QString message, int resultCode = 0)
+      : AppError(std::move(message)), resultCode_(resultCode) {}
+  int resultCode() const { return resultCode_; }
+  QString text() const override;
+
+ private:
+  int resultCode_;
+};
+
+// The HTTP client's error record: the request, the reply if any, a kind, an
+// optional message and the underlying cause. One type for the whole pipeline.
+class ApiError : public AppError {
+ public:
+  enum class Kind {
+    ConnectionTimeout,
+    SendTimeout,
+    ReceiveTimeout,
+    BadCertificate,
+    BadResponse,
+    Cancel,
+    ConnectionError,
+    Unknown,
+  };
+
+  struct Request {
+    QString method;
+    QString path;  // path below the base URL, or the full URL for plain clients
+  };
+
+  struct Response {
+    int statusCode = 0;
+    QByteArray body;  // the raw bytes as received
+    Json data;        // the decoded body (null when it was not JSON)
+  };
+
+  ApiError(Kind kind, Request request, std::optional<Response> response = std::nullopt,
+           QString message = {}, std::exception_ptr cause = nullptr)
+      : AppError(std::move(message)),
+        kind_(kind),
+        request_(std::move(request)),
+        response_(std::move(response)),
+        cause_(std::move(cause)) {}
+
+  Kind kind() const { return kind_; }
+  const Request& request() const { return request_; }
+  const std::optional<Response>& response() const { return response_; }
+  std::optional<int> statusCode() const {
+    return response_ ? std::optional<int>(response_->statusCode) : std::nullopt;
+  }
+  const std::exception_ptr& cause() const { return cause_; }
+  QString text() const override;
+
+  static QString kindName(Kind kind);
+
+ private:
+  Kind kind_;
+  Request request_;
+  std::optional<Response> response_;
+  std::exception_ptr cause_;
+};
+
+// The text form of any error: AppError::text(), else what().
+QString errorText(const std::exception& error);
+QString errorText(const std::exception_ptr& error);
+
+}  // namespace pellbrook
