@@ -1,0 +1,19 @@
+#include "app_bootstrap/startup_steps.h"
+
+#include "data/services/app_storage_paths.h"
+
+namespace pellbrook {
+
+StartupSteps StartupSteps::defaults() {
+  StartupSteps steps;
+  steps.loadPreferences = []() -> QCoro::Task<std::shared_ptr<PreferencesStore>> {
+    co_return PreferencesStore::open(AppStoragePaths::writableDataDirectory());
+  };
+  // Filled by the user database bootstrap.
+  steps.prepareUserDatabase = [](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> { co_return; };
+  // Filled by the API endpoint configuration.
+  steps.initializeApiEndpoint = []() -> QCoro::Task<> { co_return; };
+  return steps;
+}
+
+}  // namespace pellbrook
