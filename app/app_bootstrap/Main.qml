@@ -1,9 +1,28 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls.Material
+import Pellbrook
 
+// The one window. Until the start-up sequence has succeeded it shows the blank
+// placeholder (with the retry button after a failure), then the app for good.
 Window {
-    width: 800
-    height: 800
-    visible: true
+    id: window
+    objectName: "mainWindow"
     title: "青岚题库"
+    color: "#F7F3EF"
+    visible: false  // shown by the desktop set-up once the window options are applied
+
+    Loader {
+        id: stage
+        objectName: "startupStage"
+        anchors.fill: parent
+        sourceComponent: StartupHost.bootstrap ? application : placeholder
+    }
+    Component {
+        id: placeholder
+        StartupPlaceholder {}
+    }
+    Component {
+        id: application
+        AppGenerations { bootstrap: StartupHost.bootstrap }
+    }
 }

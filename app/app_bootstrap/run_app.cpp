@@ -1,13 +1,72 @@
 #include "app_bootstrap/run_app.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QImage>
+#include <QTimer>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#include "app_bootstrap/startup_host.h"
+#include "core/async/launch.h"
+#include "core/platform/desktop_platform.h"
+#include "core/platform/qml_engine_setup.h"
+#include "utils/log_utils.h"
 
 namespace pellbrook {
+
 int runPellbrookApp(int argc, char** argv) {
   QGuiApplication app(argc, argv);
+  QGuiApplication::setOrganizationName(QStringLiteral("Ambervale"));
+  QGuiApplication::setApplicationName(QStringLiteral("Pellbrook"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("青岚题库"));
+  QQuickStyle::setStyle(QStringLiteral("Material"));
+
+  // --screenshot FILE: save the window after --screenshot-delay ms and quit
+  // (documentation and visual checks under a virtual display).
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                            QStringLiteral("Save a screenshot to FILE and quit."),
+                                            QStringLiteral("FILE"));
+  const QCommandLineOption delayOption(QStringLiteral("screenshot-delay"),
+                                       QStringLiteral("Milliseconds before the screenshot."),
+                                       QStringLiteral("MS"), QStringLiteral("1500"));
+  parser.addOptions({screenshotOption, delayOption});
+  parser.process(app);
+
   QQmlApplicationEngine engine;
+  configureQmlEngine(engine);
+  // The host must exist before QML first asks for the singleton.
+  StartupHost host(StartupSteps::defaults(), eventLoopFrameScheduler());
+  StartupHost::setInstance(&host);
+
   engine.load(QUrl(QStringLiteral("qrc:/Pellbrook/app_bootstrap/Main.qml")));
-  return app.exec();
+  auto* window = engine.rootObjects().isEmpty()
+                     ? nullptr
+                     : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+  if (!window) {
+    LogUtils::log(QStringLiteral("❌ 主窗口创建失败"));
+    return 1;
+  }
+  // From now on "after the next frame" means after the window has drawn it.
+  host.setFrameScheduler(windowFrameScheduler(window));
+  initDesktopWindow(window);
+  launch(host.prepareApplication(), QStringLiteral("应用启动"));
+
+  if (parser.isSet(screenshotOption)) {
+    const QString file = parser.value(screenshotOption);
+    QTimer::singleShot(parser.value(delayOption).toInt(), window, [window, file] {
+      const bool saved = window->grabWindow().save(file);
+      LogUtils::log(saved ? QStringLiteral("📸 截图已保存: ") + file : QStringLiteral("❌ 截图保存失败: ") + file);
+      QGuiApplication::exit(saved ? 0 : 1);
+    });
+  }
+
+  const int code = app.exec();
+  StartupHost::setInstance(nullptr);
+  return code;
 }
+
 }  // namespace pellbrook

@@ -1,0 +1,134 @@
+#include "app_bootstrap/my_app.h"
+
+#include <QTimer>
+
+#include "app_bootstrap/app_bootstrap.h"
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "data/api/api_auth_hooks.h"
+#include "data/services/storage_service.h"
+#include "services/analytics_service.h"
+#include "services/auth_status_poller.h"
+#include "services/daily_punch_tracker_service.h"
+#include "services/windows_update_guard.h"
+#include "services/windows_update_service.h"
+#include "ui/providers/auth_state_provider.h"
+#include "ui/providers/current_user_provider.h"
+
+namespace pellbrook {
+
+MyApp::MyApp(QObject* parent) : QObject(parent) {}
+
+MyApp::MyApp(std::shared_ptr<state::Container> container, AppRouter* router, FrameScheduler afterNextFrame,
+             QObject* parent)
+    : QObject(parent), container_(std::move(container)), router_(router), afterNextFrame_(std::move(afterNextFrame)) {}
+
+MyApp::~MyApp() {
+  QObject::disconnect(routeConnection_);
+  if (authStatusPoller_) authStatusPoller_->stopPolling();
+  if (dailyPunchTracker_) dailyPunchTracker_->stop();
+  // The auth hooks stay filled until the next root fills them; they check
+  // that this root still exists before they touch anything.
+}
+
+void MyApp::setBootstrap(AppBootstrap* bootstrap) {
+  if (bootstrap_ == bootstrap) return;
+  bootstrap_ = bootstrap;
+  emit bootstrapChanged();
+}
+
+void MyApp::componentComplete() {
+  if (bootstrap_) {
+    container_ = bootstrap_->sharedContainer();
+    router_ = bootstrap_->router();
+    QPointer<AppBootstrap> b = bootstrap_;
+    afterNextFrame_ = [b](std::function<void()> cb) {
+      if (b) b->afterNextFrame(std::move(cb));
+    };
+    emit bootstrapChanged();
+  }
+  start();
+}
+
+void MyApp::start() {
+  if (started_ || !container_ || !afterNextFrame_) return;
+  started_ = true;
+  afterNextFrame_([alive = guardOf(this)] {
+    if (alive) alive->afterFirstFrame();
+  });
+}
+
+void MyApp::afterFirstFrame() {
+  if (!containerUsable()) return;
+  if (router_) {
+    routeConnection_ = connect(router_, &AppRouter::locationChanged, this, &MyApp::windowsRouteChanged);
+  }
+  windowsRouteChanged();
+
+  auto updateService = container_->read(windowsUpdateServiceProvider);
+  updateService->start([alive = guardOf(this)] {
+    if (alive) emit alive->updateReadyToInstall();
+  });
+
+  launch(initializeThirdPartyServices(), QStringLiteral("后台服务启动"));
+}
+
+void MyApp::windowsRouteChanged() {
+  if (router_) WindowsUpdateGuard::instance().setCurrentRoutePath(router_->path());
+}
+
+QCoro::Task<> MyApp::initializeThirdPartyServices() {
+  if (servicesStarted_ || !containerUsable()) co_return;
+  bool accepted = false;
+  try {
+    accepted = container_->read(storageServiceProvider)->getPrivacyAgreementAccepted();
+  } catch (const std::exception&) {
+    accepted = false;  // an unreadable flag counts as not accepted
+  }
+  if (!accepted) {
+    // One pending check at a time; the timer dies with this root.
+    QTimer::singleShot(kAgreementCheckIntervalMs, this, [this] {
+      launch(initializeThirdPartyServices(), QStringLiteral("后台服务启动"));
+    });
+    co_return;
+  }
+
+  servicesStarted_ = true;
+  emit servicesStartedChanged();
+  container_->read(currentUserProvider);  // restores the cached user
+  installAuthHooks();
+  authStatusPoller_ = container_->read(authStatusPollerProvider);
+  authStatusPoller_->startPolling();
+  dailyPunchTracker_ = container_->read(dailyPunchTrackerServiceProvider);
+  dailyPunchTracker_->start();
+  co_await AnalyticsService::instance().initialize();
+}
+
+void MyApp::installAuthHooks() {
+  QPointer<MyApp> self(this);
+  ApiAuthHooks::onSessionExpired() = [self]() -> QCoro::Task<> {
+    if (!self || !self->containerUsable()) co_return;
+    co_await self->signOutLocally(QStringLiteral("session_revoked"));
+  };
+  ApiAuthHooks::onAuthEvent() = [self](const QString& code) {
+    if (!self || !self->containerUsable()) return;
+    if (code == QLatin1String("refresh_success")) {
+      self->container_->read(authStateProvider)->reset();
+      return;
+    }
+    // Not inside the API client's own handling: after its current call returns.
+    QTimer::singleShot(0, self, [self, code] {
+      if (self && self->containerUsable()) launch(self->signOutLocally(code), QStringLiteral("退出登录"));
+    });
+  };
+}
+
+QCoro::Task<> MyApp::signOutLocally(QString reason) {
+  auto alive = guardOf(this);
+  auto user = container_->read(currentUserProvider);
+  co_await user->invalidateSession();
+  if (!alive || !containerUsable()) co_return;
+  container_->read(authStateProvider)->enterWillLogout(reason);
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "core/platform/frame_scheduler.h"
+#include "core/state/container.h"
+#include "ui/navigation/app_router.h"
+
+namespace pellbrook {
+
+class AppBootstrap;
+class AuthStatusPoller;
+class DailyPunchTrackerService;
+
+// The root of one app generation. After the first frame it follows the route
+// for the update guard and starts the update client; once the privacy
+// agreement is accepted (checked every 100 ms) it fills the API client's auth
+// hooks and starts the status poll, the online-time tracker and analytics,
+// exactly once. Going away stops the poll and the tracker.
+class MyApp : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_INTERFACES(QQmlParserStatus)
+  Q_PROPERTY(pellbrook::AppBootstrap* bootstrap READ bootstrap WRITE setBootstrap NOTIFY bootstrapChanged)
+  Q_PROPERTY(pellbrook::AppRouter* router READ router NOTIFY bootstrapChanged)
+  Q_PROPERTY(bool servicesStarted READ servicesStarted NOTIFY servicesStartedChanged)
+
+ public:
+  static constexpr int kAgreementCheckIntervalMs = 100;
+
+  // From QML: set `bootstrap`; the container and router of its current
+  // generation are taken when the component completes.
+  explicit MyApp(QObject* parent = nullptr);
+  // Directly (tests): this container and router, this frame scheduler.
+  MyApp(std::shared_ptr<state::Container> container, AppRouter* router, FrameScheduler afterNextFrame,
+        QObject* parent = nullptr);
+  ~MyApp() override;
+
+  AppBootstrap* bootstrap() const { return bootstrap_; }
+  void setBootstrap(AppBootstrap* bootstrap);
+  AppRouter* router() const { return router_; }
+  bool servicesStarted() const { return servicesStarted_; }
+
+  // Registers the after-first-frame step; QML does it on completion.
+  void start();
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+ signals:
+  void bootstrapChanged();
+  void servicesStartedChanged();
+  // The update client has an installer ready; the window shows the update dialog.
+  void updateReadyToInstall();
+
+ private:
+  void afterFirstFrame();
+  void windowsRouteChanged();
+  QCoro::Task<> initializeThirdPartyServices();
+  void installAuthHooks();
+  QCoro::Task<> signOutLocally(QString reason);
+
+  QPointer<AppBootstrap> bootstrap_;
+  std::shared_ptr<state::Container> container_;
+  bool containerUsable() const { return container_ && !container_->isDisposed(); }
+  QPointer<AppRouter> router_;
+  FrameScheduler afterNextFrame_;
+  bool started_ = false;
+  bool servicesStarted_ = false;
+  std::shared_ptr<AuthStatusPoller> authStatusPoller_;
+  std::shared_ptr<DailyPunchTrackerService> dailyPunchTracker_;
+  QMetaObject::Connection routeConnection_;
+};
+
+}  // namespace pellbrook

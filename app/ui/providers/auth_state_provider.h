@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+#include "core/state/provider.h"
+#include "data/models/auth_state_model.h"
+
+namespace pellbrook {
+
+// Holds the pending forced logout. Every call replaces the state and tells the
+// listeners, also when the status does not change.
+class AuthStateNotifier : public QObject {
+  Q_OBJECT
+ public:
+  const AuthStateModel& state() const { return state_; }
+  void reset();
+  void enterWillLogout(const QString& reason);
+
+ signals:
+  void changed();
+
+ private:
+  AuthStateModel state_;
+};
+
+inline const state::NotifierProvider<AuthStateNotifier> authStateProvider(
+    [](state::Ref&) { return std::make_shared<AuthStateNotifier>(); },
+    QStringLiteral("authStateProvider"));
+
+}  // namespace pellbrook

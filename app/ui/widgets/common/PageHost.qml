@@ -1,0 +1,22 @@
+import QtQuick
+
+// Hosts one page; a page that fails to load shows the app-wide error page.
+Item {
+    id: host
+    property alias source: loader.source
+    property alias sourceComponent: loader.sourceComponent
+    readonly property alias item: loader.item
+    readonly property bool failed: loader.status === Loader.Error || forcedError
+    // Set by a page whose arguments turned out unusable.
+    property bool forcedError: false
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        visible: !host.failed
+    }
+    PageBuildErrorView {
+        anchors.fill: parent
+        visible: host.failed
+    }
+}
