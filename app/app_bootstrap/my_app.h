@@ -9,13 +9,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app_bootstrap/app_bootstrap.h"
 #include "core/platform/frame_scheduler.h"
 #include "core/state/container.h"
 #include "ui/navigation/app_router.h"
 
 namespace pellbrook {
 
-class AppBootstrap;
 class AuthStatusPoller;
 class DailyPunchTrackerService;
 

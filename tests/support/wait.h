@@ -66,6 +66,8 @@ bool waitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds
   while (!pred()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // processEvents alone leaves deleteLater() objects alive outside an event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return true;
 }

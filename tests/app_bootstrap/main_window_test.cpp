@@ -1,0 +1,71 @@
+// The window as QML builds it: placeholder, retry button, then the app root.
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTimer>
+
+#include "app_bootstrap/startup_host.h"
+#include "app_restart/restart_app.h"
+#include "core/platform/desktop_platform.h"
+#include "core/platform/qml_engine_setup.h"
+#include "support/quick_items.h"
+#include "support/temp_data_folder.h"
+#include "support/wait.h"
+
+using namespace pellbrook;
+
+namespace {
+
+QQuickItem* findItem(QQuickWindow* window, const char* name) {
+  return test::findQuickItem(window->contentItem(), QString::fromLatin1(name));
+}
+
+TEST(MainWindow, ShowsThePlaceholderThenRetryThenTheAppRoot) {
+  test::TempDataFolder folder;
+  bool failEndpoint = true;
+  StartupSteps steps = StartupSteps::defaults();
+  steps.initializeApiEndpoint = [&]() -> QCoro::Task<> {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (failEndpoint) throw ServiceError("endpoint unavailable");
+  };
+  StartupHost host(steps, eventLoopFrameScheduler());
+  StartupHost::setInstance(&host);
+
+  QQmlApplicationEngine engine;
+  configureQmlEngine(engine);
+  engine.load(QUrl(QStringLiteral("qrc:/Pellbrook/app_bootstrap/Main.qml")));
+  ASSERT_FALSE(engine.rootObjects().isEmpty());
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->title(), "青岚题库");
+  initDesktopWindow(window);
+  EXPECT_EQ(window->size(), QSize(800, 800));
+  EXPECT_EQ(window->minimumSize(), QSize(800, 600));
+
+  auto* retry = findItem(window, "startupRetryButton");
+  ASSERT_NE(retry, nullptr);
+  EXPECT_FALSE(retry->isVisible()) << "the placeholder is empty before a failure";
+
+  test::waitFor(host.prepareApplication());
+  EXPECT_TRUE(retry->isVisible());
+
+  failEndpoint = false;
+  QMetaObject::invokeMethod(retry, "clicked");
+  ASSERT_TRUE(test::waitUntil([&] { return findItem(window, "appRoot") != nullptr; }));
+  EXPECT_EQ(findItem(window, "desktopStartup"), nullptr) << "the placeholder is gone for good";
+
+  // A restart swaps the root for a new one.
+  QPointer<QQuickItem> firstRoot = findItem(window, "appRoot");
+  restartApp();
+  ASSERT_TRUE(test::waitUntil([&] { return firstRoot.isNull(); }));
+  EXPECT_NE(findItem(window, "appRoot"), nullptr);
+  EXPECT_EQ(host.bootstrap()->generation(), 1);
+
+  delete window;
+  StartupHost::setInstance(nullptr);
+}
+
+}  // namespace

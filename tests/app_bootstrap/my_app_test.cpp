@@ -1,0 +1,155 @@
+#include "app_bootstrap/my_app.h"
+
+#include "app_bootstrap/app_bootstrap.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "data/api/api_auth_hooks.h"
+#include "data/providers/preferences_provider.h"
+#include "data/services/storage_service.h"
+#include "services/analytics_service.h"
+#include "services/auth_status_poller.h"
+#include "services/daily_punch_tracker_service.h"
+#include "services/windows_update_guard.h"
+#include "services/windows_update_service.h"
+#include "support/temp_data_folder.h"
+#include "support/wait.h"
+#include "ui/providers/auth_state_provider.h"
+#include "ui/providers/current_user_provider.h"
+
+using namespace pellbrook;
+
+namespace {
+
+class MyAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ApiAuthHooks::resetForTesting();
+    AnalyticsService::instance().resetForTesting();
+    preferences = folder.openPreferences();
+    container = std::make_shared<state::Container>(
+        std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, preferences)});
+    router = createRouter();
+  }
+  void TearDown() override {
+    app.reset();
+    container->dispose();
+    ApiAuthHooks::resetForTesting();
+  }
+
+  void startApp() {
+    app = std::make_unique<MyApp>(container, router.get(), [this](std::function<void()> cb) {
+      pendingFrames.push_back(std::move(cb));
+    });
+    app->start();
+  }
+  void drawFrame() {
+    auto callbacks = std::move(pendingFrames);
+    pendingFrames.clear();
+    for (auto& cb : callbacks) cb();
+  }
+  void accept() { preferences->setBool(StorageService::kPrivacyAgreementAcceptedKey, true); }
+
+  test::TempDataFolder folder;
+  std::shared_ptr<PreferencesStore> preferences;
+  std::shared_ptr<state::Container> container;
+  std::shared_ptr<AppRouter> router;
+  std::unique_ptr<MyApp> app;
+  std::vector<std::function<void()>> pendingFrames;
+};
+
+TEST_F(MyAppTest, NothingStartsBeforeTheFirstFrame) {
+  startApp();
+  QTest::qWait(150);
+  EXPECT_FALSE(container->exists(windowsUpdateServiceProvider));
+  drawFrame();
+  EXPECT_TRUE(container->read(windowsUpdateServiceProvider)->started())
+      << "the update client runs whether or not the agreement was accepted";
+}
+
+TEST_F(MyAppTest, AcceptedAgreementServicesStartOnceWithinAFewChecks) {
+  startApp();
+  drawFrame();
+  QTest::qWait(350);
+  EXPECT_FALSE(app->servicesStarted());
+  EXPECT_FALSE(static_cast<bool>(ApiAuthHooks::onAuthEvent()));
+  EXPECT_FALSE(container->exists(authStatusPollerProvider));
+  EXPECT_FALSE(container->exists(dailyPunchTrackerServiceProvider));
+  EXPECT_FALSE(AnalyticsService::instance().initialized());
+
+  accept();
+  ASSERT_TRUE(test::waitUntil([&] { return app->servicesStarted(); }, std::chrono::milliseconds(1000)));
+  EXPECT_TRUE(static_cast<bool>(ApiAuthHooks::onAuthEvent()));
+  EXPECT_TRUE(static_cast<bool>(ApiAuthHooks::onSessionExpired()));
+  auto poller = container->read(authStatusPollerProvider);
+  auto tracker = container->read(dailyPunchTrackerServiceProvider);
+  EXPECT_TRUE(poller->polling());
+  EXPECT_TRUE(tracker->started());
+  EXPECT_TRUE(AnalyticsService::instance().initialized());
+  EXPECT_FALSE(AnalyticsService::instance().enabled()) << "desktop: statistics off";
+
+  // Start exactly once: a later stop is not undone by a second start.
+  poller->stopPolling();
+  QTest::qWait(250);
+  EXPECT_FALSE(poller->polling());
+
+  app.reset();
+  EXPECT_FALSE(tracker->started()) << "the root stops the tracker when it goes away";
+}
+
+TEST_F(MyAppTest, AnAlreadyAcceptedAgreementStartsAtTheFirstCheck) {
+  accept();
+  startApp();
+  drawFrame();
+  EXPECT_TRUE(test::waitUntil([&] { return app->servicesStarted(); }, std::chrono::milliseconds(500)));
+}
+
+TEST_F(MyAppTest, AuthEventsSignOutLocallyExceptARefreshSuccess) {
+  accept();
+  preferences->setString("user_data", R"({"id":"u1","nickname":"小明"})");
+  startApp();
+  drawFrame();
+  ASSERT_TRUE(test::waitUntil([&] { return app->servicesStarted(); }));
+  auto authState = container->read(authStateProvider);
+  auto user = container->read(currentUserProvider);
+  ASSERT_TRUE(user->signedIn()) << "the cached user was restored";
+
+  ApiAuthHooks::onAuthEvent()(QStringLiteral("invalid_refresh"));
+  EXPECT_EQ(authState->state().status, AuthStatus::normal) << "handled after the client's call returns";
+  ASSERT_TRUE(test::waitUntil([&] { return authState->state().status == AuthStatus::willLogout; }));
+  EXPECT_EQ(authState->state().reason, "invalid_refresh");
+  EXPECT_FALSE(user->signedIn());
+  EXPECT_FALSE(preferences->contains("user_data"));
+
+  ApiAuthHooks::onAuthEvent()(QStringLiteral("refresh_success"));
+  EXPECT_EQ(authState->state().status, AuthStatus::normal) << "at once";
+  EXPECT_FALSE(authState->state().reason.has_value());
+
+  test::waitFor(ApiAuthHooks::onSessionExpired()());
+  EXPECT_EQ(authState->state().status, AuthStatus::willLogout);
+  EXPECT_EQ(authState->state().reason, "session_revoked");
+}
+
+TEST_F(MyAppTest, HooksOfAGoneRootDoNothing) {
+  accept();
+  startApp();
+  drawFrame();
+  ASSERT_TRUE(test::waitUntil([&] { return app->servicesStarted(); }));
+  auto hook = ApiAuthHooks::onAuthEvent();
+  app.reset();
+  hook(QStringLiteral("session_revoked"));
+  QTest::qWait(20);
+  EXPECT_EQ(container->read(authStateProvider)->state().status, AuthStatus::normal);
+}
+
+TEST_F(MyAppTest, TheUpdateGuardFollowsTheRoutePath) {
+  startApp();
+  drawFrame();
+  EXPECT_EQ(WindowsUpdateGuard::instance().currentRoutePath(), "/home");
+  router->go("/mock_exam?id=7");
+  EXPECT_EQ(WindowsUpdateGuard::instance().currentRoutePath(), "/mock_exam");
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "app_bootstrap/startup_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTimer>
+
+#include "app_restart/restart_app.h"
+#include "data/providers/preferences_provider.h"
+#include "support/temp_data_folder.h"
+#include "support/wait.h"
+#include "utils/log_utils.h"
+
+using namespace pellbrook;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Steps whose outcome each test scripts; every step takes a few milliseconds
+// so that a second press can land while one run is under way.
+struct ScriptedSteps {
+  test::TempDataFolder folder;
+  int preferenceLoads = 0;
+  int userDatabasePreparations = 0;
+  int endpointInits = 0;
+  bool failEndpoint = false;
+  bool failUserDatabase = false;
+
+  StartupSteps steps() {
+    StartupSteps s;
+    s.loadPreferences = [this]() -> QCoro::Task<std::shared_ptr<PreferencesStore>> {
+      ++preferenceLoads;
+      co_await QCoro::sleepFor(5ms);
+      co_return folder.openPreferences();
+    };
+    s.prepareUserDatabase = [this](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> {
+      ++userDatabasePreparations;
+      co_await QCoro::sleepFor(1ms);
+      if (failUserDatabase) throw DatabaseError("disk I/O error", 10);
+    };
+    s.initializeApiEndpoint = [this]() -> QCoro::Task<> {
+      ++endpointInits;
+      co_await QCoro::sleepFor(1ms);
+      if (failEndpoint) throw ServiceError("endpoint unavailable");
+    };
+    return s;
+  }
+};
+
+class LogCapture {
+ public:
+  LogCapture() {
+    LogUtils::setSinkForTesting([this](const QString& line) { lines << line; });
+  }
+  ~LogCapture() { LogUtils::setSinkForTesting(nullptr); }
+  bool contains(const QString& text) const {
+    for (const auto& l : lines) if (l.contains(text)) return true;
+    return false;
+  }
+  QStringList lines;
+};
+
+TEST(StartupHost, ASuccessfulRunShowsTheBootstrapWithTheLoadedPreferences) {
+  ScriptedSteps script;
+  StartupHost host(script.steps(), eventLoopFrameScheduler());
+  EXPECT_EQ(host.bootstrap(), nullptr);
+  test::waitFor(host.prepareApplication());
+  ASSERT_NE(host.bootstrap(), nullptr);
+  EXPECT_FALSE(host.startupFailed());
+  EXPECT_FALSE(host.preparing());
+  auto prefs = host.bootstrap()->container().read(sharedPreferencesProvider);
+  EXPECT_EQ(prefs, host.bootstrap()->preferences());
+  EXPECT_EQ(script.endpointInits, 1);
+}
+
+TEST(StartupHost, AFailedEndpointShowsRetryAndARetryRunsEverythingAgain) {
+  ScriptedSteps script;
+  script.failEndpoint = true;
+  LogCapture log;
+  StartupHost host(script.steps(), eventLoopFrameScheduler());
+  test::waitFor(host.prepareApplication());
+  EXPECT_TRUE(host.startupFailed());
+  EXPECT_EQ(host.bootstrap(), nullptr);
+  EXPECT_TRUE(log.contains("应用启动失败: Exception: endpoint unavailable"));
+
+  script.failEndpoint = false;
+  host.retry();
+  EXPECT_FALSE(host.startupFailed()) << "the button disappears as soon as the retry starts";
+  EXPECT_TRUE(host.preparing());
+  ASSERT_TRUE(test::waitUntil([&] { return host.bootstrap() != nullptr; }));
+  EXPECT_FALSE(host.startupFailed());
+  EXPECT_EQ(script.preferenceLoads, 2);
+  EXPECT_EQ(script.endpointInits, 2);
+}
+
+TEST(StartupHost, ASecondPressWhileARunIsUnderWayDoesNothing) {
+  ScriptedSteps script;
+  StartupHost host(script.steps(), eventLoopFrameScheduler());
+  host.retry();
+  host.retry();
+  ASSERT_TRUE(test::waitUntil([&] { return host.bootstrap() != nullptr; }));
+  EXPECT_EQ(script.preferenceLoads, 1);
+}
+
+TEST(StartupHost, AUserDatabaseFailureIsLoggedAndStartUpGoesOn) {
+  ScriptedSteps script;
+  script.failUserDatabase = true;
+  LogCapture log;
+  StartupHost host(script.steps(), eventLoopFrameScheduler());
+  test::waitFor(host.prepareApplication());
+  EXPECT_NE(host.bootstrap(), nullptr);
+  EXPECT_TRUE(log.contains("⚠️ 用户数据库准备失败，应用将使用默认主题继续启动: "));
+}
+
+TEST(StartupHost, AHostThatWentAwayNeverTouchesItselfAgain) {
+  ScriptedSteps script;
+  auto* host = new StartupHost(script.steps(), eventLoopFrameScheduler());
+  auto task = host->prepareApplication();
+  delete host;
+  test::waitFor(std::move(task));
+  EXPECT_EQ(script.userDatabasePreparations, 0) << "the run stops at the first check after the await";
+}
+
+// --- restart -------------------------------------------------------------------
+
+struct ManualFrames {
+  std::vector<std::function<void()>> pending;
+  FrameScheduler scheduler() {
+    return [this](std::function<void()> cb) { pending.push_back(std::move(cb)); };
+  }
+  void drawFrame() {
+    auto callbacks = std::move(pending);
+    pending.clear();
+    for (auto& cb : callbacks) cb();
+  }
+};
+
+TEST(AppBootstrap, RestartMakesANewGenerationAndDisposesTheOldPairAfterTheNextFrame) {
+  test::TempDataFolder folder;
+  ManualFrames frames;
+  auto bootstrap = std::make_unique<AppBootstrap>(folder.openPreferences(), frames.scheduler());
+  auto firstContainer = bootstrap->sharedContainer();
+  AppRouter* firstRouter = bootstrap->router();
+  firstRouter->go("/profile");
+  int generationSignals = 0;
+  QObject::connect(bootstrap.get(), &AppBootstrap::generationChanged, [&] { ++generationSignals; });
+
+  restartApp();
+  EXPECT_EQ(bootstrap->generation(), 1);
+  EXPECT_EQ(generationSignals, 1);
+  EXPECT_NE(bootstrap->sharedContainer(), firstContainer);
+  EXPECT_NE(bootstrap->router(), firstRouter);
+  EXPECT_EQ(bootstrap->router()->location(), AppRouter::kInitialLocation);
+  EXPECT_EQ(bootstrap->container().read(sharedPreferencesProvider), bootstrap->preferences())
+      << "the preferences store survives the restart";
+  EXPECT_FALSE(firstContainer->isDisposed()) << "the old tree may still be drawing";
+
+  frames.drawFrame();
+  EXPECT_TRUE(firstContainer->isDisposed());
+
+  bootstrap.reset();
+  restartApp();  // no bootstrap mounted: nothing happens
+  EXPECT_FALSE(static_cast<bool>(restartHook()));
+}
+
+TEST(AppBootstrap, RestartBeforeAnyBootstrapDoesNothing) {
+  EXPECT_FALSE(static_cast<bool>(restartHook()));
+  restartApp();
+}
+
+}  // namespace
