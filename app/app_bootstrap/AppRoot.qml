@@ -25,13 +25,8 @@ Item {
         color: "#FEF7FF"
     }
 
-    PageHost {
+    RouterView {
         anchors.fill: parent
-        sourceComponent: homePlaceholder
-    }
-
-    Component {
-        id: homePlaceholder
-        HomePlaceholderPage { location: app.router ? app.router.location : "" }
+        router: app.router
     }
 }

@@ -149,7 +149,7 @@ TEST(AppBootstrap, RestartMakesANewGenerationAndDisposesTheOldPairAfterTheNextFr
   EXPECT_EQ(generationSignals, 1);
   EXPECT_NE(bootstrap->sharedContainer(), firstContainer);
   EXPECT_NE(bootstrap->router(), firstRouter);
-  EXPECT_EQ(bootstrap->router()->location(), AppRouter::kInitialLocation);
+  EXPECT_EQ(bootstrap->router()->location(), QStringLiteral("/home"));
   EXPECT_EQ(bootstrap->container().read(sharedPreferencesProvider), bootstrap->preferences())
       << "the preferences store survives the restart";
   EXPECT_FALSE(firstContainer->isDisposed()) << "the old tree may still be drawing";

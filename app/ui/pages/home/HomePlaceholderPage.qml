@@ -7,7 +7,8 @@ import Pellbrook
 // router is.
 Item {
     id: page
-    property string location
+    property AppRouter router
+    readonly property string location: router ? router.location : ""
 
     ColumnLayout {
         anchors.centerIn: parent

@@ -1,0 +1,26 @@
+#include "ui/navigation/page_registry.h"
+
+#include <QHash>
+
+namespace pellbrook {
+namespace {
+const QHash<QString, QString>& pageFiles() {
+  static const QHash<QString, QString> files{
+      {QStringLiteral("NotFoundPage"), QStringLiteral("ui/navigation/NotFoundPage.qml")},
+      {QStringLiteral("PageBuildErrorPage"), QStringLiteral("ui/widgets/common/PageBuildErrorView.qml")},
+      {QStringLiteral("RouteMessagePage"), QStringLiteral("ui/navigation/RouteMessagePage.qml")},
+      {QStringLiteral("BareTextPage"), QStringLiteral("ui/navigation/BareTextPage.qml")},
+      {QStringLiteral("HomePage"), QStringLiteral("ui/pages/home/HomePlaceholderPage.qml")},
+  };
+  return files;
+}
+}  // namespace
+
+bool PageRegistry::isBuilt(const QString& page) { return pageFiles().contains(page); }
+
+QUrl PageRegistry::pageUrl(const QString& page) const {
+  const QString file = pageFiles().value(page, QStringLiteral("ui/navigation/PlaceholderPage.qml"));
+  return QUrl(QStringLiteral("qrc:/Pellbrook/") + file);
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,72 @@
+#include "ui/navigation/route_pages.h"
+
+#include <QMetaType>
+#include <QUrl>
+
+#include "core/config/build_settings.h"
+#include "data/models/daily_practice_completion.h"
+
+namespace pellbrook::nav {
+
+bool usesMockExamV2Route(const QString& url) {
+  const QUrl u(url, QUrl::StrictMode);
+  if (!u.isValid() || u.scheme() != QLatin1String("https") || !u.userInfo().isEmpty()) return false;
+  if (u.host() != QLatin1String(build::kMockExamHost) || u.port(443) != 443) return false;
+  return u.path() == QLatin1String("/index.html") && u.fragment().startsWith(QLatin1String("/login?"));
+}
+
+PageSpec buildMockExamAwareHorizontalPage(const std::optional<QVariantMap>& headers, const QString& title,
+                                          const QString& url) {
+  QVariantMap args{{QStringLiteral("url"), url}, {QStringLiteral("title"), title}};
+  if (headers) args.insert(QStringLiteral("headers"), *headers);
+  if (usesMockExamV2Route(url)) return PageSpec{pages::kMockExamRoute, args};
+  args.insert(QStringLiteral("mockExamCloseButton"), true);
+  return PageSpec{pages::kWebViewHorizontal, args};
+}
+
+QVariantMap readPdfPreviewArgs(const QVariant& extra) {
+  QVariantMap args{{QStringLiteral("title"), QStringLiteral("资料预览")},
+                   {QStringLiteral("url"), QString()},
+                   {QStringLiteral("format"), QStringLiteral("other")}};
+  if (!extra.isValid() || extra.isNull()) return args;
+  if (extra.typeId() != QMetaType::QVariantMap) throw RouteBuildError("preview arguments expected");
+  const QVariantMap given = extra.toMap();
+  for (const char* key : {"title", "url", "format"}) {
+    const QString k = QString::fromLatin1(key);
+    if (!given.contains(k)) throw RouteBuildError("preview arguments expected");
+    if (given.value(k).typeId() != QMetaType::QString) throw RouteBuildError("preview arguments expected");
+    args.insert(k, given.value(k));
+  }
+  return args;
+}
+
+bool readsAsDailyCompletion(const QVariant& value) {
+  if (value.typeId() != QMetaType::QVariantMap) return false;
+  try {
+    DailyPracticeCompletion::fromMap(value.toMap());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool videoCourseExists(const QString&) {
+  // The built-in video catalogue arrives with the video courses; until then no
+  // course id is known.
+  return false;
+}
+
+QString normalizePdfResourceCategory(const QString& text) {
+  const QString t = text.trimmed().toLower();
+  if (t == QLatin1String("paper") || t == QLatin1String("testpaper")) return QStringLiteral("paper");
+  if (t == QLatin1String("chapter")) return QStringLiteral("chapter");
+  if (t == QLatin1String("knowledge") || t == QLatin1String("knowledge_point") || t == QLatin1String("knowledgepoint")) {
+    return QStringLiteral("knowledge");
+  }
+  if (t == QLatin1String("sprint")) return QStringLiteral("sprint");
+  if (t == QLatin1String("fill_blank")) return QStringLiteral("fillBlank");
+  if (t == QLatin1String("mind_map")) return QStringLiteral("mindMap");
+  return QStringLiteral("other");
+}
+
+}  // namespace pellbrook::nav

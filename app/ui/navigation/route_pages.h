@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+#include "ui/navigation/route.h"
+
+namespace pellbrook {
+
+// The sign-in routes "/login", "/register", "/forgot-password", "/bind-phone".
+std::vector<nav::Route> buildAuthRoutes();
+// The page of one sign-in route; any other path throws std::invalid_argument.
+nav::PageSpec buildDefaultAuthRoutePage(const QString& path);
+
+namespace nav {
+
+// Page names the route builders use beyond the pages of each area.
+namespace pages {
+inline const QString kPractice = QStringLiteral("PellbrookPage");
+inline const QString kWebView = QStringLiteral("WebViewPage");
+inline const QString kWebViewHorizontal = QStringLiteral("WebViewPageHorizontal");
+inline const QString kMockExamRoute = QStringLiteral("MockExamRoute");
+// An app bar with the title over a centred message ("缺少必要的参数").
+inline const QString kMessage = QStringLiteral("RouteMessagePage");
+// Only a centred text, no app bar ("课程不存在").
+inline const QString kBareText = QStringLiteral("BareTextPage");
+}  // namespace pages
+
+// The hosted mock-exam page's legacy address: https, no user information, the
+// mock-exam host, port 443, path "/index.html" and a fragment "/login?...".
+bool usesMockExamV2Route(const QString& url);
+// The mock-exam route page for that address, else the full-window web page
+// with its mock-exam close button on. Never fails.
+PageSpec buildMockExamAwareHorizontalPage(const std::optional<QVariantMap>& headers, const QString& title,
+                                          const QString& url);
+
+// "/pdf-resources/preview": the preview arguments (title, url, format), or the
+// defaults when absent; another kind of object throws RouteBuildError.
+QVariantMap readPdfPreviewArgs(const QVariant& extra);
+
+// Whether a daily result value reads as a completion record.
+bool readsAsDailyCompletion(const QVariant& value);
+
+bool videoCourseExists(const QString& courseId);
+
+QString normalizePdfResourceCategory(const QString& text);
+
+}  // namespace nav
+}  // namespace pellbrook
