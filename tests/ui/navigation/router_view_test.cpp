@@ -1,0 +1,61 @@
+// The router as the user sees it: placeholder pages, the error page, not found.
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include "core/platform/qml_engine_setup.h"
+#include "support/quick_items.h"
+#include "ui/navigation/app_router.h"
+
+using namespace pellbrook;
+
+namespace {
+
+class RouterViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    configureQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData("import Pellbrook\nRouterView { width: 800; height: 600 }", QUrl());
+    view.reset(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    view->setProperty("router", QVariant::fromValue(&router));
+  }
+  QQuickItem* loaded() const {
+    auto* host = view->childItems().value(0);
+    return host ? host->property("item").value<QQuickItem*>() : nullptr;
+  }
+  bool hostFailed() const { return view->childItems().value(0)->property("failed").toBool(); }
+
+  QQmlEngine engine;
+  AppRouter router{buildRouteTable()};
+  std::unique_ptr<QQuickItem> view;
+};
+
+TEST_F(RouterViewTest, AnUnbuiltPageShowsThePlaceholderWithItsArguments) {
+  router.go("/question_bank/subject/s1/chapter/c1?name=x");
+  QQuickItem* page = loaded();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->objectName(), "placeholderPage");
+  EXPECT_EQ(page->property("pageName").toString(), "ChapterPracticeNavPage");
+  EXPECT_EQ(page->property("arguments").toMap().value("chapterId"), "c1");
+}
+
+TEST_F(RouterViewTest, AWrongExtraShowsTheErrorPageAndTheAppGoesOn) {
+  router.push("/webview", QVariantMap{{"url", 42}});
+  QQuickItem* page = loaded();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(router.visiblePage().page, AppRouter::kPageBuildErrorPage);
+  bool showsTheMessage = false;
+  for (QQuickItem* child : page->childItems()) {
+    showsTheMessage |= child->property("text").toString() == "页面暂时无法显示，请返回后重试";
+  }
+  EXPECT_TRUE(showsTheMessage);
+  router.pop();
+  EXPECT_EQ(router.visiblePage().page, "HomePage");
+  EXPECT_FALSE(hostFailed());
+}
+
+}  // namespace
