@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "quoted_arguments.h"
+
 namespace pellbrook::updater {
 namespace {
 
@@ -73,9 +75,7 @@ TEST(SplitCommandLine, GivesBackQuotedArgumentsUnchanged) {
       u"\t",
       u"--broker",
   };
-  std::u16string commandLine = quoteCommandLineArgument(arguments.front());
-  for (std::size_t i = 1; i < arguments.size(); ++i) commandLine += u" " + quoteCommandLineArgument(arguments[i]);
-  EXPECT_EQ(splitCommandLine(commandLine), arguments);
+  EXPECT_EQ(splitCommandLine(testing::quoteArguments(arguments)), arguments);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ TEST(ToUtf8, EncodesEveryPlaneAndRejectsUnpairedSurrogates) {
       {u"\u00e9", "\xC3\xA9"},
       {u"升级", "\xE5\x8D\x87\xE7\xBA\xA7"},
       {u"\U0001F600", "\xF0\x9F\x98\x80"},
-      {std::u16string(1, u'\xD83D') + u"x", ""},  // high surrogate without its pair
-      {u"x" + std::u16string(1, u'\xDE00'), ""},  // lone low surrogate
+      {u"\xD83Dx", ""},  // high surrogate without its pair
+      {u"x\xDE00", ""},  // lone low surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(toUtf8(c.text), c.utf8);
 }

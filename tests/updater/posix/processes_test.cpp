@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "command_line.h"
+#include "quoted_arguments.h"
 #include "temp_folder.h"
 
 extern char** environ;
@@ -28,10 +28,10 @@ std::string errorText(const std::function<void()>& action) {
   return "no error";
 }
 
-std::u16string shellArguments(const std::vector<std::u16string>& arguments) {
-  std::u16string text = quoteCommandLineArgument(u"-c");
-  for (const auto& argument : arguments) text += u" " + quoteCommandLineArgument(argument);
-  return text;
+// sh -c <script> <$0> <$1>...
+std::u16string shellArguments(std::vector<std::u16string> arguments) {
+  arguments.insert(arguments.begin(), u"-c");
+  return testing::quoteArguments(arguments);
 }
 
 TEST(RunProcessAndWait, ReturnsTheExitCodeOnlyWhenWaiting) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "command_line.h"
+#include "quoted_arguments.h"
 #include "text_encoding.h"
 #include "wide_text.h"
 
@@ -48,9 +49,7 @@ TEST(QuoteCommandLineArgument, RoundTripsThroughCommandLineToArgvW) {
       u"", u"--job-dir", u"C:\\Users\\李 雷\\jobs\\1-2\\", u"say \"hi\"", u"\\\\server\\share\\",
       u"\\\"", u"a\\\\\\\"b\\", u"\t", u"--broker",
   };
-  std::u16string commandLine = quoteCommandLineArgument(arguments.front());
-  for (std::size_t i = 1; i < arguments.size(); ++i) commandLine += u" " + quoteCommandLineArgument(arguments[i]);
-  EXPECT_EQ(systemSplit(commandLine), arguments);
+  EXPECT_EQ(systemSplit(testing::quoteArguments(arguments)), arguments);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Events and the mutex by which the updater's processes meet, across processes.
 #include <gtest/gtest.h>
 
-#include "command_line.h"
+#include "quoted_arguments.h"
 #include "guid.h"
 #include "processes.h"
 #include "scoped_handle.h"
@@ -12,6 +12,7 @@ namespace pellbrook::updater {
 namespace {
 
 using testing::helperProgram;
+using testing::quoteArguments;
 
 std::u16string uniqueName(std::u16string_view prefix) { return std::u16string(prefix) + createUpdateJobId(); }
 
@@ -25,16 +26,13 @@ TEST(NamedObjects, AnotherProcessSignalsAManualResetEvent) {
   const ScopedHandle commit = createEvent(base + u"-commit");
   ASSERT_TRUE(ready && commit);
 
-  EXPECT_EQ(runProcessAndWait(helperProgram(), u"signal-event " + quoteCommandLineArgument(base + u"-ready"), u"", true),
-            0);
+  EXPECT_EQ(runProcessAndWait(helperProgram(), quoteArguments({u"signal-event", base + u"-ready"}), u"", true), 0);
   EXPECT_EQ(::WaitForSingleObject(ready.get(), 0), WAIT_OBJECT_0);
   EXPECT_EQ(::WaitForSingleObject(ready.get(), 0), WAIT_OBJECT_0);  // manual reset: stays signalled
   EXPECT_EQ(::WaitForSingleObject(commit.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
   // An event nobody created cannot be signalled.
-  EXPECT_NE(runProcessAndWait(helperProgram(), u"signal-event " + quoteCommandLineArgument(base + u"-missing"), u"",
-                              true),
-            0);
+  EXPECT_NE(runProcessAndWait(helperProgram(), quoteArguments({u"signal-event", base + u"-missing"}), u"", true), 0);
 }
 
 TEST(NamedObjects, AMutexOwnedByAnotherProcessAlreadyExists) {
@@ -45,9 +43,8 @@ TEST(NamedObjects, AMutexOwnedByAnotherProcessAlreadyExists) {
   const ScopedHandle release = createEvent(releaseName);
   ASSERT_TRUE(ready && release);
 
-  const std::u16string arguments = u"hold-mutex " + quoteCommandLineArgument(mutexName) + u" " +
-                                   quoteCommandLineArgument(readyName) + u" " + quoteCommandLineArgument(releaseName);
-  std::u16string commandLine = buildProcessCommandLine(helperProgram(), arguments);
+  const std::u16string commandLine =
+      buildProcessCommandLine(helperProgram(), quoteArguments({u"hold-mutex", mutexName, readyName, releaseName}));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION started{};

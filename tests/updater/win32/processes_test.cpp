@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command_line.h"
+#include "quoted_arguments.h"
 #include "scoped_handle.h"
 #include "temp_folder.h"
 #include "test_programs.h"
@@ -12,6 +12,7 @@ namespace pellbrook::updater {
 namespace {
 
 using testing::helperProgram;
+using testing::quoteArguments;
 using testing::readFile;
 using testing::TempFolder;
 
@@ -22,12 +23,6 @@ std::string errorText(const std::function<void()>& action) {
     return error.what();
   }
   return "no error";
-}
-
-std::u16string quotedArguments(const std::vector<std::u16string>& arguments) {
-  std::u16string text;
-  for (const auto& argument : arguments) text += (text.empty() ? u"" : u" ") + quoteCommandLineArgument(argument);
-  return text;
 }
 
 TEST(RunProcessAndWait, ReturnsTheExitCodeOnlyWhenWaiting) {
@@ -43,13 +38,13 @@ TEST(RunProcessAndWait, PassesQuotedArgumentsAndTheWorkingFolder) {
   const auto current = folder.path() / "folder.txt";
 
   EXPECT_EQ(runProcessAndWait(helperProgram(),
-                              quotedArguments({u"write-arguments", arguments.u16string(), u"a b", u"中\"文\\", u"",
+                              quoteArguments({u"write-arguments", arguments.u16string(), u"a b", u"中\"文\\", u"",
                                                u"C:\\中文 path\\"}),
                               work.u16string(), true),
             0);
   EXPECT_EQ(readFile(arguments), "a b\n中\"文\\\n\nC:\\中文 path\\\n");
 
-  EXPECT_EQ(runProcessAndWait(helperProgram(), quotedArguments({u"write-folder", current.u16string()}),
+  EXPECT_EQ(runProcessAndWait(helperProgram(), quoteArguments({u"write-folder", current.u16string()}),
                               work.u16string(), true),
             0);
   std::string folderLine = readFile(current);
@@ -86,7 +81,7 @@ class SleepingCopy {
   explicit SleepingCopy(const std::filesystem::path& executable) {
     std::filesystem::create_directories(executable.parent_path());
     std::filesystem::copy_file(helperProgram(), executable);
-    std::u16string commandLine = quoteCommandLineArgument(executable.u16string()) + u" sleep 60000";
+    const std::u16string commandLine = buildProcessCommandLine(executable.u16string(), u"sleep 60000");
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(L'\0');
     STARTUPINFOW startup{};

@@ -1,7 +1,7 @@
 // The shipped program end to end: its own command line, the entry and the status file.
 #include <gtest/gtest.h>
 
-#include "command_line.h"
+#include "quoted_arguments.h"
 #include "processes.h"
 #include "status_file.h"
 #include "temp_folder.h"
@@ -22,7 +22,7 @@ TEST(UpdaterExe, WithoutAModeRecordsTheFailureInTheJobFolder) {
   TempFolder folder;
   const auto job = folder.path() / u"中文 job folder";
   std::filesystem::create_directories(job);
-  EXPECT_EQ(runUpdater(u"--job-dir " + quoteCommandLineArgument(job.u16string() + u"\\")), 1);
+  EXPECT_EQ(runUpdater(testing::quoteArguments({u"--job-dir", job.u16string() + u"\\"})), 1);
   EXPECT_EQ(readFile(job / "status.json"), formatStatusRecord("failed", "Unknown updater mode", 1));
 }
 
