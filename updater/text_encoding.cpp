@@ -73,16 +73,20 @@ std::u16string fromUtf8(std::string_view bytes) {
     // Lead byte: sequence length and the allowed range of the second byte,
     // which rules out overlong forms, surrogates and values above U+10FFFF.
     std::size_t length = 0;
-    unsigned char secondLow = 0x80, secondHigh = 0xBF;
     char32_t codePoint = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, codePoint = lead & 0x1F;
+      length = 2;
+      codePoint = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, codePoint = lead & 0x0F;
+      length = 3;
+      codePoint = lead & 0x0F;
       if (lead == 0xE0) secondLow = 0xA0;
       if (lead == 0xED) secondHigh = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, codePoint = lead & 0x07;
+      length = 4;
+      codePoint = lead & 0x07;
       if (lead == 0xF0) secondLow = 0x90;
       if (lead == 0xF4) secondHigh = 0x8F;
     } else {

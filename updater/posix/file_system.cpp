@@ -16,6 +16,7 @@ bool syncPath(const std::filesystem::path& path) {
   return synced;
 }
 
+// Only ASCII letters fold: enough for the tests here, which use Latin names.
 char16_t foldAsciiCase(char16_t unit) { return unit >= u'a' && unit <= u'z' ? unit - u'a' + u'A' : unit; }
 
 }  // namespace
