@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+"$root/scripts/setup_windows_cross.sh"
 "$root/scripts/build.sh"
 build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
 

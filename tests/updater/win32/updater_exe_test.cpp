@@ -1,0 +1,35 @@
+// The shipped program end to end: its own command line, the entry and the status file.
+#include <gtest/gtest.h>
+
+#include "quoted_arguments.h"
+#include "processes.h"
+#include "status_file.h"
+#include "temp_folder.h"
+#include "test_programs.h"
+
+namespace pellbrook::updater {
+namespace {
+
+using testing::readFile;
+using testing::TempFolder;
+using testing::testProgram;
+
+int runUpdater(const std::u16string& arguments) {
+  return runProcessAndWait(testProgram(u"pellbrook_updater.exe").u16string(), arguments, u"", true);
+}
+
+TEST(UpdaterExe, WithoutAModeRecordsTheFailureInTheJobFolder) {
+  TempFolder folder;
+  const auto job = folder.path() / u"中文 job folder";
+  std::filesystem::create_directories(job);
+  EXPECT_EQ(runUpdater(testing::quoteArguments({u"--job-dir", job.u16string() + u"\\"})), 1);
+  EXPECT_EQ(readFile(job / "status.json"), formatStatusRecord("failed", "Unknown updater mode", 1));
+}
+
+TEST(UpdaterExe, SelfTestWithoutAJobFolderFailsWithoutARecord) {
+  EXPECT_EQ(runUpdater(u"--self-test --job-dir"), 1);
+  EXPECT_EQ(runUpdater(u""), 1);
+}
+
+}  // namespace
+}  // namespace pellbrook::updater

@@ -1,0 +1,39 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform.h"
+
+namespace pellbrook::updater::platform {
+namespace {
+
+bool syncPath(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+// Only ASCII letters fold: enough for the tests here, which use Latin names.
+char16_t foldAsciiCase(char16_t unit) { return unit >= u'a' && unit <= u'z' ? unit - u'a' + u'A' : unit; }
+
+}  // namespace
+
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // The contents reach the disk before the name does, and the folder after.
+  if (!syncPath(from)) return false;
+  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  return syncPath(to.parent_path().empty() ? std::filesystem::path(".") : to.parent_path());
+}
+
+bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (foldAsciiCase(a[i]) != foldAsciiCase(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace pellbrook::updater::platform

@@ -1,0 +1,73 @@
+#include "status_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform.h"
+#include "text_encoding.h"
+
+namespace pellbrook::updater {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool writeWholeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();  // flushes; a full disk shows here
+  return !out.fail();
+}
+
+}  // namespace
+
+std::string escapeJsonText(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char byte : text) {
+    if (byte == '\\' || byte == '"') {
+      escaped.push_back('\\');
+      escaped.push_back(byte);
+    } else if (static_cast<unsigned char>(byte) < 0x20) {
+      escaped.push_back(' ');
+    } else {
+      escaped.push_back(byte);
+    }
+  }
+  return escaped;
+}
+
+std::string formatStatusRecord(std::string_view state, std::string_view message, std::int32_t exitCode) {
+  std::string record = "{\"state\":\"";
+  record += state;
+  record += "\",\"message\":\"";
+  record += escapeJsonText(message);
+  record += "\",\"exitCode\":";
+  record += std::to_string(exitCode);
+  record += '}';
+  return record;
+}
+
+void writeUpdateStatus(const std::u16string& jobDir, std::string_view state, std::string_view message,
+                       std::int32_t exitCode) {
+  const fs::path folder(jobDir);
+  const fs::path temporary = folder / "status.tmp";
+  if (!writeWholeFile(temporary, formatStatusRecord(state, message, exitCode)) ||
+      !platform::replaceFile(temporary, folder / "status.json")) {
+    throw std::runtime_error("Cannot write update status");
+  }
+}
+
+std::u16string readUpdateStatus(const std::u16string& jobDir) {
+  std::string content;
+  std::ifstream in(fs::path(jobDir) / "status.json", std::ios::binary);
+  if (in) {
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) content.clear();
+  }
+  return u"升级未完成，失败记录：\n" + fromUtf8(content) + u"\n\n" + jobDir;
+}
+
+}  // namespace pellbrook::updater
