@@ -127,7 +127,7 @@ ThemeData createAppTheme(const QString& name) {
   return theme;
 }
 
-AppTheme::AppTheme(QObject* parent) : QObject(parent), data_(createAppTheme(kDefaultThemeName)) {}
+AppTheme::AppTheme() : data_(createAppTheme(kDefaultThemeName)) {}
 
 AppTheme& AppTheme::instance() {
   static AppTheme* theme = new AppTheme();  // lives as long as the process; QML does not own it

@@ -135,8 +135,7 @@ class AppTheme : public QObject {
 #undef PELLBROOK_THEME_RULE
 
  public:
-  explicit AppTheme(QObject* parent = nullptr);
-
+  // The one instance; QML gets it through create().
   static AppTheme& instance();
   static AppTheme* create(QQmlEngine*, QJSEngine*);
 
@@ -156,6 +155,7 @@ class AppTheme : public QObject {
   void changed();
 
  private:
+  AppTheme();
   ThemeData data_;
 };
 

@@ -46,6 +46,16 @@ Item {
             color: frame.barColor
             Behavior on color { ColorAnimation { duration: 200 } }
 
+            // On a dark page the bar and the page would run together.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: Qt.rgba(1, 1, 1, 0.08)
+                visible: frame.dark
+            }
+
             RowLayout {
                 objectName: "desktop-window-title-bar-surface"
                 anchors.fill: parent
@@ -104,7 +114,7 @@ Item {
         anchors.fill: parent
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, frame.dark ? 0.6 : 0.18)
+        border.color: frame.dark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.18)
         visible: frame.resizable
         z: 10
     }
