@@ -6,6 +6,7 @@
 
 #include "core/async/clock.h"
 #include "core/async/guard.h"
+#include "core/async/launch.h"
 
 namespace pellbrook {
 
@@ -108,7 +109,7 @@ const state::NotifierProvider<ServerConfigNotifier> serverConfigProvider(
 
 ServerConfigNotifier::ServerConfigNotifier(ServerConfigFetch fetch, ServerConfig initial)
     : fetch_(std::move(fetch)), state_(std::move(initial)) {
-  QTimer::singleShot(0, this, [this] { load(); });
+  QTimer::singleShot(0, this, [this] { launch(load(), QStringLiteral("读取服务器配置")); });
 }
 
 void ServerConfigNotifier::applyReply(const Json& body) {

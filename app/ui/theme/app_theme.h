@@ -74,6 +74,8 @@ class AppTheme : public QObject {
   Q_PROPERTY(QString name READ name NOTIFY changed)
   Q_PROPERTY(bool dark READ dark NOTIFY changed)
   Q_PROPERTY(QColor seed READ seed NOTIFY changed)
+  // The theme table's names in order, for the theme dialog.
+  Q_PROPERTY(QStringList names READ names CONSTANT)
 #define PELLBROOK_SCHEME_ROLE(role) \
   Q_PROPERTY(QColor role READ role NOTIFY changed) \
  public: \
@@ -145,6 +147,10 @@ class AppTheme : public QObject {
   QString name() const { return data_.name; }
   bool dark() const { return data_.dark(); }
   QColor seed() const { return data_.seed; }
+
+  QStringList names() const { return themeNames(); }
+  // The seed colour of a theme of the table ("Default"'s for any other name).
+  Q_INVOKABLE QColor seedOf(const QString& name) const { return createAppTheme(name).seed; }
 
   // A readable foreground for any bar colour (the WCAG rule above).
   Q_INVOKABLE QColor chromeForegroundFor(const QColor& background) const {
