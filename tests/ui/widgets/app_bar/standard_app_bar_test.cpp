@@ -83,6 +83,10 @@ TEST_F(StandardAppBarTest, TheCurrentPagesBarColoursTheTitleBar) {
   QMetaObject::invokeMethod(root.get(), "pushRed");
   ASSERT_TRUE(test::waitUntil([&] { return titleBarColor() == QColor(0xFFF44336); }));
   EXPECT_EQ(chrome->styleForeground(), QColor(Qt::white));
+  // The drawn bar follows (its colour change animates).
+  QQuickItem* bar = find("desktop-window-title-bar");
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(test::waitUntil([&] { return bar->property("color").value<QColor>() == QColor(0xFFF44336); }));
 
   QMetaObject::invokeMethod(backButtonOf("redBar"), "clicked");
   EXPECT_EQ(depth(), 1);
