@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pellbrook
 
-// The root of one generation: the window frame around the privacy gate around
-// the title bar and the current page.
+// The root of one generation, in the stored theme: the window frame around
+// the privacy gate around the title-bar slot and the current page.
 Item {
     id: root
     objectName: "appRoot"
@@ -16,17 +16,37 @@ Item {
         bootstrap: root.bootstrap
     }
 
-    Material.theme: Material.Light
-    Material.primary: "#6750A4"
-    Material.accent: "#6750A4"
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.pageBackground
+    Material.foreground: Theme.onSurface
 
-    Rectangle {
+    DesktopWindowFrame {
+        id: frame
+        objectName: "desktopWindowFrame"
         anchors.fill: parent
-        color: "#FEF7FF"
-    }
 
-    RouterView {
-        anchors.fill: parent
-        router: app.router
+        // The privacy agreement gate goes around this column.
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            CustomTitleBar {
+                Layout.fillWidth: true
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                color: Theme.pageBackground
+                Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.Linear } }
+
+                RouterView {
+                    anchors.fill: parent
+                    router: app.router
+                }
+            }
+        }
     }
 }

@@ -14,6 +14,8 @@
 #include "services/windows_update_service.h"
 #include "ui/providers/auth_state_provider.h"
 #include "ui/providers/current_user_provider.h"
+#include "ui/theme/theme_provider.h"
+#include "utils/log_utils.h"
 
 namespace pellbrook {
 
@@ -24,6 +26,7 @@ MyApp::MyApp(std::shared_ptr<state::Container> container, AppRouter* router, Fra
     : QObject(parent), container_(std::move(container)), router_(router), afterNextFrame_(std::move(afterNextFrame)) {}
 
 MyApp::~MyApp() {
+  themeSubscription_.close();
   QObject::disconnect(routeConnection_);
   if (authStatusPoller_) authStatusPoller_->stopPolling();
   if (dailyPunchTracker_) dailyPunchTracker_->stop();
@@ -53,9 +56,22 @@ void MyApp::componentComplete() {
 void MyApp::start() {
   if (started_ || !container_ || !afterNextFrame_) return;
   started_ = true;
+  followTheme();
   afterNextFrame_([alive = guardOf(this)] {
     if (alive) alive->afterFirstFrame();
   });
+}
+
+void MyApp::followTheme() {
+  try {
+    themeSubscription_ = container_->listen(
+        themeProvider,
+        [](const std::shared_ptr<ThemeNotifier>& notifier) { AppTheme::instance().setData(notifier->state()); },
+        /*fireImmediately=*/true);
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("⚠️ 主题加载失败，使用默认主题: ") + errorText(e));
+    AppTheme::instance().setData(createAppTheme(kDefaultThemeName));
+  }
 }
 
 void MyApp::afterFirstFrame() {

@@ -13,6 +13,7 @@
 #include "core/platform/frame_scheduler.h"
 #include "core/state/container.h"
 #include "ui/navigation/app_router.h"
+#include "ui/theme/app_theme.h"
 
 namespace pellbrook {
 
@@ -31,6 +32,8 @@ class MyApp : public QObject, public QQmlParserStatus {
   Q_PROPERTY(pellbrook::AppBootstrap* bootstrap READ bootstrap WRITE setBootstrap NOTIFY bootstrapChanged)
   Q_PROPERTY(pellbrook::AppRouter* router READ router NOTIFY bootstrapChanged)
   Q_PROPERTY(bool servicesStarted READ servicesStarted NOTIFY servicesStartedChanged)
+  // The theme the app is built with (the same object as the QML singleton `Theme`).
+  Q_PROPERTY(pellbrook::AppTheme* theme READ theme CONSTANT)
 
  public:
   static constexpr int kAgreementCheckIntervalMs = 100;
@@ -47,8 +50,10 @@ class MyApp : public QObject, public QQmlParserStatus {
   void setBootstrap(AppBootstrap* bootstrap);
   AppRouter* router() const { return router_; }
   bool servicesStarted() const { return servicesStarted_; }
+  AppTheme* theme() const { return &AppTheme::instance(); }
 
-  // Registers the after-first-frame step; QML does it on completion.
+  // Follows the theme and registers the after-first-frame step; QML does it
+  // on completion.
   void start();
 
   void classBegin() override {}
@@ -61,6 +66,7 @@ class MyApp : public QObject, public QQmlParserStatus {
   void updateReadyToInstall();
 
  private:
+  void followTheme();
   void afterFirstFrame();
   void windowsRouteChanged();
   QCoro::Task<> initializeThirdPartyServices();
@@ -77,6 +83,7 @@ class MyApp : public QObject, public QQmlParserStatus {
   std::shared_ptr<AuthStatusPoller> authStatusPoller_;
   std::shared_ptr<DailyPunchTrackerService> dailyPunchTracker_;
   QMetaObject::Connection routeConnection_;
+  state::Subscription themeSubscription_;
 };
 
 }  // namespace pellbrook

@@ -1,13 +1,14 @@
 #include "app_bootstrap/startup_steps.h"
 
-#include "data/services/app_storage_paths.h"
+#include "data/services/storage_service.h"
 
 namespace pellbrook {
 
 StartupSteps StartupSteps::defaults() {
   StartupSteps steps;
   steps.loadPreferences = []() -> QCoro::Task<std::shared_ptr<PreferencesStore>> {
-    co_return PreferencesStore::open(AppStoragePaths::writableDataDirectory());
+    // The same store the static preference operations use.
+    co_return StorageService::sharedPreferences();
   };
   // Filled by the user database bootstrap.
   steps.prepareUserDatabase = [](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> { co_return; };

@@ -7,6 +7,10 @@
 namespace pellbrook {
 
 void initDesktopWindow(QQuickWindow* window, const DesktopWindowOptions& options) {
+  if (options.titleBarHidden) {
+    window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint |
+                     Qt::WindowCloseButtonHint);
+  }
   if (window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)) {
     window->setWindowState(Qt::WindowNoState);
   }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "data/providers/preferences_provider.h"
+#include "data/services/app_storage_paths.h"
 
 namespace pellbrook {
 
@@ -33,6 +34,151 @@ QCoro::Task<> StorageService::saveThemeMode(const QString& name) {
     throw ServiceError(QStringLiteral("保存主题模式失败: ") + errorText(e));
   }
   co_return;
+}
+
+// --- the process-wide store ---------------------------------------------------
+
+namespace {
+std::shared_ptr<PreferencesStore>& sharedStoreSlot() {
+  static std::shared_ptr<PreferencesStore> store;
+  return store;
+}
+std::shared_ptr<SecureStore>& secureStoreSlot() {
+  static std::shared_ptr<SecureStore> store = std::make_shared<InMemorySecureStore>();
+  return store;
+}
+
+std::optional<Json> parseObject(const std::optional<QString>& text) {
+  if (!text || text->isEmpty()) return std::nullopt;
+  Json value = Json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+  if (!value.is_object()) return std::nullopt;
+  return value;
+}
+
+QString jsonText(const Json& value) { return QString::fromStdString(value.dump()); }
+
+QString dashboardKey(const QString& subjectId, const QString& dayKey) {
+  return StorageService::kDailyPracticeDashboardKey + QLatin1Char('_') + subjectId + QLatin1Char('_') + dayKey;
+}
+QString likedFeedKey(const QString& subjectId) {
+  return StorageService::kDailyPracticeLikedFeedIdsKey + QLatin1Char('_') + subjectId;
+}
+QStringList withoutBlank(const QStringList& ids) {
+  QStringList out;
+  for (const QString& id : ids) {
+    if (!id.trimmed().isEmpty()) out << id;
+  }
+  return out;
+}
+}  // namespace
+
+std::shared_ptr<PreferencesStore> StorageService::sharedPreferences() {
+  auto& store = sharedStoreSlot();
+  if (!store) store = PreferencesStore::open(AppStoragePaths::writableDataDirectory());
+  return store;
+}
+
+void StorageService::setSharedPreferences(std::shared_ptr<PreferencesStore> store) {
+  sharedStoreSlot() = std::move(store);
+}
+
+std::shared_ptr<SecureStore> StorageService::secureStore() { return secureStoreSlot(); }
+
+void StorageService::setSecureStore(std::shared_ptr<SecureStore> store) {
+  secureStoreSlot() = store ? std::move(store) : std::make_shared<InMemorySecureStore>();
+}
+
+QCoro::Task<> StorageService::saveUser(Json user) {
+  sharedPreferences()->setString(kUserDataKey, jsonText(user));
+  co_return;
+}
+
+QCoro::Task<std::optional<Json>> StorageService::loadUser() {
+  co_return parseObject(sharedPreferences()->getString(kUserDataKey));
+}
+
+QCoro::Task<> StorageService::clearUser() {
+  sharedPreferences()->remove(kUserDataKey);
+  co_return;
+}
+
+QCoro::Task<> StorageService::clearAll() {
+  auto store = sharedPreferences();
+  store->remove(kUserDataKey);
+  store->remove(kSessionTokenKey);
+  co_return;
+}
+
+QCoro::Task<std::optional<QString>> StorageService::loadToken() {
+  co_return sharedPreferences()->getString(kSessionTokenKey);
+}
+
+QCoro::Task<std::optional<QString>> StorageService::loadDeviceId() {
+  co_return sharedPreferences()->getString(kDeviceIdKey);
+}
+
+QCoro::Task<> StorageService::saveDeviceId(QString id) {
+  sharedPreferences()->setString(kDeviceIdKey, id);
+  co_return;
+}
+
+QCoro::Task<std::optional<QString>> StorageService::getSavedMobile() {
+  co_return sharedPreferences()->getString(kSavedMobileKey);
+}
+
+QCoro::Task<> StorageService::saveMobile(QString mobile) {
+  sharedPreferences()->setString(kSavedMobileKey, mobile);
+  co_return;
+}
+
+QCoro::Task<> StorageService::savePassword(QString password) {
+  auto secure = secureStore();
+  co_await secure->write(kSavedPasswordKey, password);
+}
+
+QCoro::Task<std::optional<QString>> StorageService::getSavedPassword() {
+  auto secure = secureStore();
+  std::optional<QString> saved = co_await secure->read(kSavedPasswordKey);
+  if (saved) co_return saved;
+  // An earlier version kept it in the clear: move it over, then forget it here.
+  auto preferences = sharedPreferences();
+  std::optional<QString> legacy = preferences->getString(kSavedPasswordKey);
+  if (!legacy) co_return std::nullopt;
+  co_await secure->write(kSavedPasswordKey, *legacy);
+  preferences->remove(kSavedPasswordKey);
+  co_return legacy;
+}
+
+QCoro::Task<> StorageService::saveDailyPracticeDashboard(QString subjectId, QString dayKey, Json dashboard) {
+  if (subjectId.isEmpty() || dayKey.isEmpty()) co_return;
+  sharedPreferences()->setString(dashboardKey(subjectId, dayKey), jsonText(dashboard));
+}
+
+QCoro::Task<std::optional<Json>> StorageService::loadDailyPracticeDashboard(QString subjectId, QString dayKey) {
+  if (subjectId.isEmpty() || dayKey.isEmpty()) co_return std::nullopt;
+  auto store = sharedPreferences();
+  const QString key = dashboardKey(subjectId, dayKey);
+  if (!store->contains(key)) co_return std::nullopt;
+  std::optional<Json> dashboard = parseObject(store->getString(key));
+  if (!dashboard) store->remove(key);
+  co_return dashboard;
+}
+
+QCoro::Task<> StorageService::saveDailyPracticeLikedFeedIds(QString subjectId, QStringList ids) {
+  if (subjectId.isEmpty()) co_return;
+  auto store = sharedPreferences();
+  const QStringList kept = withoutBlank(ids);
+  store->setStringList(kDailyPracticeLikedFeedIdsAllKey, kept);
+  store->setStringList(likedFeedKey(subjectId), kept);
+}
+
+QCoro::Task<QSet<QString>> StorageService::loadDailyPracticeLikedFeedIds(QString subjectId) {
+  auto store = sharedPreferences();
+  QStringList all = store->getStringList(kDailyPracticeLikedFeedIdsAllKey).value_or(QStringList{});
+  if (!subjectId.isEmpty()) all += store->getStringList(likedFeedKey(subjectId)).value_or(QStringList{});
+  QSet<QString> out;
+  for (const QString& id : withoutBlank(all)) out.insert(id);
+  co_return out;
 }
 
 }  // namespace pellbrook

@@ -1,22 +1,40 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
 
+#include "core/json/json.h"
 #include "core/platform/preferences_store.h"
+#include "core/platform/secure_store.h"
 #include "core/state/provider.h"
 
 namespace pellbrook {
 
-// The preferences the app shell owns: the privacy flag and the theme name.
+// The app's named preferences.
+//
+// An instance (through storageServiceProvider) handles the privacy flag and the
+// theme name of its container's store. The static operations fetch the one
+// process-wide store themselves: the cached user, legacy session values, the
+// remembered login and the daily-practice caches.
 class StorageService {
  public:
   static inline const QString kPrivacyAgreementAcceptedKey = QStringLiteral("privacy_agreement_accepted");
   static inline const QString kThemeModeKey = QStringLiteral("theme_mode");
+  static inline const QString kUserDataKey = QStringLiteral("user_data");
+  static inline const QString kSessionTokenKey = QStringLiteral("session_token");
+  static inline const QString kDeviceIdKey = QStringLiteral("device_id");
+  static inline const QString kSavedMobileKey = QStringLiteral("saved_mobile");
+  static inline const QString kSavedPasswordKey = QStringLiteral("saved_password");
+  static inline const QString kDailyPracticeDashboardKey = QStringLiteral("daily_practice_dashboard");
+  static inline const QString kDailyPracticeLikedFeedIdsKey = QStringLiteral("daily_practice_liked_feed_ids");
+  static inline const QString kDailyPracticeLikedFeedIdsAllKey =
+      QStringLiteral("daily_practice_liked_feed_ids_all");
 
   explicit StorageService(std::shared_ptr<PreferencesStore> preferences)
       : preferences_(std::move(preferences)) {}
@@ -27,6 +45,39 @@ class StorageService {
   // None when missing or unreadable.
   std::optional<QString> getThemeMode() const;
   QCoro::Task<> saveThemeMode(const QString& name);
+
+  // --- the process-wide store -----------------------------------------------
+
+  // The one store of the process, opened in the data folder on first use.
+  static std::shared_ptr<PreferencesStore> sharedPreferences();
+  // Tests (and the start-up sequence) put a store of their choice in place;
+  // nullptr forgets it.
+  static void setSharedPreferences(std::shared_ptr<PreferencesStore> store);
+  // Where the remembered password lives; memory only until the OS store is set.
+  static std::shared_ptr<SecureStore> secureStore();
+  static void setSecureStore(std::shared_ptr<SecureStore> store);
+
+  // The cached signed-in user as its JSON object.
+  static QCoro::Task<> saveUser(Json user);
+  // None when missing, empty or not a JSON object (the stored text stays).
+  static QCoro::Task<std::optional<Json>> loadUser();
+  static QCoro::Task<> clearUser();
+  // Removes the cached user and the legacy session token, nothing else.
+  static QCoro::Task<> clearAll();
+  static QCoro::Task<std::optional<QString>> loadToken();
+  static QCoro::Task<std::optional<QString>> loadDeviceId();
+  static QCoro::Task<> saveDeviceId(QString id);
+  static QCoro::Task<std::optional<QString>> getSavedMobile();
+  static QCoro::Task<> saveMobile(QString mobile);
+  static QCoro::Task<> savePassword(QString password);
+  // Moves a password that an earlier version kept in the preferences into the
+  // secure store on the way.
+  static QCoro::Task<std::optional<QString>> getSavedPassword();
+  static QCoro::Task<> saveDailyPracticeDashboard(QString subjectId, QString dayKey, Json dashboard);
+  // A stored text that is not a JSON object is removed.
+  static QCoro::Task<std::optional<Json>> loadDailyPracticeDashboard(QString subjectId, QString dayKey);
+  static QCoro::Task<> saveDailyPracticeLikedFeedIds(QString subjectId, QStringList ids);
+  static QCoro::Task<QSet<QString>> loadDailyPracticeLikedFeedIds(QString subjectId);
 
  private:
   std::shared_ptr<PreferencesStore> preferences_;

@@ -1,0 +1,146 @@
+#include "ui/providers/server_config_provider.h"
+
+#include <QTimer>
+
+#include <cmath>
+
+#include "core/async/clock.h"
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+
+namespace pellbrook {
+
+namespace {
+const QString kEnded = QStringLiteral("已结束");
+
+QString daysText(qint64 days) { return days < 1 ? kEnded : QString::number(days) + QStringLiteral("天"); }
+
+// The text of any JSON value: strings as they are, others as JSON.
+QString textOf(const Json& value) {
+  if (value.is_null()) return {};
+  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+  return QString::fromStdString(value.dump());
+}
+}  // namespace
+
+QStringList ServerConfig::builtInChapterV2SubjectIds() {
+  return {QStringLiteral("6090d81481504e55890fd24bc69d2a4c"), QStringLiteral("3c2d17d0a657404f9c57b102bd5635cd"),
+          QStringLiteral("11743810783b404e93394ac3513e1a89")};
+}
+
+ServerConfig ServerConfig::defaults(const QDateTime& now) {
+  ServerConfig config;
+  config.examDate = builtInExamDate();
+  config.djsDay = examCountdownText(config.examDate, now);
+  config.useChapterV2SubjectIds = builtInChapterV2SubjectIds();
+  config.showHideInfo = false;
+  return config;
+}
+
+ServerConfig ServerConfig::defaults() { return defaults(AppClock::get().now()); }
+
+ServerConfig ServerConfig::copyWith(std::optional<QString> newDjsDay, std::optional<bool> newShowHideInfo,
+                                    std::optional<QStringList> newSubjectIds) const {
+  ServerConfig copy = *this;
+  if (newDjsDay) copy.djsDay = *newDjsDay;
+  if (newShowHideInfo) copy.showHideInfo = *newShowHideInfo;
+  if (newSubjectIds) copy.useChapterV2SubjectIds = *newSubjectIds;
+  return copy;
+}
+
+QString examCountdownText(const QDate& examDate, const QDateTime& now) {
+  const QDateTime exam(examDate, QTime(0, 0), now.timeSpec());
+  // Truncated towards zero, like an integer division of the microseconds.
+  const qint64 days = now.msecsTo(exam) / 86400000;
+  return daysText(days);
+}
+
+namespace server_config_parsers {
+
+QString parseDjsDay(const Json& value, const QString& current) {
+  if (value.is_null()) return current;
+  if (value.is_number()) {
+    const double days = std::trunc(value.get<double>());
+    return daysText(static_cast<qint64>(days));
+  }
+  const QString text = textOf(value).trimmed();
+  if (text.isEmpty()) return current;
+  bool whole = false;
+  const qint64 days = text.toLongLong(&whole);
+  return whole ? daysText(days) : text;
+}
+
+bool parseBool(const Json& value, bool current) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (!value.is_string()) return current;
+  const QString text = textOf(value).trimmed().toLower();
+  if (text == QLatin1String("true") || text == QLatin1String("1")) return true;
+  if (text == QLatin1String("false") || text == QLatin1String("0")) return false;
+  return current;
+}
+
+QStringList parseSubjectIds(const Json& value, const QStringList& current) {
+  QStringList ids;
+  if (value.is_array()) {
+    for (const Json& element : value) {
+      const QString id = textOf(element).trimmed();
+      if (!id.isEmpty()) ids << id;
+    }
+  } else {
+    for (const QString& part : textOf(value).trimmed().split(QLatin1Char(','))) {
+      const QString id = part.trimmed();
+      if (!id.isEmpty()) ids << id;
+    }
+  }
+  return ids.isEmpty() ? current : ids;
+}
+
+}  // namespace server_config_parsers
+
+const state::Provider<ServerConfigFetch> serverConfigFetchProvider(
+    [](state::Ref&) -> ServerConfigFetch {
+      return []() -> QCoro::Task<Json> { co_return Json(); };  // no server yet
+    },
+    QStringLiteral("serverConfigFetchProvider"));
+
+const state::NotifierProvider<ServerConfigNotifier> serverConfigProvider(
+    [](state::Ref& ref) { return std::make_shared<ServerConfigNotifier>(ref.read(serverConfigFetchProvider)); },
+    QStringLiteral("serverConfigProvider"));
+
+ServerConfigNotifier::ServerConfigNotifier(ServerConfigFetch fetch, ServerConfig initial)
+    : fetch_(std::move(fetch)), state_(std::move(initial)) {
+  QTimer::singleShot(0, this, [this] { launch(load(), QStringLiteral("读取服务器配置")); });
+}
+
+void ServerConfigNotifier::applyReply(const Json& body) {
+  if (!body.is_object()) return;
+  const auto success = body.find("success");
+  if (success == body.end() || !success->is_boolean() || !success->get<bool>()) return;
+  const Json none;
+  auto field = [&](const char* key) -> const Json& {
+    const auto it = body.find(key);
+    return it == body.end() ? none : *it;
+  };
+  ServerConfig next = state_.copyWith(
+      server_config_parsers::parseDjsDay(field("djsDay"), state_.djsDay),
+      server_config_parsers::parseBool(field("showHideInfo"), state_.showHideInfo),
+      server_config_parsers::parseSubjectIds(field("useChapterV2Subjectids"), state_.useChapterV2SubjectIds));
+  if (next == state_) return;
+  state_ = std::move(next);
+  emit changed();
+}
+
+QCoro::Task<> ServerConfigNotifier::load() {
+  if (!fetch_) co_return;
+  auto alive = guardOf(this);
+  try {
+    auto fetch = fetch_;
+    Json body = co_await fetch();
+    if (!alive) co_return;
+    applyReply(body);
+  } catch (...) {
+    // A failed fetch keeps the current values; nothing is logged or shown.
+  }
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "core/json/json.h"
+#include "core/state/provider.h"
+
+namespace pellbrook {
+
+// Values the API server may override at each start; never stored on disk.
+struct ServerConfig {
+  QDate examDate;                       // fixed; the server never changes it
+  QString djsDay;                       // "<n>天" or "已结束"
+  QStringList useChapterV2SubjectIds;   // subjects whose chapter list is a tree
+  bool showHideInfo = false;            // shows the video tab and review rewards
+
+  static QDate builtInExamDate() { return QDate(2026, 5, 23); }
+  static QStringList builtInChapterV2SubjectIds();
+  // The built-in values, the countdown computed from `now`.
+  static ServerConfig defaults(const QDateTime& now);
+  static ServerConfig defaults();
+
+  ServerConfig copyWith(std::optional<QString> djsDay, std::optional<bool> showHideInfo,
+                        std::optional<QStringList> useChapterV2SubjectIds) const;
+  bool operator==(const ServerConfig&) const = default;
+};
+
+// Whole days from `now` to the exam's midnight, truncated: "<n>天", or
+// "已结束" when fewer than one.
+QString examCountdownText(const QDate& examDate, const QDateTime& now);
+
+// Readers of the server's loosely typed values; each keeps `current` when the
+// value says nothing usable.
+namespace server_config_parsers {
+QString parseDjsDay(const Json& value, const QString& current);
+bool parseBool(const Json& value, bool current);
+QStringList parseSubjectIds(const Json& value, const QStringList& current);
+}  // namespace server_config_parsers
+
+// Fetches the start-up data reply (a POST with an empty JSON object). The
+// endpoint services put the real request here; until then there is no server
+// and the built-in values stay.
+using ServerConfigFetch = std::function<QCoro::Task<Json>()>;
+extern const state::Provider<ServerConfigFetch> serverConfigFetchProvider;
+
+class ServerConfigNotifier : public QObject {
+  Q_OBJECT
+ public:
+  // Starts with the defaults and fetches once, from the event loop.
+  explicit ServerConfigNotifier(ServerConfigFetch fetch, ServerConfig initial = ServerConfig::defaults());
+
+  const ServerConfig& state() const { return state_; }
+  // Applies a reply body; anything but an object with "success" true is ignored.
+  void applyReply(const Json& body);
+
+ signals:
+  void changed();
+
+ private:
+  QCoro::Task<> load();
+
+  ServerConfigFetch fetch_;
+  ServerConfig state_;
+};
+
+// One per container, fetched when first read.
+extern const state::NotifierProvider<ServerConfigNotifier> serverConfigProvider;
+
+}  // namespace pellbrook

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include "ui/navigation/app_router.h"
+
+namespace pellbrook {
+
+// What the app bars' default back action needs to find: the navigator (stack
+// view) a page lies in, and the running app's router.
+class AppBarNavigation : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+ public:
+  using QObject::QObject;
+  // The nearest stack view above `item`, or null.
+  Q_INVOKABLE QQuickItem* navigatorOf(QQuickItem* item) const;
+  // The router of the app generation now mounted, or null.
+  Q_INVOKABLE pellbrook::AppRouter* currentRouter() const;
+};
+
+}  // namespace pellbrook

@@ -1,0 +1,117 @@
+#include "ui/theme/app_theme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ui/theme/material_color.h"
+
+namespace pellbrook {
+namespace {
+
+TEST(AppTheme, TableHoldsTheTwentyOneSeedsInOrder) {
+  const QStringList expected = {
+      "Default", "夜间", "Red", "Pink", "Purple", "DeepPurple", "Indigo", "Blue", "LightBlue", "Cyan", "Teal",
+      "Green", "LightGreen", "Lime", "Yellow", "Amber", "Orange", "DeepOrange", "Brown", "Grey", "BlueGrey"};
+  EXPECT_EQ(themeNames(), expected);
+}
+
+TEST(AppTheme, ChromeForegroundFollowsTheLuminanceRuleForEverySeed) {
+  const QColor white(Qt::white), dark(0xFF172033);
+  const std::map<QString, QColor> expected = {
+      {"Default", white}, {"夜间", white},      {"Red", white},        {"Pink", white},    {"Purple", white},
+      {"DeepPurple", white}, {"Indigo", white}, {"Blue", white},       {"LightBlue", white}, {"Cyan", dark},
+      {"Teal", white},    {"Green", white},     {"LightGreen", dark},  {"Lime", dark},     {"Yellow", dark},
+      {"Amber", dark},    {"Orange", dark},     {"DeepOrange", white}, {"Brown", white},   {"Grey", dark},
+      {"BlueGrey", white}};
+  ASSERT_EQ(expected.size(), themeSeedColors().size());
+  for (const auto& [name, seed] : themeSeedColors()) {
+    EXPECT_EQ(appChromeForegroundFor(seed), expected.at(name)) << name.toStdString();
+    const ThemeData theme = createAppTheme(name);
+    EXPECT_EQ(theme.appBarBackground, seed) << name.toStdString();
+    EXPECT_EQ(theme.appBarForeground, expected.at(name)) << name.toStdString();
+    EXPECT_EQ(theme.scheme.primary, seed) << name.toStdString();
+  }
+  // Around the threshold: pure white and black, and mid greys on either side.
+  EXPECT_EQ(appChromeForegroundFor(QColor(Qt::white)), dark);
+  EXPECT_EQ(appChromeForegroundFor(QColor(Qt::black)), white);
+  EXPECT_EQ(appChromeForegroundFor(QColor(0x9D, 0x9D, 0x9D)), white);
+  EXPECT_EQ(appChromeForegroundFor(QColor(0x9E, 0x9E, 0x9E)), dark);
+}
+
+TEST(AppTheme, ComponentRulesForLightAndNightThemes) {
+  const ThemeData night = createAppTheme(QStringLiteral("夜间"));
+  EXPECT_TRUE(night.dark());
+  EXPECT_EQ(night.cardColor, QColor(0xFF1E1E1E));
+  EXPECT_EQ(night.pageBackground, QColor(Qt::black));
+  EXPECT_LT(material::lstarFromArgb(night.scheme.surface.rgb()), 20.0);
+  EXPECT_GT(material::lstarFromArgb(night.scheme.onSurface.rgb()), 80.0);
+
+  for (const QString& name : themeNames()) {
+    if (name == QStringLiteral("夜间")) continue;
+    const ThemeData theme = createAppTheme(name);
+    EXPECT_FALSE(theme.dark()) << name.toStdString();
+    EXPECT_EQ(theme.cardColor, QColor(Qt::white)) << name.toStdString();
+    EXPECT_EQ(theme.pageBackground, QColor(0xFFF8F8F8)) << name.toStdString();
+    EXPECT_EQ(theme.buttonBackground, theme.seed);
+    EXPECT_EQ(theme.buttonForeground, QColor(Qt::white));
+    EXPECT_EQ(theme.snackBarBackground, theme.seed);
+    EXPECT_EQ(theme.cornerRadius, 8);
+  }
+}
+
+TEST(AppTheme, LightBlueEqualsDefaultAndUnknownNamesGiveDefault) {
+  const ThemeData def = createAppTheme(QStringLiteral("Default"));
+  const ThemeData lightBlue = createAppTheme(QStringLiteral("LightBlue"));
+  const ThemeData unknown = createAppTheme(QStringLiteral("Unknown"));
+  for (const ThemeData* other : {&lightBlue, &unknown}) {
+    EXPECT_EQ(other->seed, def.seed);
+    EXPECT_EQ(other->scheme.primaryContainer, def.scheme.primaryContainer);
+    EXPECT_EQ(other->scheme.surfaceContainer, def.scheme.surfaceContainer);
+    EXPECT_FALSE(other->dark());
+  }
+  EXPECT_EQ(unknown.name, QStringLiteral("Default"));
+  EXPECT_FALSE(isThemeName(QStringLiteral("Unknown")));
+}
+
+TEST(MaterialColor, SeedsMeasureAsTheColourModelSays) {
+  // Reference values of the Material colour model for sRGB red and blue.
+  const material::Hct red = material::Hct::fromArgb(0xFFFF0000);
+  EXPECT_NEAR(red.hue, 27.41, 0.1);
+  EXPECT_NEAR(red.chroma, 113.36, 0.2);
+  EXPECT_NEAR(red.tone, 53.24, 0.05);
+  const material::Hct blue = material::Hct::fromArgb(0xFF0000FF);
+  EXPECT_NEAR(blue.hue, 282.79, 0.1);
+  EXPECT_NEAR(blue.chroma, 87.23, 0.2);
+  EXPECT_NEAR(blue.tone, 32.30, 0.05);
+}
+
+TEST(MaterialColor, PaletteTonesHitTheirLightnessAndKeepTheirHue) {
+  for (const auto& [name, seed] : themeSeedColors()) {
+    const material::Hct hct = material::Hct::fromArgb(seed.rgb());
+    const material::TonalPalette palette(hct.hue, 36.0);
+    for (int tone : {10, 20, 30, 40, 50, 60, 70, 80, 90, 95, 99}) {
+      const QRgb c = palette.tone(tone);
+      EXPECT_NEAR(material::lstarFromArgb(c), tone, 1.0) << name.toStdString() << " tone " << tone;
+      const material::Hct back = material::Hct::fromArgb(c);
+      if (hct.chroma > 5 && back.chroma > 10) {
+        const double dh = std::abs(std::remainder(back.hue - hct.hue, 360.0));
+        EXPECT_LT(dh, 5.0) << name.toStdString() << " tone " << tone;
+      }
+    }
+  }
+}
+
+TEST(MaterialColor, SchemeRolesContrast) {
+  for (const QString& name : themeNames()) {
+    const ColorScheme s = createAppTheme(name).scheme;
+    auto tone = [](const QColor& c) { return material::lstarFromArgb(c.rgb()); };
+    // Text roles stay far from their containers in lightness.
+    EXPECT_GT(std::abs(tone(s.onPrimaryContainer) - tone(s.primaryContainer)), 55) << name.toStdString();
+    EXPECT_GT(std::abs(tone(s.onSurface) - tone(s.surface)), 70) << name.toStdString();
+    EXPECT_GT(std::abs(tone(s.onSecondaryContainer) - tone(s.secondaryContainer)), 55) << name.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace pellbrook

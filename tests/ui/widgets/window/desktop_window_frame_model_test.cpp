@@ -1,0 +1,132 @@
+#include "ui/widgets/window/desktop_window_frame_model.h"
+
+#include <QCoro/QCoroSignal>
+#include <gtest/gtest.h>
+
+#include "support/wait.h"
+
+namespace pellbrook {
+namespace {
+
+// A window manager whose maximise can be held until the test lets it finish.
+class FakeWindowController : public DesktopWindowController {
+  Q_OBJECT
+ public:
+  bool isMax = false;
+  bool isFull = false;
+  bool holdMaximize = false;
+  bool failMaximize = false;
+  int maximizeCalls = 0, unmaximizeCalls = 0, minimizeCalls = 0, closeCalls = 0, dragCalls = 0;
+  Qt::Edges resizedFrom;
+
+  void finishMaximize() { emit maximizeReleased(); }
+
+  QCoro::Task<bool> isMaximized() override { co_return isMax; }
+  QCoro::Task<bool> isFullScreen() override { co_return isFull; }
+  QCoro::Task<> startDragging() override {
+    ++dragCalls;
+    co_return;
+  }
+  QCoro::Task<> startResizing(Qt::Edges edges) override {
+    resizedFrom = edges;
+    co_return;
+  }
+  QCoro::Task<> close() override {
+    ++closeCalls;
+    co_return;
+  }
+  QCoro::Task<> maximize() override {
+    ++maximizeCalls;
+    if (holdMaximize) co_await qCoro(this, &FakeWindowController::maximizeReleased);
+    if (failMaximize) throw std::runtime_error("window manager refused");
+    isMax = true;
+  }
+  QCoro::Task<> unmaximize() override {
+    ++unmaximizeCalls;
+    isMax = false;
+    co_return;
+  }
+  QCoro::Task<> minimize() override {
+    ++minimizeCalls;
+    co_return;
+  }
+
+ signals:
+  void maximizeReleased();
+};
+
+TEST(DesktopWindowFrameModel, ReadsTheWindowStateAndFollowsItsEvents) {
+  FakeWindowController controller;
+  controller.isMax = true;
+  DesktopWindowFrameModel frame;
+  frame.setController(&controller);
+  ASSERT_TRUE(test::waitUntil([&] { return frame.maximized(); }));
+  EXPECT_FALSE(frame.fullScreen());
+
+  emit controller.unmaximized();
+  EXPECT_FALSE(frame.maximized());
+  emit controller.maximized();  // maximised by the system
+  EXPECT_TRUE(frame.maximized());
+  emit controller.enteredFullScreen();
+  EXPECT_TRUE(frame.fullScreen());
+  emit controller.leftFullScreen();
+  EXPECT_FALSE(frame.fullScreen());
+}
+
+TEST(DesktopWindowFrameModel, ASecondToggleWhileOneRunsIsIgnored) {
+  FakeWindowController controller;
+  controller.holdMaximize = true;
+  DesktopWindowFrameModel frame;
+  frame.setController(&controller);
+  QCoreApplication::processEvents();
+
+  frame.requestToggleMaximize();  // double-click
+  ASSERT_TRUE(test::waitUntil([&] { return controller.maximizeCalls == 1; }));
+  EXPECT_TRUE(frame.toggling());
+  frame.requestToggleMaximize();  // a second double-click during the toggle
+  QCoreApplication::processEvents();
+  EXPECT_EQ(controller.maximizeCalls, 1);
+  EXPECT_EQ(controller.unmaximizeCalls, 0);
+
+  controller.finishMaximize();
+  ASSERT_TRUE(test::waitUntil([&] { return !frame.toggling(); }));
+  EXPECT_TRUE(frame.maximized());
+
+  frame.requestToggleMaximize();  // now it restores
+  ASSERT_TRUE(test::waitUntil([&] { return controller.unmaximizeCalls == 1; }));
+  ASSERT_TRUE(test::waitUntil([&] { return !frame.maximized(); }));
+}
+
+TEST(DesktopWindowFrameModel, AFailedToggleClearsTheGuardAndPassesTheFailureOn) {
+  FakeWindowController controller;
+  controller.failMaximize = true;
+  DesktopWindowFrameModel frame;
+  frame.setController(&controller);
+  EXPECT_THROW(test::waitFor(frame.toggleMaximize()), std::runtime_error);
+  EXPECT_FALSE(frame.toggling());
+  EXPECT_FALSE(frame.maximized());
+  controller.failMaximize = false;
+  test::waitFor(frame.toggleMaximize());
+  EXPECT_EQ(controller.maximizeCalls, 2);
+  EXPECT_TRUE(frame.maximized());
+}
+
+TEST(DesktopWindowFrameModel, ButtonsReachTheWindowManager) {
+  FakeWindowController controller;
+  DesktopWindowFrameModel frame;
+  frame.setController(&controller);
+  frame.minimize();
+  frame.close();
+  frame.startDragging();
+  frame.startResizing(Qt::BottomEdge | Qt::RightEdge);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(controller.minimizeCalls, 1);
+  EXPECT_EQ(controller.closeCalls, 1);
+  EXPECT_EQ(controller.dragCalls, 1);
+  EXPECT_EQ(controller.resizedFrom, Qt::BottomEdge | Qt::RightEdge);
+}
+
+}  // namespace
+}  // namespace pellbrook
+
+#include "desktop_window_frame_model_test.moc"
