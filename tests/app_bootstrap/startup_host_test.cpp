@@ -6,6 +6,7 @@
 
 #include "app_restart/restart_app.h"
 #include "data/providers/preferences_provider.h"
+#include "support/manual_frames.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
 #include "utils/log_utils.h"
@@ -122,21 +123,9 @@ TEST(StartupHost, AHostThatWentAwayNeverTouchesItselfAgain) {
 
 // --- restart -------------------------------------------------------------------
 
-struct ManualFrames {
-  std::vector<std::function<void()>> pending;
-  FrameScheduler scheduler() {
-    return [this](std::function<void()> cb) { pending.push_back(std::move(cb)); };
-  }
-  void drawFrame() {
-    auto callbacks = std::move(pending);
-    pending.clear();
-    for (auto& cb : callbacks) cb();
-  }
-};
-
 TEST(AppBootstrap, RestartMakesANewGenerationAndDisposesTheOldPairAfterTheNextFrame) {
   test::TempDataFolder folder;
-  ManualFrames frames;
+  test::ManualFrames frames;
   auto bootstrap = std::make_unique<AppBootstrap>(folder.openPreferences(), frames.scheduler());
   auto firstContainer = bootstrap->sharedContainer();
   AppRouter* firstRouter = bootstrap->router();

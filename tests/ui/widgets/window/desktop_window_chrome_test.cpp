@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "support/manual_frames.h"
+
 namespace pellbrook {
 namespace {
 
@@ -64,22 +66,9 @@ TEST_F(ChromeModelTest, NotifiesOnChangesAndIgnoresEverythingOnceDisposed) {
   EXPECT_TRUE(model.actions().isEmpty());
 }
 
-// "After the frame" under the test's control.
-struct ManualFrames {
-  std::vector<std::function<void()>> pending;
-  FrameScheduler scheduler() {
-    return [this](std::function<void()> cb) { pending.push_back(std::move(cb)); };
-  }
-  void run() {
-    auto callbacks = std::move(pending);
-    pending.clear();
-    for (auto& cb : callbacks) cb();
-  }
-};
-
 TEST(ChromeRegistrar, SyncsOnceAfterTheFrameWithTheLatestValues) {
   DesktopWindowChromeModel model;
-  ManualFrames frames;
+  test::ManualFrames frames;
   QSignalSpy spy(&model, &DesktopWindowChromeModel::changed);
   auto registrar = std::make_unique<DesktopWindowChromeRegistrar>();
   registrar->setFrameScheduler(frames.scheduler());
@@ -90,7 +79,7 @@ TEST(ChromeRegistrar, SyncsOnceAfterTheFrameWithTheLatestValues) {
   EXPECT_EQ(frames.pending.size(), 1u);
   EXPECT_EQ(model.style(), std::nullopt) << "nothing changes while the frame is built";
 
-  frames.run();
+  frames.drawFrame();
   EXPECT_EQ(spy.count(), 1);
   ASSERT_TRUE(model.style());
   EXPECT_EQ(model.style()->background, QColor(0xFFF44336));
@@ -98,30 +87,30 @@ TEST(ChromeRegistrar, SyncsOnceAfterTheFrameWithTheLatestValues) {
 
   // Going inactive (its branch hidden) re-registers at the next frame.
   registrar->setActive(false);
-  frames.run();
+  frames.drawFrame();
   EXPECT_EQ(model.style(), std::nullopt);
 
   registrar->setActive(true);
-  frames.run();
+  frames.drawFrame();
   ASSERT_TRUE(model.style());
   registrar.reset();
   EXPECT_EQ(model.style(), std::nullopt) << "a part that goes away unregisters";
-  frames.run();  // a late sync of a removed part does nothing
+  frames.drawFrame();  // a late sync of a removed part does nothing
   EXPECT_EQ(model.style(), std::nullopt);
 }
 
 TEST(ChromeRegistrar, MovingToAnotherModelLeavesTheOldOne) {
   DesktopWindowChromeModel first, second;
-  ManualFrames frames;
+  test::ManualFrames frames;
   DesktopWindowChromeRegistrar registrar;
   registrar.setFrameScheduler(frames.scheduler());
   registrar.setChrome(&first);
   registrar.setBackground(QColor(Qt::red));
-  frames.run();
+  frames.drawFrame();
   ASSERT_TRUE(first.style());
   registrar.setChrome(&second);
   EXPECT_EQ(first.style(), std::nullopt);
-  frames.run();
+  frames.drawFrame();
   EXPECT_TRUE(second.style());
   EXPECT_EQ(registrar.registeredWith(), &second);
 }
