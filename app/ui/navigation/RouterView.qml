@@ -1,22 +1,23 @@
 import QtQuick
 import Pellbrook
 
-// Shows the router's visible page. A page gets `arguments` (its route
-// arguments) and `router`; one that fails to load shows the error page.
+// What the router shows: the main shell with its branches, or the page on top
+// of the root navigator (which covers the shell; the shell keeps its state).
 Item {
     id: view
     property AppRouter router
-    readonly property var entry: router ? router.visibleEntry : ({})
+    readonly property bool shellShown: router ? router.shellShown : false
 
-    PageHost {
-        id: host
+    MainShell {
         anchors.fill: parent
-        source: view.entry.page ? PageRegistry.pageUrl(view.entry.page) : ""
-        onItemChanged: {
-            if (!item) return
-            if (item.hasOwnProperty("pageName")) item.pageName = view.entry.page
-            if (item.hasOwnProperty("arguments")) item.arguments = view.entry.arguments
-            if (item.hasOwnProperty("router")) item.router = view.router
-        }
+        router: view.router
+        visible: view.shellShown
+    }
+
+    RoutedPage {
+        anchors.fill: parent
+        visible: !view.shellShown
+        router: view.router
+        entry: view.router && !view.shellShown ? view.router.visibleEntry : ({})
     }
 }

@@ -164,6 +164,7 @@ bool AppRouter::canPop() const {
 }
 
 void AppRouter::changed(const QString& previousLocation) {
+  ++revision_;
   emit stacksChanged();
   if (location() != previousLocation) emit locationChanged();
 }

@@ -36,6 +36,8 @@ class AppRouter : public QObject {
   Q_PROPERTY(bool canPop READ canPop NOTIFY stacksChanged)
   // The page the user sees: {id, page, arguments, location}.
   Q_PROPERTY(QVariantMap visibleEntry READ visibleEntryInfo NOTIFY stacksChanged)
+  // Raised by every change of any stack; views read it to re-evaluate.
+  Q_PROPERTY(int revision READ revision NOTIFY stacksChanged)
 
  public:
   static inline const QString kNotFoundPage = QStringLiteral("NotFoundPage");
@@ -50,6 +52,7 @@ class AppRouter : public QObject {
   QString path() const;
   bool shellShown() const { return shellOnRoot_ && overlay_.empty(); }
   int currentBranch() const { return currentBranch_; }
+  int revision() const { return revision_; }
   bool canPop() const;
 
   // Pages of the root navigator, bottom first ({id, page, arguments, location});
@@ -112,6 +115,7 @@ class AppRouter : public QObject {
   int currentBranch_ = 1;
   bool shellOnRoot_ = false;
   int nextId_ = 1;
+  int revision_ = 0;
   bool disposed_ = false;
 };
 

@@ -56,6 +56,33 @@ bool videoCourseExists(const QString&) {
   return false;
 }
 
+bool videoCoursesExistFor(const QString&) { return false; }
+
+bool journeyCourseExists(const QString& subjectId, const QString& subjectName) {
+  // The study-journey registry; its courses arrive with the learning resources.
+  // The software designer course is the one the routes already open.
+  struct Course {
+    const char* key;
+    const char* name;
+    const char* contentId;
+    const char* subjectId;
+  };
+  static const Course courses[] = {
+      {"software", "软件设计师", "700c85921726418bbeadbe6c2db2763c", "b2ed38d519d9404db3f88ab8e58f1fa4"},
+  };
+  for (const Course& c : courses) {
+    if (!subjectId.isEmpty()) {
+      if (subjectId == QLatin1String(c.key) || subjectId == QLatin1String(c.contentId) ||
+          subjectId == QLatin1String(c.subjectId)) {
+        return true;
+      }
+    } else if (!subjectName.isEmpty() && subjectName.contains(QString::fromUtf8(c.name))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 QString normalizePdfResourceCategory(const QString& text) {
   const QString t = text.trimmed().toLower();
   if (t == QLatin1String("paper") || t == QLatin1String("testpaper")) return QStringLiteral("paper");

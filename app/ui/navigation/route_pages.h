@@ -44,7 +44,11 @@ QVariantMap readPdfPreviewArgs(const QVariant& extra);
 // Whether a daily result value reads as a completion record.
 bool readsAsDailyCompletion(const QVariant& value);
 
+// The built-in study-journey and video catalogues, as far as the shell and
+// the routes ask of them.
 bool videoCourseExists(const QString& courseId);
+bool videoCoursesExistFor(const QString& subjectName);
+bool journeyCourseExists(const QString& subjectId, const QString& subjectName);
 
 QString normalizePdfResourceCategory(const QString& text);
 
