@@ -1,5 +1,6 @@
 #include "app_bootstrap/startup_steps.h"
 
+#include "data/api/api_endpoint_config.h"
 #include "data/services/app_storage_paths.h"
 
 namespace pellbrook {
@@ -11,8 +12,7 @@ StartupSteps StartupSteps::defaults() {
   };
   // Filled by the user database bootstrap.
   steps.prepareUserDatabase = [](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> { co_return; };
-  // Filled by the API endpoint configuration.
-  steps.initializeApiEndpoint = []() -> QCoro::Task<> { co_return; };
+  steps.initializeApiEndpoint = []() -> QCoro::Task<> { co_await ApiEndpointConfig::initialize(); };
   return steps;
 }
 
