@@ -39,14 +39,42 @@ QString decodeUtf8Strict(const QByteArray& bytes) {
   return text;
 }
 
+std::optional<QByteArray> decodeBase64Strict(QByteArrayView text) {
+  // OpenSSL's block decoder: several times faster than QByteArray's on large
+  // replies. It wants whole quads, so missing padding is restored first.
+  QByteArray input = text.toByteArray();
+  if (input.size() % 4 == 1) return std::nullopt;
+  while (input.size() % 4 != 0) input.append('=');
+  if (input.isEmpty()) return QByteArray();
+  for (qsizetype i = 0; i < input.size(); ++i) {
+    const char c = input[i];
+    const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '+' || c == '/';
+    const bool padding = c == '=' && i >= input.size() - 2 && (i == input.size() - 1 || input[i + 1] == '=');
+    if (!alphabet && !padding) return std::nullopt;
+  }
+  QByteArray out(input.size() / 4 * 3, Qt::Uninitialized);
+  const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                      reinterpret_cast<const unsigned char*>(input.constData()), int(input.size()));
+  if (written < 0) return std::nullopt;
+  const int padding = input.endsWith("==") ? 2 : input.endsWith('=') ? 1 : 0;
+  out.resize(written - padding);
+  return out;
+}
+
 std::optional<QByteArray> decodeBase64Strict(const QString& text) {
   for (QChar c : text) {
     if (c.unicode() > 0x7f) return std::nullopt;
   }
-  auto result = QByteArray::fromBase64Encoding(
-      text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (!result) return std::nullopt;
-  return *result;
+  return decodeBase64Strict(QByteArrayView(text.toLatin1()));
+}
+
+QByteArray encodeBase64(QByteArrayView bytes) {
+  QByteArray out((bytes.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
+  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                      reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+  out.resize(written);
+  return out;
 }
 
 QByteArray SecureCryptoUtils::randomBytes(int count) {
@@ -121,49 +149,74 @@ QByteArray SecureCryptoUtils::decryptBytes(const QByteArray& envelope) const {
   return aes256GcmOpen(key_, envelope.left(kIvLength), envelope.mid(kIvLength));
 }
 
-QString SecureCryptoUtils::encryptAesGcm(const QString& text) const {
+namespace {
+// The length in UTF-16 code units of UTF-8 text, as a QString would count it.
+qsizetype utf16Length(std::string_view utf8) {
+  qsizetype units = 0;
+  for (const char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) ++units;
+    if (b >= 0xF0) ++units;  // a surrogate pair
+  }
+  return units;
+}
+}  // namespace
+
+std::string SecureCryptoUtils::encryptAesGcm(std::string_view utf8) const {
   try {
-    const QString result = QString::fromLatin1(encryptBytes(text.toUtf8()).toBase64());
-    LogUtils::log(QStringLiteral("🔒 加密成功: 明文长度=%1, 密文长度=%2").arg(text.size()).arg(result.size()));
-    return result;
+    const QByteArray sealed = encodeBase64(encryptBytes(QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size()))));
+    LogUtils::log(QStringLiteral("🔒 加密成功: 明文长度=%1, 密文长度=%2").arg(utf16Length(utf8)).arg(sealed.size()));
+    return sealed.toStdString();
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("❌ 加密异常: ") + errorText(e));
     throw;
   }
 }
 
-QString SecureCryptoUtils::decryptAesGcm(const QString& text) const {
+QString SecureCryptoUtils::encryptAesGcm(const QString& text) const {
+  return QString::fromStdString(encryptAesGcm(std::string_view(text.toStdString())));
+}
+
+std::string SecureCryptoUtils::decryptAesGcm(std::string_view text) const {
   try {
-    const auto bytes = decodeBase64Strict(text);
+    const auto bytes = decodeBase64Strict(QByteArrayView(text.data(), qsizetype(text.size())));
     if (!bytes) throw CryptoError(QStringLiteral("invalid Base64"));
     LogUtils::log(QStringLiteral("🔓 解密开始: 密文长度=%1, 解码后=%2字节").arg(text.size()).arg(bytes->size()));
-    const QString plain = decodeUtf8Strict(decryptBytes(*bytes));
-    LogUtils::log(QStringLiteral("🔓 解密成功: 明文长度=%1").arg(plain.size()));
-    return plain;
+    const QByteArray plain = decryptBytes(*bytes);
+    if (!plain.isValidUtf8()) throw CryptoError(QStringLiteral("malformed UTF-8"));
+    std::string result = plain.toStdString();
+    LogUtils::log(QStringLiteral("🔓 解密成功: 明文长度=%1").arg(utf16Length(result)));
+    return result;
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("❌ 解密异常: ") + errorText(e));
     throw;
   }
 }
 
-std::optional<QString> SecureCryptoUtils::encryptRequest(const Json& data) const {
+QString SecureCryptoUtils::decryptAesGcm(const QString& text) const {
+  return QString::fromStdString(decryptAesGcm(std::string_view(text.toStdString())));
+}
+
+std::optional<std::string> SecureCryptoUtils::encryptRequest(const Json& data) const {
   try {
-    const std::string json = data.dump();
-    return encryptAesGcm(QString::fromStdString(json));
+    return encryptAesGcm(std::string_view(data.dump()));
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("加密失败: ") + errorText(e));
     return std::nullopt;
   }
 }
 
-std::optional<Json> SecureCryptoUtils::decryptResponse(const QString& text) const {
+std::optional<Json> SecureCryptoUtils::decryptResponse(std::string_view text) const {
   try {
-    const QString plain = decryptAesGcm(text);
-    return Json::parse(plain.toStdString());
+    return Json::parse(decryptAesGcm(text));
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("解密失败: ") + errorText(e));
     return std::nullopt;
   }
+}
+
+std::optional<Json> SecureCryptoUtils::decryptResponse(const QString& text) const {
+  return decryptResponse(std::string_view(text.toStdString()));
 }
 
 SecureCryptoUtils& secureCrypto() {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
@@ -28,17 +31,22 @@ class SecureCryptoUtils {
   SecureCryptoUtils();
   explicit SecureCryptoUtils(QByteArray key);
 
-  // The Base64 envelope of `data` as JSON text, or none when it cannot be
-  // encoded or encrypted (the caller then sends the body as it is).
-  std::optional<QString> encryptRequest(const Json& data) const;
-  // Throws CryptoError.
+  // The Base64 envelope text of `data` as JSON text, or none when it cannot
+  // be encoded or encrypted (the caller then sends the body as it is).
+  std::optional<std::string> encryptRequest(const Json& data) const;
+  // The envelope text of a text (throws CryptoError). The byte forms work on
+  // UTF-8 and Base64 directly; the hot paths use them.
   QString encryptAesGcm(const QString& text) const;
+  std::string encryptAesGcm(std::string_view utf8) const;
   QByteArray encryptBytes(const QByteArray& plaintext) const;
 
   // The JSON value inside an envelope text, or none on any failure.
+  std::optional<Json> decryptResponse(std::string_view text) const;
   std::optional<Json> decryptResponse(const QString& text) const;
-  // Throws CryptoError.
+  // The plaintext of an envelope text (throws CryptoError, also for
+  // plaintext that is not UTF-8).
   QString decryptAesGcm(const QString& text) const;
+  std::string decryptAesGcm(std::string_view text) const;
   QByteArray decryptBytes(const QByteArray& envelope) const;
 
   // The raw primitives (known-answer tests, the test server). Seal gives
@@ -61,6 +69,9 @@ SecureCryptoUtils& secureCrypto();
 QString decodeUtf8Strict(const QByteArray& bytes);
 // Strict standard Base64 decoding (RFC 4648 alphabet, padding optional);
 // none on any character outside the alphabet.
+std::optional<QByteArray> decodeBase64Strict(QByteArrayView text);
 std::optional<QByteArray> decodeBase64Strict(const QString& text);
+// Standard Base64 with padding.
+QByteArray encodeBase64(QByteArrayView bytes);
 
 }  // namespace pellbrook

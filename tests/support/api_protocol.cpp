@@ -31,12 +31,12 @@ std::optional<qint64> jwtExpiry(const QString& token) {
 }
 
 Json seal(const Json& value) {
-  return Json{{"encrypted", secureCrypto().encryptRequest(value).value().toStdString()}};
+  return Json{{"encrypted", secureCrypto().encryptRequest(value).value()}};
 }
 
 std::optional<Json> openRequestBody(const Json& body) {
   if (body.is_object() && body.size() == 1 && body.contains("encrypted") && body["encrypted"].is_string()) {
-    return secureCrypto().decryptResponse(QString::fromStdString(body["encrypted"].get<std::string>()));
+    return secureCrypto().decryptResponse(std::string_view(body["encrypted"].get_ref<const std::string&>()));
   }
   return body;
 }

@@ -75,32 +75,33 @@ TEST(SecureCryptoTest, EnvelopeRoundTripUsesAFreshIvEachTime) {
   const auto b = secureCrypto().encryptRequest(body);
   ASSERT_TRUE(a && b);
   EXPECT_NE(*a, *b);
-  EXPECT_NE(QByteArray::fromBase64(a->toLatin1()).left(12), QByteArray::fromBase64(b->toLatin1()).left(12));
-  EXPECT_EQ(secureCrypto().decryptResponse(*a), body);
-  EXPECT_EQ(secureCrypto().decryptResponse(*b), body);
-  EXPECT_EQ(secureCrypto().decryptResponse(*a)->dump(), body.dump());  // key order kept
+  EXPECT_NE(QByteArray::fromBase64(QByteArray::fromStdString(*a)).left(12),
+            QByteArray::fromBase64(QByteArray::fromStdString(*b)).left(12));
+  EXPECT_EQ(secureCrypto().decryptResponse(std::string_view(*a)), body);
+  EXPECT_EQ(secureCrypto().decryptResponse(QString::fromStdString(*b)), body);
+  EXPECT_EQ(secureCrypto().decryptResponse(std::string_view(*a))->dump(), body.dump());  // key order kept
 }
 
 TEST(SecureCryptoTest, EmptyMapMakesAThirtyByteEnvelope) {
   const auto envelope = secureCrypto().encryptRequest(Json::object());
   ASSERT_TRUE(envelope);
-  EXPECT_EQ(envelope->size(), 40);
-  EXPECT_EQ(QByteArray::fromBase64(envelope->toLatin1()).size(), 30);
+  EXPECT_EQ(envelope->size(), 40u);
+  EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(*envelope)).size(), 30);
 }
 
 TEST(SecureCryptoTest, EnvelopeUsesTheBuildKey) {
   const SecureCryptoUtils other(QByteArray(32, 'x'));
   const auto envelope = other.encryptRequest(Json{{"a", 1}});
   ASSERT_TRUE(envelope);
-  EXPECT_FALSE(secureCrypto().decryptResponse(*envelope));
-  const QByteArray raw = QByteArray::fromBase64(secureCrypto().encryptRequest(Json{{"a", 1}})->toLatin1());
+  EXPECT_FALSE(secureCrypto().decryptResponse(std::string_view(*envelope)));
+  const QByteArray raw = QByteArray::fromBase64(QByteArray::fromStdString(*secureCrypto().encryptRequest(Json{{"a", 1}})));
   EXPECT_EQ(SecureCryptoUtils::aes256GcmOpen(QByteArray(build::kTransportKey), raw.left(12), raw.mid(12)),
             QByteArray(R"({"a":1})"));
 }
 
 TEST(SecureCryptoTest, DecryptResponseGivesNoneOnBadInput) {
-  const QString good = *secureCrypto().encryptRequest(Json{{"k", "v"}});
-  QByteArray tampered = QByteArray::fromBase64(good.toLatin1());
+  const std::string good = *secureCrypto().encryptRequest(Json{{"k", "v"}});
+  QByteArray tampered = QByteArray::fromBase64(QByteArray::fromStdString(good));
   tampered[tampered.size() - 1] = char(tampered[tampered.size() - 1] ^ 0x80);
   const QByteArray notJson = SecureCryptoUtils::randomBytes(12);
   const QString notJsonEnvelope = QString::fromLatin1(
@@ -128,7 +129,7 @@ TEST(SecureCryptoTest, DecryptResponseGivesAnyJsonValue) {
   for (const Json& value : {Json("text"), Json(42), Json(nullptr), Json::array({1, "a"}), Json(true)}) {
     const auto envelope = secureCrypto().encryptRequest(value);
     ASSERT_TRUE(envelope);
-    EXPECT_EQ(secureCrypto().decryptResponse(*envelope), value);
+    EXPECT_EQ(secureCrypto().decryptResponse(std::string_view(*envelope)), value);
   }
 }
 
@@ -136,6 +137,13 @@ TEST(SecureCryptoTest, UnencodableValueGivesNone) {
   const Json badUtf8 = std::string("\xff\xfe", 2);
   EXPECT_FALSE(secureCrypto().encryptRequest(badUtf8));
   EXPECT_FALSE(secureCrypto().encryptRequest(Json{{"k", badUtf8}}));
+}
+
+TEST(SecureCryptoTest, TextFormsMatchTheByteForms) {
+  const QString text = QStringLiteral("青岚 ✓ 𝄞");
+  const QString envelope = secureCrypto().encryptAesGcm(text);
+  EXPECT_EQ(secureCrypto().decryptAesGcm(envelope), text);
+  EXPECT_EQ(secureCrypto().decryptAesGcm(std::string_view(envelope.toStdString())), text.toStdString());
 }
 
 TEST(SecureCryptoTest, MalformedUtf8PlaintextIsAnError) {

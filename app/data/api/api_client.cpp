@@ -196,7 +196,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
 void ApiClient::encryptBody(ApiRequest& request) const {
   if (request.data.is_null()) return;
   if (const auto envelope = secureCrypto().encryptRequest(request.data)) {
-    request.data = Json{{"encrypted", envelope->toStdString()}};
+    request.data = Json{{"encrypted", *envelope}};
   }
 }
 

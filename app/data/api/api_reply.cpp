@@ -37,9 +37,9 @@ Json ApiReply::openEnvelope(const Json& map) {
     logger().e(QStringLiteral("❌ encrypted 字段不是 String: ") + typeName(encrypted));
     return map;
   }
-  const QString text = QString::fromStdString(encrypted.get<std::string>());
+  const auto& text = encrypted.get_ref<const std::string&>();
   logger().d(QStringLiteral("🔐 encrypted 长度: %1").arg(text.size()));
-  const auto opened = secureCrypto().decryptResponse(text);
+  const auto opened = secureCrypto().decryptResponse(std::string_view(text));
   if (!opened) {
     logger().w(QStringLiteral("⚠️ 响应解密失败，保留原始数据"));
     return map;
@@ -54,41 +54,44 @@ Json ApiReply::openEnvelope(const Json& map) {
 }
 
 Json ApiReply::decodeBody(const QByteArray& body, const QString& path) {
-  try {
-    const QString text = decodeUtf8Strict(body);
-    logger().d(QStringLiteral("📏 响应长度: %1").arg(text.size()));
-    if (!path.startsWith(QStringLiteral("/v1/auth/"))) {
-      logger().d(QStringLiteral("📦 响应内容: ") + text.left(200) + QStringLiteral("..."));
-    }
-    Json parsed;
-    try {
-      parsed = parseText(text);
-    } catch (const std::exception& e) {
-      logger().e(QStringLiteral("❌ JSON 解析失败: ") + QString::fromUtf8(e.what()));
-      if (!path.startsWith(QStringLiteral("/v1/auth/"))) logger().e(QStringLiteral("❌ 响应内容: ") + text);
-      return Json{{"error", "JSON parse failed"}, {"raw", text.toStdString()}};
-    }
-    if (parsed.is_object() && parsed.contains("encrypted")) {
-      try {
-        return openEnvelope(parsed);
-      } catch (const std::exception& e) {
-        logger().e(QStringLiteral("❌ 解密异常: ") + QString::fromUtf8(e.what()));
-        return parsed;
-      }
-    }
-    logger().d(QStringLiteral("🔑 响应键: ") + keysOf(parsed));
-    return parsed;
-  } catch (const std::exception& e) {
-    logger().e(QStringLiteral("❌ 响应处理异常: ") + errorText(e));
+  // Bytes stay bytes until the parser: large replies are never copied into
+  // UTF-16 on the way.
+  if (!body.isValidUtf8()) {
+    logger().e(QStringLiteral("❌ 响应处理异常: 响应不是有效的 UTF-8"));
     return Json::binary(std::vector<std::uint8_t>(body.begin(), body.end()));
   }
+  const bool mayLog = !path.startsWith(QStringLiteral("/v1/auth/"));
+  logger().d(QStringLiteral("📏 响应长度: %1 字节").arg(body.size()));
+  if (mayLog && logger().enabled(Logger::Level::Debug)) {
+    logger().d(QStringLiteral("📦 响应内容: ") + QString::fromUtf8(body.left(800)).left(200) + QStringLiteral("..."));
+  }
+  Json parsed;
+  try {
+    parsed = Json::parse(body.cbegin(), body.cend());
+  } catch (const std::exception& e) {
+    logger().e(QStringLiteral("❌ JSON 解析失败: ") + QString::fromUtf8(e.what()));
+    if (mayLog) logger().e(QStringLiteral("❌ 响应内容: ") + QString::fromUtf8(body));
+    return Json{{"error", "JSON parse failed"}, {"raw", body.toStdString()}};
+  }
+  if (parsed.is_object() && parsed.contains("encrypted")) {
+    try {
+      return openEnvelope(parsed);
+    } catch (const std::exception& e) {
+      logger().e(QStringLiteral("❌ 解密异常: ") + QString::fromUtf8(e.what()));
+      return parsed;
+    }
+  }
+  logger().d(QStringLiteral("🔑 响应键: ") + keysOf(parsed));
+  return parsed;
 }
 
-Json ApiReply::normalize(const Json& value) {
-  if (!value.is_object()) return value;
+Json ApiReply::normalize(const Json& value) { return normalize(Json(value)); }
+
+Json ApiReply::normalize(Json&& value) {
+  if (!value.is_object()) return std::move(value);
   const auto code = value.find("code");
   const auto msg = value.find("msg");
-  if (code == value.end() || code->is_null() || msg == value.end() || msg->is_null()) return value;
+  if (code == value.end() || code->is_null() || msg == value.end() || msg->is_null()) return std::move(value);
   Json out = Json::object();
   out["code"] = *code;
   out["msg"] = *msg;
@@ -99,7 +102,8 @@ Json ApiReply::normalize(const Json& value) {
   if (data == value.end() || data->is_null()) return out;
   out["data"] = *data;
   if (data->is_object()) {
-    for (const auto& item : data->items()) out[item.key()] = item.value();
+    // The copy above keeps `data`; its entries move to the top level.
+    for (auto& item : data->items()) out[item.key()] = std::move(item.value());
   }
   return out;
 }
@@ -107,7 +111,8 @@ Json ApiReply::normalize(const Json& value) {
 Json ApiReply::decodeBusinessError(const QByteArray& body) {
   Json value = parseText(decodeUtf8Strict(body));
   if (value.is_object() && value.contains("encrypted") && value["encrypted"].is_string()) {
-    const auto opened = secureCrypto().decryptResponse(QString::fromStdString(value["encrypted"].get<std::string>()));
+    const auto opened = secureCrypto().decryptResponse(
+        std::string_view(value["encrypted"].get_ref<const std::string&>()));
     if (opened) {
       if (opened->is_string()) {
         value = Json::parse(opened->get<std::string>());

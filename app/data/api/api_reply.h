@@ -28,6 +28,7 @@ class ApiReply {
   // the number 0), message (= msg), data (when not null) and the entries of a
   // map `data`; every other value is returned unchanged.
   static Json normalize(const Json& value);
+  static Json normalize(Json&& value);
 
   // The decoded, opened and normalised body of an account endpoint's error reply
   // (throws when it is not UTF-8 or not JSON).
