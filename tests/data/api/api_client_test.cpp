@@ -140,6 +140,44 @@ TEST_F(ApiClientTest, ConcurrentExpiredRepliesShareOneRefreshAndResendEach) {
   for (const auto& reply : replies) EXPECT_EQ(reply.data["success"], true);
 }
 
+TEST_F(ApiClientTest, RequestStartedDuringARefreshWaitsForIt) {
+  const auto tokens = server->issueTokens();
+  storeTokens(tokens, true);
+  bool expired = false;
+  server->on(QStringLiteral("GET"), QStringLiteral("/v1/expired-once"), [&](const test::RecordedRequest&) {
+    if (expired) return ScriptedReply::ok();
+    expired = true;
+    return ScriptedReply::authError(QStringLiteral("access_expired"));
+  });
+  server->on(QStringLiteral("POST"), QStringLiteral("/v1/auth/refresh"), [this](const test::RecordedRequest&) {
+    const auto fresh = server->issueTokens();
+    return ScriptedReply::ok(Json{{"access_token", fresh.accessToken.toStdString()},
+                                  {"refresh_token", fresh.refreshToken.toStdString()}})
+        .delayed(200);
+  });
+  // The first request's 401 starts a refresh that the server holds for a while.
+  auto first = client->get(QStringLiteral("/v1/expired-once"));
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(QStringLiteral("/v1/auth/refresh")) == 1; }));
+  ASSERT_TRUE(client->authOperationInFlight());
+  auto second = client->get(QStringLiteral("/v1/items"));
+  test::waitFor(std::move(first));
+  test::waitFor(std::move(second));
+  EXPECT_EQ(server->requestCount(QStringLiteral("/v1/auth/refresh")), 1);
+  const QString fresh = *storedAccessToken();
+  EXPECT_NE(fresh, tokens.accessToken);
+  EXPECT_EQ(server->requests(QStringLiteral("/v1/items")).first().bearerToken(), fresh);
+}
+
+TEST_F(ApiClientTest, SignedInSessionWithoutRefreshTokenEndsWhenARefreshIsDue) {
+  cacheSignedInUser();
+  const auto tokens = server->issueTokens(nowSeconds() + 30);
+  test::waitFor(SecureStorageService::saveAccessToken(tokens.accessToken));
+  EXPECT_THROW(test::waitFor(client->get(QStringLiteral("/v1/items"))), ApiError);
+  EXPECT_EQ(authEvents, QStringList{QStringLiteral("session_revoked")});
+  EXPECT_FALSE(storedAccessToken());
+  EXPECT_EQ(server->requestCount(QStringLiteral("/v1/auth/refresh")), 0);
+}
+
 TEST_F(ApiClientTest, RetriedRequestIsEncryptedAfreshFromThePlainBody) {
   storeTokens(server->issueTokens(), true);
   server->expireAccessTokens();
