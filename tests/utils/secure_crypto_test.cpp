@@ -9,7 +9,7 @@ namespace {
 
 QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
 
-// AES-256 cases of the GCM specification's test vectors (McGrew & Viega,
+// The published AES-256 test vectors of GCM (McGrew & Viega,
 // "The Galois/Counter Mode of Operation", test cases 13 to 16).
 struct GcmVector {
   const char* name;
