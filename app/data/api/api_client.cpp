@@ -8,7 +8,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <QCoro/QCoroNetworkReply>
 
 #include <coroutine>
 #include <limits>
@@ -45,6 +44,8 @@ void raiseAuthEvent(const QString& code) {
 
 ApiError::Request recordOf(const ApiRequest& request) { return {request.method, request.path}; }
 
+AppError clientGone() { return AppError(QStringLiteral("the client went away")); }
+
 ApiError cancelled(const ApiRequest& request) {
   return ApiError(ApiError::Kind::Cancel, recordOf(request), std::nullopt,
                   QStringLiteral("the client went away"));
@@ -59,6 +60,28 @@ std::optional<ApiError::Response> responseOf(const std::exception_ptr& error) {
     return std::nullopt;
   }
 }
+
+// Waits for a reply to finish or to be destroyed with its network manager
+// (which never emits finished).
+class ReplyEnd {
+ public:
+  explicit ReplyEnd(QNetworkReply* reply) : reply_(reply) {}
+  bool await_ready() const { return reply_->isFinished(); }
+  void await_suspend(std::coroutine_handle<> waiter) {
+    auto resumed = std::make_shared<bool>(false);
+    const auto resume = [waiter, resumed] {
+      if (*resumed) return;
+      *resumed = true;
+      waiter.resume();
+    };
+    QObject::connect(reply_, &QNetworkReply::finished, resume);
+    QObject::connect(reply_, &QObject::destroyed, resume);
+  }
+  void await_resume() const {}
+
+ private:
+  QNetworkReply* reply_;
+};
 
 QString textOf(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
 
@@ -106,7 +129,12 @@ ApiClient::ApiClient(QObject* parent) : ApiClient(Options{}, parent) {}
 ApiClient::ApiClient(Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)), network_(new QNetworkAccessManager(this)) {}
 
-ApiClient::~ApiClient() = default;
+// Requests in flight end as cancelled rather than waiting forever on replies
+// that go away with the network manager.
+ApiClient::~ApiClient() {
+  closing_ = true;
+  for (auto* reply : network_->findChildren<QNetworkReply*>()) reply->abort();
+}
 
 QString ApiClient::baseUrl() const {
   return options_.baseUrl ? *options_.baseUrl : ApiEndpointConfig::currentBaseUrl();
@@ -178,7 +206,7 @@ QCoro::Task<ApiResponse> ApiClient::put(QString path, Json data) {
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
   auto alive = guardOf(this);
   co_await onRequest(request);
-  if (!alive) throw cancelled(request);
+  if (!alive || closing_) throw cancelled(request);
   std::optional<ApiError> failure;
   try {
     ApiResponse reply = co_await transfer(request);
@@ -308,8 +336,10 @@ QCoro::Task<> ApiClient::runAuthOperation(std::function<QCoro::Task<>()> operati
 // ---- guest login and refresh ----
 
 QCoro::Task<> ApiClient::guestLogin() {
+  auto alive = guardOf(this);
   try {
     const QString deviceId = co_await SecureStorageService::getDeviceId();
+    if (!alive) throw clientGone();
     if (deviceId.isEmpty()) {
       logger().e(QStringLiteral("❌ 没有设备 ID，无法游客登录"));
       co_return;
@@ -344,9 +374,11 @@ QCoro::Task<> ApiClient::refreshToken() {
   auto alive = guardOf(this);
   const auto refresh = co_await SecureStorageService::getRefreshToken();
   const QString deviceId = co_await SecureStorageService::getDeviceId();
-  if (!alive) throw AppError(QStringLiteral("the client went away"));
+  if (!alive) throw clientGone();
   if (!refresh || deviceId.isEmpty()) {
-    if (co_await canAutoGuestLogin()) {
+    const bool canGuest = co_await canAutoGuestLogin();
+    if (!alive) throw clientGone();
+    if (canGuest) {
       logger().w(QStringLiteral("⚠️ 缺少刷新令牌，改为游客登录"));
       co_await guestLogin();
       co_return;
@@ -399,7 +431,9 @@ QCoro::Task<> ApiClient::refreshToken() {
   }
   if (code == QLatin1String("invalid_refresh") || code == QLatin1String("refresh_revoked") ||
       code == QLatin1String("session_revoked")) {
-    if (co_await canAutoGuestLogin()) {
+    const bool canGuest = co_await canAutoGuestLogin();
+    if (!alive) throw clientGone();
+    if (canGuest) {
       logger().i(QStringLiteral("⏰ 刷新令牌失效，改为游客登录"));
       co_await guestLogin();
       co_return;
@@ -411,6 +445,7 @@ QCoro::Task<> ApiClient::refreshToken() {
 }
 
 QCoro::Task<> ApiClient::refreshWithFallback() {
+  auto alive = guardOf(this);
   std::exception_ptr failure;
   try {
     co_await refreshToken();
@@ -426,6 +461,7 @@ QCoro::Task<> ApiClient::refreshWithFallback() {
     std::rethrow_exception(failure);
   }
   co_await SecureStorageService::clearTokens();
+  if (!alive) std::rethrow_exception(failure);
   try {
     co_await guestLogin();
   } catch (const std::exception&) {
@@ -437,6 +473,7 @@ QCoro::Task<> ApiClient::refreshWithFallback() {
 // ---- transfer ----
 
 QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request) {
+  if (closing_) throw cancelled(request);
   QUrl url(baseUrl() + request.path);
   if (!request.queryParameters.isEmpty()) {
     QUrlQuery query;
@@ -479,7 +516,13 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request) {
   QObject::connect(reply, &QNetworkReply::downloadProgress, timer, receiving);
   timer->start(options_.connectTimeout);
 
-  co_await qCoro(reply).waitForFinished();
+  QPointer<QNetworkReply> replyAlive(reply);
+  ReplyEnd end(reply);
+  co_await end;
+  if (!replyAlive) {
+    owner.release();
+    throw cancelled(request);
+  }
   timer->stop();
 
   const ApiError::Request record = recordOf(request);

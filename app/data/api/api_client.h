@@ -89,12 +89,13 @@ class ApiClient : public QObject {
   QCoro::Task<> guestLogin();
   QCoro::Task<> refreshToken();
   QCoro::Task<> refreshWithFallback();
-  QCoro::Task<bool> canAutoGuestLogin();
+  static QCoro::Task<bool> canAutoGuestLogin();
   void encryptBody(ApiRequest& request) const;
 
   Options options_;
   QNetworkAccessManager* network_;
   std::shared_ptr<AuthFlight> pendingAuth_;
+  bool closing_ = false;
 };
 
 // The process-wide client, created on first use.

@@ -392,3 +392,24 @@ TEST_F(ApiClientTest, MissingTokenFieldsAreLoggedByNameOnly) {
 
 }  // namespace
 }  // namespace pellbrook
+
+namespace pellbrook {
+namespace {
+
+TEST_F(ApiClientTest, ClientDestroyedMidRequestCancelsIt) {
+  storeTokens(server->issueTokens(), true);
+  server->on(QStringLiteral("GET"), QStringLiteral("/v1/slow"),
+             [](const test::RecordedRequest&) { return ScriptedReply::ok().delayed(200); });
+  auto pending = client->get(QStringLiteral("/v1/slow"));
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(QStringLiteral("/v1/slow")) == 1; }));
+  client.reset();
+  try {
+    test::waitFor(std::move(pending), std::chrono::seconds(5));
+    FAIL() << "the request should be cancelled";
+  } catch (const ApiError& e) {
+    EXPECT_EQ(e.kind(), ApiError::Kind::Cancel);
+  }
+}
+
+}  // namespace
+}  // namespace pellbrook
