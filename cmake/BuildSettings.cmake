@@ -8,3 +8,20 @@ set(PELLBROOK_BUILD_NUMBER "1" CACHE STRING "Build number")
 set(PELLBROOK_MOCK_EXAM_HOST "exam.pellbrook.example.com" CACHE STRING "Host of the hosted mock-exam page")
 set(PELLBROOK_ONLINE_PRACTICE_URL "https://practice.pellbrook.example.com/" CACHE STRING "Default page of the full-window online practice route")
 set(PELLBROOK_VIDEO_CLOUD_APP_ID "1300000000" CACHE STRING "Application id of the video cloud player")
+# Run-time overrides of the base URL come from PELLBROOK_API_BASE_URL in the
+# environment; this one is fixed into a build (empty in the shipped build).
+set(PELLBROOK_API_CONFIGURED_BASE_URL "" CACHE STRING "Base URL that replaces the built-in default (empty: the default)")
+# Shared secrets with the API server and the question data. They must equal the
+# server's values; release builds pass their own with -D.
+set(PELLBROOK_TRANSPORT_KEY "7c0e52d9f14b36a8e2d05c9b71f3a6e4" CACHE STRING "AES-256-GCM key of request and reply bodies (32 ASCII characters)")
+set(PELLBROOK_CONTENT_KEY "9B2E61AD47C05F83" CACHE STRING "AES-128 key of the enciphered question analyses (16 ASCII characters)")
+set(PELLBROOK_SIGNATURE_SALT "604217385" CACHE STRING "Salt of the upload signature (nine decimal digits)")
+foreach(_setting IN ITEMS TRANSPORT_KEY:32 CONTENT_KEY:16 SIGNATURE_SALT:9)
+  string(REPLACE ":" ";" _pair ${_setting})
+  list(GET _pair 0 _name)
+  list(GET _pair 1 _len)
+  string(LENGTH "${PELLBROOK_${_name}}" _actual)
+  if(NOT _actual EQUAL _len)
+    message(FATAL_ERROR "PELLBROOK_${_name} must have ${_len} characters")
+  endif()
+endforeach()

@@ -1,6 +1,7 @@
 #include "app_bootstrap/startup_steps.h"
 
 #include "data/services/storage_service.h"
+#include "data/api/api_endpoint_config.h"
 
 namespace pellbrook {
 
@@ -12,8 +13,7 @@ StartupSteps StartupSteps::defaults() {
   };
   // Filled by the user database bootstrap.
   steps.prepareUserDatabase = [](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> { co_return; };
-  // Filled by the API endpoint configuration.
-  steps.initializeApiEndpoint = []() -> QCoro::Task<> { co_return; };
+  steps.initializeApiEndpoint = []() -> QCoro::Task<> { co_await ApiEndpointConfig::initialize(); };
   return steps;
 }
 

@@ -1,5 +1,7 @@
 #include "data/services/storage_service.h"
 
+#include "data/services/secure_storage_service.h"
+
 #include "core/errors/app_error.h"
 #include "data/providers/preferences_provider.h"
 #include "data/services/app_storage_paths.h"
@@ -43,10 +45,6 @@ std::shared_ptr<PreferencesStore>& sharedStoreSlot() {
   static std::shared_ptr<PreferencesStore> store;
   return store;
 }
-std::shared_ptr<SecureStore>& secureStoreSlot() {
-  static std::shared_ptr<SecureStore> store = std::make_shared<InMemorySecureStore>();
-  return store;
-}
 
 std::optional<Json> parseObject(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return std::nullopt;
@@ -82,10 +80,8 @@ void StorageService::setSharedPreferences(std::shared_ptr<PreferencesStore> stor
   sharedStoreSlot() = std::move(store);
 }
 
-std::shared_ptr<SecureStore> StorageService::secureStore() { return secureStoreSlot(); }
-
-void StorageService::setSecureStore(std::shared_ptr<SecureStore> store) {
-  secureStoreSlot() = store ? std::move(store) : std::make_shared<InMemorySecureStore>();
+bool StorageService::hasCachedUser(const PreferencesStore& preferences) {
+  return parseObject(preferences.getString(kUserDataKey)).has_value();
 }
 
 QCoro::Task<> StorageService::saveUser(Json user) {
@@ -132,19 +128,17 @@ QCoro::Task<> StorageService::saveMobile(QString mobile) {
 }
 
 QCoro::Task<> StorageService::savePassword(QString password) {
-  auto secure = secureStore();
-  co_await secure->write(kSavedPasswordKey, password);
+  co_await SecureStorageService::savePassword(std::move(password));
 }
 
 QCoro::Task<std::optional<QString>> StorageService::getSavedPassword() {
-  auto secure = secureStore();
-  std::optional<QString> saved = co_await secure->read(kSavedPasswordKey);
+  std::optional<QString> saved = co_await SecureStorageService::getSavedPassword();
   if (saved) co_return saved;
   // An earlier version kept it in the clear: move it over, then forget it here.
   auto preferences = sharedPreferences();
   std::optional<QString> legacy = preferences->getString(kSavedPasswordKey);
   if (!legacy) co_return std::nullopt;
-  co_await secure->write(kSavedPasswordKey, *legacy);
+  co_await SecureStorageService::savePassword(*legacy);
   preferences->remove(kSavedPasswordKey);
   co_return legacy;
 }

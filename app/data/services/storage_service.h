@@ -11,7 +11,6 @@
 
 #include "core/json/json.h"
 #include "core/platform/preferences_store.h"
-#include "core/platform/secure_store.h"
 #include "core/state/provider.h"
 
 namespace pellbrook {
@@ -53,9 +52,8 @@ class StorageService {
   // Tests (and the start-up sequence) put a store of their choice in place;
   // nullptr forgets it.
   static void setSharedPreferences(std::shared_ptr<PreferencesStore> store);
-  // Where the remembered password lives; memory only until the OS store is set.
-  static std::shared_ptr<SecureStore> secureStore();
-  static void setSecureStore(std::shared_ptr<SecureStore> store);
+  // Whether the preferences hold a cached signed-in user (a JSON object).
+  static bool hasCachedUser(const PreferencesStore& preferences);
 
   // The cached signed-in user as its JSON object.
   static QCoro::Task<> saveUser(Json user);

@@ -15,6 +15,7 @@ Item {
     }
 
     RoutedPage {
+        objectName: "rootRoutedPage"
         anchors.fill: parent
         visible: !view.shellShown
         router: view.router

@@ -1,5 +1,8 @@
 #include "data/services/storage_service.h"
 
+#include "core/platform/secure_store.h"
+#include "data/services/secure_storage_service.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,17 +19,17 @@ class StorageServiceTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     store = PreferencesStore::open(dir.path());
     StorageService::setSharedPreferences(store);
-    secure = std::make_shared<InMemorySecureStore>();
-    StorageService::setSecureStore(secure);
+    secure = std::make_shared<MemorySecureStore>();
+    SecureStorageService::resetForTesting(secure);
   }
   void TearDown() override {
     StorageService::setSharedPreferences(nullptr);
-    StorageService::setSecureStore(nullptr);
+    SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
   }
 
   QTemporaryDir dir;
   std::shared_ptr<PreferencesStore> store;
-  std::shared_ptr<InMemorySecureStore> secure;
+  std::shared_ptr<MemorySecureStore> secure;
 };
 
 // A value of another type than the key's reads as missing.

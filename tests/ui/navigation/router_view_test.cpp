@@ -23,11 +23,9 @@ class RouterViewTest : public ::testing::Test {
     ASSERT_TRUE(view) << component.errorString().toStdString();
     view->setProperty("router", QVariant::fromValue(&router));
   }
-  QQuickItem* loaded() const {
-    auto* host = view->childItems().value(0);
-    return host ? host->property("item").value<QQuickItem*>() : nullptr;
-  }
-  bool hostFailed() const { return view->childItems().value(0)->property("failed").toBool(); }
+  QQuickItem* host() const { return test::findQuickItem(view.get(), "rootRoutedPage"); }
+  QQuickItem* loaded() const { return host() ? host()->property("item").value<QQuickItem*>() : nullptr; }
+  bool hostFailed() const { return host()->property("failed").toBool(); }
 
   QQmlEngine engine;
   AppRouter router{buildRouteTable()};
@@ -55,7 +53,9 @@ TEST_F(RouterViewTest, AWrongExtraShowsTheErrorPageAndTheAppGoesOn) {
   EXPECT_TRUE(showsTheMessage);
   router.pop();
   EXPECT_EQ(router.visiblePage().page, "HomePage");
-  EXPECT_FALSE(hostFailed());
+  EXPECT_TRUE(router.shellShown());
+  router.push("/search");
+  EXPECT_FALSE(hostFailed()) << "the next page builds normally";
 }
 
 }  // namespace

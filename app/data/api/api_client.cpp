@@ -1,0 +1,664 @@
+#include "data/api/api_client.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+
+#include <coroutine>
+#include <limits>
+#include <vector>
+
+#include "core/async/clock.h"
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "data/api/api_auth_hooks.h"
+#include "data/api/api_endpoint_config.h"
+#include "data/api/api_reply.h"
+#include "data/services/app_session.h"
+#include "data/services/legacy_auth_migration_service.h"
+#include "data/services/secure_storage_service.h"
+#include "data/services/storage_service.h"
+#include "utils/log_utils.h"
+#include "utils/secure_crypto.h"
+
+namespace pellbrook {
+namespace {
+
+const QString kAuthPrefix = QStringLiteral("/v1/auth/");
+const QString kAuthorization = QStringLiteral("Authorization");
+
+// g++ 12 destroys a lambda written inside a co_await expression twice: name
+// the operation first.
+using AuthOperation = std::function<QCoro::Task<>()>;
+
+QString bearer(const QString& token) { return QStringLiteral("Bearer ") + token; }
+
+void raiseAuthEvent(const QString& code) {
+  if (auto& hook = ApiAuthHooks::onAuthEvent()) hook(code);
+}
+
+ApiError::Request recordOf(const ApiRequest& request) { return {request.method, request.path}; }
+
+AppError clientGone() { return AppError(QStringLiteral("the client went away")); }
+
+ApiError cancelled(const ApiRequest& request) {
+  return ApiError(ApiError::Kind::Cancel, recordOf(request), std::nullopt,
+                  QStringLiteral("the client went away"));
+}
+
+std::optional<ApiError::Response> responseOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiError& e) {
+    return e.response();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// Waits for a reply to finish or to be destroyed with its network manager
+// (which never emits finished).
+class ReplyEnd {
+ public:
+  explicit ReplyEnd(QNetworkReply* reply) : reply_(reply) {}
+  bool await_ready() const { return reply_->isFinished(); }
+  void await_suspend(std::coroutine_handle<> waiter) {
+    auto resumed = std::make_shared<bool>(false);
+    const auto resume = [waiter, resumed] {
+      if (*resumed) return;
+      *resumed = true;
+      waiter.resume();
+    };
+    QObject::connect(reply_, &QNetworkReply::finished, resume);
+    QObject::connect(reply_, &QObject::destroyed, resume);
+  }
+  void await_resume() const {}
+
+ private:
+  QNetworkReply* reply_;
+};
+
+QString textOf(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+
+// Built outside the coroutines: g++ 12 miscompiles braced JSON literals there.
+Json guestLoginBody(const QString& deviceId) {
+  Json body = Json::object();
+  body["DeviceId"] = deviceId.toStdString();
+  body["ClientType"] = "APP";
+  return body;
+}
+
+Json refreshBody(const QString& refreshToken, const QString& deviceId) {
+  Json body = Json::object();
+  body["RefreshToken"] = refreshToken.toStdString();
+  body["DeviceId"] = deviceId.toStdString();
+  body["ClientType"] = "APP";
+  return body;
+}
+
+}  // namespace
+
+// The one auth operation in flight; every request that needs it waits for it
+// and sees the same outcome.
+struct ApiClient::AuthFlight {
+  bool done = false;
+  std::exception_ptr error;
+  std::vector<std::coroutine_handle<>> waiters;
+};
+
+class ApiClient::AuthFlightAwaiter {
+ public:
+  explicit AuthFlightAwaiter(std::shared_ptr<AuthFlight> flight) : flight_(std::move(flight)) {}
+  bool await_ready() const { return flight_->done; }
+  void await_suspend(std::coroutine_handle<> waiter) { flight_->waiters.push_back(waiter); }
+  void await_resume() const {
+    if (flight_->error) std::rethrow_exception(flight_->error);
+  }
+
+ private:
+  std::shared_ptr<AuthFlight> flight_;
+};
+
+ApiClient::ApiClient(QObject* parent) : ApiClient(Options{}, parent) {}
+
+ApiClient::ApiClient(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), network_(new QNetworkAccessManager(this)) {}
+
+// Requests in flight end as cancelled rather than waiting forever on replies
+// that go away with the network manager.
+ApiClient::~ApiClient() {
+  closing_ = true;
+  for (auto* reply : network_->findChildren<QNetworkReply*>()) reply->abort();
+}
+
+QString ApiClient::baseUrl() const {
+  return options_.baseUrl ? *options_.baseUrl : ApiEndpointConfig::currentBaseUrl();
+}
+
+bool ApiClient::isPublicAuthPath(const QString& path) {
+  static const QStringList publicPaths = {
+      QStringLiteral("/v1/auth/register"),       QStringLiteral("/v1/auth/sms/send"),
+      QStringLiteral("/v1/auth/code/send"),      QStringLiteral("/v1/auth/password/reset"),
+      QStringLiteral("/v1/auth/login/phone"),    QStringLiteral("/v1/auth/wechat-login"),
+      QStringLiteral("/v1/auth/huawei-login"),
+  };
+  return publicPaths.contains(path);
+}
+
+bool ApiClient::isTokenExpiringSoon(const QString& token, qint64 nowMs) {
+  const QStringList parts = token.split(QLatin1Char('.'));
+  if (parts.size() != 3) return false;
+  for (QChar c : parts[1]) {
+    if (c.unicode() > 0x7f) return true;
+  }
+  const auto payload = QByteArray::fromBase64Encoding(
+      parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (!payload) return true;
+  Json claims;
+  try {
+    claims = Json::parse(decodeUtf8Strict(*payload).toStdString());
+  } catch (const std::exception&) {
+    return true;
+  }
+  if (!claims.is_object()) return false;
+  const auto exp = claims.find("exp");
+  if (exp == claims.end() || exp->is_null()) return false;
+  if (!exp->is_number_integer()) return true;
+  // Beyond the range of a date the expiry cannot be read: refresh.
+  constexpr qint64 kMaxSeconds = 8'640'000'000'000LL;
+  if (exp->is_number_unsigned() && exp->get<std::uint64_t>() > std::uint64_t(kMaxSeconds)) return true;
+  const qint64 seconds = exp->get<qint64>();
+  if (seconds > kMaxSeconds || seconds < -kMaxSeconds) return true;
+  const qint64 remainingMs = seconds * 1000 - nowMs;
+  if (remainingMs < 0) return true;
+  return remainingMs / 60000 <= 1;
+}
+
+QCoro::Task<ApiResponse> ApiClient::get(QString path, QList<QPair<QString, QString>> queryParameters) {
+  ApiRequest request;
+  request.method = QStringLiteral("GET");
+  request.path = std::move(path);
+  request.queryParameters = std::move(queryParameters);
+  co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(QString path, Json data) {
+  ApiRequest request;
+  request.method = QStringLiteral("POST");
+  request.path = std::move(path);
+  request.data = std::move(data);
+  co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::put(QString path, Json data) {
+  ApiRequest request;
+  request.method = QStringLiteral("PUT");
+  request.path = std::move(path);
+  request.data = std::move(data);
+  co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
+  auto alive = guardOf(this);
+  co_await onRequest(request);
+  if (!alive || closing_) throw cancelled(request);
+  std::optional<ApiError> failure;
+  try {
+    ApiResponse reply = co_await transfer(request);
+    if (!alive) throw cancelled(request);
+    co_return onResponse(std::move(reply));
+  } catch (const ApiError& e) {
+    failure = e;
+  }
+  if (!alive) throw *failure;
+  co_return co_await onError(std::move(*failure), std::move(request));
+}
+
+// ---- request step ----
+
+void ApiClient::encryptBody(ApiRequest& request) const {
+  if (request.data.is_null()) return;
+  if (const auto envelope = secureCrypto().encryptRequest(request.data)) {
+    request.data = Json{{"encrypted", *envelope}};
+  }
+}
+
+QCoro::Task<> ApiClient::onRequest(ApiRequest& request) {
+  logger().d(QStringLiteral("🔵 Request: ") + request.method + QLatin1Char(' ') + request.path);
+  auto alive = guardOf(this);
+  // The plain body is kept so that a re-send is encrypted afresh, never twice.
+  if (!request.extra.contains("authOriginalData")) request.extra["authOriginalData"] = request.data;
+  request.data = request.extra["authOriginalData"];
+  request.headers.remove(kAuthorization);
+
+  if (request.path.startsWith(kAuthPrefix)) {
+    encryptBody(request);
+    if (!isPublicAuthPath(request.path)) {
+      const auto token = co_await SecureStorageService::getAccessToken();
+      if (!alive) throw cancelled(request);
+      if (token) request.headers[kAuthorization] = bearer(*token);
+    }
+    co_return;
+  }
+
+  auto token = co_await SecureStorageService::getAccessToken();
+  if (!alive) throw cancelled(request);
+  if (!token) {
+    const bool canGuest = co_await canAutoGuestLogin();
+    if (!alive) throw cancelled(request);
+    if (canGuest) {
+      logger().w(QStringLiteral("⚠️ 没有访问令牌，自动游客登录"));
+      std::exception_ptr guestFailure;
+      try {
+        AuthOperation operation = [this] { return guestLogin(); };
+        co_await runAuthOperation(std::move(operation));
+        token = co_await SecureStorageService::getAccessToken();
+        if (!token) throw AppError(QStringLiteral("guest login stored no access token"));
+      } catch (...) {
+        guestFailure = std::current_exception();
+      }
+      if (!alive) throw cancelled(request);
+      if (guestFailure) {
+        logger().e(QStringLiteral("游客登录失败: ") + errorText(guestFailure));
+        throw ApiError(ApiError::Kind::Unknown, recordOf(request), std::nullopt,
+                       QStringLiteral("游客登录失败，无法访问服务器"), guestFailure);
+      }
+    } else {
+      logger().w(QStringLiteral("⚠️ 没有访问令牌，已登录用户不自动游客登录，请求不带令牌"));
+    }
+  }
+
+  const bool refreshDue =
+      pendingAuth_ != nullptr || (token && isTokenExpiringSoon(*token, AppClock::get().nowMs()));
+  if (refreshDue) {
+    logger().i(QStringLiteral("🔄 访问令牌即将过期或认证操作进行中，先刷新"));
+    std::exception_ptr refreshFailure;
+    try {
+      AuthOperation operation = [this] { return refreshToken(); };
+      co_await runAuthOperation(std::move(operation));
+    } catch (...) {
+      refreshFailure = std::current_exception();
+    }
+    if (!alive) throw cancelled(request);
+    if (refreshFailure) {
+      logger().e(QStringLiteral("Token refresh failed: ") + errorText(refreshFailure));
+      co_await LegacyAuthMigrationService::recordTokenRefreshFailure();
+      throw ApiError(ApiError::Kind::Unknown, recordOf(request), responseOf(refreshFailure),
+                     errorText(refreshFailure), refreshFailure);
+    }
+    token = co_await SecureStorageService::getAccessToken();
+    if (!alive) throw cancelled(request);
+  }
+  if (token) request.headers[kAuthorization] = bearer(*token);
+  encryptBody(request);
+}
+
+QCoro::Task<bool> ApiClient::canAutoGuestLogin() {
+  if (co_await SecureStorageService::isGuest()) co_return true;
+  co_return !StorageService::hasCachedUser(*StorageService::sharedPreferences());
+}
+
+// ---- single flight ----
+
+QCoro::Task<> ApiClient::driveAuthFlight(QPointer<ApiClient> client, std::shared_ptr<AuthFlight> flight,
+                                         std::function<QCoro::Task<>()> operation) {
+  std::exception_ptr error;
+  try {
+    co_await operation();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // The slot is free before any waiter resumes.
+  if (client && client->pendingAuth_ == flight) client->pendingAuth_.reset();
+  flight->error = error;
+  flight->done = true;
+  const auto waiters = std::move(flight->waiters);
+  for (const auto waiter : waiters) waiter.resume();
+}
+
+QCoro::Task<> ApiClient::runAuthOperation(std::function<QCoro::Task<>()> operation) {
+  auto flight = pendingAuth_;
+  if (!flight) {
+    flight = std::make_shared<AuthFlight>();
+    pendingAuth_ = flight;
+    launch(driveAuthFlight(QPointer<ApiClient>(this), flight, std::move(operation)),
+           QStringLiteral("认证操作"));
+  }
+  AuthFlightAwaiter awaiter(flight);
+  co_await awaiter;
+}
+
+// ---- guest login and refresh ----
+
+QCoro::Task<> ApiClient::guestLogin() {
+  auto alive = guardOf(this);
+  try {
+    const QString deviceId = co_await SecureStorageService::getDeviceId();
+    if (!alive) throw clientGone();
+    if (deviceId.isEmpty()) {
+      logger().e(QStringLiteral("❌ 没有设备 ID，无法游客登录"));
+      co_return;
+    }
+    const ApiResponse reply = co_await post(QStringLiteral("/v1/auth/guest"), guestLoginBody(deviceId));
+    const Json& data = reply.data;
+    if (!data.is_object()) {
+      logger().e(QStringLiteral("❌ 游客登录失败: statusCode=%1, data=%2")
+                     .arg(reply.statusCode)
+                     .arg(QString::fromLatin1(data.type_name())));
+      throw AppError(QStringLiteral("Guest login failed with status %1").arg(reply.statusCode));
+    }
+    if (!data.contains("access_token") || !data.contains("refresh_token")) {
+      // Only the key names: the values may be credentials.
+      logger().e(QStringLiteral("❌ 响应缺少 token 字段: ") + ApiReply::keysOf(data));
+      throw AppError(QStringLiteral("Invalid guest login response"));
+    }
+    if (!data["access_token"].is_string() || !data["refresh_token"].is_string()) {
+      throw AppError(QStringLiteral("Invalid guest login response: tokens are not texts"));
+    }
+    co_await SecureStorageService::saveAccessToken(textOf(data["access_token"]));
+    co_await SecureStorageService::saveRefreshToken(textOf(data["refresh_token"]));
+    co_await SecureStorageService::saveIsGuest(true);
+    logger().i(QStringLiteral("✅ 游客登录成功"));
+  } catch (const std::exception& e) {
+    logger().e(QStringLiteral("❌ 游客登录失败: ") + errorText(e));
+    throw;
+  }
+}
+
+QCoro::Task<> ApiClient::refreshToken() {
+  auto alive = guardOf(this);
+  const auto refresh = co_await SecureStorageService::getRefreshToken();
+  const QString deviceId = co_await SecureStorageService::getDeviceId();
+  if (!alive) throw clientGone();
+  if (!refresh || deviceId.isEmpty()) {
+    const bool canGuest = co_await canAutoGuestLogin();
+    if (!alive) throw clientGone();
+    if (canGuest) {
+      logger().w(QStringLiteral("⚠️ 缺少刷新令牌，改为游客登录"));
+      co_await guestLogin();
+      co_return;
+    }
+    logger().w(QStringLiteral("⚠️ 缺少刷新令牌，会话结束"));
+    co_await SecureStorageService::clearAuth();
+    raiseAuthEvent(QStringLiteral("session_revoked"));
+    throw AppError(QStringLiteral("session_revoked"));
+  }
+
+  logger().i(QStringLiteral("🔄 刷新Token请求: ") + baseUrl() + QStringLiteral("/v1/auth/refresh"));
+  std::exception_ptr failure;
+  try {
+    const ApiResponse reply = co_await post(QStringLiteral("/v1/auth/refresh"), refreshBody(*refresh, deviceId));
+    const Json& data = reply.data;
+    if (!data.is_object()) {
+      logger().e(QStringLiteral("⏰ Refresh 失败: statusCode=%1, data=%2")
+                     .arg(reply.statusCode)
+                     .arg(QString::fromLatin1(data.type_name())));
+      throw ApiError(ApiError::Kind::Unknown, recordOf(reply.request),
+                     ApiError::Response{reply.statusCode, reply.body, reply.data},
+                     QStringLiteral("Refresh failed with status %1").arg(reply.statusCode));
+    }
+    const auto nonEmptyText = [&](const char* key) {
+      const auto it = data.find(key);
+      return it != data.end() && it->is_string() && !it->get<std::string>().empty();
+    };
+    if (!nonEmptyText("access_token") || !nonEmptyText("refresh_token")) {
+      logger().e(QStringLiteral("⏰ 响应缺少 token 字段: ") + ApiReply::keysOf(data));
+      throw AppError(QStringLiteral("Invalid refresh response"));
+    }
+    co_await SecureStorageService::saveAccessToken(textOf(data["access_token"]));
+    co_await SecureStorageService::saveRefreshToken(textOf(data["refresh_token"]));
+    const auto ver = data.find("ver");
+    if (ver != data.end() && !ver->is_null()) {
+      if (!ver->is_number_integer()) throw AppError(QStringLiteral("Invalid refresh response: ver"));
+      co_await SecureStorageService::saveVer(ver->get<qint64>());
+    }
+    raiseAuthEvent(QStringLiteral("refresh_success"));
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  QString code;
+  const auto response = responseOf(failure);
+  if (response && response->statusCode == 401) {
+    code = ApiReply::authErrorCode(response->body);
+    logger().w(QStringLiteral("⏰ Refresh failed with error code: ") + code);
+  }
+  if (code == QLatin1String("invalid_refresh") || code == QLatin1String("refresh_revoked") ||
+      code == QLatin1String("session_revoked")) {
+    const bool canGuest = co_await canAutoGuestLogin();
+    if (!alive) throw clientGone();
+    if (canGuest) {
+      logger().i(QStringLiteral("⏰ 刷新令牌失效，改为游客登录"));
+      co_await guestLogin();
+      co_return;
+    }
+    co_await SecureStorageService::clearAuth();
+    raiseAuthEvent(code);
+  }
+  std::rethrow_exception(failure);
+}
+
+QCoro::Task<> ApiClient::refreshWithFallback() {
+  auto alive = guardOf(this);
+  std::exception_ptr failure;
+  try {
+    co_await refreshToken();
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_await LegacyAuthMigrationService::recordTokenRefreshFailure();
+  if (!co_await canAutoGuestLogin()) {
+    co_await SecureStorageService::clearAuth();
+    const auto response = responseOf(failure);
+    raiseAuthEvent(response ? ApiReply::authErrorCode(response->body) : QStringLiteral("session_revoked"));
+    std::rethrow_exception(failure);
+  }
+  co_await SecureStorageService::clearTokens();
+  if (!alive) std::rethrow_exception(failure);
+  try {
+    co_await guestLogin();
+  } catch (const std::exception&) {
+    // Judged by the token below.
+  }
+  if (!co_await SecureStorageService::getAccessToken()) std::rethrow_exception(failure);
+}
+
+// ---- transfer ----
+
+QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request) {
+  if (closing_) throw cancelled(request);
+  QUrl url(baseUrl() + request.path);
+  if (!request.queryParameters.isEmpty()) {
+    QUrlQuery query;
+    for (const auto& [key, value] : request.queryParameters) query.addQueryItem(key, value);
+    url.setQuery(query);
+  }
+  QNetworkRequest networkRequest(url);
+  networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it) {
+    networkRequest.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+  }
+  const QByteArray payload =
+      request.data.is_null()
+          ? QByteArray()
+          : QByteArray::fromStdString(request.data.dump(-1, ' ', false, Json::error_handler_t::replace));
+  QNetworkReply* reply = request.method == QLatin1String("GET") && payload.isEmpty()
+                             ? network_->get(networkRequest)
+                             : network_->sendCustomRequest(networkRequest, request.method.toLatin1(), payload);
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+
+  // Connect time-out until the request is out, then receive time-out between
+  // pieces of the reply.
+  struct Watch {
+    bool answering = false;
+    std::optional<ApiError::Kind> timedOut;
+  };
+  auto watch = std::make_shared<Watch>();
+  auto* timer = new QTimer(reply);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, reply, [reply, watch] {
+    watch->timedOut = watch->answering ? ApiError::Kind::ReceiveTimeout : ApiError::Kind::ConnectionTimeout;
+    reply->abort();
+  });
+  const auto receiving = [timer, watch, this] {
+    watch->answering = true;
+    timer->start(options_.receiveTimeout);
+  };
+  QObject::connect(reply, &QNetworkReply::requestSent, timer, receiving);
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, receiving);
+  QObject::connect(reply, &QNetworkReply::downloadProgress, timer, receiving);
+  timer->start(options_.connectTimeout);
+
+  QPointer<QNetworkReply> replyAlive(reply);
+  ReplyEnd end(reply);
+  co_await end;
+  if (!replyAlive) {
+    owner.release();
+    throw cancelled(request);
+  }
+  timer->stop();
+
+  const ApiError::Request record = recordOf(request);
+  if (watch->timedOut) {
+    throw ApiError(*watch->timedOut, record, std::nullopt, QStringLiteral("request timed out"));
+  }
+  const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const QByteArray body = reply->readAll();
+  if (!statusAttribute.isValid()) {
+    ApiError::Kind kind = ApiError::Kind::ConnectionError;
+    switch (reply->error()) {
+      case QNetworkReply::OperationCanceledError: kind = ApiError::Kind::Cancel; break;
+      case QNetworkReply::SslHandshakeFailedError: kind = ApiError::Kind::BadCertificate; break;
+      case QNetworkReply::TimeoutError: kind = ApiError::Kind::ConnectionTimeout; break;
+      default: break;
+    }
+    throw ApiError(kind, record, std::nullopt, reply->errorString());
+  }
+  const int status = statusAttribute.toInt();
+  if (status != 200) {
+    throw ApiError(ApiError::Kind::BadResponse, record, ApiError::Response{status, body, nullptr},
+                   QStringLiteral("status code %1").arg(status));
+  }
+  co_return ApiResponse{status, nullptr, body, request};
+}
+
+// ---- reply step ----
+
+ApiResponse ApiClient::onResponse(ApiResponse reply) {
+  logger().d(QStringLiteral("🔵 Response: %1 %2").arg(reply.statusCode).arg(reply.request.path));
+  reply.data = ApiReply::decode(reply.body, reply.request.path);
+  if (ApiReply::saysSignedOut(reply.data)) {
+    AppSession::instance().clear();
+    if (auto& hook = ApiAuthHooks::onSessionExpired()) {
+      launch(hook(), QStringLiteral("会话过期处理"));
+    } else {
+      logger().w(QStringLiteral("⚠️ 会话已过期，但没有设置 onSessionExpired"));
+    }
+  }
+  return reply;
+}
+
+// ---- error step ----
+
+QCoro::Task<ApiResponse> ApiClient::onError(ApiError error, ApiRequest request) {
+  const auto& response = error.response();
+  const QString& path = request.path;
+
+  // Account endpoints answer business failures with an error status and a
+  // readable envelope: their callers read `success` and `msg`.
+  if (response && response->statusCode != 401 &&
+      (path == QLatin1String("/v1/auth/code/send") || path == QLatin1String("/v1/auth/password/reset") ||
+       path == QLatin1String("/v1/auth/user"))) {
+    try {
+      Json data = ApiReply::decodeBusinessError(response->body);
+      co_return ApiResponse{response->statusCode, std::move(data), response->body, request};
+    } catch (const std::exception& e) {
+      logger().w(QStringLiteral("认证业务错误响应解析失败: ") + errorText(e));
+    }
+  }
+
+  if (!response || response->statusCode != 401) throw error;
+
+  logger().w(QStringLiteral("🔴 401: %1 (bytes)").arg(path));
+  if (path.startsWith(kAuthPrefix)) {
+    logger().w(QStringLiteral("🔴 认证接口自身返回 401: ") + path + QStringLiteral("，直接抛出"));
+    const auto parsed = ApiReply::parseJson(response->body);
+    if (parsed && parsed->is_object()) {
+      const auto code = parsed->find("code");
+      if (code != parsed->end() && code->is_string()) {
+        const QString text = textOf(*code);
+        if (text == QLatin1String("invalid_refresh") || text == QLatin1String("ver_mismatch") ||
+            text == QLatin1String("session_revoked")) {
+          logger().w(QStringLiteral("🔴 收到特殊错误代码: ") + text + QStringLiteral("，调用回调"));
+          raiseAuthEvent(text);
+        }
+      }
+    }
+    throw error;
+  }
+
+  std::optional<Json> parsed;
+  try {
+    const QString text = decodeUtf8Strict(response->body);
+    logger().d(QStringLiteral("🔴 401 响应内容: ") + text);
+    parsed = Json::parse(text.toStdString());
+  } catch (const std::exception& e) {
+    logger().w(QStringLiteral("🔴 401 响应 JSON 解析失败: ") + QString::fromUtf8(e.what()));
+  }
+  if (!parsed || !parsed->is_object()) throw error;
+  const Json code = parsed->value("code", Json());
+  logger().w(QStringLiteral("🔴 错误代码: ") + QString::fromStdString(code.dump()));
+  if (!(code.is_string() && code.get<std::string>() == "access_expired")) throw error;
+  if (request.extra.value("authRetried", false) == true) throw error;
+
+  auto alive = guardOf(this);
+  bool recovered = true;
+  try {
+    const auto stored = co_await SecureStorageService::getAccessToken();
+    if (!alive) throw cancelled(request);
+    const bool alreadyReplaced =
+        !pendingAuth_ && stored && request.headers.value(kAuthorization) != bearer(*stored);
+    if (!alreadyReplaced) {
+      AuthOperation operation = [this] { return refreshWithFallback(); };
+      co_await runAuthOperation(std::move(operation));
+    }
+  } catch (const std::exception&) {
+    recovered = false;
+  }
+  if (!alive) throw cancelled(request);
+  if (!recovered) throw error;
+  co_return co_await retry(std::move(request));
+}
+
+QCoro::Task<ApiResponse> ApiClient::retry(ApiRequest request) {
+  auto alive = guardOf(this);
+  const auto token = co_await SecureStorageService::getAccessToken();
+  if (!alive) throw cancelled(request);
+  if (token) request.headers[kAuthorization] = bearer(*token);
+  request.data = request.extra["authOriginalData"];
+  request.extra["authRetried"] = true;
+  const ApiError::Request record = recordOf(request);
+  std::exception_ptr failure;
+  try {
+    co_return co_await send(std::move(request));
+  } catch (const ApiError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  throw ApiError(ApiError::Kind::Unknown, record, std::nullopt, errorText(failure), failure);
+}
+
+ApiClient& apiClient() {
+  static ApiClient* client = new ApiClient(QCoreApplication::instance());
+  return *client;
+}
+
+}  // namespace pellbrook

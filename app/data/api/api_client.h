@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/errors/app_error.h"
+#include "core/json/json.h"
+
+class QNetworkAccessManager;
+
+namespace pellbrook {
+
+// One request as it travels through the pipeline and its retry.
+struct ApiRequest {
+  QString method;
+  QString path;  // below the base URL: "/v1/..." or "/v2/..."
+  QList<QPair<QString, QString>> queryParameters;
+  Json data = nullptr;  // the body; null: none
+  QMap<QString, QString> headers;
+  // Travels with the request and its retry: "authOriginalData" (the plain body)
+  // and "authRetried" (true on a request re-sent after a refresh).
+  Json extra = Json::object();
+};
+
+struct ApiResponse {
+  int statusCode = 0;
+  Json data;         // the decoded reply
+  QByteArray body;   // the bytes as received
+  ApiRequest request;
+};
+
+// The app's one road to the API server. Every request passes the request step
+// (base URL, token, automatic guest login, refresh ahead of expiry, encrypted
+// body), the transfer (only status 200 is accepted), and then the reply step
+// (decode, open, normalise) or the error step (business errors of account
+// endpoints, one refresh and re-send on an expired access token).
+class ApiClient : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    std::optional<QString> baseUrl;  // default: the endpoint configuration
+    std::chrono::milliseconds connectTimeout{10000};
+    std::chrono::milliseconds receiveTimeout{10000};
+  };
+
+  explicit ApiClient(QObject* parent = nullptr);
+  explicit ApiClient(Options options, QObject* parent = nullptr);
+  ~ApiClient() override;
+
+  QCoro::Task<ApiResponse> get(QString path, QList<QPair<QString, QString>> queryParameters = {});
+  QCoro::Task<ApiResponse> post(QString path, Json data = nullptr);
+  QCoro::Task<ApiResponse> put(QString path, Json data = nullptr);
+  // The whole pipeline for a request built by the caller.
+  QCoro::Task<ApiResponse> send(ApiRequest request);
+
+  QString baseUrl() const;
+  bool authOperationInFlight() const { return pendingAuth_ != nullptr; }
+
+  // Yes when the JWT's "exp" is under 120 s away (or past, or unreadable).
+  static bool isTokenExpiringSoon(const QString& token, qint64 nowMs);
+  static bool isPublicAuthPath(const QString& path);
+
+ private:
+  struct AuthFlight;
+  class AuthFlightAwaiter;
+
+  QCoro::Task<> onRequest(ApiRequest& request);
+  QCoro::Task<ApiResponse> transfer(const ApiRequest& request);
+  ApiResponse onResponse(ApiResponse reply);
+  QCoro::Task<ApiResponse> onError(ApiError error, ApiRequest request);
+  QCoro::Task<ApiResponse> retry(ApiRequest request);
+
+  QCoro::Task<> runAuthOperation(std::function<QCoro::Task<>()> operation);
+  static QCoro::Task<> driveAuthFlight(QPointer<ApiClient> client, std::shared_ptr<AuthFlight> flight,
+                                       std::function<QCoro::Task<>()> operation);
+  QCoro::Task<> guestLogin();
+  QCoro::Task<> refreshToken();
+  QCoro::Task<> refreshWithFallback();
+  static QCoro::Task<bool> canAutoGuestLogin();
+  void encryptBody(ApiRequest& request) const;
+
+  Options options_;
+  QNetworkAccessManager* network_;
+  std::shared_ptr<AuthFlight> pendingAuth_;
+  bool closing_ = false;
+};
+
+// The process-wide client, created on first use.
+ApiClient& apiClient();
+
+}  // namespace pellbrook

@@ -1,0 +1,144 @@
+#include "data/api/api_reply.h"
+
+#include <QStringList>
+
+#include "utils/log_utils.h"
+#include "utils/secure_crypto.h"
+
+namespace pellbrook {
+namespace {
+
+QString typeName(const Json& value) { return QString::fromLatin1(value.type_name()); }
+
+Json parseText(const QString& text) { return Json::parse(text.toStdString()); }
+
+}  // namespace
+
+std::optional<Json> ApiReply::parseJson(const QByteArray& body) {
+  try {
+    return parseText(decodeUtf8Strict(body));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+QString ApiReply::keysOf(const Json& value) {
+  if (!value.is_object()) return QStringLiteral("N/A");
+  QStringList keys;
+  for (const auto& item : value.items()) keys << QString::fromStdString(item.key());
+  return QLatin1Char('[') + keys.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// An "encrypted" text opens to the JSON it holds; a JSON text inside is read
+// once more, so the server may send an object or a text holding one.
+Json ApiReply::openEnvelope(const Json& map) {
+  const Json& encrypted = map["encrypted"];
+  if (!encrypted.is_string()) {
+    logger().e(QStringLiteral("❌ encrypted 字段不是 String: ") + typeName(encrypted));
+    return map;
+  }
+  const auto& text = encrypted.get_ref<const std::string&>();
+  logger().d(QStringLiteral("🔐 encrypted 长度: %1").arg(text.size()));
+  const auto opened = secureCrypto().decryptResponse(std::string_view(text));
+  if (!opened) {
+    logger().w(QStringLiteral("⚠️ 响应解密失败，保留原始数据"));
+    return map;
+  }
+  if (!opened->is_string()) return *opened;
+  try {
+    return Json::parse(opened->get<std::string>());
+  } catch (const std::exception& e) {
+    logger().w(QStringLiteral("⚠️ 解密后字符串解析 JSON 失败: ") + QString::fromUtf8(e.what()));
+    return *opened;
+  }
+}
+
+Json ApiReply::decodeBody(const QByteArray& body, const QString& path) {
+  // Bytes stay bytes until the parser: large replies are never copied into
+  // UTF-16 on the way.
+  if (!body.isValidUtf8()) {
+    logger().e(QStringLiteral("❌ 响应处理异常: 响应不是有效的 UTF-8"));
+    return Json::binary(std::vector<std::uint8_t>(body.begin(), body.end()));
+  }
+  const bool mayLog = !path.startsWith(QStringLiteral("/v1/auth/"));
+  logger().d(QStringLiteral("📏 响应长度: %1 字节").arg(body.size()));
+  if (mayLog && logger().enabled(Logger::Level::Debug)) {
+    logger().d(QStringLiteral("📦 响应内容: ") + QString::fromUtf8(body.left(800)).left(200) + QStringLiteral("..."));
+  }
+  Json parsed;
+  try {
+    parsed = Json::parse(body.cbegin(), body.cend());
+  } catch (const std::exception& e) {
+    logger().e(QStringLiteral("❌ JSON 解析失败: ") + QString::fromUtf8(e.what()));
+    if (mayLog) logger().e(QStringLiteral("❌ 响应内容: ") + QString::fromUtf8(body));
+    return Json{{"error", "JSON parse failed"}, {"raw", body.toStdString()}};
+  }
+  if (parsed.is_object() && parsed.contains("encrypted")) {
+    try {
+      return openEnvelope(parsed);
+    } catch (const std::exception& e) {
+      logger().e(QStringLiteral("❌ 解密异常: ") + QString::fromUtf8(e.what()));
+      return parsed;
+    }
+  }
+  logger().d(QStringLiteral("🔑 响应键: ") + keysOf(parsed));
+  return parsed;
+}
+
+Json ApiReply::normalize(const Json& value) { return normalize(Json(value)); }
+
+Json ApiReply::normalize(Json&& value) {
+  if (!value.is_object()) return std::move(value);
+  const auto code = value.find("code");
+  const auto msg = value.find("msg");
+  if (code == value.end() || code->is_null() || msg == value.end() || msg->is_null()) return std::move(value);
+  Json out = Json::object();
+  out["code"] = *code;
+  out["msg"] = *msg;
+  // 0 and 0.0 count; the text "0" does not.
+  out["success"] = code->is_number() && code->get<double>() == 0.0;
+  out["message"] = *msg;
+  const auto data = value.find("data");
+  if (data == value.end() || data->is_null()) return out;
+  out["data"] = *data;
+  if (data->is_object()) {
+    // The copy above keeps `data`; its entries move to the top level.
+    for (auto& item : data->items()) out[item.key()] = std::move(item.value());
+  }
+  return out;
+}
+
+Json ApiReply::decodeBusinessError(const QByteArray& body) {
+  Json value = parseText(decodeUtf8Strict(body));
+  if (value.is_object() && value.contains("encrypted") && value["encrypted"].is_string()) {
+    const auto opened = secureCrypto().decryptResponse(
+        std::string_view(value["encrypted"].get_ref<const std::string&>()));
+    if (opened) {
+      if (opened->is_string()) {
+        value = Json::parse(opened->get<std::string>());
+      } else {
+        value = *opened;
+      }
+    }
+  }
+  return normalize(value);
+}
+
+bool ApiReply::saysSignedOut(const Json& data) {
+  if (!data.is_object()) return false;
+  const auto it = data.find("isLogin");
+  return it != data.end() && it->is_boolean() && !it->get<bool>();
+}
+
+QString ApiReply::authErrorCode(const QByteArray& body) {
+  const auto parsed = parseJson(body);
+  if (parsed && parsed->is_object()) {
+    const auto it = parsed->find("code");
+    if (it != parsed->end() && it->is_string() && !it->get<std::string>().empty()) {
+      return QString::fromStdString(it->get<std::string>());
+    }
+  }
+  return QStringLiteral("session_revoked");
+}
+
+}  // namespace pellbrook

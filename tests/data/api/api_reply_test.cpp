@@ -1,0 +1,92 @@
+#include "data/api/api_reply.h"
+
+#include <gtest/gtest.h>
+
+#include "support/api_protocol.h"
+
+namespace pellbrook {
+namespace {
+
+Json j(const char* text) { return Json::parse(text); }
+
+TEST(ApiReplyTest, NormalisesTheServerEnvelope) {
+  struct Case {
+    const char* name;
+    Json input;
+    Json expected;
+  };
+  const Case cases[] = {
+      {"data map copied after the envelope keys", j(R"({"code":0,"msg":"M","data":{"list":[1],"total":1},"other":1})"),
+       j(R"({"code":0,"msg":"M","success":true,"message":"M","data":{"list":[1],"total":1},"list":[1],"total":1})")},
+      {"no data", j(R"({"code":1,"msg":"M"})"), j(R"({"code":1,"msg":"M","success":false,"message":"M"})")},
+      {"null data", j(R"({"code":0,"msg":"M","data":null})"), j(R"({"code":0,"msg":"M","success":true,"message":"M"})")},
+      {"code 0.0", j(R"({"code":0.0,"msg":"M"})"), j(R"({"code":0.0,"msg":"M","success":true,"message":"M"})")},
+      {"code as text", j(R"({"code":"0","msg":"M"})"), j(R"({"code":"0","msg":"M","success":false,"message":"M"})")},
+      {"data list", j(R"({"code":0,"msg":"M","data":[1,2]})"),
+       j(R"({"code":0,"msg":"M","success":true,"message":"M","data":[1,2]})")},
+      {"data text", j(R"({"code":0,"msg":"M","data":"x"})"),
+       j(R"({"code":0,"msg":"M","success":true,"message":"M","data":"x"})")},
+      {"data key replaces an envelope key", j(R"({"code":0,"msg":"M","data":{"success":"yes","code":9}})"),
+       j(R"({"code":9,"msg":"M","success":"yes","message":"M","data":{"success":"yes","code":9}})")},
+      {"null msg left unchanged", j(R"({"code":0,"msg":null,"data":1})"), j(R"({"code":0,"msg":null,"data":1})")},
+      {"no code left unchanged", j(R"({"msg":"M","isLogin":false})"), j(R"({"msg":"M","isLogin":false})")},
+      {"list left unchanged", j(R"([{"code":0,"msg":"M"}])"), j(R"([{"code":0,"msg":"M"}])")},
+      {"text left unchanged", Json("plain"), Json("plain")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ApiReply::normalize(c.input).dump(), c.expected.dump());
+  }
+}
+
+TEST(ApiReplyTest, DecodesBodies) {
+  const Json sealedList = protocol::seal(j(R"({"code":0,"msg":"M","data":[1]})"));
+  const Json sealedText = protocol::seal(Json(R"({"code":0,"msg":"M"})"));
+  const Json sealedBadText = protocol::seal(Json("not json"));
+  struct Case {
+    const char* name;
+    QByteArray body;
+    QString path;
+    Json expected;
+  };
+  const Case cases[] = {
+      {"plain JSON", R"({"a":1})", "/v1/x", j(R"({"a":1})")},
+      {"sealed envelope", QByteArray::fromStdString(sealedList.dump()), "/v1/x",
+       j(R"({"code":0,"msg":"M","success":true,"message":"M","data":[1]})")},
+      {"sealed JSON text", QByteArray::fromStdString(sealedText.dump()), "/v1/auth/user",
+       j(R"({"code":0,"msg":"M","success":true,"message":"M"})")},
+      {"sealed text that is not JSON", QByteArray::fromStdString(sealedBadText.dump()), "/v1/x", Json("not json")},
+      {"encrypted not a text", R"({"encrypted":5})", "/v1/x", j(R"({"encrypted":5})")},
+      {"envelope that does not open", R"({"encrypted":"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"})", "/v1/x",
+       j(R"({"encrypted":"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"})")},
+      {"not JSON", "oops 错误", "/v1/x", Json{{"error", "JSON parse failed"}, {"raw", "oops 错误"}}},
+      {"empty body", "", "/v1/x", Json{{"error", "JSON parse failed"}, {"raw", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ApiReply::decode(c.body, c.path).dump(), c.expected.dump());
+  }
+  const Json binary = ApiReply::decode(QByteArray("\xff\xfe{}", 4), QStringLiteral("/v1/x"));
+  EXPECT_TRUE(binary.is_binary());
+}
+
+TEST(ApiReplyTest, SignedOutOnlyWhenIsLoginIsFalse) {
+  EXPECT_TRUE(ApiReply::saysSignedOut(j(R"({"isLogin":false})")));
+  EXPECT_TRUE(ApiReply::saysSignedOut(ApiReply::normalize(j(R"({"code":0,"msg":"m","data":{"isLogin":false}})"))));
+  EXPECT_FALSE(ApiReply::saysSignedOut(ApiReply::normalize(j(R"({"code":0,"msg":"m","isLogin":false})"))));
+  EXPECT_FALSE(ApiReply::saysSignedOut(j(R"({"isLogin":0})")));
+  EXPECT_FALSE(ApiReply::saysSignedOut(j(R"([false])")));
+}
+
+TEST(ApiReplyTest, BusinessErrorsAndAuthCodes) {
+  EXPECT_EQ(ApiReply::decodeBusinessError(QByteArray::fromStdString(protocol::seal(j(R"({"code":2,"msg":"M"})")).dump())).dump(),
+            j(R"({"code":2,"msg":"M","success":false,"message":"M"})").dump());
+  EXPECT_THROW(ApiReply::decodeBusinessError("<html>"), std::exception);
+  EXPECT_EQ(ApiReply::authErrorCode(R"({"code":"invalid_refresh"})"), QStringLiteral("invalid_refresh"));
+  for (const QByteArray& body : {QByteArray(R"({"code":""})"), QByteArray(R"({"code":401})"), QByteArray("x"), QByteArray()}) {
+    EXPECT_EQ(ApiReply::authErrorCode(body), QStringLiteral("session_revoked"));
+  }
+}
+
+}  // namespace
+}  // namespace pellbrook

@@ -1,0 +1,50 @@
+#include "support/api_protocol.h"
+
+#include <QAtomicInteger>
+#include <QStringList>
+
+#include "utils/secure_crypto.h"
+
+namespace pellbrook::protocol {
+namespace {
+QByteArray base64Url(const QByteArray& bytes) {
+  return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+}  // namespace
+
+QString makeJwt(qint64 expSeconds, const QString& subject) {
+  static QAtomicInteger<qint64> serial = 0;
+  const Json header = {{"alg", "HS256"}, {"typ", "JWT"}};
+  const Json payload = {{"sub", subject.toStdString()}, {"exp", expSeconds}, {"jti", qint64(++serial)}};
+  return QString::fromLatin1(base64Url(QByteArray::fromStdString(header.dump())) + '.' +
+                             base64Url(QByteArray::fromStdString(payload.dump())) + '.' +
+                             base64Url(QByteArrayLiteral("test-signature")));
+}
+
+std::optional<qint64> jwtExpiry(const QString& token) {
+  const auto parts = token.split(QLatin1Char('.'));
+  if (parts.size() != 3) return std::nullopt;
+  const Json claims = Json::parse(QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding).toStdString(),
+                                  nullptr, false);
+  if (!claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number_integer()) return std::nullopt;
+  return claims["exp"].get<qint64>();
+}
+
+Json seal(const Json& value) {
+  return Json{{"encrypted", secureCrypto().encryptRequest(value).value()}};
+}
+
+std::optional<Json> openRequestBody(const Json& body) {
+  if (body.is_object() && body.size() == 1 && body.contains("encrypted") && body["encrypted"].is_string()) {
+    return secureCrypto().decryptResponse(std::string_view(body["encrypted"].get_ref<const std::string&>()));
+  }
+  return body;
+}
+
+Json envelope(const Json& data, const Json& code, const QString& msg) {
+  Json out = {{"code", code}, {"msg", msg.toStdString()}};
+  if (!data.is_null()) out["data"] = data;
+  return out;
+}
+
+}  // namespace pellbrook::protocol
