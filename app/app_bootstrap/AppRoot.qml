@@ -14,6 +14,10 @@ Item {
     MyApp {
         id: app
         bootstrap: root.bootstrap
+        onUpdateReadyToInstall: {
+            updateDialog.service = app.windowsUpdateService()
+            updateDialog.showOnce()
+        }
     }
 
     Material.theme: Material.Light
@@ -34,4 +38,6 @@ Item {
         id: homePlaceholder
         HomePlaceholderPage { location: app.router ? app.router.location : "" }
     }
+
+    WindowsUpdateDialog { id: updateDialog }
 }

@@ -73,6 +73,11 @@ void MyApp::afterFirstFrame() {
   launch(initializeThirdPartyServices(), QStringLiteral("后台服务启动"));
 }
 
+QObject* MyApp::windowsUpdateService() {
+  if (!containerUsable()) return nullptr;
+  return container_->read(windowsUpdateServiceProvider).get();
+}
+
 void MyApp::windowsRouteChanged() {
   if (router_) WindowsUpdateGuard::instance().setCurrentRoutePath(router_->path());
 }

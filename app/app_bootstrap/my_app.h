@@ -48,6 +48,9 @@ class MyApp : public QObject, public QQmlParserStatus {
   AppRouter* router() const { return router_; }
   bool servicesStarted() const { return servicesStarted_; }
 
+  // The update client of this generation, for the update dialog.
+  Q_INVOKABLE QObject* windowsUpdateService();
+
   // Registers the after-first-frame step; QML does it on completion.
   void start();
 

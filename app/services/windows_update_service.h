@@ -25,6 +25,15 @@ class UpdateHttpReply;
 // The order matters: the panel's texts follow it.
 enum class WindowsUpdateState { idle, checking, downloading, verifying, ready, installing, succeeded, failed };
 
+// What the update panel shows of the service.
+struct WindowsUpdateSnapshot {
+  WindowsUpdateState state = WindowsUpdateState::idle;
+  QString message{};
+  std::optional<WindowsUpdateManifest> manifest{};
+  qint64 downloadedBytes = 0;
+  bool restartRequested = false;
+};
+
 // The desktop update client: looks for a newer build in the manifest on the
 // file server, downloads the installer in the background (resuming), verifies
 // its size and SHA-256 and, when the user agrees and the guard allows, hands
@@ -62,6 +71,9 @@ class WindowsUpdateService : public QObject {
   qint64 downloadedBytes() const { return downloadedBytes_; }
   bool restartRequested() const { return restartRequested_; }
   const QString& installerFile() const { return installerFile_; }
+  WindowsUpdateSnapshot snapshot() const {
+    return {state_, message_, manifest_, downloadedBytes_, restartRequested_};
+  }
   const WindowsUpdateConfig& config() const { return config_; }
 
  signals:
