@@ -265,6 +265,7 @@ QCoro::Task<> WindowsUpdateService::doCheck() {
   } catch (...) {
     if (alive) {
       set(WindowsUpdateState::failed, QStringLiteral("更新失败：") + windowsUpdateErrorText(std::current_exception()));
+      LogUtils::log(QStringLiteral("⚠️ [Update] ") + message_);
     }
   }
 }
@@ -420,6 +421,7 @@ QCoro::Task<> WindowsUpdateService::doRestart() {
   } catch (...) {
     if (alive) {
       set(WindowsUpdateState::ready, QStringLiteral("安装未开始：") + windowsUpdateErrorText(std::current_exception()));
+      LogUtils::log(QStringLiteral("⚠️ [Update] ") + message_);
     }
   }
 }

@@ -29,8 +29,12 @@ class MyAppTest : public ::testing::Test {
     ApiAuthHooks::resetForTesting();
     AnalyticsService::instance().resetForTesting();
     preferences = folder.openPreferences();
+    // No host is allowed: the update client's checks fail before any traffic.
+    auto offlineUpdates = WindowsUpdateConfig::defaults();
+    offlineUpdates.allowedHost.clear();
     container = std::make_shared<state::Container>(
-        std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, preferences)});
+        std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, preferences),
+                                     state::overrideWithValue(windowsUpdateConfigProvider, offlineUpdates)});
     router = createRouter();
   }
   void TearDown() override {

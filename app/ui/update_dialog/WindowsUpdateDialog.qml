@@ -23,6 +23,7 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    focus: true
     margins: 24
     padding: 0
     width: Math.min(640, parent ? parent.width - 48 : 640)
