@@ -52,7 +52,8 @@ void UpdateHttpReply::throwIfFailed() const {
   // HTTP statuses such as 404 or 416 are answers and are read like any other.
   if (error == QNetworkReply::NoError || (headKnown() && error >= 200)) return;
   if (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError) {
-    throw TimeoutError(QStringLiteral("请求超时或已中止（") + reply_->errorString() + QStringLiteral("）"));
+    // A transfer time-out ends the reply as cancelled.
+    throw TimeoutError(QStringLiteral("请求超时"));
   }
   if (error == QNetworkReply::SslHandshakeFailedError) throw TlsError(reply_->errorString());
   throw SocketError(reply_->errorString());

@@ -303,6 +303,23 @@ TEST_F(WindowsUpdateServiceTest, ManifestAnswers) {
   }
 }
 
+TEST_F(WindowsUpdateServiceTest, SilentServersTimeOut) {
+  auto c = config();
+  c.requestTimeout = 200ms;
+  service = std::make_unique<WindowsUpdateService>(c);
+  manifestOverride = test::StaticFileResponse{.silent = true};
+  test::waitFor(service->check());
+  EXPECT_EQ(service->message(), "更新失败：请求超时") << "no answer head";
+
+  manifestOverride.reset();
+  installerHandler = [this](const test::StaticFileRequest&) {
+    return test::StaticFileResponse{.body = installer, .cutAfter = 30'000, .holdOpen = true};
+  };
+  test::waitFor(service->check());
+  EXPECT_EQ(service->message(), "更新失败：请求超时") << "a pause in the body";
+  EXPECT_EQ(readFile(partPath()), installer.left(30'000)) << "kept for a resume";
+}
+
 TEST_F(WindowsUpdateServiceTest, NoNewerBuildIsIdle) {
   auto c = config();
   c.installedVersionCode = 12;

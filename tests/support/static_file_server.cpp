@@ -56,13 +56,14 @@ void StaticFileServer::serve(QTcpSocket* socket) {
   requests_.append(request);
 
   const StaticFileResponse response = handler_ ? handler_(request) : StaticFileResponse{.status = 404};
+  if (response.silent) return;
   QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   if (!response.omitContentLength) head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   head += "Connection: close\r\n\r\n";
   socket->write(head);
   socket->write(response.cutAfter >= 0 ? response.body.left(response.cutAfter) : response.body);
-  socket->disconnectFromHost();
+  if (!response.holdOpen) socket->disconnectFromHost();
 }
 
 StaticFileResponse StaticFileServer::serveFile(const QByteArray& content, const StaticFileRequest& request) {

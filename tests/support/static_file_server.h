@@ -26,6 +26,10 @@ struct StaticFileResponse {
   bool omitContentLength = false;
   // Close the connection after this many body bytes (a cut-off download); -1: send all.
   qint64 cutAfter = -1;
+  // Keep the connection open after writing (a server that stalls mid-body).
+  bool holdOpen = false;
+  // Answer nothing at all and keep the connection open.
+  bool silent = false;
 
   StaticFileResponse& withHeader(QByteArray name, QByteArray value) {
     headers.append({std::move(name), std::move(value)});
