@@ -1,5 +1,6 @@
 #include "app_bootstrap/my_app.h"
 
+#include <QQmlEngine>
 #include <QTimer>
 
 #include "app_bootstrap/app_bootstrap.h"
@@ -75,7 +76,10 @@ void MyApp::afterFirstFrame() {
 
 QObject* MyApp::windowsUpdateService() {
   if (!containerUsable()) return nullptr;
-  return container_->read(windowsUpdateServiceProvider).get();
+  auto* service = container_->read(windowsUpdateServiceProvider).get();
+  // Owned by the container: QML must never collect it.
+  QQmlEngine::setObjectOwnership(service, QQmlEngine::CppOwnership);
+  return service;
 }
 
 void MyApp::windowsRouteChanged() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlEngine>
 #include <QTest>
 
 #include "data/api/api_auth_hooks.h"
@@ -154,6 +155,17 @@ TEST_F(MyAppTest, TheUpdateGuardFollowsTheRoutePath) {
   EXPECT_EQ(WindowsUpdateGuard::instance().currentRoutePath(), "/home");
   router->go("/mock_exam?id=7");
   EXPECT_EQ(WindowsUpdateGuard::instance().currentRoutePath(), "/mock_exam");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MyAppTest, TheUpdateDialogGetsTheContainersServiceKeptOutOfQmlsHands) {
+  startApp();
+  QObject* service = app->windowsUpdateService();
+  EXPECT_EQ(service, container->read(windowsUpdateServiceProvider).get());
+  EXPECT_EQ(QQmlEngine::objectOwnership(service), QQmlEngine::CppOwnership);
 }
 
 }  // namespace
