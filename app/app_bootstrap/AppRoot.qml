@@ -14,6 +14,10 @@ Item {
     MyApp {
         id: app
         bootstrap: root.bootstrap
+        onUpdateReadyToInstall: {
+            updateDialog.service = app.windowsUpdateService()
+            updateDialog.showOnce()
+        }
     }
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
@@ -49,4 +53,6 @@ Item {
             }
         }
     }
+
+    WindowsUpdateDialog { id: updateDialog }
 }

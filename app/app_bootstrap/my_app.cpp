@@ -1,5 +1,6 @@
 #include "app_bootstrap/my_app.h"
 
+#include <QQmlEngine>
 #include <QTimer>
 
 #include "app_bootstrap/app_bootstrap.h"
@@ -87,6 +88,14 @@ void MyApp::afterFirstFrame() {
   });
 
   launch(initializeThirdPartyServices(), QStringLiteral("后台服务启动"));
+}
+
+QObject* MyApp::windowsUpdateService() {
+  if (!containerUsable()) return nullptr;
+  auto* service = container_->read(windowsUpdateServiceProvider).get();
+  // Owned by the container: QML must never collect it.
+  QQmlEngine::setObjectOwnership(service, QQmlEngine::CppOwnership);
+  return service;
 }
 
 void MyApp::windowsRouteChanged() {

@@ -52,6 +52,9 @@ class MyApp : public QObject, public QQmlParserStatus {
   bool servicesStarted() const { return servicesStarted_; }
   AppTheme* theme() const { return &AppTheme::instance(); }
 
+  // The update client of this generation, for the update dialog.
+  Q_INVOKABLE QObject* windowsUpdateService();
+
   // Follows the theme and registers the after-first-frame step; QML does it
   // on completion.
   void start();

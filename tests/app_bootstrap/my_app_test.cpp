@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlEngine>
 #include <QTest>
 
 #include "data/api/api_auth_hooks.h"
@@ -29,8 +30,12 @@ class MyAppTest : public ::testing::Test {
     ApiAuthHooks::resetForTesting();
     AnalyticsService::instance().resetForTesting();
     preferences = folder.openPreferences();
+    // No host is allowed: the update client's checks fail before any traffic.
+    auto offlineUpdates = WindowsUpdateConfig::defaults();
+    offlineUpdates.allowedHost.clear();
     container = std::make_shared<state::Container>(
-        std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, preferences)});
+        std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, preferences),
+                                     state::overrideWithValue(windowsUpdateConfigProvider, offlineUpdates)});
     router = createRouter();
   }
   void TearDown() override {
@@ -150,6 +155,17 @@ TEST_F(MyAppTest, TheUpdateGuardFollowsTheRoutePath) {
   EXPECT_EQ(WindowsUpdateGuard::instance().currentRoutePath(), "/home");
   router->go("/mock_exam?id=7");
   EXPECT_EQ(WindowsUpdateGuard::instance().currentRoutePath(), "/mock_exam");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MyAppTest, TheUpdateDialogGetsTheContainersServiceKeptOutOfQmlsHands) {
+  startApp();
+  QObject* service = app->windowsUpdateService();
+  EXPECT_EQ(service, container->read(windowsUpdateServiceProvider).get());
+  EXPECT_EQ(QQmlEngine::objectOwnership(service), QQmlEngine::CppOwnership);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+#include "services/windows_update_installer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <QCoro/QCoroTimer>
+
+#include "core/async/run_blocking.h"
+#include "core/errors/app_error.h"
+#include "core/json/json.h"
+#include "services/windows_update_config.h"
+#include "services/windows_update_guard.h"
+
+// Every task is bound to a name before co_await: g++ 12 destroys the
+// temporaries of a co_await expression (lambdas, by-value arguments) twice.
+
+namespace pellbrook {
+
+namespace {
+
+struct JobStatus {
+  bool present = false;
+  QString state;
+  QString message;
+};
+
+// Throws when status.json exists but is not a JSON object.
+JobStatus readJobStatus(const QString& jobDirectory) {
+  QFile file(QDir(jobDirectory).filePath(QStringLiteral("status.json")));
+  if (!file.exists()) return {};
+  if (!file.open(QIODevice::ReadOnly)) return {};  // being replaced right now: look again later
+  const QByteArray bytes = file.readAll();
+  const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+  if (json.is_discarded() || !json.is_object()) throw ServiceError(QStringLiteral("升级状态文件格式错误"));
+  JobStatus status;
+  status.present = true;
+  if (auto it = json.find("state"); it != json.end() && it->is_string()) {
+    status.state = QString::fromStdString(it->get<std::string>());
+  }
+  if (auto it = json.find("message"); it != json.end() && it->is_string()) {
+    status.message = QString::fromStdString(it->get<std::string>());
+  }
+  return status;
+}
+
+bool isReady(const QString& jobDirectory) {
+  try {
+    return readJobStatus(jobDirectory).state == QLatin1String("ready");
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void writeCancelFile(const QString& jobDirectory) {
+  QFile cancel(QDir(jobDirectory).filePath(QStringLiteral("cancel")));
+  if (cancel.open(QIODevice::WriteOnly | QIODevice::Truncate)) cancel.write("cancel");
+}
+
+qint64 microsecondsSinceEpoch() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+WindowsInstallerLaunchOptions WindowsInstallerLaunchOptions::defaults(const QString& installDirectory) {
+  WindowsInstallerLaunchOptions options;
+  options.installDirectory = installDirectory;
+  options.processId = QCoreApplication::applicationPid();
+  options.startDetached = [](const QString& program, const QStringList& arguments, const QString& workingDirectory) {
+    return QProcess::startDetached(program, arguments, workingDirectory);
+  };
+  return options;
+}
+
+QStringList windowsUpdaterArguments(const QString& installer, const WindowsUpdateManifest& manifest,
+                                    const QString& installDirectory, qint64 processId, const QString& jobDirectory) {
+  return {QStringLiteral("--broker"),
+          QStringLiteral("--installer"), QDir::toNativeSeparators(QFileInfo(installer).absoluteFilePath()),
+          QStringLiteral("--install-dir"), QDir::toNativeSeparators(installDirectory),
+          QStringLiteral("--parent-pid"), QString::number(processId),
+          QStringLiteral("--version"), manifest.installedVersion(),
+          QStringLiteral("--sha256"), manifest.sha256,
+          QStringLiteral("--size"), QString::number(manifest.size),
+          QStringLiteral("--job-dir"), QDir::toNativeSeparators(jobDirectory)};
+}
+
+QCoro::Task<bool> launchWindowsInstaller(QString installer, WindowsUpdateManifest manifest, WindowsUpdateGuard& guard,
+                                         WindowsInstallerLaunchOptions options) {
+  const QString updaterName = windowsUpdaterProgramName();
+  const QString updater = QDir(options.installDirectory).filePath(updaterName);
+  const QString jobDirectory =
+      QDir(QFileInfo(installer).absolutePath())
+          .filePath(QStringLiteral("jobs/") + QString::number(microsecondsSinceEpoch()) + QLatin1Char('-') +
+                    QString::number(options.processId));
+  const QString jobUpdater = QDir(jobDirectory).filePath(updaterName);
+
+  // Each job runs its own copy, so the installer may replace the installed one.
+  auto step17 = runOffUiThread([updater, jobDirectory, jobUpdater] {
+    if (!QFileInfo::exists(updater)) throw ServiceError(QStringLiteral("升级助手缺失，请手动安装最新版"));
+    if (!QDir().mkpath(jobDirectory)) throw FileSystemError(QStringLiteral("无法创建升级任务目录"), jobDirectory);
+    if (!QFile::copy(updater, jobUpdater)) throw FileSystemError(QStringLiteral("无法复制升级助手"), jobUpdater);
+  });
+  co_await std::move(step17);
+
+  std::exception_ptr failure;
+  bool result = false;
+  try {
+    const QStringList arguments =
+        windowsUpdaterArguments(installer, manifest, options.installDirectory, options.processId, jobDirectory);
+    if (!options.startDetached(jobUpdater, arguments, jobDirectory)) {
+      throw PlatformError(QStringLiteral("start_failed"), QStringLiteral("无法启动升级助手"));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    for (;;) {
+      if (std::chrono::steady_clock::now() >= deadline) throw TimeoutError(QStringLiteral("等待管理员确认超时"));
+      auto step18 = runOffUiThread([jobDirectory] { return readJobStatus(jobDirectory); });
+      const JobStatus status = co_await std::move(step18);
+      if (status.state == QLatin1String("ready")) {
+        result = guard.canRestart();
+        break;
+      }
+      if (status.state == QLatin1String("cancelled")) {
+        result = false;
+        break;
+      }
+      if (status.state == QLatin1String("failed")) throw ServiceError(status.message);
+      co_await QCoro::sleepFor(options.statusPollInterval);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  auto step19 = runOffUiThread([jobDirectory] { return isReady(jobDirectory); });
+  const bool updaterReady = co_await std::move(step19);
+  if (!(updaterReady && guard.canRestart())) writeCancelFile(jobDirectory);
+  if (failure) std::rethrow_exception(failure);
+  co_return result;
+}
+
+}  // namespace pellbrook

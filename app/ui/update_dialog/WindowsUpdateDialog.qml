@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Pellbrook
+
+// The update dialog: one panel on a transparent background, 24 px from the
+// window's edges. Only one is ever open (showOnce); while the service is
+// installing nothing closes it.
+Popup {
+    id: dialog
+    objectName: "windowsUpdateDialog"
+
+    property QtObject service
+    property bool appDark: false
+    readonly property WindowsUpdatePanelModel model: WindowsUpdatePanelModel {
+        service: dialog.service
+        appDark: dialog.appDark
+    }
+
+    function showOnce() {
+        if (!opened) open()
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    margins: 24
+    padding: 0
+    width: Math.min(640, parent ? parent.width - 48 : 640)
+    height: panel.height
+    background: Item {}
+    closePolicy: model.closable ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
+
+    onClosed: model.resetBrightness()
+
+    WindowsUpdatePanel {
+        id: panel
+        width: dialog.width
+        model: dialog.model
+        maxHeight: dialog.parent ? dialog.parent.height - 48 : 720
+        onCloseRequested: if (dialog.model.closable) dialog.close()
+    }
+}
