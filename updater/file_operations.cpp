@@ -82,7 +82,7 @@ void copyFileOver(const fs::path& from, const fs::path& to) {
   }
   beginStep();
   if (!platform::replaceFile(temporary, to)) {
-    throw FileSystemError("replace file", std::make_error_code(std::errc::io_error), temporary, to);
+    throw FileSystemError("replace file", platform::lastSystemError(), temporary, to);
   }
 }
 

@@ -20,6 +20,9 @@ namespace pellbrook::updater::platform {
 // Replaces `to` by `from` in one step and flushes the move to disk.
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The error of the last failed system call of this thread.
+std::error_code lastSystemError();
+
 std::optional<Guid> generateGuid();
 
 // Case-insensitive comparison as the file system compares names.

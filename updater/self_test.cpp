@@ -1,5 +1,6 @@
 #include "self_test.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -19,11 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 
 void writeText(const fs::path& file, std::string_view text) {
+  errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
   if (out.fail()) {
-    throw FileSystemError("write file", std::make_error_code(std::errc::io_error), file);
+    throw FileSystemError("write file", std::error_code(errno != 0 ? errno : EIO, std::generic_category()), file);
   }
 }
 

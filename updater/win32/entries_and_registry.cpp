@@ -16,7 +16,7 @@ EntryKind inspectEntry(const std::filesystem::path& path) {
 
 std::error_code copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::CopyFileW(from.c_str(), to.c_str(), FALSE)) return {};
-  return {static_cast<int>(::GetLastError()), std::system_category()};
+  return lastSystemError();
 }
 
 bool writeRegistryString(RegistryHive hive, const std::u16string& key, const std::u16string& valueName,
