@@ -38,19 +38,20 @@ std::u16string_view extensionOf(std::u16string_view name) {
   return name.substr(dot);
 }
 
-void refuseLinks(const fs::path& entry, const char* text) {
+// What the entry is; a link or an entry that cannot be inspected fails with `text`.
+platform::EntryKind inspectRefusingLinks(const fs::path& entry, const char* text) {
   const platform::EntryKind kind = platform::inspectEntry(entry);
   if (kind == platform::EntryKind::linkOrReparsePoint || kind == platform::EntryKind::unreadable) {
     throw std::runtime_error(text);
   }
+  return kind;
 }
 
 // Parents before their contents, never into a link (which is refused).
 void collectDataTree(const fs::path& folder, const std::u16string& relativeFolder, ProgramFileSet& files) {
   for (const FolderEntry& entry : listFolder(folder)) {
-    refuseLinks(entry.path, "Reparse points are not supported in program assets");
     const std::u16string relative = relativeFolder + u"\\" + entry.name;
-    switch (platform::inspectEntry(entry.path)) {
+    switch (inspectRefusingLinks(entry.path, "Reparse points are not supported in program assets")) {
       case platform::EntryKind::regularFile:
         files.insert(relative);
         break;
@@ -96,17 +97,15 @@ ProgramFileSet collectProgramFiles(const std::u16string& installDir) {
   const fs::path root(installDir);
   ProgramFileSet files;
   for (const FolderEntry& entry : listFolder(root)) {
-    refuseLinks(entry.path, "Reparse points are not supported in installation directory");
-    if (platform::inspectEntry(entry.path) == platform::EntryKind::regularFile && isTopLevelProgramFile(entry.name)) {
+    const platform::EntryKind kind =
+        inspectRefusingLinks(entry.path, "Reparse points are not supported in installation directory");
+    if (kind == platform::EntryKind::regularFile && isTopLevelProgramFile(entry.name)) {
       files.insert(entry.name);
     }
   }
   const fs::path data = root / fs::path(std::u16string(kDataFolderName));
-  if (platform::inspectEntry(data) != platform::EntryKind::unreadable) {
-    refuseLinks(data, "Reparse points are not supported in program assets");
-    if (platform::inspectEntry(data) == platform::EntryKind::folder) {
-      collectDataTree(data, std::u16string(kDataFolderName), files);
-    }
+  if (platform::inspectEntry(data) == platform::EntryKind::folder) {
+    collectDataTree(data, std::u16string(kDataFolderName), files);
   }
   return files;
 }
