@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace pellbrook::updater::platform {
 
 // Replaces `to` by `from` in one step and flushes the move to disk.
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The error of the last failed system call of this thread.
+std::error_code lastSystemError();
 
 std::optional<Guid> generateGuid();
 
@@ -95,5 +99,27 @@ enum class VersionReadFailure {
 };
 
 std::variant<FixedFileVersion, VersionReadFailure> readFixedFileVersion(const std::filesystem::path& executable);
+
+// What a folder entry is, read without following links.
+enum class EntryKind {
+  regularFile,
+  folder,
+  other,               // a device or another special file
+  linkOrReparsePoint,  // a symbolic link, junction, mount point or other reparse point
+  unreadable,          // its attributes cannot be read
+};
+
+EntryKind inspectEntry(const std::filesystem::path& path);
+
+// Copies a file's contents over `to`, which may exist; the system's error when it fails.
+std::error_code copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+enum class RegistryHive { localMachine, currentUser };
+
+// Sets a string value (REG_SZ, with its terminating null) of an existing key
+// in the 64-bit registry view; false when the key cannot be opened for
+// setting values or the value cannot be written.
+bool writeRegistryString(RegistryHive hive, const std::u16string& key, const std::u16string& valueName,
+                         const std::u16string& value);
 
 }  // namespace pellbrook::updater::platform

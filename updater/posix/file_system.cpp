@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform.h"
@@ -27,6 +28,8 @@ bool replaceFile(const std::filesystem::path& from, const std::filesystem::path&
   if (std::rename(from.c_str(), to.c_str()) != 0) return false;
   return syncPath(to.parent_path().empty() ? std::filesystem::path(".") : to.parent_path());
 }
+
+std::error_code lastSystemError() { return {errno, std::generic_category()}; }
 
 bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;

@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include "command_line_arguments.h"
+#include "self_test.h"
 #include "updater_main.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace pellbrook::updater;
-  return updaterMain(processCommandLineArguments(), UpdaterModes{});
+  UpdaterModes modes;
+  modes.selfTest = runRollbackSelfTest;
+  return updaterMain(processCommandLineArguments(), modes);
 }

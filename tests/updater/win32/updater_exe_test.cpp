@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "quoted_arguments.h"
+#include "self_test.h"
 #include "processes.h"
 #include "status_file.h"
 #include "temp_folder.h"
@@ -24,6 +25,15 @@ TEST(UpdaterExe, WithoutAModeRecordsTheFailureInTheJobFolder) {
   std::filesystem::create_directories(job);
   EXPECT_EQ(runUpdater(testing::quoteArguments({u"--job-dir", job.u16string() + u"\\"})), 1);
   EXPECT_EQ(readFile(job / "status.json"), formatStatusRecord("failed", "Unknown updater mode", 1));
+}
+
+TEST(UpdaterExe, SelfTestPassesInAChinesePathWithSpaces) {
+  TempFolder folder;
+  const auto job = folder.path() / u"中文 job folder with spaces";
+  EXPECT_EQ(runUpdater(testing::quoteArguments({u"--self-test", u"--job-dir", job.u16string()})), 0);
+  EXPECT_EQ(readFile(job / "status.json"), formatStatusRecord("succeeded", kSelfTestPassMessage, 0));
+  EXPECT_EQ(readFile(job / u"中文 path with spaces" / "pellbrook.exe"), "old application");
+  EXPECT_FALSE(std::filesystem::exists(job / u"中文 path with spaces" / "added.dll"));
 }
 
 TEST(UpdaterExe, SelfTestWithoutAJobFolderFailsWithoutARecord) {

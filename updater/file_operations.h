@@ -1,0 +1,53 @@
+#pragma once
+// The file steps of backup and restore. Each step that changes the disk is
+// numbered, so a test can stop the work at any of them as a crash would and
+// then look at what is left.
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+
+namespace pellbrook::updater {
+
+// A file-system failure; the text names the operation, the system's message
+// and the path or paths.
+class FileSystemError : public std::runtime_error {
+ public:
+  FileSystemError(std::string_view operation, const std::error_code& error, const std::filesystem::path& path,
+                  const std::filesystem::path& secondPath = {});
+};
+
+struct FolderEntry {
+  std::filesystem::path path;
+  std::u16string name;
+};
+
+// The entries of a folder, not recursively, in the order the system gives them.
+std::vector<FolderEntry> listFolder(const std::filesystem::path& folder);
+
+// A relative path with backslashes (or slashes) under `root`.
+std::filesystem::path underFolder(const std::filesystem::path& root, std::u16string_view relative);
+
+void createFolders(const std::filesystem::path& folder);
+
+// Copies to a temporary file beside `to`, then moves it over `to`: a copy
+// that is cut short never takes the place of a whole file.
+void copyFileOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removing a file that is already gone succeeds.
+void removeFile(const std::filesystem::path& file);
+
+// Thrown instead of performing the numbered step that a test chose.
+struct SimulatedCrash {
+  int step = 0;
+};
+
+// Steps are counted from 1 after each call; nothing stops the work after
+// std::nullopt.
+void simulateCrashAtStep(std::optional<int> step);
+
+}  // namespace pellbrook::updater
