@@ -1,6 +1,7 @@
 #include "app_bootstrap/startup_steps.h"
 
 #include "data/services/app_storage_paths.h"
+#include "data/services/database/user_database_bootstrap.h"
 
 namespace pellbrook {
 
@@ -9,8 +10,7 @@ StartupSteps StartupSteps::defaults() {
   steps.loadPreferences = []() -> QCoro::Task<std::shared_ptr<PreferencesStore>> {
     co_return PreferencesStore::open(AppStoragePaths::writableDataDirectory());
   };
-  // Filled by the user database bootstrap.
-  steps.prepareUserDatabase = [](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> { co_return; };
+  steps.prepareUserDatabase = &UserDatabaseBootstrap::prepareLegacyCompatibility;
   // Filled by the API endpoint configuration.
   steps.initializeApiEndpoint = []() -> QCoro::Task<> { co_return; };
   return steps;

@@ -1,0 +1,76 @@
+#include "data/services/question_bank/answer_service_sqlite.h"
+
+#include "core/json/json.h"
+#include "data/models/row_reader.h"
+#include "data/services/console_print.h"
+#include "data/services/question_bank/question_service_sqlite.h"
+#include "data/sqlite/sqlite_database.h"
+#include "utils/content_decoding.h"
+
+namespace pellbrook {
+namespace {
+
+QString jsonText(const Json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return {};
+  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+  return QString::fromStdString(it->dump());
+}
+
+}  // namespace
+
+std::vector<Answer> AnswerServiceSqlite::parseAnswers(const std::optional<QString>& content,
+                                                      const QString& rightanswer, const QString& questionId) {
+  if (!content || content->isEmpty()) return {};
+  try {
+    const QByteArray decoded = decodeQuestionContent(*content).toUtf8();
+    const Json json = Json::parse(decoded.constBegin(), decoded.constEnd());
+    if (!json.is_array()) return {};
+    std::vector<Answer> answers;
+    answers.reserve(json.size());
+    for (const Json& element : json) {
+      if (!element.is_object()) continue;  // no key: dropped
+      Answer a;
+      a.key = jsonText(element, "key");
+      if (a.key.isEmpty()) continue;
+      a.content = jsonText(element, "content");
+      a.isright = rightanswer.contains(a.key) ? 1 : 0;
+      answers.push_back(std::move(a));
+    }
+    return answers;
+  } catch (const std::exception& e) {
+    consolePrint(QStringLiteral("[AnswerService] Error parsing answers for question %1: %2")
+                     .arg(questionId, QString::fromUtf8(e.what())));
+    return {};
+  }
+}
+
+QCoro::Task<std::vector<Answer>> AnswerServiceSqlite::getAnswersByQuestionId(QString questionId) {
+  auto answers = co_await db_->run([questionId](SqliteConnection& c) -> std::vector<Answer> {
+    const SqlRows rows = c.query(QStringLiteral("SELECT content, rightanswer FROM Question WHERE id = ?"), {questionId});
+    if (rows.empty()) return {};
+    return parseAnswers(row_reader::optionalText(rows.front(), u"content"),
+                        row_reader::text(rows.front(), u"rightanswer"), questionId);
+  });
+  co_return answers;
+}
+
+QCoro::Task<QHash<QString, std::vector<Answer>>> AnswerServiceSqlite::getAnswersByQuestionIds(QStringList questionIds) {
+  if (questionIds.isEmpty()) co_return QHash<QString, std::vector<Answer>>{};
+  auto result = co_await db_->run([questionIds](SqliteConnection& c) {
+    auto stmt = c.prepare(QStringLiteral("SELECT id, content, rightanswer FROM Question WHERE id IN (") +
+                          sqlPlaceholders(questionIds.size()) + QLatin1Char(')'));
+    for (qsizetype i = 0; i < questionIds.size(); ++i) stmt.bind(static_cast<int>(i) + 1, questionIds[i]);
+    QHash<QString, std::vector<Answer>> byId;
+    byId.reserve(questionIds.size());
+    while (stmt.step()) {
+      const SqlRow row = stmt.row();
+      const QString id = row_reader::text(row, u"id");
+      byId.insert(id, parseAnswers(row_reader::optionalText(row, u"content"), row_reader::text(row, u"rightanswer"), id));
+    }
+    return byId;
+  });
+  co_return result;
+}
+
+}  // namespace pellbrook
