@@ -20,7 +20,9 @@ auto runOffUiThread(F work) -> QCoro::Task<std::invoke_result_t<F>> {
     std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
     std::exception_ptr error;
   };
-  Outcome outcome = co_await QtConcurrent::run([work = std::move(work)]() mutable {
+  // The future is a named local: g++ 12 destroys the temporaries of a co_await
+  // expression twice, and this lambda owns `work` and its captures.
+  QFuture<Outcome> future = QtConcurrent::run([work = std::move(work)]() mutable {
     Outcome o;
     try {
       if constexpr (std::is_void_v<R>) {
@@ -33,6 +35,7 @@ auto runOffUiThread(F work) -> QCoro::Task<std::invoke_result_t<F>> {
     }
     return o;
   });
+  Outcome outcome = co_await future;
   if (outcome.error) std::rethrow_exception(outcome.error);
   if constexpr (!std::is_void_v<R>) co_return std::move(*outcome.value);
 }

@@ -32,7 +32,8 @@ QCoro::Task<DatabaseHandle> openQuestionDatabaseProvider(state::Ref& r) {
   auto ref = r.shared();
   LogUtils::log(QStringLiteral("🔧 [SqliteProvider] ========== 开始初始化数据库 =========="));
   try {
-    const QString path = co_await QuestionDatabaseBootstrap::ensureMainDatabaseReady();
+    auto pending1 = QuestionDatabaseBootstrap::ensureMainDatabaseReady();
+    QString path = co_await pending1;
     LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 数据库路径: ") + path);
     const QFileInfo info(path);
     LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 数据库文件存在: ") +
@@ -42,10 +43,12 @@ QCoro::Task<DatabaseHandle> openQuestionDatabaseProvider(state::Ref& r) {
       LogUtils::log(QStringLiteral("✅ [SqliteProvider] 数据库文件已存在"));
     }
     LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 正在打开数据库..."));
-    DatabaseHandle db = co_await QuestionDatabaseBootstrap::openRuntimeDatabase(path);
+    auto pending2 = QuestionDatabaseBootstrap::openRuntimeDatabase(path);
+    DatabaseHandle db = co_await pending2;
     LogUtils::log(QStringLiteral("✅ [SqliteProvider] 数据库打开成功"));
     databasePreparationStage().set(DatabasePreparationStage::Indexing);
-    co_await DatabaseIndexManager::ensureIndexes(db);
+    auto pending3 = DatabaseIndexManager::ensureIndexes(db);
+    co_await pending3;
     databasePreparationStage().set(DatabasePreparationStage::Ready);
     bindToProvider(ref, db, true);
     LogUtils::log(QStringLiteral("🔧 [SqliteProvider] ========== 数据库初始化完成 =========="));
@@ -59,7 +62,8 @@ QCoro::Task<DatabaseHandle> openQuestionDatabaseProvider(state::Ref& r) {
 
 QCoro::Task<DatabaseHandle> openUserDatabaseProvider(state::Ref& r) {
   auto ref = r.shared();
-  DatabaseHandle db = co_await UserDatabaseBootstrap::openDatabase();
+  auto pending4 = UserDatabaseBootstrap::openDatabase();
+  DatabaseHandle db = co_await pending4;
   bindToProvider(ref, db, false);
   co_return db;
 }
@@ -78,13 +82,15 @@ DatabaseServiceState& serviceState() {
 
 QCoro::Task<DatabaseHandle> DatabaseService::database() {
   auto& state = serviceState();
-  if (state.handle) co_return state.handle;
-  DatabaseHandle db = co_await state.opening.join([]() -> QCoro::Task<DatabaseHandle> {
+  if (DatabaseHandle kept = state.handle) co_return kept;
+  auto pending5 = state.opening.join([]() -> QCoro::Task<DatabaseHandle> {
     DatabaseHandle opened = co_await QuestionDatabaseBootstrap::openMainDatabase();
     co_return opened;
   });
+  DatabaseHandle db = co_await pending5;
   if (!state.handle) state.handle = db;
-  co_return state.handle;
+  DatabaseHandle kept = state.handle;  // a local: g++ 12 moves from what co_return names
+  co_return kept;
 }
 
 void DatabaseService::resetForTesting() {

@@ -26,7 +26,8 @@ QCoro::Task<> SubjectSelectionNotifier::selectSubject(Subject subject) {
   setStatus(Status::InProgress);
   try {
     ref->read(currentSubjectProvider)->set(subject);
-    auto keyValues = co_await state::awaitFuture(ref->container(), keyValueServiceProvider);
+    auto pending1 = state::awaitFuture(ref->container(), keyValueServiceProvider);
+    auto keyValues = co_await pending1;
     launch(keyValues->insertOrUpdate(kCurrentSubjectIdKey, subject.id), QStringLiteral("保存当前科目"));
     if (alive) setStatus(Status::Done);
   } catch (const std::exception& e) {
@@ -37,16 +38,22 @@ QCoro::Task<> SubjectSelectionNotifier::selectSubject(Subject subject) {
 QCoro::Task<std::optional<Subject>> restoreInitialSubject(state::Ref& r) {
   auto ref = r.shared();
   try {
-    auto keyValues = co_await watchFuture(ref, keyValueServiceProvider);
-    auto subjects = co_await watchFuture(ref, subjectServiceProvider);
-    const auto stored = co_await keyValues->getById(kCurrentSubjectIdKey);
+    auto pending2 = watchFuture(ref, keyValueServiceProvider);
+    auto keyValues = co_await pending2;
+    auto pending3 = watchFuture(ref, subjectServiceProvider);
+    auto subjects = co_await pending3;
+    auto pending4 = keyValues->getById(kCurrentSubjectIdKey);
+    auto stored = co_await pending4;
     if (stored && !stored->value.isEmpty()) {
-      auto subject = co_await subjects->getById(stored->value);
+      auto pending5 = subjects->getById(stored->value);
+      auto subject = co_await pending5;
       if (subject) co_return subject;
     }
-    const auto all = co_await subjects->getAllSubjects();
+    auto pending6 = subjects->getAllSubjects();
+    auto all = co_await pending6;
     if (all.empty()) co_return std::nullopt;
-    co_await keyValues->insertOrUpdate(kCurrentSubjectIdKey, all.front().id);
+    auto pending7 = keyValues->insertOrUpdate(kCurrentSubjectIdKey, all.front().id);
+    co_await pending7;
     co_return all.front();
   } catch (const std::exception& e) {
     // A run superseded by a rebuild ends quietly.
@@ -57,8 +64,10 @@ QCoro::Task<std::optional<Subject>> restoreInitialSubject(state::Ref& r) {
 
 QCoro::Task<std::vector<Subject>> loadAllSubjects(state::Ref& r) {
   auto ref = r.shared();
-  auto subjects = co_await watchFuture(ref, subjectServiceProvider);
-  auto all = co_await subjects->getAllSubjects();
+  auto pending8 = watchFuture(ref, subjectServiceProvider);
+  auto subjects = co_await pending8;
+  auto pending9 = subjects->getAllSubjects();
+  auto all = co_await pending9;
   co_return all;
 }
 

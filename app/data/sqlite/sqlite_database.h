@@ -21,7 +21,11 @@ namespace pellbrook {
 // of its own, statements run there one after another, and callers co_await
 // their results on the UI thread.
 //
-//   auto rows = co_await db->run([id](SqliteConnection& c) { return c.query(sql, {id}); });
+//   auto pending = db->run([id](SqliteConnection& c) { return c.query(sql, {id}); });
+//   auto rows = co_await pending;
+//
+// The task is made in a statement of its own: g++ 12 destroys the temporaries
+// of a co_await expression (the lambda, argument copies) twice.
 class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
  public:
   using Mode = SqliteConnection::Mode;

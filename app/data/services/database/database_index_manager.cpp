@@ -112,7 +112,8 @@ void DatabaseIndexManager::ensureIndexesBlocking(SqliteConnection& c) {
 
 QCoro::Task<> DatabaseIndexManager::ensureIndexes(std::shared_ptr<SqliteDatabase> database) {
   try {
-    co_await database->run([](SqliteConnection& c) { ensureIndexesBlocking(c); });
+    auto pending1 = database->run([](SqliteConnection& c) { ensureIndexesBlocking(c); });
+    co_await pending1;
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("❌ [IndexManager] 索引创建失败: ") + errorText(e));
   }

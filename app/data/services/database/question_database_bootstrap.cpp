@@ -150,8 +150,10 @@ QCoro::Task<QString> QuestionDatabaseBootstrap::resolveRuntimeDatabasePath() { c
 QCoro::Task<QString> QuestionDatabaseBootstrap::ensureMainDatabaseReady() {
   return inFlight().join([]() -> QCoro::Task<QString> {
     databasePreparationStage().set(DatabasePreparationStage::Preparing);
-    const QString path = co_await resolveRuntimeDatabasePath();
-    co_await runOffUiThread([path] { return prepareBlocking(path); });
+    auto pending1 = resolveRuntimeDatabasePath();
+    QString path = co_await pending1;
+    auto pending2 = runOffUiThread([path] { return prepareBlocking(path); });
+    co_await pending2;
     co_return path;
   });
 }
@@ -160,7 +162,8 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openRunt
   std::exception_ptr damage;
   QString reason;
   try {
-    auto db = co_await SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
+    auto pending3 = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
+    auto db = co_await pending3;
     co_return db;
   } catch (const DatabaseError& e) {
     if (!isDamage(e)) throw;
@@ -169,14 +172,18 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openRunt
   // The question bank can be derived again; a damaged one must not lock the user out.
   LogUtils::log(QStringLiteral("❌ [QuestionDB] 题库文件无法使用: %1").arg(reason));
   databasePreparationStage().set(DatabasePreparationStage::Preparing);
-  co_await runOffUiThread([path] { replaceDamagedBlocking(path); });
-  auto db = co_await SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
+  auto pending4 = runOffUiThread([path] { replaceDamagedBlocking(path); });
+  co_await pending4;
+  auto pending5 = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
+  auto db = co_await pending5;
   co_return db;
 }
 
 QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openMainDatabase() {
-  const QString path = co_await ensureMainDatabaseReady();
-  auto db = co_await openRuntimeDatabase(path);
+  auto pending6 = ensureMainDatabaseReady();
+  QString path = co_await pending6;
+  auto pending7 = openRuntimeDatabase(path);
+  auto db = co_await pending7;
   co_return db;
 }
 

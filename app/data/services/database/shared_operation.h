@@ -28,7 +28,10 @@ class SharedOperation {
       co_await awaiter;
     }
     if (state->error) std::rethrow_exception(state->error);
-    co_return *state->value;
+    // A copy in a local: g++ 12 moves from the operand of co_return, and the
+    // value is shared by every caller.
+    T result = *state->value;
+    co_return result;
   }
 
   bool running() const { return running_ != nullptr; }

@@ -85,8 +85,10 @@ QCoro::Task<QString> UserDatabaseBootstrap::resolveRuntimeDatabasePath() {
 
 QCoro::Task<QString> UserDatabaseBootstrap::ensureDatabaseReady() {
   return inFlight().join([]() -> QCoro::Task<QString> {
-    const QString path = co_await resolveRuntimeDatabasePath();
-    QString ready = co_await runOffUiThread([path] { return prepareBlocking(path); });
+    auto pending1 = resolveRuntimeDatabasePath();
+    QString path = co_await pending1;
+    auto pending2 = runOffUiThread([path] { return prepareBlocking(path); });
+    QString ready = co_await pending2;
     co_return ready;
   });
 }
@@ -111,9 +113,11 @@ void UserDatabaseBootstrap::prepareSchema(SqliteConnection& c) {
 }
 
 QCoro::Task<std::shared_ptr<SqliteDatabase>> UserDatabaseBootstrap::openDatabase() {
-  const QString path = co_await ensureDatabaseReady();
+  auto pending3 = ensureDatabaseReady();
+  QString path = co_await pending3;
   LogUtils::log(QStringLiteral("📁 [UserDB] 用户数据库路径: ") + path);
-  auto db = co_await SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate, prepareSchema);
+  auto pending4 = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate, prepareSchema);
+  auto db = co_await pending4;
   co_return db;
 }
 
@@ -127,10 +131,12 @@ QString UserDatabaseBootstrap::readLegacyTheme(const QString& path) {
 }
 
 QCoro::Task<> UserDatabaseBootstrap::prepareLegacyCompatibility(std::shared_ptr<PreferencesStore> preferences) {
-  const QString path = co_await ensureDatabaseReady();
+  auto pending5 = ensureDatabaseReady();
+  QString path = co_await pending5;
   if (!QFileInfo::exists(path) || preferences->contains(kThemeModeKey)) co_return;
   try {
-    const QString theme = co_await runOffUiThread([path] { return readLegacyTheme(path); });
+    auto pending6 = runOffUiThread([path] { return readLegacyTheme(path); });
+    QString theme = co_await pending6;
     if (!theme.isEmpty()) {
       preferences->setString(kThemeModeKey, theme);
       LogUtils::log(QStringLiteral("✅ [UserDB] 旧主题设置已迁移到偏好设置: ") + theme);

@@ -39,36 +39,40 @@ std::vector<Question> readQuestions(SqliteConnection& c, const QString& sql, con
 }
 
 QCoro::Task<std::optional<Question>> QuestionServiceSqlite::getById(QString id) {
-  auto rows = co_await db_->run([id](SqliteConnection& c) {
+  auto pending1 = db_->run([id](SqliteConnection& c) {
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE id = ?"), {id});
   });
+  auto rows = co_await pending1;
   if (rows.empty()) co_return std::nullopt;
   co_return std::move(rows.front());
 }
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getAllByFiltered(QuestionSelection selection) {
   if (selection.isEmpty() || selection.matchesNothing()) co_return std::vector<Question>{};
-  auto rows = co_await db_->run([selection](SqliteConnection& c) {
+  auto pending2 = db_->run([selection](SqliteConnection& c) {
     std::vector<SqlValue> values;
     const QString condition = selection.toSql(values);
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE ") + condition, values);
   });
+  auto rows = co_await pending2;
   co_return rows;
 }
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIds(QStringList ids) {
   if (ids.isEmpty()) co_return std::vector<Question>{};
-  auto rows = co_await db_->run([ids](SqliteConnection& c) {
+  auto pending3 = db_->run([ids](SqliteConnection& c) {
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE id IN (") + sqlPlaceholders(ids.size()) +
                                 QLatin1Char(')'),
                          valuesOf(ids));
   });
+  auto rows = co_await pending3;
   co_return rows;
 }
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStringList ids) {
   if (ids.isEmpty()) co_return std::vector<Question>{};
-  std::vector<Question> found = co_await getByIds(ids);
+  auto pending4 = getByIds(ids);
+  std::vector<Question> found = co_await pending4;
   QHash<QString, qsizetype> index;
   index.reserve(static_cast<qsizetype>(found.size()));
   for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].id, static_cast<qsizetype>(i));
@@ -82,14 +86,15 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStrin
 }
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getQuestionBySubject(QString subjectId) {
-  auto rows = co_await db_->run([subjectId](SqliteConnection& c) {
+  auto pending5 = db_->run([subjectId](SqliteConnection& c) {
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE subjectid = ?") + kClassified, {subjectId});
   });
+  auto rows = co_await pending5;
   co_return rows;
 }
 
 QCoro::Task<qint64> QuestionServiceSqlite::getQuestionCountBySubject(QString subjectId, bool filterOldQuestions) {
-  const qint64 count = co_await db_->run([subjectId, filterOldQuestions](SqliteConnection& c) -> qint64 {
+  auto pending6 = db_->run([subjectId, filterOldQuestions](SqliteConnection& c) -> qint64 {
     QString sql = QStringLiteral("SELECT COUNT(*) as count FROM Question WHERE subjectid = ?");
     if (filterOldQuestions) sql += kClassified;
     auto rows = c.query(sql, {subjectId});
@@ -97,33 +102,37 @@ QCoro::Task<qint64> QuestionServiceSqlite::getQuestionCountBySubject(QString sub
     const auto* n = std::get_if<qint64>(&rows.front().value(0));
     return n ? *n : 0;
   });
+  const qint64 count = co_await pending6;
   co_return count;
 }
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getQuestionByTestPaper(QString testPaperId) {
-  auto rows = co_await db_->run([testPaperId](SqliteConnection& c) {
+  auto pending7 = db_->run([testPaperId](SqliteConnection& c) {
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE testpaperid = ?"), {testPaperId});
   });
+  auto rows = co_await pending7;
   co_return rows;
 }
 
 QCoro::Task<QHash<QString, qint64>> QuestionServiceSqlite::getQuestionCountsGroupByChapter(QString subjectId) {
-  auto counts = co_await db_->run([subjectId](SqliteConnection& c) {
+  auto pending8 = db_->run([subjectId](SqliteConnection& c) {
     return countsById(c,
                       QStringLiteral("SELECT chapterid, COUNT(*) as count FROM Question WHERE subjectid = ? AND "
                                      "chapterid IS NOT NULL GROUP BY chapterid"),
                       subjectId);
   });
+  auto counts = co_await pending8;
   co_return counts;
 }
 
 QCoro::Task<QHash<QString, qint64>> QuestionServiceSqlite::getQuestionCountsGroupByPaper(QString subjectId) {
-  auto counts = co_await db_->run([subjectId](SqliteConnection& c) {
+  auto pending9 = db_->run([subjectId](SqliteConnection& c) {
     return countsById(c,
                       QStringLiteral("SELECT testpaperid, COUNT(*) as count FROM Question WHERE subjectid = ? AND "
                                      "testpaperid IS NOT NULL GROUP BY testpaperid"),
                       subjectId);
   });
+  auto counts = co_await pending9;
   co_return counts;
 }
 
