@@ -124,7 +124,11 @@ def question(sid, kp_name, title, content, qtype, answer, analysis, paper=None, 
     if isinstance(content, list):
         content = json.dumps(content, ensure_ascii=False)
     if encode:
-        title, content = b64(title), (b64(content) if content is not None else None)
+        # Only text that decodes to something recognisably not Base64 (here: with
+        # Chinese characters) is stored encoded; pure ASCII could stay ambiguous.
+        title = b64(title)
+        if content is not None and any(ord(ch) > 127 for ch in content):
+            content = b64(content)
     insert("Question",
            id=f"q{n:04d}", title=title, content=content, type=qtype,
            parse=("enc:" + analysis) if encipher else analysis,
