@@ -138,6 +138,14 @@ QString normalizePlainText(const QString& s) {
 QString decodeQuestionContent(const QString& text) {
   using namespace content_decoding;
   if (text.isEmpty()) return QString();
+  // Fast refusal without regular expressions: most stored text (JSON options,
+  // HTML) has a character that Base64 never holds.
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    const bool base64 = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                        c == u'+' || c == u'/' || c == u'=';
+    if (!base64 && !ch.isSpace()) return text;
+  }
   QString candidate = text;
   candidate.remove(rx(R"(\s)"));
   if (!looksLikeBase64Candidate(candidate)) return text;

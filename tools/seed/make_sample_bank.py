@@ -138,6 +138,12 @@ def question(sid, kp_name, title, content, qtype, answer, analysis, paper=None, 
            rowVersion=1000 + n, orderNum=n, newest=1 if n % 10 == 0 else 0)
 
 
+def sub_questions(texts):
+    """Case and essay questions: their sub-questions as a JSON list of {content}
+    (no option keys, so they give no answer options)."""
+    return [{"content": f"<p>{t}</p>"} for t in texts]
+
+
 def options(*texts):
     return [{"key": chr(ord("A") + i), "content": t} for i, t in enumerate(texts)]
 
@@ -246,7 +252,7 @@ CASES_RS = [
 ]
 for i, (kname, intro, subs, answer) in enumerate(CASES_RS):
     analysis = "参考答案：" + answer
-    content = "".join(f"<p>{s}</p>" for s in subs)
+    content = sub_questions(subs)
     question("sub-rs", kname, f"<p>{intro}</p>", content, 1, answer, analysis,
              paper=("rs-p2023b", PAPERS["sub-rs"][1][1]), encode=(i == 1), score=15)
 
@@ -310,7 +316,7 @@ CASES_WG = [
 ]
 for i, (kname, intro, subs, answer) in enumerate(CASES_WG):
     analysis = "参考答案：" + answer
-    content = "".join(f"<p>{s}</p>" for s in subs)
+    content = sub_questions(subs)
     question("sub-wg", kname, f"<p>{intro}</p>", content, 1, answer, analysis,
              paper=("wg-p2023", PAPERS["sub-wg"][1][1]), score=15)
 
@@ -357,7 +363,7 @@ CASES_JG = [
 ]
 for kname, intro, subs, answer in CASES_JG:
     analysis = "参考答案：" + answer
-    content = "".join(f"<p>{s}</p>" for s in subs)
+    content = sub_questions(subs)
     question("sub-jg", kname, f"<p>{intro}</p>", content, 1, answer, analysis,
              paper=("jg-p2023", PAPERS["sub-jg"][0][1]), score=25)
 
@@ -368,10 +374,10 @@ ESSAYS_JG = [
     "论数据库设计中的反规范化",
 ]
 for i, topic in enumerate(ESSAYS_JG):
-    body = (f"<p>请围绕“{topic}”论题，依次从以下三个方面进行论述：</p>"
-            "<p>1. 概要叙述你参与管理和开发的软件项目以及你在其中所担任的主要工作。</p>"
-            "<p>2. 结合项目说明相关技术的主要内容。</p>"
-            "<p>3. 详细阐述你在项目中的具体做法及实际效果。</p>")
+    body = sub_questions([f"请围绕“{topic}”论题，依次从以下三个方面进行论述：",
+                          "1. 概要叙述你参与管理和开发的软件项目以及你在其中所担任的主要工作。",
+                          "2. 结合项目说明相关技术的主要内容。",
+                          "3. 详细阐述你在项目中的具体做法及实际效果。"])
     question("sub-jg", "分层架构" if i % 2 == 0 else "性能与可用性", f"<p>{topic}</p>", body, 2,
              "", "论文写作要点：项目背景真实具体，技术论述与实践结合，突出个人贡献与效果评价。",
              paper=("jg-p2023e", PAPERS["sub-jg"][1][1]), classified=(i != 3), encode=(i == 1), score=75)

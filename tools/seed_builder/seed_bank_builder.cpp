@@ -202,7 +202,7 @@ void buildSyntheticBank(const QString& out, const SyntheticBankOptions& o, const
       if (type == 0) {
         if (i % 4 == 0) question.text(3, optionsBase64); else question.text(3, optionsJson);
       } else {
-        question.text(3, QStringLiteral("<p>【问题1】合成子问题。</p><p>【问题2】合成子问题。</p>"));
+        question.text(3, QStringLiteral(R"([{"content":"<p>【问题1】合成子问题。</p>"},{"content":"<p>【问题2】合成子问题。</p>"}])"));
       }
       question.integer(4, type);
       const QByteArray analysis = QStringLiteral("第 %1 题的解析：合成内容。").arg(i).toUtf8();

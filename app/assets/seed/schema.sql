@@ -38,7 +38,8 @@ CREATE TABLE TestPaper (
 );
 
 -- type: 0 choice, 1 case analysis, 2 essay. content: for a choice question the
--- options as a JSON list of {key, content}; for the others the sub-questions.
+-- options as a JSON list of {key, content}; for the others the sub-questions as
+-- a JSON list of {content}.
 -- Text may be stored as Base64 of its UTF-8 bytes. parse: the analysis,
 -- enciphered when the seed is built (values written "enc:<text>" here).
 CREATE TABLE Question (

@@ -135,6 +135,9 @@ SqliteConnection::SqliteConnection(const QString& path, Mode mode) : path_(path)
   sqlite3_extended_result_codes(db_, 1);
   // Another handle (the update check) may write briefly; wait instead of failing.
   sqlite3_busy_timeout(db_, 5000);
+  // Practice sets read rows scattered over the whole file: map it and keep a
+  // larger page cache instead of a pread per page.
+  sqlite3_exec(db_, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384;", nullptr, nullptr, nullptr);
 }
 
 SqliteConnection::~SqliteConnection() {

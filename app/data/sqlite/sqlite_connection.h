@@ -41,7 +41,7 @@ class SqlStatement {
   friend class SqliteConnection;
   SqlStatement(SqliteConnection* owner, sqlite3_stmt* stmt, std::shared_ptr<const SqlColumns> columns,
                bool cached);
-  void fail(int code) const;
+  [[noreturn]] void fail(int code) const;
   SqliteConnection* owner_;
   sqlite3_stmt* stmt_;
   std::shared_ptr<const SqlColumns> columns_;

@@ -102,8 +102,12 @@ void DatabaseIndexManager::ensureIndexesBlocking(SqliteConnection& c) {
     LogUtils::log(QStringLiteral("🔧 [IndexManager] 开始创建索引..."));
     QElapsedTimer timer;
     timer.start();
+    // One transaction: one journal write for all indexes. A failed CREATE
+    // undoes only its own statement; the others and the version still commit.
+    c.executeScript(QStringLiteral("BEGIN"));
     for (const auto& index : kIndexes) createIndexIfNotExists(c, index);
     setIndexVersion(c);
+    c.executeScript(QStringLiteral("COMMIT"));
     LogUtils::log(QStringLiteral("✅ [IndexManager] 索引创建完成，耗时: %1ms").arg(timer.elapsed()));
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("❌ [IndexManager] 索引创建失败: ") + errorText(e));

@@ -69,6 +69,7 @@ Popup {
                     text: "close"
                     font.family: "Material Icons"
                     font.pixelSize: 22
+                    font.capitalization: Font.MixedCase  // an icon ligature, not a word
                     Material.foreground: "white"
                     onClicked: dialog.viewModel ? dialog.viewModel.close() : dialog.close()
                 }
