@@ -101,6 +101,13 @@ SqlValue SqlStatement::column(int i) const {
   }
 }
 
+QByteArrayView SqlStatement::columnUtf8(int i) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+  return text ? QByteArrayView(text, sqlite3_column_bytes(stmt_, i)) : QByteArrayView();
+}
+
+bool SqlStatement::columnIsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
 SqlRow SqlStatement::row() const {
   const int n = columns_->size();
   std::vector<SqlValue> values;

@@ -34,6 +34,10 @@ class SqlStatement {
   void execute();
   int columnCount() const;
   SqlValue column(int index) const;
+  // A TEXT column's UTF-8 bytes without conversion (empty for NULL); valid
+  // until the next step. Readers of large JSON texts use it.
+  QByteArrayView columnUtf8(int index) const;
+  bool columnIsNull(int index) const;
   SqlRow row() const;
   SqlRows readAll();
 

@@ -17,14 +17,39 @@ QString jsonText(const Json& object, const char* key) {
   return QString::fromStdString(it->dump());
 }
 
+// False when a byte rules Base64 out (anything but its alphabet and blanks).
+bool mayBeBase64(QByteArrayView bytes) {
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                        c == '/' || c == '=';
+    // Non-ASCII bytes may be Unicode blanks: leave those to the full check.
+    if (!base64 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c < 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<Answer> AnswerServiceSqlite::parseAnswers(const std::optional<QString>& content,
                                                       const QString& rightanswer, const QString& questionId) {
   if (!content || content->isEmpty()) return {};
+  const QByteArray utf8 = content->toUtf8();
+  return parseAnswersUtf8(utf8, rightanswer, questionId);
+}
+
+std::vector<Answer> AnswerServiceSqlite::parseAnswersUtf8(QByteArrayView content, const QString& rightanswer,
+                                                          const QString& questionId) {
+  if (content.isEmpty()) return {};
   try {
-    const QByteArray decoded = decodeQuestionContent(*content).toUtf8();
-    const Json json = Json::parse(decoded.constBegin(), decoded.constEnd());
+    // Options JSON starts with "["; only text that could be Base64 goes
+    // through the (slower) decoding check.
+    QByteArray decoded;
+    if (mayBeBase64(content)) {
+      decoded = decodeQuestionContent(QString::fromUtf8(content)).toUtf8();
+      content = decoded;
+    }
+    const Json json = Json::parse(content.begin(), content.end());
     if (!json.is_array()) return {};
     std::vector<Answer> answers;
     answers.reserve(json.size());
@@ -65,9 +90,13 @@ QCoro::Task<QHash<QString, std::vector<Answer>>> AnswerServiceSqlite::getAnswers
     QHash<QString, std::vector<Answer>> byId;
     byId.reserve(questionIds.size());
     while (stmt.step()) {
-      const SqlRow row = stmt.row();
-      const QString id = row_reader::text(row, u"id");
-      byId.insert(id, parseAnswers(row_reader::optionalText(row, u"content"), row_reader::text(row, u"rightanswer"), id));
+      const QString id = sqlValueText(stmt.column(0));
+      const SqlValue right = stmt.column(2);
+      if (!isNull(right) && !std::holds_alternative<QString>(right)) {
+        throw RowTypeError(QStringLiteral("rightanswer"), QStringLiteral("String?"), row_reader::typeName(right));
+      }
+      const QString rightanswer = isNull(right) ? QString() : std::get<QString>(right);
+      byId.insert(id, parseAnswersUtf8(stmt.columnUtf8(1), rightanswer, id));
     }
     return byId;
   });

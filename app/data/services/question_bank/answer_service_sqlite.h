@@ -28,6 +28,9 @@ class AnswerServiceSqlite {
   // Broken options give an empty list and a console line, never an error.
   static std::vector<Answer> parseAnswers(const std::optional<QString>& content, const QString& rightanswer,
                                           const QString& questionId);
+  // The same from the stored UTF-8 bytes (no conversion unless they may be Base64).
+  static std::vector<Answer> parseAnswersUtf8(QByteArrayView content, const QString& rightanswer,
+                                              const QString& questionId);
 
  private:
   std::shared_ptr<SqliteDatabase> db_;
