@@ -47,19 +47,23 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   template <class F>
   auto run(F work) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection&>> {
     using R = std::invoke_result_t<F, SqliteConnection&>;
-    auto self = shared_from_this();  // the database outlives the query
+    // The coroutine keeps the database alive until it resumes on the caller's
+    // thread; the worker holds no reference, so the last one is never dropped
+    // there (the destructor waits for the worker).
+    auto self = shared_from_this();
     struct Outcome {
       std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
       std::exception_ptr error;
     };
-    QFuture<Outcome> future = QtConcurrent::run(&pool_, [self, work = std::move(work)]() mutable {
+    SqliteDatabase* db = self.get();
+    QFuture<Outcome> future = QtConcurrent::run(&pool_, [db, work = std::move(work)]() mutable {
       Outcome o;
       try {
-        if (!self->connection_) throw DatabaseError(QStringLiteral("database is closed"), 21);
+        if (!db->connection_) throw DatabaseError(QStringLiteral("database is closed"), 21);
         if constexpr (std::is_void_v<R>) {
-          work(*self->connection_);
+          work(*db->connection_);
         } else {
-          o.value.emplace(work(*self->connection_));
+          o.value.emplace(work(*db->connection_));
         }
       } catch (...) {
         o.error = std::current_exception();
