@@ -1,7 +1,8 @@
 #include "app_bootstrap/startup_steps.h"
 
-#include "data/services/storage_service.h"
 #include "data/api/api_endpoint_config.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "data/services/storage_service.h"
 
 namespace pellbrook {
 
@@ -11,8 +12,7 @@ StartupSteps StartupSteps::defaults() {
     // The same store the static preference operations use.
     co_return StorageService::sharedPreferences();
   };
-  // Filled by the user database bootstrap.
-  steps.prepareUserDatabase = [](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> { co_return; };
+  steps.prepareUserDatabase = &UserDatabaseBootstrap::prepareLegacyCompatibility;
   steps.initializeApiEndpoint = []() -> QCoro::Task<> { co_await ApiEndpointConfig::initialize(); };
   return steps;
 }

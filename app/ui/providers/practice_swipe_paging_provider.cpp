@@ -1,15 +1,44 @@
 #include "ui/providers/practice_swipe_paging_provider.h"
 
+#include "data/models/user_data_models.h"
+#include "data/providers/data_service_providers.h"
+#include "data/services/user_data/key_value_service_sqlite.h"
+
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
 
 namespace pellbrook {
 
+namespace {
+// The user database's key_value table as the settings see it.
+class UserDatabaseSettingsStore final : public SettingsKeyValueStore {
+ public:
+  explicit UserDatabaseSettingsStore(std::shared_ptr<KeyValueServiceSqlite> service)
+      : service_(std::move(service)) {}
+  QCoro::Task<std::optional<QString>> getValue(QString key) override {
+    auto service = service_;
+    std::optional<KeyValue> row = co_await service->getById(std::move(key));
+    if (!row) co_return std::nullopt;
+    QString value = row->value;
+    co_return value;
+  }
+  QCoro::Task<> insertOrUpdate(QString key, QString value) override {
+    auto service = service_;
+    co_await service->insertOrUpdate(std::move(key), std::move(value));
+  }
+
+ private:
+  std::shared_ptr<KeyValueServiceSqlite> service_;
+};
+}  // namespace
+
 const state::FutureProvider<std::shared_ptr<SettingsKeyValueStore>> settingsKeyValueStoreProvider(
-    [](state::Ref&) -> QCoro::Task<std::shared_ptr<SettingsKeyValueStore>> {
-      throw PlatformError(QStringLiteral("the user database's key-value table is not available"));
-      co_return std::shared_ptr<SettingsKeyValueStore>();
+    [](state::Ref& ref) -> QCoro::Task<std::shared_ptr<SettingsKeyValueStore>> {
+      auto& container = ref.container();
+      std::shared_ptr<KeyValueServiceSqlite> service = co_await state::awaitFuture(container, keyValueServiceProvider);
+      std::shared_ptr<SettingsKeyValueStore> store = std::make_shared<UserDatabaseSettingsStore>(std::move(service));
+      co_return store;
     },
     QStringLiteral("settingsKeyValueStoreProvider"));
 

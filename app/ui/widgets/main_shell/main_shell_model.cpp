@@ -4,6 +4,7 @@
 
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/async/guard.h"
+#include "data/providers/subject_providers.h"
 #include "ui/providers/server_config_provider.h"
 #include "ui/widgets/main_shell/main_shell_tabs.h"
 
@@ -35,6 +36,7 @@ void MainShellModel::connectSources() {
   subscriptions_.clear();
   if (container_ && !container_->isDisposed()) {
     subscriptions_.push_back(container_->listen(serverConfigProvider, [this](const auto&) { rebuild(); }));
+    subscriptions_.push_back(container_->listen(currentSubjectProvider, [this](const auto&) { rebuild(); }));
   }
   if (router_) {
     routerConnection_ = connect(router_, &AppRouter::stacksChanged, this, &MainShellModel::rebuild);
@@ -48,6 +50,10 @@ void MainShellModel::rebuild() {
   QString subjectName;
   if (container_ && !container_->isDisposed()) {
     showHideInfo = container_->read(serverConfigProvider)->state().showHideInfo;
+    if (const auto& subject = container_->read(currentSubjectProvider)->subject()) {
+      subjectId = subject->id;
+      subjectName = subject->name;
+    }
   }
   showVideo_ = shouldShowVideoTab(showHideInfo, subjectName);
   showGuide_ = shouldShowSoftwareDesignerGuideTab(subjectId, subjectName);

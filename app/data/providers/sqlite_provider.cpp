@@ -1,0 +1,102 @@
+#include "data/providers/sqlite_provider.h"
+
+#include <QFileInfo>
+
+#include "core/errors/app_error.h"
+#include "data/services/database/database_index_manager.h"
+#include "data/services/database/database_preparation_stage.h"
+#include "data/services/database/question_database_bootstrap.h"
+#include "data/services/database/shared_operation.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+namespace {
+
+// Registers the handle's disposal, or closes it at once when the provider
+// went away while the database was being prepared.
+void bindToProvider(const std::shared_ptr<state::Ref>& ref, const DatabaseHandle& db, bool logClose) {
+  if (!ref->mounted()) {
+    db->close();
+    throw state::DisposedError("the database provider was disposed while opening");
+  }
+  ref->onDispose([db, logClose] {
+    db->close();
+    if (logClose) LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 数据库已关闭"));
+  });
+}
+
+}  // namespace
+
+QCoro::Task<DatabaseHandle> openQuestionDatabaseProvider(state::Ref& r) {
+  auto ref = r.shared();
+  LogUtils::log(QStringLiteral("🔧 [SqliteProvider] ========== 开始初始化数据库 =========="));
+  try {
+    auto pending1 = QuestionDatabaseBootstrap::ensureMainDatabaseReady();
+    QString path = co_await pending1;
+    LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 数据库路径: ") + path);
+    const QFileInfo info(path);
+    LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 数据库文件存在: ") +
+                  (info.exists() ? QStringLiteral("true") : QStringLiteral("false")));
+    if (info.exists()) {
+      LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 数据库文件大小: %1 bytes").arg(info.size()));
+      LogUtils::log(QStringLiteral("✅ [SqliteProvider] 数据库文件已存在"));
+    }
+    LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 正在打开数据库..."));
+    auto pending2 = QuestionDatabaseBootstrap::openRuntimeDatabase(path);
+    DatabaseHandle db = co_await pending2;
+    LogUtils::log(QStringLiteral("✅ [SqliteProvider] 数据库打开成功"));
+    databasePreparationStage().set(DatabasePreparationStage::Indexing);
+    auto pending3 = DatabaseIndexManager::ensureIndexes(db);
+    co_await pending3;
+    databasePreparationStage().set(DatabasePreparationStage::Ready);
+    bindToProvider(ref, db, true);
+    LogUtils::log(QStringLiteral("🔧 [SqliteProvider] ========== 数据库初始化完成 =========="));
+    co_return db;
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("❌ [SqliteProvider] ========== 数据库初始化失败 =========="));
+    LogUtils::log(QStringLiteral("❌ [SqliteProvider] 错误: ") + errorText(e));
+    throw;
+  }
+}
+
+QCoro::Task<DatabaseHandle> openUserDatabaseProvider(state::Ref& r) {
+  auto ref = r.shared();
+  auto pending4 = UserDatabaseBootstrap::openDatabase();
+  DatabaseHandle db = co_await pending4;
+  bindToProvider(ref, db, false);
+  co_return db;
+}
+
+namespace {
+struct DatabaseServiceState {
+  DatabaseHandle handle;
+  SharedOperation<DatabaseHandle> opening;
+};
+// Never destroyed: the handle lives as long as the process.
+DatabaseServiceState& serviceState() {
+  static auto* state = new DatabaseServiceState();
+  return *state;
+}
+}  // namespace
+
+QCoro::Task<DatabaseHandle> DatabaseService::database() {
+  auto& state = serviceState();
+  if (DatabaseHandle kept = state.handle) co_return kept;
+  auto pending5 = state.opening.join([]() -> QCoro::Task<DatabaseHandle> {
+    DatabaseHandle opened = co_await QuestionDatabaseBootstrap::openMainDatabase();
+    co_return opened;
+  });
+  DatabaseHandle db = co_await pending5;
+  if (!state.handle) state.handle = db;
+  DatabaseHandle kept = state.handle;  // a local: g++ 12 moves from what co_return names
+  co_return kept;
+}
+
+void DatabaseService::resetForTesting() {
+  auto& state = serviceState();
+  if (state.handle) state.handle->close();
+  state.handle.reset();
+}
+
+}  // namespace pellbrook

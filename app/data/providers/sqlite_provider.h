@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "core/state/provider.h"
+#include "data/sqlite/sqlite_database.h"
+
+namespace pellbrook {
+
+using DatabaseHandle = std::shared_ptr<SqliteDatabase>;
+
+QCoro::Task<DatabaseHandle> openQuestionDatabaseProvider(state::Ref& ref);
+QCoro::Task<DatabaseHandle> openUserDatabaseProvider(state::Ref& ref);
+
+// The question bank, prepared on its first read (seed, migration, indexes; the
+// stage value reports progress) and closed when the provider is disposed.
+inline const state::FutureProvider<DatabaseHandle> sqliteProvider(openQuestionDatabaseProvider,
+                                                                  QStringLiteral("sqliteProvider"));
+
+// The user database (schema version 1), closed when the provider is disposed.
+inline const state::FutureProvider<DatabaseHandle> userSqliteProvider(openUserDatabaseProvider,
+                                                                      QStringLiteral("userSqliteProvider"));
+
+// A process-lifetime handle on question.db for the question update check.
+class DatabaseService {
+ public:
+  static QCoro::Task<DatabaseHandle> database();
+  static void resetForTesting();
+};
+
+}  // namespace pellbrook

@@ -1,0 +1,190 @@
+#include "data/services/database/question_database_bootstrap.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/errors/app_error.h"
+#include "data/services/app_storage_paths.h"
+#include "data/services/database/database_files.h"
+#include "data/services/database/database_locations.h"
+#include "data/services/database/database_preparation_lock.h"
+#include "data/services/database/database_preparation_stage.h"
+#include "data/services/database/shared_operation.h"
+#include "data/sqlite/sqlite_database.h"
+#include "utils/log_utils.h"
+
+#include <sqlite3.h>
+
+namespace pellbrook {
+namespace {
+
+SharedOperation<QString>& inFlight() {
+  static SharedOperation<QString> operation;
+  return operation;
+}
+
+QString runtimePath() {
+  return QDir(AppStoragePaths::writableDataDirectory()).filePath(QStringLiteral("question.db"));
+}
+
+void appendCandidates(QStringList& out, const std::function<QString()>& folder, const char* warning) {
+  QString dir;
+  try {
+    dir = folder ? folder() : QString();
+  } catch (const std::exception& e) {
+    LogUtils::log(QString::fromUtf8(warning) + errorText(e));
+    return;
+  }
+  if (dir.isEmpty()) return;
+  for (const char* name : {"question.db", "pellbrook.db"}) out << QDir(dir).filePath(QLatin1String(name));
+}
+
+// True when a legacy database was migrated; throws when some existed but none migrated.
+bool migrateLegacyDatabaseIfNeeded(const QString& path) {
+  QStringList failures;
+  bool failed = false;
+  for (const QString& candidate : QuestionDatabaseBootstrap::legacyDatabaseCandidates(path)) {
+    if (sameFilePath(candidate, path)) continue;
+    if (!QFileInfo(candidate).isFile()) continue;
+    LogUtils::log(QStringLiteral("🔄 [QuestionDB] 发现旧题库，开始迁移: %1 -> %2").arg(candidate, path));
+    try {
+      database_files::copyValidateAndPromote(candidate, path);
+      LogUtils::log(QStringLiteral("✅ [QuestionDB] 旧题库迁移完成"));
+      return true;
+    } catch (const std::exception& e) {
+      failures << candidate + QStringLiteral(": ") + errorText(e);
+      LogUtils::log(QStringLiteral("❌ [QuestionDB] 旧题库迁移失败: %1, %2").arg(candidate, errorText(e)));
+      failed = true;
+    }
+  }
+  if (failed && !failures.isEmpty()) {
+    throw DatabaseStateError(QStringLiteral("发现旧题库但所有候选迁移均失败: ") + failures.join(QStringLiteral(" | ")));
+  }
+  return false;
+}
+
+void copySeedDatabase(const QString& path) {
+  LogUtils::log(QStringLiteral("🔧 [QuestionDB] 运行时题库不存在，从 assets 复制..."));
+  const QByteArray bytes = DatabaseLocations::current().loadSeed();
+  database_files::writeValidateAndPromote(bytes, path, [] {
+    databasePreparationStage().set(DatabasePreparationStage::Validating);
+  });
+  LogUtils::log(QStringLiteral("✅ [QuestionDB] 题库复制成功，大小: %1 bytes").arg(QFileInfo(path).size()));
+}
+
+// A file that SQLite cannot read as a database, or that lacks the question
+// table, is damaged beyond use; anything else (a locked file, a full disk) is not.
+bool isDamage(const DatabaseError& e) {
+  const int primary = e.resultCode() & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+void probeQuestionBank(SqliteConnection& c) {
+  if (!c.tableExists(QStringLiteral("Question")) || !c.tableExists(QStringLiteral("Subject"))) {
+    throw DatabaseError(QStringLiteral("the question bank has no Question or Subject table"), SQLITE_CORRUPT);
+  }
+  // Reads the root pages of the tables the app starts with.
+  c.query(QStringLiteral("SELECT id FROM Subject LIMIT 1"));
+  c.query(QStringLiteral("SELECT id FROM Question LIMIT 1"));
+}
+
+}  // namespace
+
+bool sameFilePath(const QString& a, const QString& b) {
+  const QString ca = QDir::cleanPath(QFileInfo(a).absoluteFilePath());
+  const QString cb = QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+#ifdef _WIN32
+  return ca.compare(cb, Qt::CaseInsensitive) == 0;
+#else
+  return ca == cb;
+#endif
+}
+
+QStringList QuestionDatabaseBootstrap::legacyDatabaseCandidates(const QString& path) {
+  const DatabaseLocations locations = DatabaseLocations::current();
+  QStringList candidates;
+  candidates << QDir(QFileInfo(path).absolutePath()).filePath(QStringLiteral("pellbrook.db"));
+  appendCandidates(candidates, locations.documentsFolder, "⚠️ [QuestionDB] 获取旧文档目录失败: ");
+  appendCandidates(candidates, locations.supportFolder, "⚠️ [QuestionDB] 获取历史应用数据目录失败: ");
+  appendCandidates(candidates, locations.databasesFolder, "⚠️ [QuestionDB] 获取旧数据库目录失败: ");
+  QStringList unique;
+  for (const QString& c : candidates) {
+    if (sameFilePath(c, path)) continue;
+    if (std::none_of(unique.begin(), unique.end(), [&](const QString& u) { return sameFilePath(u, c); })) {
+      unique << c;
+    }
+  }
+  return unique;
+}
+
+QuestionDatabaseBootstrap::Outcome QuestionDatabaseBootstrap::prepareBlocking(const QString& path) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  return DatabasePreparationLock::runBlocking(path, [&] {
+    if (QFileInfo::exists(path)) return Outcome::Existing;
+    if (migrateLegacyDatabaseIfNeeded(path)) return Outcome::Migrated;
+    copySeedDatabase(path);
+    return Outcome::Seeded;
+  });
+}
+
+void QuestionDatabaseBootstrap::replaceDamagedBlocking(const QString& path) {
+  DatabasePreparationLock::runBlocking(path, [&] {
+    // Another process may have mended it meanwhile.
+    if (QFileInfo::exists(path)) {
+      try {
+        database_files::validateDatabase(path);
+        SqliteConnection c(path, SqliteConnection::Mode::ReadOnly);
+        probeQuestionBank(c);
+        return;
+      } catch (...) {
+      }
+      const QString aside = database_files::moveAside(path);
+      LogUtils::log(QStringLiteral("⚠️ [QuestionDB] 题库文件已损坏，已移至: %1，重新从 assets 复制").arg(aside));
+    }
+    copySeedDatabase(path);
+  });
+}
+
+QCoro::Task<QString> QuestionDatabaseBootstrap::resolveRuntimeDatabasePath() { co_return runtimePath(); }
+
+QCoro::Task<QString> QuestionDatabaseBootstrap::ensureMainDatabaseReady() {
+  return inFlight().join([]() -> QCoro::Task<QString> {
+    databasePreparationStage().set(DatabasePreparationStage::Preparing);
+    auto pending1 = resolveRuntimeDatabasePath();
+    QString path = co_await pending1;
+    auto pending2 = runOffUiThread([path] { return prepareBlocking(path); });
+    co_await pending2;
+    co_return path;
+  });
+}
+
+QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openRuntimeDatabase(QString path) {
+  std::exception_ptr damage;
+  QString reason;
+  try {
+    auto pending3 = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
+    auto db = co_await pending3;
+    co_return db;
+  } catch (const DatabaseError& e) {
+    if (!isDamage(e)) throw;
+    reason = e.text();
+  }
+  // The question bank can be derived again; a damaged one must not lock the user out.
+  LogUtils::log(QStringLiteral("❌ [QuestionDB] 题库文件无法使用: %1").arg(reason));
+  databasePreparationStage().set(DatabasePreparationStage::Preparing);
+  auto pending4 = runOffUiThread([path] { replaceDamagedBlocking(path); });
+  co_await pending4;
+  auto pending5 = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
+  auto db = co_await pending5;
+  co_return db;
+}
+
+QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openMainDatabase() {
+  auto pending6 = ensureMainDatabaseReady();
+  QString path = co_await pending6;
+  auto pending7 = openRuntimeDatabase(path);
+  auto db = co_await pending7;
+  co_return db;
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+namespace pellbrook {
+
+class SqliteDatabase;
+
+// Finds or creates `question.db` in the data folder before anything opens it:
+// an existing file is used as it is; otherwise a legacy question bank is
+// migrated, or else the seed shipped with the app is copied.
+class QuestionDatabaseBootstrap {
+ public:
+  enum class Outcome { Existing, Migrated, Seeded };
+
+  // The path of a prepared question.db. Callers that ask while a preparation
+  // runs share it.
+  static QCoro::Task<QString> ensureMainDatabaseReady();
+  static QCoro::Task<QString> resolveRuntimeDatabasePath();
+  // ensureMainDatabaseReady(), then opens the file read-write. A file that
+  // turns out to be damaged is moved aside and prepared again from the seed.
+  static QCoro::Task<std::shared_ptr<SqliteDatabase>> openMainDatabase();
+  // Opens a prepared runtime file read-write and probes it (see openMainDatabase).
+  static QCoro::Task<std::shared_ptr<SqliteDatabase>> openRuntimeDatabase(QString path);
+
+  // The work done under the preparation lock: what one process does, start to end.
+  static Outcome prepareBlocking(const QString& runtimePath);
+  // Under the lock: moves a damaged runtime file aside and copies the seed again.
+  static void replaceDamagedBlocking(const QString& runtimePath);
+  // Legacy question banks in the order they are tried.
+  static QStringList legacyDatabaseCandidates(const QString& runtimePath);
+};
+
+// Path equality by the platform's rules (case-insensitive on Windows).
+bool sameFilePath(const QString& a, const QString& b);
+
+}  // namespace pellbrook

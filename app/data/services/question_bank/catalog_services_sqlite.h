@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "data/models/question_bank_models.h"
+
+namespace pellbrook {
+
+class SqliteDatabase;
+
+// The read-only catalogues of question.db: chapters, knowledge points,
+// subjects and past papers.
+
+class ChapterServiceSqlite {
+ public:
+  explicit ChapterServiceSqlite(std::shared_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
+  QCoro::Task<std::vector<Chapter>> getAll();
+  QCoro::Task<std::vector<Chapter>> getChaptersBySubjectId(QString subjectId);
+  QCoro::Task<std::optional<Chapter>> getById(QString id);
+
+ private:
+  std::shared_ptr<SqliteDatabase> db_;
+};
+
+class KnowledgePointServiceSqlite {
+ public:
+  explicit KnowledgePointServiceSqlite(std::shared_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
+  QCoro::Task<std::vector<KnowledgePoint>> getAll();
+  QCoro::Task<std::vector<KnowledgePoint>> getBySubjectId(QString subjectId);
+  QCoro::Task<std::optional<KnowledgePoint>> getById(QString id);
+  QCoro::Task<QHash<QString, qint64>> getQuestionCountsGroupByKnowledgePoint(QString subjectId);
+
+ private:
+  std::shared_ptr<SqliteDatabase> db_;
+};
+
+class SubjectServiceSqlite {
+ public:
+  explicit SubjectServiceSqlite(std::shared_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
+  // Ordered by orderNum ascending.
+  QCoro::Task<std::vector<Subject>> getAllSubjects();
+  // The same rows unread, with console diagnostics.
+  QCoro::Task<SqlRows> getAll();
+  QCoro::Task<std::optional<Subject>> getById(QString id);
+
+ private:
+  std::shared_ptr<SqliteDatabase> db_;
+};
+
+class TestPaperServiceSqlite {
+ public:
+  explicit TestPaperServiceSqlite(std::shared_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
+  // Highest orderNum first.
+  QCoro::Task<std::vector<TestPaper>> getAll();
+  // Lowest orderNum first; an empty list when the table is missing.
+  QCoro::Task<std::vector<TestPaper>> getAllBySubjectId(QString subjectId);
+  QCoro::Task<std::optional<TestPaper>> getById(QString id);
+
+ private:
+  std::shared_ptr<SqliteDatabase> db_;
+};
+
+}  // namespace pellbrook

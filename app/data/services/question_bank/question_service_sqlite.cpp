@@ -1,0 +1,139 @@
+#include "data/services/question_bank/question_service_sqlite.h"
+
+#include "data/sqlite/sqlite_database.h"
+
+namespace pellbrook {
+namespace {
+
+const QString kClassified = QStringLiteral(
+    " AND ((knowledgepointid IS NOT NULL AND knowledgepointid != '') OR (chapterid IS NOT NULL AND chapterid != ''))");
+
+std::vector<SqlValue> valuesOf(const QStringList& list) {
+  std::vector<SqlValue> values;
+  values.reserve(static_cast<size_t>(list.size()));
+  for (const auto& s : list) values.emplace_back(s);
+  return values;
+}
+
+QHash<QString, qint64> countsById(SqliteConnection& c, const QString& sql, const QString& subjectId) {
+  QHash<QString, qint64> counts;
+  auto stmt = c.prepare(sql);
+  stmt.bind(1, subjectId);
+  while (stmt.step()) {
+    const SqlValue id = stmt.column(0);
+    const SqlValue count = stmt.column(1);
+    if (isNull(id) || isNull(count)) continue;
+    counts.insert(sqlValueText(id), std::get<qint64>(count));
+  }
+  return counts;
+}
+
+}  // namespace
+
+std::vector<Question> readQuestions(SqliteConnection& c, const QString& sql, const std::vector<SqlValue>& values) {
+  auto stmt = c.prepare(sql);
+  stmt.bindAll(values);
+  std::vector<Question> out;
+  while (stmt.step()) out.push_back(Question::fromMap(stmt.row()));
+  return out;
+}
+
+QCoro::Task<std::optional<Question>> QuestionServiceSqlite::getById(QString id) {
+  auto pending1 = db_->run([id](SqliteConnection& c) {
+    return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE id = ?"), {id});
+  });
+  auto rows = co_await pending1;
+  if (rows.empty()) co_return std::nullopt;
+  co_return std::move(rows.front());
+}
+
+QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getAllByFiltered(QuestionSelection selection) {
+  if (selection.isEmpty() || selection.matchesNothing()) co_return std::vector<Question>{};
+  auto pending2 = db_->run([selection](SqliteConnection& c) {
+    std::vector<SqlValue> values;
+    const QString condition = selection.toSql(values);
+    return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE ") + condition, values);
+  });
+  auto rows = co_await pending2;
+  co_return rows;
+}
+
+QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIds(QStringList ids) {
+  if (ids.isEmpty()) co_return std::vector<Question>{};
+  auto pending3 = db_->run([ids](SqliteConnection& c) {
+    return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE id IN (") + sqlPlaceholders(ids.size()) +
+                                QLatin1Char(')'),
+                         valuesOf(ids));
+  });
+  auto rows = co_await pending3;
+  co_return rows;
+}
+
+QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStringList ids) {
+  if (ids.isEmpty()) co_return std::vector<Question>{};
+  auto pending4 = getByIds(ids);
+  std::vector<Question> found = co_await pending4;
+  QHash<QString, qsizetype> index;
+  index.reserve(static_cast<qsizetype>(found.size()));
+  for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].id, static_cast<qsizetype>(i));
+  std::vector<Question> ordered;
+  ordered.reserve(static_cast<size_t>(ids.size()));
+  for (const auto& id : ids) {
+    auto it = index.constFind(id);
+    if (it != index.constEnd()) ordered.push_back(found[static_cast<size_t>(*it)]);
+  }
+  co_return ordered;
+}
+
+QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getQuestionBySubject(QString subjectId) {
+  auto pending5 = db_->run([subjectId](SqliteConnection& c) {
+    return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE subjectid = ?") + kClassified, {subjectId});
+  });
+  auto rows = co_await pending5;
+  co_return rows;
+}
+
+QCoro::Task<qint64> QuestionServiceSqlite::getQuestionCountBySubject(QString subjectId, bool filterOldQuestions) {
+  auto pending6 = db_->run([subjectId, filterOldQuestions](SqliteConnection& c) -> qint64 {
+    QString sql = QStringLiteral("SELECT COUNT(*) as count FROM Question WHERE subjectid = ?");
+    if (filterOldQuestions) sql += kClassified;
+    auto rows = c.query(sql, {subjectId});
+    if (rows.empty()) return 0;
+    const auto* n = std::get_if<qint64>(&rows.front().value(0));
+    return n ? *n : 0;
+  });
+  const qint64 count = co_await pending6;
+  co_return count;
+}
+
+QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getQuestionByTestPaper(QString testPaperId) {
+  auto pending7 = db_->run([testPaperId](SqliteConnection& c) {
+    return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE testpaperid = ?"), {testPaperId});
+  });
+  auto rows = co_await pending7;
+  co_return rows;
+}
+
+QCoro::Task<QHash<QString, qint64>> QuestionServiceSqlite::getQuestionCountsGroupByChapter(QString subjectId) {
+  auto pending8 = db_->run([subjectId](SqliteConnection& c) {
+    return countsById(c,
+                      QStringLiteral("SELECT chapterid, COUNT(*) as count FROM Question WHERE subjectid = ? AND "
+                                     "chapterid IS NOT NULL GROUP BY chapterid"),
+                      subjectId);
+  });
+  auto counts = co_await pending8;
+  co_return counts;
+}
+
+QCoro::Task<QHash<QString, qint64>> QuestionServiceSqlite::getQuestionCountsGroupByPaper(QString subjectId) {
+  auto pending9 = db_->run([subjectId](SqliteConnection& c) {
+    return countsById(c,
+                      QStringLiteral("SELECT testpaperid, COUNT(*) as count FROM Question WHERE subjectid = ? AND "
+                                     "testpaperid IS NOT NULL GROUP BY testpaperid"),
+                      subjectId);
+  });
+  auto counts = co_await pending9;
+  co_return counts;
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "data/models/question_bank_models.h"
+#include "data/services/question_bank/question_selection.h"
+
+namespace pellbrook {
+
+class SqliteDatabase;
+
+// Reads questions from question.db. Every value is bound as a parameter.
+class QuestionServiceSqlite {
+ public:
+  explicit QuestionServiceSqlite(std::shared_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
+
+  QCoro::Task<std::optional<Question>> getById(QString id);
+  // The questions a selection picks, in the table's order. An empty selection picks none.
+  QCoro::Task<std::vector<Question>> getAllByFiltered(QuestionSelection selection);
+  // Ids not found are absent; the order is SQLite's.
+  QCoro::Task<std::vector<Question>> getByIds(QStringList ids);
+  // In the order of `ids`: unknown ids skipped, an id given twice gives its question twice.
+  QCoro::Task<std::vector<Question>> getByIdsInOrder(QStringList ids);
+  // The subject's classified questions (with a chapter or a knowledge point).
+  QCoro::Task<std::vector<Question>> getQuestionBySubject(QString subjectId);
+  QCoro::Task<qint64> getQuestionCountBySubject(QString subjectId, bool filterOldQuestions);
+  QCoro::Task<std::vector<Question>> getQuestionByTestPaper(QString testPaperId);
+  QCoro::Task<QHash<QString, qint64>> getQuestionCountsGroupByChapter(QString subjectId);
+  QCoro::Task<QHash<QString, qint64>> getQuestionCountsGroupByPaper(QString subjectId);
+
+  const std::shared_ptr<SqliteDatabase>& database() const { return db_; }
+
+ private:
+  std::shared_ptr<SqliteDatabase> db_;
+};
+
+// Reads every row of a statement as questions (on the database thread).
+std::vector<Question> readQuestions(class SqliteConnection& c, const QString& sql, const std::vector<SqlValue>& values);
+
+}  // namespace pellbrook

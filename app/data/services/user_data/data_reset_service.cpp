@@ -1,0 +1,93 @@
+#include "data/services/user_data/data_reset_service.h"
+
+#include <QStringList>
+
+#include "core/errors/app_error.h"
+#include "data/services/console_print.h"
+#include "data/sqlite/sqlite_database.h"
+
+namespace pellbrook {
+namespace {
+
+struct ResetTable {
+  const char* name;
+  const char* label;
+  const char* clearedLine;
+};
+
+// Fixed names: no caller supplies a table.
+constexpr ResetTable kTables[] = {
+    {"answer_result", "答题记录", "[Reset] Cleared answer_result table"},
+    {"exam", "考试记录", "[Reset] Cleared exam table"},
+    {"note", "草稿纸", "[Reset] Cleared note table (草稿纸)"},
+};
+
+bool tableExists(SqliteConnection& c, const QString& name) {
+  try {
+    return c.tableExists(name);
+  } catch (const std::exception& e) {
+    consolePrint(QStringLiteral("[Reset] Failed to check table %1: %2").arg(name, errorText(e)));
+    return false;
+  }
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<std::pair<QString, qint64>>> DataResetService::getResetStatistics() {
+  std::vector<std::pair<QString, qint64>> stats;
+  for (const auto& t : kTables) stats.emplace_back(QString::fromUtf8(t.label), 0);
+  try {
+    auto pending1 = db_->run([](SqliteConnection& c) {
+      std::vector<qint64> out;
+      for (const auto& t : kTables) {
+        const QString name = QString::fromUtf8(t.name);
+        if (!tableExists(c, name)) {
+          out.push_back(0);
+          continue;
+        }
+        const SqlRows rows = c.query(QStringLiteral("SELECT COUNT(*) AS count FROM \"%1\"").arg(name));
+        const auto* n = rows.empty() ? nullptr : std::get_if<qint64>(&rows.front().value(0));
+        out.push_back(n ? *n : 0);
+      }
+      return out;
+    });
+    auto counts = co_await pending1;
+    for (size_t i = 0; i < stats.size(); ++i) stats[i].second = counts[i];
+  } catch (const std::exception& e) {
+    consolePrint(QStringLiteral("Error in getResetStatistics: ") + errorText(e));
+    for (auto& s : stats) s.second = 0;
+  }
+  QStringList parts;
+  for (const auto& [label, count] : stats) parts << QStringLiteral("%1: %2").arg(label).arg(count);
+  consolePrint(QStringLiteral("Reset statistics: {") + parts.join(QStringLiteral(", ")) + QLatin1Char('}'));
+  co_return stats;
+}
+
+QCoro::Task<> DataResetService::resetAllData() {
+  try {
+    auto pending2 = db_->run([](SqliteConnection& c) {
+      QStringList cleared;
+      c.transaction([&] {
+        for (const auto& t : kTables) {
+          const QString name = QString::fromUtf8(t.name);
+          if (!tableExists(c, name)) continue;
+          c.execute(QStringLiteral("DELETE FROM \"%1\"").arg(name));
+          cleared << QString::fromUtf8(t.clearedLine);
+        }
+      });
+      for (const auto& line : cleared) consolePrint(line);
+      try {
+        c.executeScript(QStringLiteral("VACUUM"));
+        consolePrint(QStringLiteral("[Reset] Database vacuumed"));
+      } catch (const std::exception& e) {
+        consolePrint(QStringLiteral("[Reset] Skip VACUUM: ") + errorText(e));
+      }
+    });
+    co_await pending2;
+  } catch (const std::exception& e) {
+    consolePrint(QStringLiteral("[Reset] Error: ") + errorText(e));
+    throw;
+  }
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+namespace pellbrook {
+
+class SqliteDatabase;
+
+// Counts and clears the user's local records before a full data reset.
+// key_value (the current subject, settings) survives.
+class DataResetService {
+ public:
+  explicit DataResetService(std::shared_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
+
+  // "答题记录", "考试记录", "草稿纸" with their row counts, in that order. Never fails.
+  QCoro::Task<std::vector<std::pair<QString, qint64>>> getResetStatistics();
+  // Clears answer_result, exam and note (where they exist) in one transaction,
+  // then compacts the file. A failed delete leaves every table as it was.
+  QCoro::Task<> resetAllData();
+
+ private:
+  std::shared_ptr<SqliteDatabase> db_;
+};
+
+}  // namespace pellbrook

@@ -1,0 +1,97 @@
+#include "data/services/user_data/note_service_sqlite.h"
+
+#include <QDateTime>
+
+#include "data/models/row_reader.h"
+#include "data/services/console_print.h"
+#include "data/sqlite/sqlite_database.h"
+#include "utils/guid.h"
+
+namespace pellbrook {
+
+NoteServiceSqlite::NoteServiceSqlite(std::shared_ptr<SqliteDatabase> db, IdGenerator newId)
+    : db_(std::move(db)), newId_(newId ? std::move(newId) : IdGenerator([] { return Guid::create().text(); })) {}
+
+qint64 NoteServiceSqlite::nowMillis() { return QDateTime::currentMSecsSinceEpoch(); }
+
+QCoro::Task<QString> NoteServiceSqlite::addNote(QString content, QString questionId) {
+  consolePrint(QStringLiteral("🔍 [NoteService] 添加草稿纸: questionid=%1, content长度=%2").arg(questionId).arg(content.size()));
+  const QString id = newId_();
+  const qint64 now = nowMillis();
+  auto pending1 = db_->run([=](SqliteConnection& c) {
+    c.execute(QStringLiteral(
+                  "INSERT INTO note (id, questionid, content, createTime, updateTime) VALUES (?, ?, ?, ?, ?)"),
+              {id, questionId, content, now, now});
+  });
+  co_await pending1;
+  consolePrint(QStringLiteral("✅ [NoteService] 草稿纸添加成功: id=") + id);
+  co_return id;
+}
+
+QCoro::Task<> NoteServiceSqlite::updateNote(QString content, QString id) {
+  const qint64 now = nowMillis();
+  auto pending2 = db_->run([=](SqliteConnection& c) {
+    c.execute(QStringLiteral("UPDATE note SET content = ?, updateTime = ? WHERE id = ?"), {content, now, id});
+  });
+  co_await pending2;
+}
+
+QCoro::Task<std::optional<Note>> NoteServiceSqlite::getNoteByQuestionId(QString questionId) {
+  auto pending3 = db_->run([questionId](SqliteConnection& c) -> std::optional<Note> {
+    const SqlRows rows = c.query(
+        QStringLiteral("SELECT * FROM note WHERE questionid = ? ORDER BY updateTime DESC LIMIT 1"), {questionId});
+    if (rows.empty()) return std::nullopt;
+    return Note::fromMap(rows.front());
+  });
+  auto note = co_await pending3;
+  co_return note;
+}
+
+QCoro::Task<QHash<QString, Note>> NoteServiceSqlite::getNotesByQuestionIds(QStringList questionIds) {
+  if (questionIds.isEmpty()) co_return QHash<QString, Note>{};
+  auto pending4 = db_->run([questionIds](SqliteConnection& c) {
+    auto stmt = c.prepare(QStringLiteral("SELECT * FROM note WHERE questionid IN (") +
+                          sqlPlaceholders(questionIds.size()) + QStringLiteral(") ORDER BY updateTime DESC"));
+    for (qsizetype i = 0; i < questionIds.size(); ++i) stmt.bind(static_cast<int>(i) + 1, questionIds[i]);
+    QHash<QString, Note> byQuestion;
+    while (stmt.step()) {
+      Note note = Note::fromMap(stmt.row());
+      if (!byQuestion.contains(note.questionid)) byQuestion.insert(note.questionid, std::move(note));
+    }
+    return byQuestion;
+  });
+  auto notes = co_await pending4;
+  co_return notes;
+}
+
+QCoro::Task<QStringList> NoteServiceSqlite::getQuestionIdsWithNotes() {
+  consolePrint(QStringLiteral("🔍 [NoteService] 开始查询有笔记的题目ID..."));
+  auto pending5 = db_->run([](SqliteConnection& c) { return c.query(QStringLiteral("SELECT DISTINCT questionid FROM note")); });
+  SqlRows rows = co_await pending5;
+  consolePrint(QStringLiteral("🔍 [NoteService] SQL查询结果数量: %1").arg(rows.size()));
+  QStringList texts;
+  for (const auto& row : rows) texts << row.toString();
+  consolePrint(QStringLiteral("🔍 [NoteService] SQL查询结果: [") + texts.join(QStringLiteral(", ")) + QLatin1Char(']'));
+  QStringList ids;
+  for (const auto& row : rows) {
+    const SqlValue& v = row.value(0);
+    const auto* s = std::get_if<QString>(&v);
+    if (!s) throw RowTypeError(QStringLiteral("questionid"), QStringLiteral("String"), row_reader::typeName(v));
+    ids << *s;
+  }
+  consolePrint(QStringLiteral("🔍 [NoteService] 返回的题目ID列表: [") + ids.join(QStringLiteral(", ")) + QLatin1Char(']'));
+  co_return ids;
+}
+
+QCoro::Task<std::vector<Note>> NoteServiceSqlite::getAllNotes() {
+  auto pending6 = db_->run([](SqliteConnection& c) {
+    auto stmt = c.prepare(QStringLiteral("SELECT * FROM note ORDER BY updateTime DESC"));
+    std::vector<Note> out;
+    while (stmt.step()) out.push_back(Note::fromMap(stmt.row()));
+    return out;
+  });
+  auto notes = co_await pending6;
+  co_return notes;
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QString>
+
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "data/sqlite/sql_row.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pellbrook {
+
+class SqliteConnection;
+
+// A prepared statement. Values are always bound, never written into the SQL.
+// Statements from SqliteConnection::prepare are cached: releasing one resets it
+// for the next use instead of finalising it.
+class SqlStatement {
+ public:
+  SqlStatement(SqlStatement&& other) noexcept;
+  SqlStatement& operator=(SqlStatement&&) = delete;
+  SqlStatement(const SqlStatement&) = delete;
+  ~SqlStatement();
+
+  SqlStatement& bind(int index, const SqlValue& value);  // 1-based
+  SqlStatement& bindAll(const std::vector<SqlValue>& values);
+  // Advances to the next row: true while there is one.
+  bool step();
+  // Runs to the end (statements without rows).
+  void execute();
+  int columnCount() const;
+  SqlValue column(int index) const;
+  // A TEXT column's UTF-8 bytes without conversion (empty for NULL); valid
+  // until the next step. Readers of large JSON texts use it.
+  QByteArrayView columnUtf8(int index) const;
+  bool columnIsNull(int index) const;
+  SqlRow row() const;
+  SqlRows readAll();
+
+ private:
+  friend class SqliteConnection;
+  SqlStatement(SqliteConnection* owner, sqlite3_stmt* stmt, std::shared_ptr<const SqlColumns> columns,
+               bool cached);
+  [[noreturn]] void fail(int code) const;
+  SqliteConnection* owner_;
+  sqlite3_stmt* stmt_;
+  std::shared_ptr<const SqlColumns> columns_;
+  bool cached_;
+};
+
+// An open SQLite handle. Not thread-safe: one SqliteDatabase worker thread uses it.
+class SqliteConnection {
+ public:
+  enum class Mode { ReadOnly, ReadWrite, ReadWriteCreate };
+
+  // Throws DatabaseError when the file cannot be opened.
+  SqliteConnection(const QString& path, Mode mode);
+  ~SqliteConnection();
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+  const QString& path() const { return path_; }
+  sqlite3* handle() const { return db_; }
+
+  // A cached prepared statement for SQL that the code writes (placeholders only).
+  SqlStatement prepare(const QString& sql);
+  // Convenience: prepare, bind, read every row.
+  SqlRows query(const QString& sql, const std::vector<SqlValue>& values = {});
+  // Prepare, bind, run to the end; returns the number of changed rows.
+  int execute(const QString& sql, const std::vector<SqlValue>& values = {});
+  // Runs statements without values (schema scripts, pragmas).
+  void executeScript(const QString& sql);
+  bool tableExists(const QString& name);
+  int userVersion();
+  void setUserVersion(int version);
+
+  // Runs `work` inside BEGIN IMMEDIATE … COMMIT; rolls back when it throws.
+  template <class F>
+  auto transaction(F&& work) {
+    executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+      if constexpr (std::is_void_v<decltype(work())>) {
+        work();
+        executeScript(QStringLiteral("COMMIT"));
+      } else {
+        auto result = work();
+        executeScript(QStringLiteral("COMMIT"));
+        return result;
+      }
+    } catch (...) {
+      rollbackQuietly();
+      throw;
+    }
+  }
+
+  // Throws DatabaseError with the handle's message for a failed result code.
+  [[noreturn]] void fail(int code, const QString& what) const;
+
+ private:
+  friend class SqlStatement;
+  void giveBack(sqlite3_stmt* stmt, const std::shared_ptr<const SqlColumns>& columns);
+  void rollbackQuietly();
+
+  struct CachedStatement {
+    sqlite3_stmt* stmt = nullptr;
+    std::shared_ptr<const SqlColumns> columns;
+    bool inUse = false;
+  };
+  QString path_;
+  sqlite3* db_ = nullptr;
+  std::unordered_map<QString, CachedStatement> cache_;
+};
+
+}  // namespace pellbrook

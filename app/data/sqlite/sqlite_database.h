@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QString>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
+#include "core/errors/app_error.h"
+#include "data/sqlite/sqlite_connection.h"
+
+namespace pellbrook {
+
+// The one owner of a database handle: the connection lives on a worker thread
+// of its own, statements run there one after another, and callers co_await
+// their results on the UI thread.
+//
+//   auto pending = db->run([id](SqliteConnection& c) { return c.query(sql, {id}); });
+//   auto rows = co_await pending;
+//
+// The task is made in a statement of its own: g++ 12 destroys the temporaries
+// of a co_await expression (the lambda, argument copies) twice.
+class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
+ public:
+  using Mode = SqliteConnection::Mode;
+  // Runs on the worker right after the file is opened (schema set-up).
+  using OnOpen = std::function<void(SqliteConnection&)>;
+
+  static QCoro::Task<std::shared_ptr<SqliteDatabase>> open(QString path, Mode mode, OnOpen onOpen = {});
+  // Blocking form for code that already runs off the UI thread.
+  static std::shared_ptr<SqliteDatabase> openBlocking(const QString& path, Mode mode, const OnOpen& onOpen = {});
+
+  ~SqliteDatabase();
+  SqliteDatabase(const SqliteDatabase&) = delete;
+  SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+  const QString& path() const { return path_; }
+  bool isOpen() const { return connection_ != nullptr; }
+
+  // Runs work(connection) on the worker and resumes with its result or error.
+  template <class F>
+  auto run(F work) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection&>> {
+    using R = std::invoke_result_t<F, SqliteConnection&>;
+    // The coroutine keeps the database alive until it resumes on the caller's
+    // thread; the worker holds no reference, so the last one is never dropped
+    // there (the destructor waits for the worker).
+    auto self = shared_from_this();
+    struct Outcome {
+      std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
+      std::exception_ptr error;
+    };
+    SqliteDatabase* db = self.get();
+    QFuture<Outcome> future = QtConcurrent::run(&pool_, [db, work = std::move(work)]() mutable {
+      Outcome o;
+      try {
+        if (!db->connection_) throw DatabaseError(QStringLiteral("database is closed"), 21);
+        if constexpr (std::is_void_v<R>) {
+          work(*db->connection_);
+        } else {
+          o.value.emplace(work(*db->connection_));
+        }
+      } catch (...) {
+        o.error = std::current_exception();
+      }
+      return o;
+    });
+    Outcome outcome = co_await future;
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    if constexpr (!std::is_void_v<R>) co_return std::move(*outcome.value);
+  }
+
+  // run() inside one transaction.
+  template <class F>
+  auto transaction(F work) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection&>> {
+    return run([work = std::move(work)](SqliteConnection& c) mutable {
+      return c.transaction([&] { return work(c); });
+    });
+  }
+
+  // Waits for queued work and closes the handle. Later runs fail.
+  void close();
+
+ private:
+  explicit SqliteDatabase(QString path);
+  QString path_;
+  QThreadPool pool_;
+  std::unique_ptr<SqliteConnection> connection_;
+};
+
+}  // namespace pellbrook

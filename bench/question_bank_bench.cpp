@@ -1,0 +1,176 @@
+// The question bank on a 50,000-question synthetic bank: preparation (seed copy,
+// quick_check, indexes), loading a 2,000-question practice set (questions and
+// their options), and the per-chapter counts of a subject.
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include "core/state/provider.h"
+#include "data/providers/sqlite_provider.h"
+#include "data/services/database/database_files.h"
+#include "data/services/database/database_index_manager.h"
+#include "data/services/database/database_locations.h"
+#include "data/services/question_bank/answer_service_sqlite.h"
+#include "data/services/question_bank/question_service_sqlite.h"
+#include "seed_builder/seed_bank_builder.h"
+#include "utils/log_utils.h"
+
+using namespace pellbrook;
+
+namespace {
+
+constexpr int kQuestions = 50000;
+constexpr int kPracticeSet = 2000;
+
+template <class T>
+T wait(QCoro::Task<T> task) {
+  std::optional<T> value;
+  std::exception_ptr error;
+  bool done = false;
+  QEventLoop loop;
+  auto run = [&]() -> QCoro::Task<> {
+    try {
+      T v = co_await std::move(task);
+      value.emplace(std::move(v));
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+  };
+  auto driver = run();
+  if (!done) loop.exec();
+  if (error) std::rethrow_exception(error);
+  return std::move(*value);
+}
+
+struct Bank {
+  QTemporaryDir dir;
+  QString path;
+  QByteArray bytes;
+  std::shared_ptr<SqliteDatabase> db;  // indexed copy for the query benchmarks
+  QStringList setIds;
+  QString subjectId = QStringLiteral("s0");
+};
+
+Bank& bank() {
+  static Bank* b = [] {
+    auto* bank = new Bank;
+    QFile schema(QStringLiteral(PELLBROOK_SEED_SCHEMA_FILE));
+    schema.open(QIODevice::ReadOnly);
+    seed::setSchemaScript(QString::fromUtf8(schema.readAll()));
+    seed::SyntheticBankOptions options;
+    options.questions = kQuestions;
+    bank->path = bank->dir.filePath(QStringLiteral("synthetic.db"));
+    seed::buildSyntheticBank(bank->path, options, QByteArrayLiteral("9B2E61AD47C05F83"));
+    QFile f(bank->path);
+    f.open(QIODevice::ReadOnly);
+    bank->bytes = f.readAll();
+    const QString indexed = bank->dir.filePath(QStringLiteral("indexed.db"));
+    QFile::copy(bank->path, indexed);
+    bank->db = wait(SqliteDatabase::open(indexed, SqliteDatabase::Mode::ReadWrite));
+    auto indexing = DatabaseIndexManager::ensureIndexes(bank->db);
+    wait([&]() -> QCoro::Task<bool> {
+      co_await indexing;
+      co_return true;
+    }());
+    // A practice set spread over the whole bank, in a scattered order.
+    for (int i = 0; i < kPracticeSet; ++i) {
+      bank->setIds << QStringLiteral("syn%1").arg((i * 7919) % kQuestions, 6, 10, QLatin1Char('0'));
+    }
+    return bank;
+  }();
+  return *b;
+}
+
+// First start: seed copy to .seeding, quick_check, rename, open, 14 indexes.
+void BM_PrepareQuestionDatabase(benchmark::State& state) {
+  Bank& b = bank();
+  DatabaseLocations locations;
+  locations.loadSeed = [&b] { return b.bytes; };
+  DatabaseLocations::setForTesting(locations);
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir folder;
+    qputenv("LOCALAPPDATA", folder.path().toUtf8());
+    auto container = std::make_unique<state::Container>();
+    state.ResumeTiming();
+    DatabaseHandle db = wait(state::awaitFuture(*container, sqliteProvider));
+    benchmark::DoNotOptimize(db);
+    state.PauseTiming();
+    container->dispose();
+    container.reset();
+    state.ResumeTiming();
+  }
+  DatabaseLocations::setForTesting(std::nullopt);
+}
+BENCHMARK(BM_PrepareQuestionDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The check alone, as a start with an existing file would pay for it.
+void BM_QuickCheck(benchmark::State& state) {
+  Bank& b = bank();
+  for (auto _ : state) database_files::validateDatabase(b.path);
+}
+BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A practice set: the questions in the given order, then the options of all of them.
+void BM_LoadPracticeSet(benchmark::State& state) {
+  Bank& b = bank();
+  QuestionServiceSqlite questions(b.db);
+  AnswerServiceSqlite answers(b.db);
+  for (auto _ : state) {
+    auto set = wait(questions.getByIdsInOrder(b.setIds));
+    auto options = wait(answers.getAnswersByQuestionIds(b.setIds));
+    if (set.size() != static_cast<size_t>(kPracticeSet)) state.SkipWithError("incomplete set");
+    benchmark::DoNotOptimize(options);
+  }
+  state.SetItemsProcessed(state.iterations() * kPracticeSet);
+}
+BENCHMARK(BM_LoadPracticeSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The two statements of a practice set on their own.
+void BM_LoadPracticeQuestions(benchmark::State& state) {
+  Bank& b = bank();
+  QuestionServiceSqlite questions(b.db);
+  for (auto _ : state) benchmark::DoNotOptimize(wait(questions.getByIdsInOrder(b.setIds)));
+}
+BENCHMARK(BM_LoadPracticeQuestions)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadPracticeOptions(benchmark::State& state) {
+  Bank& b = bank();
+  AnswerServiceSqlite answers(b.db);
+  for (auto _ : state) benchmark::DoNotOptimize(wait(answers.getAnswersByQuestionIds(b.setIds)));
+}
+BENCHMARK(BM_LoadPracticeOptions)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A chapter's practice set by its typed selection (a few hundred questions).
+void BM_LoadChapterSet(benchmark::State& state) {
+  Bank& b = bank();
+  QuestionServiceSqlite questions(b.db);
+  const auto selection = QuestionSelection::byChapter(b.subjectId, QStringLiteral("s0-c3"));
+  for (auto _ : state) benchmark::DoNotOptimize(wait(questions.getAllByFiltered(selection)));
+}
+BENCHMARK(BM_LoadChapterSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChapterCounts(benchmark::State& state) {
+  Bank& b = bank();
+  QuestionServiceSqlite questions(b.db);
+  for (auto _ : state) benchmark::DoNotOptimize(wait(questions.getQuestionCountsGroupByChapter(b.subjectId)));
+}
+BENCHMARK(BM_ChapterCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  LogUtils::setSinkForTesting([](const QString&) {});  // keep the report readable
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

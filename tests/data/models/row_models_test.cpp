@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "data/models/practice_records.h"
+#include "data/models/question_bank_models.h"
+#include "data/models/row_reader.h"
+#include "data/models/user_data_models.h"
+
+using namespace pellbrook;
+
+namespace {
+
+SqlRow rowOf(std::vector<std::pair<QString, SqlValue>> cells) {
+  std::vector<QString> names;
+  std::vector<SqlValue> values;
+  for (auto& [n, v] : cells) {
+    names.push_back(n);
+    values.push_back(v);
+  }
+  return SqlRow(std::make_shared<const SqlColumns>(std::move(names)), std::move(values));
+}
+
+TEST(RowModelsTest, ReadersFailOnAValueOfTheWrongType) {
+  struct Case {
+    const char* name;
+    std::function<void()> read;
+  };
+  const std::vector<Case> cases = {
+      {"orderNum as digits text", [] { Chapter::fromMap(rowOf({{"id", QString("c")}, {"orderNum", QString("3")}})); }},
+      {"orderNum as real", [] { KnowledgePoint::fromMap(rowOf({{"orderNum", 1.5}})); }},
+      {"id as integer", [] { Question::fromMap(rowOf({{"id", qint64(7)}})); }},
+      {"checked-only enable", [] { Subject::fromMap(rowOf({{"id", QString("s")}, {"enable", QString("yes")}})); }},
+      {"checked-only pid", [] { Chapter::fromMap(rowOf({{"pid", qint64(1)}})); }},
+      {"checked-only passScore", [] { TestPaper::fromMap(rowOf({{"passScore", QString("45")}})); }},
+      {"key_value key", [] { KeyValue::fromMap(rowOf({{"key", qint64(1)}, {"value", QString("v")}})); }},
+      {"note createTime", [] { Note::fromMap(rowOf({{"createTime", QString("now")}})); }},
+      {"blob content", [] { Question::fromMap(rowOf({{"content", QByteArray("x")}})); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(c.read(), RowTypeError);
+  }
+  try {
+    Chapter::fromMap(rowOf({{"orderNum", QString("3")}}));
+  } catch (const RowTypeError& e) {
+    EXPECT_EQ(e.text(), "TypeError: type 'String' is not a subtype of type 'int?' of 'orderNum'");
+  }
+}
+
+TEST(RowModelsTest, NullsAndAbsentColumnsTakeTheDefaults) {
+  const Question q = Question::fromMap(rowOf({{"id", QString("q1")}, {"type", std::monostate{}},
+                                              {"score", std::monostate{}}, {"content", std::monostate{}}}));
+  EXPECT_EQ(q.type, 0);
+  EXPECT_EQ(q.score, 0);
+  EXPECT_FALSE(q.content);
+  EXPECT_EQ(q.subjectid, "");
+  const Note n = Note::fromMap(rowOf({{"id", QString("n")}, {"updateTime", std::monostate{}}}));
+  EXPECT_EQ(n.updateTime.toMSecsSinceEpoch(), 0);
+  const TestPaper p = TestPaper::fromMap(rowOf({{"duration", qint64(150)}, {"year", qint64(2023)}}));
+  EXPECT_EQ(p.duration, 150);
+}
+
+TEST(RowModelsTest, QuestionRoundTripsThroughItsMap) {
+  Question q;
+  q.id = "q9";
+  q.title = "题干";
+  q.content = QString("[]");
+  q.type = 1;
+  q.parse = QString("enc");
+  q.score = 15;
+  q.rightanswer = QString("AC");
+  q.chapterid = QString("c1");
+  q.subjectid = "s1";
+  q.rowVersion = 42;
+  q.orderNum = 3;
+  q.newest = 1;
+  const SqlRow map = q.toMap();
+  ASSERT_EQ(map.size(), 18);
+  EXPECT_EQ(map.name(0), "id");
+  EXPECT_EQ(map.name(17), "newest");
+  EXPECT_TRUE(isNull(*map.find(u"analysis")));
+  const Question back = Question::fromMap(map);
+  EXPECT_EQ(back.id, q.id);
+  EXPECT_EQ(back.content, q.content);
+  EXPECT_EQ(back.parse, q.parse);
+  EXPECT_EQ(back.analysis, q.analysis);
+  EXPECT_EQ(back.rightanswer, q.rightanswer);
+  EXPECT_EQ(back.chapterid, q.chapterid);
+  EXPECT_EQ(back.knowledgepointid, q.knowledgepointid);
+  EXPECT_EQ(back.rowVersion, 42);
+  EXPECT_EQ(back.newest, 1);
+}
+
+TEST(RowModelsTest, ExamRecordReadsServerKeysInOrder) {
+  const QDateTime before = QDateTime::currentDateTime();
+  const auto both = ExamRecord::fromMap(Json::parse(R"({"Id":"A","id":"b","Duration":95,"StartTime":0,
+      "TestpaperId":"p","objectname":"n2","EndTime":"2026-03-01T10:20:30"})"));
+  EXPECT_EQ(both.id, "A");
+  EXPECT_EQ(both.duration, "95");
+  EXPECT_EQ(both.score, "0");
+  EXPECT_EQ(both.testpaperid, "p");
+  EXPECT_EQ(both.objectName, "n2");
+  EXPECT_EQ(both.startTime, QDateTime::fromMSecsSinceEpoch(0));
+  EXPECT_EQ(both.endTime, QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)));
+  EXPECT_GE(both.createTime, before);
+  EXPECT_FALSE(both.doSeri);
+  EXPECT_EQ(ExamRecord::fromMap(Json::parse(R"({"id":"only"})")).id, "only");
+  EXPECT_ANY_THROW(ExamRecord::fromMap(Json::parse(R"({"StartTime":"yesterday"})")));
+  EXPECT_ANY_THROW(ExamRecord::fromMap(Json::parse(R"({"StartTime":8640000000000001})")));
+  EXPECT_THROW(ExamRecord::fromMap(Json::parse(R"({"Id":5})")), RowTypeError);
+}
+
+TEST(RowModelsTest, AnswerResultRecordReadsItsOwnMapBack) {
+  EXPECT_EQ(AnswerResultRecord::fromMap(Json::parse(R"({"result":2})")).result, 2);
+  EXPECT_EQ(AnswerResultRecord::fromMap(Json::parse(R"({"isright":1})")).result, 1);
+  EXPECT_EQ(AnswerResultRecord::fromMap(Json::parse(R"({})")).result, 0);
+  EXPECT_THROW(AnswerResultRecord::fromMap(Json::parse(R"({"result":"1"})")), RowTypeError);
+  EXPECT_EQ(AnswerResultRecord::fromMap(Json::parse(R"({"content":"A","myanswer":"B"})")).myanswer, "A");
+
+  const QDateTime t(QDate(2026, 1, 2), QTime(3, 4, 5, 6));
+  AnswerResultRecord r("r1", "AC", t, t.addSecs(60), "q1", "s1", "p1", 1, t, QString("c1"));
+  const Json map = r.toMap();
+  EXPECT_EQ(map.begin().key(), "id");
+  EXPECT_EQ(map["startTime"], "2026-01-02T03:04:05.006");
+  EXPECT_EQ(map["isright"], 1);
+  EXPECT_TRUE(map["examid"].is_null());
+  const auto back = AnswerResultRecord::fromMap(map);
+  EXPECT_EQ(back.myanswer, "AC");
+  EXPECT_EQ(back.result, 1);
+  EXPECT_EQ(back.startTime, t);
+  EXPECT_EQ(back.endTime, t.addSecs(60));
+  EXPECT_EQ(back.chapterid, QString("c1"));
+  EXPECT_FALSE(back.knowledgepointid);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "data/services/question_bank/answer_service_sqlite.h"
+#include "data/services/question_bank/catalog_services_sqlite.h"
+#include "data/services/question_bank/question_service_sqlite.h"
+#include "data/sqlite/sqlite_database.h"
+#include "support/data_folder_fixture.h"
+#include "support/wait.h"
+
+using namespace pellbrook;
+
+namespace {
+
+QStringList idsOf(const std::vector<Question>& questions) {
+  QStringList ids;
+  for (const auto& q : questions) ids << q.id;
+  return ids;
+}
+
+template <class T>
+QStringList idsOfRecords(const std::vector<T>& records) {
+  QStringList ids;
+  for (const auto& r : records) ids << r.id;
+  return ids;
+}
+
+class QuestionBankServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString options2 = QStringLiteral(R"([{"key":"A","content":"甲"},{"key":"C","content":"丙"},{"content":"无键"}])");
+    pellbrook::test::writeQuestionBank(path, QStringLiteral(R"SQL(
+      INSERT INTO Subject (id, name, orderNum) VALUES ('s1', '中级 软件设计师', 2), ('s2', '初级 程序员', 1);
+      INSERT INTO Chapter (id, name, subjectid, orderNum) VALUES ('c1', '第一章', 's1', 2), ('c2', '第二章', 's1', 1);
+      INSERT INTO KnowledgePoint (id, name, subjectid, chapterid, orderNum) VALUES ('k1', '知识点', 's1', 'c1', 1);
+      INSERT INTO TestPaper (id, name, subjectid, duration, orderNum) VALUES
+        ('p1', '卷一', 's1', 150, 1), ('p2', '卷二', 's1', 120, 3), ('p3', '卷三', 's2', 90, 2);
+      INSERT INTO Question (id, title, content, type, score, rightanswer, knowledgepointid, chapterid, testpaperid, subjectid) VALUES
+        ('q1', '一', '[{"key":"A","content":"甲"},{"key":"B","content":"乙"}]', 0, 1, 'B', 'k1', 'c1', 'p1', 's1'),
+        ('q2', '二', '%1', NULL, NULL, 'AC', NULL, 'c1', 'p1', 's1'),
+        ('q3', '三', NULL, 1, 15, '', NULL, '', NULL, 's1'),
+        ('q4', '四', 'not json', 0, 1, 'A', NULL, NULL, NULL, 's1'),
+        ('q''6', '六', NULL, 2, 25, NULL, 'k1', 'c2', NULL, 's1'),
+        ('q5', '五', NULL, 0, 1, 'A', NULL, 'c9', 'p3', 's2');
+    )SQL").arg(QString::fromLatin1(options2.toUtf8().toBase64())));
+    db = pellbrook::test::waitFor(SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite));
+  }
+
+  pellbrook::test::DataFolderFixture folder;
+  QString path = folder.path(QStringLiteral("bank.db"));
+  std::shared_ptr<SqliteDatabase> db;
+};
+
+TEST_F(QuestionBankServicesTest, QuestionsByIdKeepTheRequestedOrder) {
+  QuestionServiceSqlite questions(db);
+  EXPECT_EQ(idsOf(pellbrook::test::waitFor(questions.getByIdsInOrder({"q2", "q1", "unknown", "q1"}))), (QStringList{"q2", "q1", "q1"}));
+  EXPECT_TRUE(pellbrook::test::waitFor(questions.getByIdsInOrder({})).empty());
+  EXPECT_TRUE(pellbrook::test::waitFor(questions.getByIds({})).empty());
+  auto found = idsOf(pellbrook::test::waitFor(questions.getByIds({"q1", "nope", "q''6", "q'6"})));
+  found.sort();
+  EXPECT_EQ(found, (QStringList{"q'6", "q1"}));
+
+  auto q2 = pellbrook::test::waitFor(questions.getById(QStringLiteral("q2")));
+  ASSERT_TRUE(q2);
+  EXPECT_EQ(q2->type, 0);  // NULL type reads as choice
+  EXPECT_EQ(q2->score, 0);
+  EXPECT_FALSE(q2->knowledgepointid);
+  EXPECT_FALSE(pellbrook::test::waitFor(questions.getById(QStringLiteral("nope"))));
+}
+
+TEST_F(QuestionBankServicesTest, CountsFollowTheClassifiedBankAndGroupById) {
+  QuestionServiceSqlite questions(db);
+  EXPECT_EQ(pellbrook::test::waitFor(questions.getQuestionCountBySubject(QStringLiteral("s1"), false)), 5);
+  EXPECT_EQ(pellbrook::test::waitFor(questions.getQuestionCountBySubject(QStringLiteral("s1"), true)), 3);
+  EXPECT_EQ(pellbrook::test::waitFor(questions.getQuestionCountBySubject(QStringLiteral("none"), false)), 0);
+  EXPECT_EQ(idsOf(pellbrook::test::waitFor(questions.getQuestionBySubject(QStringLiteral("s1")))), (QStringList{"q1", "q2", "q'6"}));
+
+  const auto byChapter = pellbrook::test::waitFor(questions.getQuestionCountsGroupByChapter(QStringLiteral("s1")));
+  EXPECT_EQ(byChapter, (QHash<QString, qint64>{{"c1", 2}, {"c2", 1}, {"", 1}}));
+  EXPECT_EQ(pellbrook::test::waitFor(questions.getQuestionCountsGroupByPaper(QStringLiteral("s1"))), (QHash<QString, qint64>{{"p1", 2}}));
+  KnowledgePointServiceSqlite points(db);
+  EXPECT_EQ(pellbrook::test::waitFor(points.getQuestionCountsGroupByKnowledgePoint(QStringLiteral("s1"))),
+            (QHash<QString, qint64>{{"k1", 2}}));
+  EXPECT_EQ(idsOf(pellbrook::test::waitFor(questions.getQuestionByTestPaper(QStringLiteral("p3")))), (QStringList{"q5"}));
+}
+
+TEST_F(QuestionBankServicesTest, SelectionsBindEveryValue) {
+  QuestionServiceSqlite questions(db);
+  struct Case {
+    const char* name;
+    QuestionSelection selection;
+    QStringList expected;
+  };
+  QuestionSelection fill = QuestionSelection::bySubject(QStringLiteral("s1"));
+  fill.excludedIds = {"q1", "q2"};
+  QuestionSelection choices = QuestionSelection::bySubject(QStringLiteral("s1"));
+  choices.types = {0};
+  choices.classifiedOnly = true;
+  const std::vector<Case> cases = {
+      {"chapter", QuestionSelection::byChapter("s1", "c1"), {"q1", "q2"}},
+      {"knowledge point", QuestionSelection::byKnowledgePoint("s1", "k1"), {"q1", "q'6"}},
+      {"paper", QuestionSelection::byTestPaper("s2", "p3"), {"q5"}},
+      {"ids with a quote", QuestionSelection::byIds({"q'6", "q4"}), {"q4", "q'6"}},
+      {"no ids", QuestionSelection::byIds({}), {}},
+      {"nothing chosen", QuestionSelection{}, {}},
+      {"random fill", fill, {"q3", "q4", "q'6"}},
+      {"search", QuestionSelection::search("s1", "六"), {"q'6"}},
+      {"type and classified (a NULL type is no type)", choices, {"q1"}},
+      {"injection stays a value", QuestionSelection::byChapter("s1' OR '1'='1", "c1"), {}},
+      {"injection in an id", QuestionSelection::byIds({"x') OR 1=1 --"}), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ids = idsOf(pellbrook::test::waitFor(questions.getAllByFiltered(c.selection)));
+    ids.sort();
+    auto expected = c.expected;
+    expected.sort();
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(QuestionSelection::fromJson(c.selection.toJson()), c.selection);
+  }
+  EXPECT_THROW(QuestionSelection::fromJson(Json::parse(R"({"ids": "q1"})")), std::invalid_argument);
+}
+
+TEST_F(QuestionBankServicesTest, AnswerOptionsAreParsedFromTheOptionsJson) {
+  AnswerServiceSqlite answers(db);
+  const auto q1 = pellbrook::test::waitFor(answers.getAnswersByQuestionId(QStringLiteral("q1")));
+  ASSERT_EQ(q1.size(), 2u);
+  EXPECT_EQ(q1[0].key, "A");
+  EXPECT_EQ(q1[0].content, "甲");
+  EXPECT_EQ(q1[0].isright, 0);
+  EXPECT_EQ(q1[1].isright, 1);
+  EXPECT_TRUE(pellbrook::test::waitFor(answers.getAnswersByQuestionId(QStringLiteral("q4"))).empty());  // not JSON
+  EXPECT_TRUE(pellbrook::test::waitFor(answers.getAnswersByQuestionId(QStringLiteral("nope"))).empty());
+
+  const auto byId = pellbrook::test::waitFor(answers.getAnswersByQuestionIds({"q1", "q2", "nope"}));
+  EXPECT_EQ(byId.size(), 2);
+  const auto& q2 = byId.value(QStringLiteral("q2"));  // Base64 options; the keyless one is dropped
+  ASSERT_EQ(q2.size(), 2u);
+  EXPECT_EQ(q2[1].key, "C");
+  EXPECT_EQ(q2[0].isright + q2[1].isright, 2);
+  EXPECT_TRUE(pellbrook::test::waitFor(answers.getAnswersByQuestionIds({})).isEmpty());
+
+  // Numbers as keys, a key contained in a longer right key.
+  const auto parsed = AnswerServiceSqlite::parseAnswers(
+      QStringLiteral(R"([{"key":1,"content":2},{"key":"B"},"loose",null])"), QStringLiteral("12"), QStringLiteral("x"));
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(parsed[0].key, "1");
+  EXPECT_EQ(parsed[0].content, "2");
+  EXPECT_EQ(parsed[0].isright, 1);
+  EXPECT_EQ(parsed[1].content, "");
+}
+
+TEST_F(QuestionBankServicesTest, CataloguesAreOrderedByOrderNum) {
+  TestPaperServiceSqlite papers(db);
+  EXPECT_EQ(idsOfRecords(pellbrook::test::waitFor(papers.getAll())), (QStringList{"p2", "p3", "p1"}));
+  EXPECT_EQ(idsOfRecords(pellbrook::test::waitFor(papers.getAllBySubjectId(QStringLiteral("s1")))), (QStringList{"p1", "p2"}));
+  EXPECT_TRUE(pellbrook::test::waitFor(papers.getAllBySubjectId(QStringLiteral("none"))).empty());
+  EXPECT_EQ(pellbrook::test::waitFor(papers.getById(QStringLiteral("p1")))->duration, 150);
+
+  SubjectServiceSqlite subjects(db);
+  EXPECT_EQ(idsOfRecords(pellbrook::test::waitFor(subjects.getAllSubjects())), (QStringList{"s2", "s1"}));
+  EXPECT_EQ(pellbrook::test::waitFor(subjects.getAll()).size(), 2u);
+  EXPECT_EQ(pellbrook::test::waitFor(subjects.getById(QStringLiteral("s1")))->name, "中级 软件设计师");
+  EXPECT_FALSE(pellbrook::test::waitFor(subjects.getById(QString())));
+
+  ChapterServiceSqlite chapters(db);
+  EXPECT_EQ(idsOfRecords(pellbrook::test::waitFor(chapters.getChaptersBySubjectId(QStringLiteral("s1")))), (QStringList{"c2", "c1"}));
+  KnowledgePointServiceSqlite points(db);
+  EXPECT_EQ(idsOfRecords(pellbrook::test::waitFor(points.getBySubjectId(QStringLiteral("s1")))), (QStringList{"k1"}));
+
+  // Without the table the per-subject list is empty instead of an error.
+  auto drop = db->run([](SqliteConnection& c) { c.executeScript(QStringLiteral("DROP TABLE TestPaper")); });
+  pellbrook::test::waitFor(std::move(drop));
+  EXPECT_TRUE(pellbrook::test::waitFor(papers.getAllBySubjectId(QStringLiteral("s1"))).empty());
+  EXPECT_THROW(pellbrook::test::waitFor(papers.getAll()), DatabaseError);
+}
+
+}  // namespace

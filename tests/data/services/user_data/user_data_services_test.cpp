@@ -1,0 +1,110 @@
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "data/models/row_reader.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "data/services/user_data/data_reset_service.h"
+#include "data/services/user_data/key_value_service_sqlite.h"
+#include "data/services/user_data/note_service_sqlite.h"
+#include "data/sqlite/sqlite_database.h"
+#include "support/data_folder_fixture.h"
+#include "support/wait.h"
+
+using namespace pellbrook;
+
+namespace {
+
+class UserDataServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = pellbrook::test::waitFor(SqliteDatabase::open(folder.path(QStringLiteral("user.db")), SqliteDatabase::Mode::ReadWriteCreate,
+                                      UserDatabaseBootstrap::prepareSchema));
+  }
+  qint64 count(const QString& table) {
+    auto task = db->run([table](SqliteConnection& c) {
+      return std::get<qint64>(c.query(QStringLiteral("SELECT COUNT(*) FROM ") + table).front().value(0));
+    });
+    return pellbrook::test::waitFor(std::move(task));
+  }
+  void exec(const QString& sql) {
+    auto task = db->run([sql](SqliteConnection& c) { c.executeScript(sql); });
+    pellbrook::test::waitFor(std::move(task));
+  }
+
+  pellbrook::test::DataFolderFixture folder;
+  std::shared_ptr<SqliteDatabase> db;
+};
+
+TEST_F(UserDataServicesTest, KeyValuesAreTextWithDefaults) {
+  KeyValueServiceSqlite kv(db);
+  pellbrook::test::waitFor(kv.insertOrUpdate(QStringLiteral("k"), QStringLiteral("one")));
+  pellbrook::test::waitFor(kv.insertOrUpdate(QStringLiteral("k"), QStringLiteral("two")));
+  EXPECT_EQ(count(QStringLiteral("key_value")), 1);
+  EXPECT_EQ(pellbrook::test::waitFor(kv.getById(QStringLiteral("k")))->value, "two");
+  EXPECT_FALSE(pellbrook::test::waitFor(kv.getById(QStringLiteral("missing"))));
+  EXPECT_EQ(pellbrook::test::waitFor(kv.getValue(QStringLiteral("missing"), QStringLiteral("fallback"))), "fallback");
+  EXPECT_EQ(pellbrook::test::waitFor(kv.getStrValue(QStringLiteral("missing"))), "");
+  // A value stored as a number by a damaged file fails the read.
+  exec(QStringLiteral("INSERT INTO key_value VALUES ('n', X'35')"));
+  EXPECT_THROW(pellbrook::test::waitFor(kv.getValue(QStringLiteral("n"))), RowTypeError);
+}
+
+TEST_F(UserDataServicesTest, NotesKeepTheNewestPerQuestion) {
+  NoteServiceSqlite notes(db);
+  const QString id = pellbrook::test::waitFor(notes.addNote(QStringLiteral("{\"lines\":[]}"), QStringLiteral("q1")));
+  EXPECT_EQ(id.size(), 36);
+  auto task = db->run([id](SqliteConnection& c) {
+    const auto row = c.query(QStringLiteral("SELECT createTime, updateTime FROM note WHERE id = ?"), {id}).front();
+    return std::get<qint64>(row.value(0)) == std::get<qint64>(row.value(1));
+  });
+  EXPECT_TRUE(pellbrook::test::waitFor(std::move(task)));
+  const QDateTime first = pellbrook::test::waitFor(notes.getNoteByQuestionId(QStringLiteral("q1")))->updateTime;
+
+  QThread::msleep(5);
+  pellbrook::test::waitFor(notes.updateNote(QStringLiteral("{\"lines\":[1]}"), id));
+  pellbrook::test::waitFor(notes.updateNote(QStringLiteral("ignored"), QStringLiteral("unknown-id")));
+  const auto updated = pellbrook::test::waitFor(notes.getNoteByQuestionId(QStringLiteral("q1")));
+  ASSERT_TRUE(updated);
+  EXPECT_EQ(updated->content, "{\"lines\":[1]}");
+  EXPECT_GT(updated->updateTime, first);
+
+  // A second note for the same question (two overlapping saves): the newest wins.
+  QThread::msleep(5);
+  const QString newer = pellbrook::test::waitFor(notes.addNote(QStringLiteral("newer"), QStringLiteral("q1")));
+  pellbrook::test::waitFor(notes.addNote(QStringLiteral("other"), QStringLiteral("q2")));
+  const auto byQuestion = pellbrook::test::waitFor(notes.getNotesByQuestionIds({"q1", "q2", "q3"}));
+  EXPECT_EQ(byQuestion.size(), 2);
+  EXPECT_EQ(byQuestion.value(QStringLiteral("q1")).id, newer);
+  EXPECT_TRUE(pellbrook::test::waitFor(notes.getNotesByQuestionIds({})).isEmpty());
+  auto withNotes = pellbrook::test::waitFor(notes.getQuestionIdsWithNotes());
+  withNotes.sort();
+  EXPECT_EQ(withNotes, (QStringList{"q1", "q2"}));
+  EXPECT_EQ(pellbrook::test::waitFor(notes.getAllNotes()).size(), 3u);
+}
+
+TEST_F(UserDataServicesTest, ResetCountsAndClearsInOneTransaction) {
+  DataResetService reset(db);
+  NoteServiceSqlite notes(db);
+  KeyValueServiceSqlite kv(db);
+  pellbrook::test::waitFor(notes.addNote(QStringLiteral("n"), QStringLiteral("q1")));
+  pellbrook::test::waitFor(kv.insertOrUpdate(QStringLiteral("currentSubjectId"), QStringLiteral("s1")));
+  using Stats = std::vector<std::pair<QString, qint64>>;
+  EXPECT_EQ(pellbrook::test::waitFor(reset.getResetStatistics()), (Stats{{"答题记录", 0}, {"考试记录", 0}, {"草稿纸", 1}}));
+
+  // Legacy tables of an older installation; a failing delete undoes the others.
+  exec(QStringLiteral("CREATE TABLE answer_result (id TEXT); INSERT INTO answer_result VALUES ('a'), ('b');"
+                      "CREATE TABLE exam (id TEXT); INSERT INTO exam VALUES ('e');"
+                      "CREATE TRIGGER keep_notes BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'locked'); END;"));
+  EXPECT_EQ(pellbrook::test::waitFor(reset.getResetStatistics()), (Stats{{"答题记录", 2}, {"考试记录", 1}, {"草稿纸", 1}}));
+  EXPECT_THROW(pellbrook::test::waitFor(reset.resetAllData()), DatabaseError);
+  EXPECT_EQ(count(QStringLiteral("answer_result")), 2);
+  EXPECT_EQ(count(QStringLiteral("exam")), 1);
+
+  exec(QStringLiteral("DROP TRIGGER keep_notes"));
+  pellbrook::test::waitFor(reset.resetAllData());
+  EXPECT_EQ(pellbrook::test::waitFor(reset.getResetStatistics()), (Stats{{"答题记录", 0}, {"考试记录", 0}, {"草稿纸", 0}}));
+  EXPECT_EQ(pellbrook::test::waitFor(kv.getStrValue(QStringLiteral("currentSubjectId"))), "s1");
+}
+
+}  // namespace
