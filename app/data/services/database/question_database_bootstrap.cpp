@@ -100,6 +100,17 @@ bool sameFilePath(const QString& a, const QString& b) {
 #endif
 }
 
+QStringList distinctCandidatesExcept(const QStringList& candidates, const QString& runtimePath) {
+  QStringList unique;
+  for (const QString& c : candidates) {
+    if (sameFilePath(c, runtimePath)) continue;
+    if (std::none_of(unique.begin(), unique.end(), [&](const QString& u) { return sameFilePath(u, c); })) {
+      unique << c;
+    }
+  }
+  return unique;
+}
+
 QStringList QuestionDatabaseBootstrap::legacyDatabaseCandidates(const QString& path) {
   const DatabaseLocations locations = DatabaseLocations::current();
   QStringList candidates;
@@ -107,14 +118,7 @@ QStringList QuestionDatabaseBootstrap::legacyDatabaseCandidates(const QString& p
   appendCandidates(candidates, locations.documentsFolder, "⚠️ [QuestionDB] 获取旧文档目录失败: ");
   appendCandidates(candidates, locations.supportFolder, "⚠️ [QuestionDB] 获取历史应用数据目录失败: ");
   appendCandidates(candidates, locations.databasesFolder, "⚠️ [QuestionDB] 获取旧数据库目录失败: ");
-  QStringList unique;
-  for (const QString& c : candidates) {
-    if (sameFilePath(c, path)) continue;
-    if (std::none_of(unique.begin(), unique.end(), [&](const QString& u) { return sameFilePath(u, c); })) {
-      unique << c;
-    }
-  }
-  return unique;
+  return distinctCandidatesExcept(candidates, path);
 }
 
 QuestionDatabaseBootstrap::Outcome QuestionDatabaseBootstrap::prepareBlocking(const QString& path) {

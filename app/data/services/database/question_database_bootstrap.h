@@ -38,5 +38,7 @@ class QuestionDatabaseBootstrap {
 
 // Path equality by the platform's rules (case-insensitive on Windows).
 bool sameFilePath(const QString& a, const QString& b);
+// The candidates without duplicates and without the runtime file itself, in order.
+QStringList distinctCandidatesExcept(const QStringList& candidates, const QString& runtimePath);
 
 }  // namespace pellbrook

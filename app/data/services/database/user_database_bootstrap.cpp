@@ -42,14 +42,7 @@ QStringList UserDatabaseBootstrap::legacyDatabaseCandidates(const QString& path)
   appendCandidate(candidates, locations.documentsFolder, "⚠️ [UserDB] 获取旧文档目录失败: ");
   appendCandidate(candidates, locations.supportFolder, "⚠️ [UserDB] 获取历史应用数据目录失败: ");
   appendCandidate(candidates, locations.databasesFolder, "⚠️ [UserDB] 获取旧数据库目录失败: ");
-  QStringList unique;
-  for (const QString& c : candidates) {
-    if (sameFilePath(c, path)) continue;
-    if (std::none_of(unique.begin(), unique.end(), [&](const QString& u) { return sameFilePath(u, c); })) {
-      unique << c;
-    }
-  }
-  return unique;
+  return distinctCandidatesExcept(candidates, path);
 }
 
 QString UserDatabaseBootstrap::prepareBlocking(const QString& path) {
