@@ -31,24 +31,29 @@ Item {
         objectName: "desktopWindowFrame"
         anchors.fill: parent
 
-        // The privacy agreement gate goes around this column.
-        ColumnLayout {
+        // Nothing of the app is built until the agreement is accepted.
+        PrivacyAgreementGate {
             anchors.fill: parent
-            spacing: 0
-
-            CustomTitleBar {
-                Layout.fillWidth: true
-            }
-
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                color: Theme.pageBackground
-                Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.Linear } }
-
-                RouterView {
+            content: Component {
+                ColumnLayout {
                     anchors.fill: parent
-                    router: app.router
+                    spacing: 0
+
+                    CustomTitleBar {
+                        Layout.fillWidth: true
+                    }
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        color: Theme.pageBackground
+                        Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.Linear } }
+
+                        RouterView {
+                            anchors.fill: parent
+                            router: app.router
+                        }
+                    }
                 }
             }
         }

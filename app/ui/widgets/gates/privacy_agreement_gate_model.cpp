@@ -1,0 +1,88 @@
+#include "ui/widgets/gates/privacy_agreement_gate_model.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QTimer>
+
+#include "app_bootstrap/app_bootstrap.h"
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "core/config/build_settings.h"
+#include "data/services/storage_service.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+
+PrivacyAgreementGateModel::PrivacyAgreementGateModel(QObject* parent)
+    : QObject(parent), quit_([] { QCoreApplication::quit(); }) {}
+
+PrivacyAgreementGateModel::PrivacyAgreementGateModel(std::shared_ptr<state::Container> container,
+                                                     std::function<void()> quit, QObject* parent)
+    : QObject(parent), container_(std::move(container)), quit_(std::move(quit)) {}
+
+QUrl PrivacyAgreementGateModel::agreementUrl() {
+  return QUrl(QString::fromUtf8(build::kFileServerOrigin) + QStringLiteral("/ql/app_ql_agreement.html"));
+}
+
+QUrl PrivacyAgreementGateModel::privacyUrl() {
+  return QUrl(QString::fromUtf8(build::kFileServerOrigin) + QStringLiteral("/ql/app_ql_privacy.html"));
+}
+
+void PrivacyAgreementGateModel::componentComplete() {
+  if (!container_) {
+    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
+  }
+  // After the first frame, as the window shows the gate's empty page first.
+  QTimer::singleShot(0, this, [this] { launch(ensureAgreement(), QStringLiteral("隐私协议检查")); });
+}
+
+void PrivacyAgreementGateModel::set(bool loading, bool showDialog, bool accepted) {
+  loading_ = loading;
+  showDialog_ = showDialog;
+  accepted_ = accepted;
+  emit changed();
+}
+
+QCoro::Task<> PrivacyAgreementGateModel::ensureAgreement() {
+  if (checkStarted_ || !container_ || container_->isDisposed()) co_return;
+  checkStarted_ = true;
+  auto alive = guardOf(this);
+  auto storage = container_->read(storageServiceProvider);
+  const bool stored = storage->getPrivacyAgreementAccepted();
+  if (!stored) {
+    try {
+      co_await storage->savePrivacyAgreementAccepted(false);
+    } catch (const std::exception& e) {
+      LogUtils::log(QStringLiteral("⚠️ 保存隐私同意状态失败: ") + QString::fromUtf8(e.what()));
+    }
+  }
+  if (!alive) co_return;
+  set(false, !stored, stored);
+}
+
+QCoro::Task<> PrivacyAgreementGateModel::acceptAndStore() {
+  auto alive = guardOf(this);
+  auto storage = container_->read(storageServiceProvider);
+  co_await storage->savePrivacyAgreementAccepted(true);
+  if (!alive) co_return;
+  set(false, false, true);
+}
+
+void PrivacyAgreementGateModel::accept() {
+  if (!container_ || container_->isDisposed()) return;
+  launch(acceptAndStore(), QStringLiteral("保存隐私同意"));
+}
+
+void PrivacyAgreementGateModel::decline() {
+  // Nothing is stored: the next start asks again.
+  if (quit_) quit_();
+}
+
+void PrivacyAgreementGateModel::openDocument(const QString& title, const QUrl& url) {
+  LogUtils::log(QStringLiteral("🌐 _openAgreementDocument 被调用: %1, %2").arg(title, url.toString()));
+  // Only the file server's own pages are opened.
+  if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) return;
+  if (!QDesktopServices::openUrl(url)) LogUtils::log(QStringLiteral("❌ 打开链接失败: ") + url.toString());
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "core/state/container.h"
+
+namespace pellbrook {
+
+// Nothing of the app is built until the user has accepted the user agreement
+// and the privacy policy; declining quits. The stored flag is read once after
+// the first frame (a missing flag is written as false).
+class PrivacyAgreementGateModel : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_INTERFACES(QQmlParserStatus)
+  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  Q_PROPERTY(bool showDialog READ showDialog NOTIFY changed)
+  Q_PROPERTY(bool accepted READ accepted NOTIFY changed)
+  Q_PROPERTY(QUrl agreementUrl READ agreementUrl CONSTANT)
+  Q_PROPERTY(QUrl privacyUrl READ privacyUrl CONSTANT)
+
+ public:
+  explicit PrivacyAgreementGateModel(QObject* parent = nullptr);
+  // Tests: this container, and what "quit" does.
+  PrivacyAgreementGateModel(std::shared_ptr<state::Container> container, std::function<void()> quit,
+                            QObject* parent = nullptr);
+
+  bool loading() const { return loading_; }
+  bool showDialog() const { return showDialog_; }
+  bool accepted() const { return accepted_; }
+  static QUrl agreementUrl();
+  static QUrl privacyUrl();
+
+  // Reads the stored flag; runs once.
+  QCoro::Task<> ensureAgreement();
+  Q_INVOKABLE void accept();
+  Q_INVOKABLE void decline();
+  // Opens an agreement document. Until the embedded web view exists the
+  // system browser shows it; the dialog stays up.
+  Q_INVOKABLE void openDocument(const QString& title, const QUrl& url);
+
+  QCoro::Task<> acceptAndStore();
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+ signals:
+  void changed();
+
+ private:
+  void set(bool loading, bool showDialog, bool accepted);
+
+  std::shared_ptr<state::Container> container_;
+  std::function<void()> quit_;
+  bool checkStarted_ = false;
+  bool loading_ = true;
+  bool showDialog_ = false;
+  bool accepted_ = false;
+};
+
+}  // namespace pellbrook
