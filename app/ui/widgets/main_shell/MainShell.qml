@@ -14,76 +14,79 @@ Item {
         router: shell.router
     }
 
-    ColumnLayout {
+    DataInitializationGate {
         anchors.fill: parent
-        spacing: 0
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
 
-        StackLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            currentIndex: shell.router ? shell.router.currentBranch : 1
+            StackLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                currentIndex: shell.router ? shell.router.currentBranch : 1
 
-            Repeater {
-                model: 7
-                delegate: BranchView {
-                    required property int index
-                    branch: index
-                    router: shell.router
+                Repeater {
+                    model: 7
+                    delegate: BranchView {
+                        required property int index
+                        branch: index
+                        router: shell.router
+                    }
                 }
             }
-        }
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 1
-            color: Theme.outlineVariant
-        }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: Theme.outlineVariant
+            }
 
-        Rectangle {
-            id: bar
-            objectName: "mainShellTabBar"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 64
-            color: Theme.surfaceContainer
+            Rectangle {
+                id: bar
+                objectName: "mainShellTabBar"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 64
+                color: Theme.surfaceContainer
 
-            Row {
-                anchors.centerIn: parent
-                height: parent.height
-                Repeater {
-                    model: model.tabs
-                    delegate: AbstractButton {
-                        id: tab
-                        required property var modelData
-                        required property int index
-                        readonly property bool selected: index === model.selectedIndex
-                        objectName: "tab-" + modelData.label
-                        width: 96
-                        height: bar.height
-                        hoverEnabled: true
-                        onClicked: model.pressTab(index)
+                Row {
+                    anchors.centerIn: parent
+                    height: parent.height
+                    Repeater {
+                        model: model.tabs
+                        delegate: AbstractButton {
+                            id: tab
+                            required property var modelData
+                            required property int index
+                            readonly property bool selected: index === model.selectedIndex
+                            objectName: "tab-" + modelData.label
+                            width: 96
+                            height: bar.height
+                            hoverEnabled: true
+                            onClicked: model.pressTab(index)
 
-                        Column {
-                            anchors.centerIn: parent
-                            spacing: 4
-                            Rectangle {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                width: 56; height: 28; radius: 14
-                                color: tab.selected ? Theme.secondaryContainer
-                                                    : (tab.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.08)
-                                                                   : "transparent")
-                                Icon {
-                                    anchors.centerIn: parent
-                                    name: tab.modelData.icon
-                                    size: 22
-                                    color: tab.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+                            Column {
+                                anchors.centerIn: parent
+                                spacing: 4
+                                Rectangle {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    width: 56; height: 28; radius: 14
+                                    color: tab.selected ? Theme.secondaryContainer
+                                                        : (tab.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.08)
+                                                                       : "transparent")
+                                    Icon {
+                                        anchors.centerIn: parent
+                                        name: tab.modelData.icon
+                                        size: 22
+                                        color: tab.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+                                    }
                                 }
-                            }
-                            Label {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: tab.modelData.label
-                                font.pixelSize: 12
-                                font.bold: tab.selected
-                                color: tab.selected ? Theme.onSurface : Theme.onSurfaceVariant
+                                Label {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: tab.modelData.label
+                                    font.pixelSize: 12
+                                    font.bold: tab.selected
+                                    color: tab.selected ? Theme.onSurface : Theme.onSurfaceVariant
+                                }
                             }
                         }
                     }

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellbrook
+
+// Covers its content with a progress card, taking all input, until the
+// question bank is prepared and the subject restored.
+Item {
+    id: gate
+    objectName: "dataInitializationGate"
+    default property alias content: holder.data
+    readonly property bool ready: model.ready
+
+    DataInitializationGateModel { id: model }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+        enabled: model.ready  // no pointer, keys or focus until ready
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: !model.ready
+        color: "#660F172A"
+        MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons }
+
+        Flickable {
+            anchors.fill: parent
+            anchors.margins: 24
+            contentHeight: Math.max(height, card.implicitHeight)
+            clip: true
+            InitializationProgressCard {
+                id: card
+                width: Math.min(parent.width, 440)
+                anchors.centerIn: parent
+                failed: model.failed
+                stageText: model.stageText
+                finishedSteps: model.finishedSteps
+                onRetry: model.retry()
+            }
+        }
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellbrook
+
+// "正在初始化题库": the preparation stage and three steps, or the failure with
+// "重新初始化".
+Rectangle {
+    id: card
+    objectName: "initializationProgressCard"
+    property bool failed
+    property string stageText
+    property int finishedSteps
+    signal retry()
+
+    implicitHeight: column.implicitHeight + 64
+    radius: 24
+    color: "white"
+    Behavior on implicitHeight { NumberAnimation { duration: 200 } }
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 28; rightMargin: 28; topMargin: 32 }
+        spacing: 0
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            width: 72; height: 72; radius: 36
+            color: "#EAF4FF"
+            Icon { anchors.centerIn: parent; name: card.failed ? "error_outline" : "storage"; size: 38; color: "#3296FA" }
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 24
+            text: card.failed ? "题库初始化失败" : "正在初始化题库"
+            font.pixelSize: 24; font.bold: true; color: "#172033"
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            text: card.failed ? "请重试，已有学习记录会保留" : "首次使用需要准备本地数据"
+            font.pixelSize: 15; color: "#718096"
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+        Button {
+            objectName: "initializationRetryButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 28
+            visible: card.failed
+            highlighted: true
+            text: "重新初始化"
+            icon.name: "view-refresh"
+            onClicked: card.retry()
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 28
+            visible: !card.failed
+            spacing: 0
+            ProgressBar { Layout.fillWidth: true; indeterminate: true }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 12
+                text: card.stageText
+                font.pixelSize: 14; color: "#718096"
+                Accessible.name: text
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                Repeater {
+                    model: ["准备题库", "整理数据", "完成"]
+                    delegate: ColumnLayout {
+                        required property string modelData
+                        required property int index
+                        readonly property bool done: index < card.finishedSteps
+                        readonly property bool current: index === card.finishedSteps
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Icon {
+                            Layout.alignment: Qt.AlignHCenter
+                            name: parent.done ? "check_circle" : (parent.current ? "radio_button_checked" : "radio_button_unchecked")
+                            size: 26
+                            color: parent.done || parent.current ? "#3296FA" : "#D6DEE8"
+                        }
+                        Label {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: parent.modelData
+                            font.pixelSize: 14
+                            color: parent.done || parent.current ? "#3296FA" : "#718096"
+                        }
+                    }
+                }
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 28
+                text: "完成后自动进入首页"
+                font.pixelSize: 14; color: "#94A3B8"
+            }
+        }
+    }
+}

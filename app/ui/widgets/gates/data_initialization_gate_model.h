@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/state/container.h"
+
+namespace pellbrook {
+
+// Keeps the main shell covered until the question database is prepared and
+// the current subject restored; a failure (or no subject at all) offers a
+// retry that runs both again.
+class DataInitializationGateModel : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_INTERFACES(QQmlParserStatus)
+  Q_PROPERTY(bool ready READ ready NOTIFY changed)
+  Q_PROPERTY(bool failed READ failed NOTIFY changed)
+  Q_PROPERTY(QString stageText READ stageText NOTIFY changed)
+  Q_PROPERTY(int finishedSteps READ finishedSteps NOTIFY changed)
+
+ public:
+  explicit DataInitializationGateModel(QObject* parent = nullptr);
+  explicit DataInitializationGateModel(std::shared_ptr<state::Container> container, QObject* parent = nullptr);
+
+  bool ready() const { return ready_; }
+  bool failed() const { return failed_; }
+  QString stageText() const;
+  int finishedSteps() const;
+
+  Q_INVOKABLE void retry();
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+ signals:
+  void changed();
+
+ private:
+  void watch();
+  void update();
+
+  std::shared_ptr<state::Container> container_;
+  std::vector<state::Subscription> subscriptions_;
+  bool ready_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace pellbrook
