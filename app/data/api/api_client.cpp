@@ -188,16 +188,16 @@ QCoro::Task<ApiResponse> ApiClient::get(QString path, QList<QPair<QString, QStri
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(QString path, Json data) {
-  ApiRequest request;
-  request.method = QStringLiteral("POST");
-  request.path = std::move(path);
-  request.data = std::move(data);
-  co_return co_await send(std::move(request));
+  return sendWithBody(QStringLiteral("POST"), std::move(path), std::move(data));
 }
 
 QCoro::Task<ApiResponse> ApiClient::put(QString path, Json data) {
+  return sendWithBody(QStringLiteral("PUT"), std::move(path), std::move(data));
+}
+
+QCoro::Task<ApiResponse> ApiClient::sendWithBody(QString method, QString path, Json data) {
   ApiRequest request;
-  request.method = QStringLiteral("PUT");
+  request.method = std::move(method);
   request.path = std::move(path);
   request.data = std::move(data);
   co_return co_await send(std::move(request));

@@ -74,6 +74,7 @@ class ApiClient : public QObject {
   static bool isPublicAuthPath(const QString& path);
 
  private:
+  QCoro::Task<ApiResponse> sendWithBody(QString method, QString path, Json data);
   struct AuthFlight;
   class AuthFlightAwaiter;
 

@@ -58,25 +58,23 @@ bool videoCourseExists(const QString&) {
 
 bool videoCoursesExistFor(const QString&) { return false; }
 
+const JourneyCourseInfo& softwareDesignerJourneyCourse() {
+  static const JourneyCourseInfo course{"software", "软件设计师", "700c85921726418bbeadbe6c2db2763c",
+                                        "b2ed38d519d9404db3f88ab8e58f1fa4"};
+  return course;
+}
+
 bool journeyCourseExists(const QString& subjectId, const QString& subjectName) {
-  // The study-journey registry; its courses arrive with the learning resources.
-  // The software designer course is the one the routes already open.
-  struct Course {
-    const char* key;
-    const char* name;
-    const char* contentId;
-    const char* subjectId;
-  };
-  static const Course courses[] = {
-      {"software", "软件设计师", "700c85921726418bbeadbe6c2db2763c", "b2ed38d519d9404db3f88ab8e58f1fa4"},
-  };
-  for (const Course& c : courses) {
+  // The study-journey registry; its other courses arrive with the learning
+  // resources.
+  const JourneyCourseInfo* courses[] = {&softwareDesignerJourneyCourse()};
+  for (const JourneyCourseInfo* c : courses) {
     if (!subjectId.isEmpty()) {
-      if (subjectId == QLatin1String(c.key) || subjectId == QLatin1String(c.contentId) ||
-          subjectId == QLatin1String(c.subjectId)) {
+      if (subjectId == QLatin1String(c->key) || subjectId == QLatin1String(c->contentId) ||
+          subjectId == QLatin1String(c->subjectId)) {
         return true;
       }
-    } else if (!subjectName.isEmpty() && subjectName.contains(QString::fromUtf8(c.name))) {
+    } else if (!subjectName.isEmpty() && subjectName.contains(QString::fromUtf8(c->name))) {
       return true;
     }
   }

@@ -50,6 +50,15 @@ bool videoCourseExists(const QString& courseId);
 bool videoCoursesExistFor(const QString& subjectName);
 bool journeyCourseExists(const QString& subjectId, const QString& subjectName);
 
+// The software designer study-journey course (the study-guide route's course).
+struct JourneyCourseInfo {
+  const char* key;
+  const char* name;
+  const char* contentId;
+  const char* subjectId;
+};
+const JourneyCourseInfo& softwareDesignerJourneyCourse();
+
 QString normalizePdfResourceCategory(const QString& text);
 
 }  // namespace nav

@@ -403,12 +403,13 @@ nav::RouteTable buildRouteTable() {
   r.push_back(fixedPage("/gold-history", "GoldHistoryPage"));
   r.push_back(webPage("/webview", "内容", /*scoped=*/true));
   r.push_back(Route::page(QStringLiteral("/study-journey"), [](const RouteState&) {
+    const nav::JourneyCourseInfo& course = nav::softwareDesignerJourneyCourse();
     return PageSpec{QStringLiteral("StudyJourneyPage"),
                     {{QStringLiteral("active"), true},
-                     {QStringLiteral("courseKey"), QStringLiteral("software")},
-                     {QStringLiteral("courseName"), QStringLiteral("软件设计师")},
-                     {QStringLiteral("contentId"), QStringLiteral("700c85921726418bbeadbe6c2db2763c")},
-                     {QStringLiteral("courseSubjectId"), QStringLiteral("b2ed38d519d9404db3f88ab8e58f1fa4")},
+                     {QStringLiteral("courseKey"), QString::fromUtf8(course.key)},
+                     {QStringLiteral("courseName"), QString::fromUtf8(course.name)},
+                     {QStringLiteral("contentId"), QString::fromUtf8(course.contentId)},
+                     {QStringLiteral("courseSubjectId"), QString::fromUtf8(course.subjectId)},
                      {QStringLiteral("version"), 0},
                      {QStringLiteral("checksum"), QString()}}};
   }));

@@ -39,40 +39,40 @@ std::vector<Question> readQuestions(SqliteConnection& c, const QString& sql, con
 }
 
 QCoro::Task<std::optional<Question>> QuestionServiceSqlite::getById(QString id) {
-  auto pending1 = db_->run([id](SqliteConnection& c) {
+  auto pending = db_->run([id](SqliteConnection& c) {
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE id = ?"), {id});
   });
-  auto rows = co_await pending1;
+  auto rows = co_await pending;
   if (rows.empty()) co_return std::nullopt;
   co_return std::move(rows.front());
 }
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getAllByFiltered(QuestionSelection selection) {
   if (selection.isEmpty() || selection.matchesNothing()) co_return std::vector<Question>{};
-  auto pending2 = db_->run([selection](SqliteConnection& c) {
+  auto pending = db_->run([selection](SqliteConnection& c) {
     std::vector<SqlValue> values;
     const QString condition = selection.toSql(values);
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE ") + condition, values);
   });
-  auto rows = co_await pending2;
+  auto rows = co_await pending;
   co_return rows;
 }
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIds(QStringList ids) {
   if (ids.isEmpty()) co_return std::vector<Question>{};
-  auto pending3 = db_->run([ids](SqliteConnection& c) {
+  auto pending = db_->run([ids](SqliteConnection& c) {
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE id IN (") + sqlPlaceholders(ids.size()) +
                                 QLatin1Char(')'),
                          valuesOf(ids));
   });
-  auto rows = co_await pending3;
+  auto rows = co_await pending;
   co_return rows;
 }
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStringList ids) {
   if (ids.isEmpty()) co_return std::vector<Question>{};
-  auto pending4 = getByIds(ids);
-  std::vector<Question> found = co_await pending4;
+  auto pending = getByIds(ids);
+  std::vector<Question> found = co_await pending;
   QHash<QString, qsizetype> index;
   index.reserve(static_cast<qsizetype>(found.size()));
   for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].id, static_cast<qsizetype>(i));
@@ -86,15 +86,15 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStrin
 }
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getQuestionBySubject(QString subjectId) {
-  auto pending5 = db_->run([subjectId](SqliteConnection& c) {
+  auto pending = db_->run([subjectId](SqliteConnection& c) {
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE subjectid = ?") + kClassified, {subjectId});
   });
-  auto rows = co_await pending5;
+  auto rows = co_await pending;
   co_return rows;
 }
 
 QCoro::Task<qint64> QuestionServiceSqlite::getQuestionCountBySubject(QString subjectId, bool filterOldQuestions) {
-  auto pending6 = db_->run([subjectId, filterOldQuestions](SqliteConnection& c) -> qint64 {
+  auto pending = db_->run([subjectId, filterOldQuestions](SqliteConnection& c) -> qint64 {
     QString sql = QStringLiteral("SELECT COUNT(*) as count FROM Question WHERE subjectid = ?");
     if (filterOldQuestions) sql += kClassified;
     auto rows = c.query(sql, {subjectId});
@@ -102,37 +102,33 @@ QCoro::Task<qint64> QuestionServiceSqlite::getQuestionCountBySubject(QString sub
     const auto* n = std::get_if<qint64>(&rows.front().value(0));
     return n ? *n : 0;
   });
-  const qint64 count = co_await pending6;
+  const qint64 count = co_await pending;
   co_return count;
 }
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getQuestionByTestPaper(QString testPaperId) {
-  auto pending7 = db_->run([testPaperId](SqliteConnection& c) {
+  auto pending = db_->run([testPaperId](SqliteConnection& c) {
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE testpaperid = ?"), {testPaperId});
   });
-  auto rows = co_await pending7;
+  auto rows = co_await pending;
   co_return rows;
 }
 
 QCoro::Task<QHash<QString, qint64>> QuestionServiceSqlite::getQuestionCountsGroupByChapter(QString subjectId) {
-  auto pending8 = db_->run([subjectId](SqliteConnection& c) {
-    return countsById(c,
-                      QStringLiteral("SELECT chapterid, COUNT(*) as count FROM Question WHERE subjectid = ? AND "
-                                     "chapterid IS NOT NULL GROUP BY chapterid"),
-                      subjectId);
-  });
-  auto counts = co_await pending8;
-  co_return counts;
+  return countsGroupedBy(QStringLiteral("chapterid"), std::move(subjectId));
 }
 
 QCoro::Task<QHash<QString, qint64>> QuestionServiceSqlite::getQuestionCountsGroupByPaper(QString subjectId) {
-  auto pending9 = db_->run([subjectId](SqliteConnection& c) {
-    return countsById(c,
-                      QStringLiteral("SELECT testpaperid, COUNT(*) as count FROM Question WHERE subjectid = ? AND "
-                                     "testpaperid IS NOT NULL GROUP BY testpaperid"),
-                      subjectId);
-  });
-  auto counts = co_await pending9;
+  return countsGroupedBy(QStringLiteral("testpaperid"), std::move(subjectId));
+}
+
+// `column` is one of this file's own column names, never outside input.
+QCoro::Task<QHash<QString, qint64>> QuestionServiceSqlite::countsGroupedBy(QString column, QString subjectId) {
+  const QString sql = QStringLiteral("SELECT %1, COUNT(*) as count FROM Question WHERE subjectid = ? AND "
+                                     "%1 IS NOT NULL GROUP BY %1")
+                          .arg(column);
+  auto pending = db_->run([sql, subjectId](SqliteConnection& c) { return countsById(c, sql, subjectId); });
+  auto counts = co_await pending;
   co_return counts;
 }
 

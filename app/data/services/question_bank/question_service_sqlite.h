@@ -38,6 +38,7 @@ class QuestionServiceSqlite {
   const std::shared_ptr<SqliteDatabase>& database() const { return db_; }
 
  private:
+  QCoro::Task<QHash<QString, qint64>> countsGroupedBy(QString column, QString subjectId);
   std::shared_ptr<SqliteDatabase> db_;
 };
 
