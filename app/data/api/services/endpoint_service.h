@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include "data/api/api_client.h"
+
+namespace pellbrook {
+
+// Base of the thin per-area wrappers of the API server. A wrapper builds the
+// path and the body or query of each endpoint and sends it through its client;
+// it keeps no state and hands the whole reply to its caller.
+class EndpointService {
+ public:
+  explicit EndpointService(ApiClient& client) : client_(&client) {}
+
+  ApiClient& client() const { return *client_; }
+
+ private:
+  ApiClient* client_;
+};
+
+// An id that goes into a path travels as exactly one percent-encoded segment,
+// so "a/b" or "x?y" can never reach another endpoint.
+QString pathSegment(const QString& id);
+
+}  // namespace pellbrook
