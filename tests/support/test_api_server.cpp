@@ -170,7 +170,8 @@ void TestApiServer::onReadable(QTcpSocket* socket) {
 
   request.method = QString::fromLatin1(requestLine.value(0));
   const QUrl url(QString::fromLatin1(requestLine.value(1)));
-  request.path = url.path();
+  // Kept as sent: an encoded "/" inside an id must not look like a path step.
+  request.path = url.path(QUrl::FullyEncoded);
   if (request.path.startsWith(kBasePath)) request.path = request.path.mid(kBasePath.size());
   request.query = QUrlQuery(url);
   if (!request.rawBody.isEmpty()) {

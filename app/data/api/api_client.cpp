@@ -1,6 +1,9 @@
 #include "data/api/api_client.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -195,6 +198,14 @@ QCoro::Task<ApiResponse> ApiClient::put(QString path, Json data) {
   return sendWithBody(QStringLiteral("PUT"), std::move(path), std::move(data));
 }
 
+QCoro::Task<ApiResponse> ApiClient::postForm(QString path, QList<FormField> form) {
+  ApiRequest request;
+  request.method = QStringLiteral("POST");
+  request.path = std::move(path);
+  request.form = std::move(form);
+  co_return co_await send(std::move(request));
+}
+
 QCoro::Task<ApiResponse> ApiClient::sendWithBody(QString method, QString path, Json data) {
   ApiRequest request;
   request.method = std::move(method);
@@ -220,6 +231,30 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
 }
 
 // ---- request step ----
+
+QHttpMultiPart* ApiClient::buildMultipart(const ApiRequest& request) {
+  auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+  for (const FormField& field : request.form) {
+    QHttpPart part;
+    QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(field.name);
+    if (field.filePath) {
+      auto* file = new QFile(*field.filePath, multipart.get());
+      if (!file->open(QIODevice::ReadOnly)) {
+        throw ApiError(ApiError::Kind::Unknown, recordOf(request), std::nullopt,
+                       QStringLiteral("无法读取文件: ") + *field.filePath);
+      }
+      disposition += QStringLiteral("; filename=\"%1\"")
+                         .arg(QFileInfo(*field.filePath).fileName().replace(QLatin1Char('"'), QStringLiteral("%22")));
+      part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+      part.setBodyDevice(file);
+    } else {
+      part.setBody(field.value.toUtf8());
+    }
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+    multipart->append(part);
+  }
+  return multipart.release();
+}
 
 void ApiClient::encryptBody(ApiRequest& request) const {
   if (request.data.is_null()) return;
@@ -481,17 +516,25 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request) {
     url.setQuery(query);
   }
   QNetworkRequest networkRequest(url);
-  networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it) {
     networkRequest.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
   }
-  const QByteArray payload =
-      request.data.is_null()
-          ? QByteArray()
-          : QByteArray::fromStdString(request.data.dump(-1, ' ', false, Json::error_handler_t::replace));
-  QNetworkReply* reply = request.method == QLatin1String("GET") && payload.isEmpty()
-                             ? network_->get(networkRequest)
-                             : network_->sendCustomRequest(networkRequest, request.method.toLatin1(), payload);
+  QNetworkReply* reply = nullptr;
+  if (!request.form.isEmpty()) {
+    // Built afresh for every transfer so that a re-sent request reads its file again.
+    QHttpMultiPart* multipart = buildMultipart(request);
+    reply = network_->sendCustomRequest(networkRequest, request.method.toLatin1(), multipart);
+    multipart->setParent(reply);
+  } else {
+    networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QByteArray payload =
+        request.data.is_null()
+            ? QByteArray()
+            : QByteArray::fromStdString(request.data.dump(-1, ' ', false, Json::error_handler_t::replace));
+    reply = request.method == QLatin1String("GET") && payload.isEmpty()
+                ? network_->get(networkRequest)
+                : network_->sendCustomRequest(networkRequest, request.method.toLatin1(), payload);
+  }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
 
   // Connect time-out until the request is out, then receive time-out between

@@ -18,9 +18,17 @@
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
 
+class QHttpMultiPart;
 class QNetworkAccessManager;
 
 namespace pellbrook {
+
+// One field of a multipart form: a text value, or the file at `filePath`.
+struct FormField {
+  QString name;
+  QString value;
+  std::optional<QString> filePath;
+};
 
 // One request as it travels through the pipeline and its retry.
 struct ApiRequest {
@@ -28,6 +36,8 @@ struct ApiRequest {
   QString path;  // below the base URL: "/v1/..." or "/v2/..."
   QList<QPair<QString, QString>> queryParameters;
   Json data = nullptr;  // the body; null: none
+  // When not empty the body is this multipart form instead (never encrypted).
+  QList<FormField> form;
   QMap<QString, QString> headers;
   // Travels with the request and its retry: "authOriginalData" (the plain body)
   // and "authRetried" (true on a request re-sent after a refresh).
@@ -63,6 +73,7 @@ class ApiClient : public QObject {
   QCoro::Task<ApiResponse> get(QString path, QList<QPair<QString, QString>> queryParameters = {});
   QCoro::Task<ApiResponse> post(QString path, Json data = nullptr);
   QCoro::Task<ApiResponse> put(QString path, Json data = nullptr);
+  QCoro::Task<ApiResponse> postForm(QString path, QList<FormField> form);
   // The whole pipeline for a request built by the caller.
   QCoro::Task<ApiResponse> send(ApiRequest request);
 
@@ -92,6 +103,7 @@ class ApiClient : public QObject {
   QCoro::Task<> refreshWithFallback();
   static QCoro::Task<bool> canAutoGuestLogin();
   void encryptBody(ApiRequest& request) const;
+  static QHttpMultiPart* buildMultipart(const ApiRequest& request);
 
   Options options_;
   QNetworkAccessManager* network_;

@@ -5,6 +5,7 @@
 
 #include "core/config/build_settings.h"
 #include "data/models/daily_practice_completion.h"
+#include "data/models/pdf_resource_manifest.h"
 
 namespace pellbrook::nav {
 
@@ -82,16 +83,8 @@ bool journeyCourseExists(const QString& subjectId, const QString& subjectName) {
 }
 
 QString normalizePdfResourceCategory(const QString& text) {
-  const QString t = text.trimmed().toLower();
-  if (t == QLatin1String("paper") || t == QLatin1String("testpaper")) return QStringLiteral("paper");
-  if (t == QLatin1String("chapter")) return QStringLiteral("chapter");
-  if (t == QLatin1String("knowledge") || t == QLatin1String("knowledge_point") || t == QLatin1String("knowledgepoint")) {
-    return QStringLiteral("knowledge");
-  }
-  if (t == QLatin1String("sprint")) return QStringLiteral("sprint");
-  if (t == QLatin1String("fill_blank")) return QStringLiteral("fillBlank");
-  if (t == QLatin1String("mind_map")) return QStringLiteral("mindMap");
-  return QStringLiteral("other");
+  static const char* const kNames[] = {"paper", "chapter", "knowledge", "sprint", "fillBlank", "mindMap", "other"};
+  return QString::fromLatin1(kNames[static_cast<int>(pellbrook::normalizePdfResourceCategory(text))]);
 }
 
 }  // namespace pellbrook::nav

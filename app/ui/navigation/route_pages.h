@@ -59,6 +59,7 @@ struct JourneyCourseInfo {
 };
 const JourneyCourseInfo& softwareDesignerJourneyCourse();
 
+// The category enum's name ("paper" … "fillBlank", "mindMap", "other") of a query text.
 QString normalizePdfResourceCategory(const QString& text);
 
 }  // namespace nav

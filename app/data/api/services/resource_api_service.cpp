@@ -1,0 +1,50 @@
+#include "data/api/services/resource_api_service.h"
+
+#include "core/config/build_settings.h"
+#include "data/api/api_signature.h"
+#include "data/services/app_session.h"
+
+namespace pellbrook {
+
+QCoro::Task<ApiResponse> ResourceApiService::create(QString classId, QString filePath, int price, QString title,
+                                                    QString yunPath) {
+  const AppSession& session = AppSession::instance();
+  QList<FormField> form{
+      {QStringLiteral("id"), session.id()},
+      {QStringLiteral("sign"), ApiSignature::generate(session.id())},
+      {QStringLiteral("token"), session.token()},
+      {QStringLiteral("appVersionCode"), QString::fromUtf8(build::kBuildNumber)},
+      {QStringLiteral("title"), title},
+      {QStringLiteral("price"), QString::number(price)},
+      {QStringLiteral("classId"), classId},
+      {QStringLiteral("subjectId"), QString()},
+      {QStringLiteral("yunPath"), yunPath},
+      {QStringLiteral("yunPwd"), QString()},
+      {QStringLiteral("path"), filePath},
+      {QStringLiteral("file"), QString(), filePath},
+  };
+  return client().postForm(QStringLiteral("/v1/resources"), std::move(form));
+}
+
+QCoro::Task<ApiResponse> ResourceApiService::uploaded() { return client().get(QStringLiteral("/v1/resources/uploaded")); }
+
+QCoro::Task<ApiResponse> ResourceApiService::listV2(const QString& classId, int pageIndex, const QString& title) {
+  return client().get(QStringLiteral("/v1/resources"), {{QStringLiteral("pageIndex"), QString::number(pageIndex)},
+                                                        {QStringLiteral("pageSize"), QStringLiteral("10")},
+                                                        {QStringLiteral("classId"), classId},
+                                                        {QStringLiteral("title"), title}});
+}
+
+QCoro::Task<ApiResponse> ResourceApiService::getClassifies() {
+  return client().get(QStringLiteral("/v1/resources/categories"));
+}
+
+QCoro::Task<ApiResponse> ResourceApiService::buy(const QString& id) {
+  return client().post(QStringLiteral("/v1/resources/") + pathSegment(id) + QStringLiteral("/buy"), Json::object());
+}
+
+QCoro::Task<ApiResponse> ResourceApiService::purchased() {
+  return client().get(QStringLiteral("/v1/resources/purchased"));
+}
+
+}  // namespace pellbrook

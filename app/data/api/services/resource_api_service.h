@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/api/services/endpoint_service.h"
+
+namespace pellbrook {
+
+// The study-resource market.
+class ResourceApiService : public EndpointService {
+ public:
+  using EndpointService::EndpointService;
+
+  // Uploads the file at `filePath` as a multipart form signed with the legacy session.
+  QCoro::Task<ApiResponse> create(QString classId, QString filePath, int price, QString title, QString yunPath);
+  QCoro::Task<ApiResponse> uploaded();
+  QCoro::Task<ApiResponse> listV2(const QString& classId, int pageIndex, const QString& title);
+  QCoro::Task<ApiResponse> getClassifies();
+  QCoro::Task<ApiResponse> buy(const QString& id);
+  QCoro::Task<ApiResponse> purchased();
+};
+
+}  // namespace pellbrook

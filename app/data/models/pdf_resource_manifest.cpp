@@ -1,0 +1,184 @@
+#include "data/models/pdf_resource_manifest.h"
+
+#include <QRegularExpression>
+
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+namespace pellbrook {
+namespace {
+
+struct CategoryRow {
+  PdfResourceCategory category;
+  const char* key;
+  const char* label;
+};
+
+constexpr std::array<CategoryRow, 7> kCategories{{
+    {PdfResourceCategory::paper, "paper", "试卷"},
+    {PdfResourceCategory::chapter, "chapter", "章节"},
+    {PdfResourceCategory::knowledge, "knowledge", "知识点"},
+    {PdfResourceCategory::sprint, "sprint", "冲刺"},
+    {PdfResourceCategory::fillBlank, "fill_blank", "填空"},
+    {PdfResourceCategory::mindMap, "mind_map", "思维导图"},
+    {PdfResourceCategory::other, "other", "其他"},
+}};
+
+const CategoryRow& rowOf(PdfResourceCategory category) {
+  for (const auto& row : kCategories) {
+    if (row.category == category) return row;
+  }
+  return kCategories.back();
+}
+
+// The text form of any JSON value: strings as they are, everything else as JSON.
+QString textForm(const Json& value) {
+  return value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump());
+}
+
+const Json& field(const Json& map, const char* key) {
+  static const Json kNull;
+  return map.is_object() && map.contains(key) ? map[key] : kNull;
+}
+
+}  // namespace
+
+PdfResourceCategory normalizePdfResourceCategory(const QString& text) {
+  const QString t = text.trimmed().toLower();
+  if (t == QLatin1String("testpaper")) return PdfResourceCategory::paper;
+  if (t == QLatin1String("knowledge_point") || t == QLatin1String("knowledgepoint")) {
+    return PdfResourceCategory::knowledge;
+  }
+  for (const auto& row : kCategories) {
+    if (t == QLatin1String(row.key)) return row.category;
+  }
+  return PdfResourceCategory::other;
+}
+
+QString pdfResourceCategoryKey(PdfResourceCategory category) { return QString::fromUtf8(rowOf(category).key); }
+
+QString pdfResourceCategoryLabel(PdfResourceCategory category) { return QString::fromUtf8(rowOf(category).label); }
+
+namespace manifest_read {
+
+std::optional<QString> text(const Json& value) {
+  if (value.is_null()) return std::nullopt;
+  const QString t = textForm(value).trimmed();
+  if (t.isEmpty() || t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) return std::nullopt;
+  return t;
+}
+
+std::optional<qint64> integer(const Json& value) {
+  if (value.is_number_integer()) return value.get<qint64>();
+  if (value.is_number_float()) {
+    const double d = std::trunc(value.get<double>());
+    if (!std::isfinite(d)) return std::nullopt;
+    return static_cast<qint64>(d);
+  }
+  if (value.is_null()) return std::nullopt;
+  bool ok = false;
+  const qint64 parsed = textForm(value).toLongLong(&ok);
+  return ok ? std::optional<qint64>(parsed) : std::nullopt;
+}
+
+std::optional<QDateTime> dateTime(const Json& value) {
+  if (value.is_null()) return std::nullopt;
+  QString t = textForm(value).trimmed();
+  static const QRegularExpression kPattern(QStringLiteral(
+      R"(^(\d{4}-\d{2}-\d{2})(?:[T ](\d{2}:\d{2}(?::\d{2})?)(\.\d+)?)?(Z|[+-]\d{2}:?\d{2})?$)"));
+  const auto match = kPattern.match(t);
+  if (!match.hasMatch()) return std::nullopt;
+  const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
+  QTime time(0, 0);
+  if (!match.captured(2).isEmpty()) {
+    time = QTime::fromString(match.captured(2), match.captured(2).size() == 5 ? QStringLiteral("HH:mm")
+                                                                               : QStringLiteral("HH:mm:ss"));
+    if (!match.captured(3).isEmpty()) {
+      const int ms = static_cast<int>(std::lround(match.captured(3).toDouble() * 1000));
+      time = time.addMSecs(std::min(ms, 999));
+    }
+  }
+  if (!date.isValid() || !time.isValid()) return std::nullopt;
+  const QString zone = match.captured(4);
+  if (zone.isEmpty()) return QDateTime(date, time);
+  QDateTime utc(date, time, Qt::UTC);
+  if (zone != QLatin1String("Z")) {
+    QString digits = zone.mid(1);
+    digits.remove(QLatin1Char(':'));
+    const int offset = digits.left(2).toInt() * 3600 + digits.mid(2).toInt() * 60;
+    utc = utc.addSecs(zone.startsWith(QLatin1Char('+')) ? -offset : offset);
+  }
+  return utc;
+}
+
+std::optional<bool> flag(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value.get<double>() != 0;
+  if (value.is_null()) return std::nullopt;
+  const QString t = textForm(value).toLower();
+  if (t == QLatin1String("true")) return true;
+  if (t == QLatin1String("false")) return false;
+  return std::nullopt;
+}
+
+QStringList textList(const Json& value) {
+  QStringList list;
+  if (!value.is_array()) return list;
+  for (const Json& element : value) {
+    if (auto t = text(element)) list.append(*t);
+  }
+  return list;
+}
+
+}  // namespace manifest_read
+
+PdfResourceItem PdfResourceItem::fromJson(const Json& map) {
+  using namespace manifest_read;
+  PdfResourceItem item;
+  item.id = text(field(map, "id")).value_or(QString());
+  item.category = normalizePdfResourceCategory(text(field(map, "category")).value_or(QString()));
+  item.title = text(field(map, "title")).value_or(QString());
+  item.subtitle = text(field(map, "subtitle"));
+  item.thumbnailUrl = text(field(map, "thumbnailUrl"));
+  item.previewUrl = text(field(map, "previewUrl"));
+  item.hasPreview = flag(field(map, "hasPreview"));
+  item.hasDownload = flag(field(map, "hasDownload"));
+  item.format = text(field(map, "format")).value_or(QStringLiteral("pdf")).toLower();
+  item.order = integer(field(map, "order")).value_or(0);
+  item.tags = textList(field(map, "tags"));
+  item.updatedAt = dateTime(field(map, "updatedAt"));
+  item.chapterId = text(field(map, "chapterId"));
+  item.knowledgePointId = text(field(map, "knowledgePointId"));
+  item.testPaperId = text(field(map, "testPaperId"));
+  return item;
+}
+
+PdfResourceCategoryInfo PdfResourceCategoryInfo::fromJson(const Json& map) {
+  const auto category = normalizePdfResourceCategory(manifest_read::text(field(map, "key")).value_or(QString()));
+  return {manifest_read::text(field(map, "title")).value_or(pdfResourceCategoryLabel(category))};
+}
+
+PdfResourceManifest PdfResourceManifest::fromJson(const Json& map) {
+  const auto listOf = [&map](const char* key) -> const Json& {
+    const Json& value = field(map, key);
+    if (!value.is_null() && !value.is_array()) {
+      throw std::invalid_argument(std::string("manifest field \"") + key + "\" is not a list");
+    }
+    return value;
+  };
+  for (const Json& entry : listOf("categories")) {
+    if (entry.is_object()) PdfResourceCategoryInfo::fromJson(entry);
+  }
+  PdfResourceManifest manifest;
+  for (const Json& entry : listOf("items")) {
+    if (!entry.is_object()) continue;
+    PdfResourceItem item = PdfResourceItem::fromJson(entry);
+    if (item.id.isEmpty() || item.title.isEmpty()) continue;
+    manifest.items.push_back(std::move(item));
+  }
+  manifest.updatedAt = manifest_read::dateTime(field(map, "updatedAt"));
+  return manifest;
+}
+
+}  // namespace pellbrook
