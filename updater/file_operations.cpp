@@ -1,5 +1,8 @@
 #include "file_operations.h"
 
+#include <cerrno>
+#include <fstream>
+
 #include "text_encoding.h"
 
 namespace pellbrook::updater {
@@ -21,6 +24,12 @@ void beginStep() {
   CrashPoint& point = crashPoint();
   ++point.stepsTaken;
   if (point.step && point.stepsTaken == *point.step) throw SimulatedCrash{point.stepsTaken};
+}
+
+fs::path temporaryBeside(const fs::path& file) {
+  fs::path temporary = file;
+  temporary += u".partial";
+  return temporary;
 }
 
 std::string describe(std::string_view operation, const std::error_code& error, const fs::path& path,
@@ -74,15 +83,32 @@ void createFolders(const fs::path& folder) {
 }
 
 void copyFileOver(const fs::path& from, const fs::path& to) {
-  fs::path temporary = to;
-  temporary += u".partial";
+  const fs::path temporary = temporaryBeside(to);
   beginStep();
   if (const std::error_code error = platform::copyFile(from, temporary)) {
     throw FileSystemError("copy file", error, from, temporary);
   }
+  moveFileOver(temporary, to);
+}
+
+void writeFileOver(const fs::path& to, std::string_view bytes) {
+  const fs::path temporary = temporaryBeside(to);
   beginStep();
-  if (!platform::replaceFile(temporary, to)) {
-    throw FileSystemError("replace file", platform::lastSystemError(), temporary, to);
+  errno = 0;
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (out.fail()) {
+    throw FileSystemError("write file", std::error_code(errno != 0 ? errno : EIO, std::generic_category()),
+                          temporary);
+  }
+  moveFileOver(temporary, to);
+}
+
+void moveFileOver(const fs::path& from, const fs::path& to) {
+  beginStep();
+  if (!platform::replaceFile(from, to)) {
+    throw FileSystemError("replace file", platform::lastSystemError(), from, to);
   }
 }
 
@@ -91,6 +117,14 @@ void removeFile(const fs::path& file) {
   std::error_code error;
   fs::remove(file, error);
   if (error) throw FileSystemError("remove file", error, file);
+}
+
+void removeFolderTree(const fs::path& folder) {
+  beginStep();
+  std::error_code error;
+  // remove_all removes a link itself, not what it points to.
+  fs::remove_all(folder, error);
+  if (error) throw FileSystemError("remove folder", error, folder);
 }
 
 void simulateCrashAtStep(std::optional<int> step) { crashPoint() = CrashPoint{step, 0}; }

@@ -38,8 +38,18 @@ void createFolders(const std::filesystem::path& folder);
 // that is cut short never takes the place of a whole file.
 void copyFileOver(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Writes `bytes` to a temporary file beside `to`, then moves it over `to`.
+void writeFileOver(const std::filesystem::path& to, std::string_view bytes);
+
+// Renames `from` over `to` in one step; both lie on one volume.
+void moveFileOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Removing a file that is already gone succeeds.
 void removeFile(const std::filesystem::path& file);
+
+// Removes a folder with everything in it, never following a link; a folder
+// that is already gone succeeds.
+void removeFolderTree(const std::filesystem::path& folder);
 
 // Thrown instead of performing the numbered step that a test chose.
 struct SimulatedCrash {

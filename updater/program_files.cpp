@@ -9,6 +9,7 @@
 #include "file_hash.h"
 #include "file_operations.h"
 #include "platform.h"
+#include "staged_change.h"
 #include "text_encoding.h"
 
 namespace pellbrook::updater {
@@ -111,21 +112,45 @@ ProgramFileSet collectProgramFiles(const std::u16string& installDir) {
 }
 
 ProgramFileSet backupProgramFiles(const std::u16string& installDir, const std::u16string& backupDir) {
+  // A restore cut short comes first: a backup never records a mix of two programs.
+  finishInterruptedChange(installDir);
+  finishInterruptedChange(backupDir);
   ProgramFileSet files = collectProgramFiles(installDir);
-  for (const std::u16string& file : files) {
-    copyChecked(underFolder(installDir, file), underFolder(backupDir, file), "Program backup checksum mismatch");
+  if (files.empty()) return files;
+  const fs::path staging = stagingFolderOf(backupDir);
+  StagedChange change;
+  try {
+    for (const std::u16string& file : files) {
+      copyChecked(underFolder(installDir, file), underFolder(staging, file), "Program backup checksum mismatch");
+      change.staged.push_back(file);
+    }
+  } catch (const std::exception&) {
+    discardStaging(backupDir);
+    throw;
   }
+  applyStagedChange(backupDir, change);
   return files;
 }
 
 void restoreProgramFiles(const std::u16string& installDir, const std::u16string& backupDir,
                          const ProgramFileSet& backedUp) {
+  finishInterruptedChange(installDir);
+  StagedChange change;
+  // The program files that the failed installation added.
   for (const std::u16string& file : collectProgramFiles(installDir)) {
-    if (!backedUp.contains(file)) removeFile(underFolder(installDir, file));
+    if (!backedUp.contains(file)) change.removed.push_back(file);
   }
-  for (const std::u16string& file : backedUp) {
-    copyChecked(underFolder(backupDir, file), underFolder(installDir, file), "Restored program checksum mismatch");
+  const fs::path staging = stagingFolderOf(installDir);
+  try {
+    for (const std::u16string& file : backedUp) {
+      copyChecked(underFolder(backupDir, file), underFolder(staging, file), "Restored program checksum mismatch");
+      change.staged.push_back(file);
+    }
+  } catch (const std::exception&) {
+    discardStaging(installDir);
+    throw;
   }
+  applyStagedChange(installDir, change);
 }
 
 std::string_view checkInventoryPath(std::u16string_view path) {

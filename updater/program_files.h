@@ -27,11 +27,17 @@ bool isTopLevelProgramFile(std::u16string_view name);
 ProgramFileSet collectProgramFiles(const std::u16string& installDir);
 
 // Copies every program file into the backup folder and checks each copy.
-// Returns the set copied; an empty set creates nothing.
+// Returns the set copied; an empty set creates nothing. The backup folder
+// and the installation folder each hold a whole set of files after a crash
+// at any point; a change to either that a crash cut short is finished first.
 ProgramFileSet backupProgramFiles(const std::u16string& installDir, const std::u16string& backupDir);
 
 // Removes program files that are not in `backedUp`, then copies each backed-up
-// file back and checks it. Nothing outside the program files is touched.
+// file back and checks it. Nothing outside the program files is touched. The
+// copies are checked beside the program before any file is replaced, and the
+// switch is journalled: after a crash the folder holds the failed
+// installation's files or the restored ones once the next backup or restore
+// has finished what the journal records.
 void restoreProgramFiles(const std::u16string& installDir, const std::u16string& backupDir,
                          const ProgramFileSet& backedUp);
 

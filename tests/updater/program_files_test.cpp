@@ -133,11 +133,13 @@ TEST(ProgramFiles, RestoreOfAnEmptySetOnlyRemovesAddedProgramFiles) {
 TEST(ProgramFiles, RestoreFailsWhenABackupCopyIsMissing) {
   TempFolder folder;
   const auto install = folder.path() / "install";
-  writeFiles(install, {{"pellbrook.exe", "new"}});
+  writeFiles(install, {{"pellbrook.exe", "new"}, {"added.dll", "new"}});
   const std::string error = errorText(
       [&] { restoreProgramFiles(install.u16string(), (folder.path() / "backup").u16string(), {u"pellbrook.exe"}); });
   EXPECT_TRUE(error.starts_with("Cannot copy file: ")) << error;
-  EXPECT_EQ(testing::readFile(install / "pellbrook.exe"), "new");
+  // Nothing is replaced until every copy is there, and the copies made go.
+  EXPECT_EQ(readFiles(install), (FileTable{{"pellbrook.exe", "new"}, {"added.dll", "new"}}));
+  EXPECT_FALSE(std::filesystem::exists(install / "pellbrook-update.staging"));
 }
 
 class Inventory : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crash_points.h"
 #include "program_folder.h"
 #include "status_file.h"
 
@@ -40,6 +41,17 @@ TEST(RollbackSelfTest, ALibraryLeftByAnInterruptedRunDoesNotFailLaterRuns) {
   testing::writeFile(root / "pellbrook.exe", "partial failed install");
   EXPECT_EQ(runRollbackSelfTest(folder.text()), 0);
   EXPECT_EQ(readFiles(folder.path()), kFixtureAfterRun);
+}
+
+TEST(RollbackSelfTest, ARunStoppedAtAnyStepDoesNotFailTheNextRun) {
+  const int steps = testing::crashAtEveryStep(
+      [](const std::filesystem::path&) {},
+      [](const std::filesystem::path& folder) { runRollbackSelfTest(folder.u16string()); },
+      [](const std::filesystem::path& folder) {
+        EXPECT_EQ(runRollbackSelfTest(folder.u16string()), 0);
+        EXPECT_EQ(readFiles(folder), kFixtureAfterRun);
+      });
+  EXPECT_GT(steps, 0);
 }
 
 TEST(RollbackSelfTest, AFixtureThatCannotBeBuiltEndsWithAnError) {

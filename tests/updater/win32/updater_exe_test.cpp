@@ -29,11 +29,22 @@ TEST(UpdaterExe, WithoutAModeRecordsTheFailureInTheJobFolder) {
 
 TEST(UpdaterExe, SelfTestPassesInAChinesePathWithSpaces) {
   TempFolder folder;
-  const auto job = folder.path() / u"中文 job folder with spaces";
-  EXPECT_EQ(runUpdater(testing::quoteArguments({u"--self-test", u"--job-dir", job.u16string()})), 0);
+  const auto job = folder.path() / u"中文 path with spaces" / u"job 任务";
+  const auto fixture = job / u"中文 path with spaces";
+  const std::u16string arguments = testing::quoteArguments({u"--self-test", u"--job-dir", job.u16string()});
+  EXPECT_EQ(runUpdater(arguments), 0);
   EXPECT_EQ(readFile(job / "status.json"), formatStatusRecord("succeeded", kSelfTestPassMessage, 0));
-  EXPECT_EQ(readFile(job / u"中文 path with spaces" / "pellbrook.exe"), "old application");
-  EXPECT_FALSE(std::filesystem::exists(job / u"中文 path with spaces" / "added.dll"));
+  EXPECT_EQ(readFile(fixture / "pellbrook.exe"), "old application");
+  EXPECT_EQ(readFile(job / "backup" / "data" / "app.so"), "old assets");
+  EXPECT_FALSE(std::filesystem::exists(fixture / "added.dll"));
+
+  // What a run stopped between the failed installation and the restore leaves.
+  testing::writeFile(fixture / "added.dll", "new library");
+  testing::writeFile(fixture / "pellbrook.exe", "partial failed install");
+  EXPECT_EQ(runUpdater(arguments), 0);
+  EXPECT_EQ(readFile(job / "status.json"), formatStatusRecord("succeeded", kSelfTestPassMessage, 0));
+  EXPECT_EQ(readFile(fixture / "pellbrook.exe"), "old application");
+  EXPECT_FALSE(std::filesystem::exists(fixture / "added.dll"));
 }
 
 TEST(UpdaterExe, SelfTestWithoutAJobFolderFailsWithoutARecord) {
