@@ -93,7 +93,7 @@ TEST_F(MyAppTest, AcceptedAgreementServicesStartOnceWithinAFewChecks) {
   EXPECT_TRUE(poller->polling());
   EXPECT_TRUE(tracker->started());
   EXPECT_TRUE(AnalyticsService::instance().initialized());
-  EXPECT_FALSE(AnalyticsService::instance().enabled()) << "desktop: statistics off";
+  EXPECT_TRUE(AnalyticsService::instance().disabled()) << "desktop: statistics off";
 
   // Start exactly once: a later stop is not undone by a second start.
   poller->stopPolling();

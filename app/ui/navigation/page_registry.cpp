@@ -11,6 +11,7 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("RouteMessagePage"), QStringLiteral("ui/navigation/RouteMessagePage.qml")},
       {QStringLiteral("BareTextPage"), QStringLiteral("ui/navigation/BareTextPage.qml")},
       {QStringLiteral("HomePage"), QStringLiteral("ui/pages/home/HomePlaceholderPage.qml")},
+      {QStringLiteral("QuestionUpdatePage"), QStringLiteral("ui/pages/question_update/QuestionUpdatePage.qml")},
   };
   return files;
 }

@@ -60,6 +60,7 @@ void MainShellModel::rebuild() {
   visible_ = visibleMainShellBranches(showVideo_, showGuide_);
 
   const int current = router_ ? router_->currentBranch() : 1;
+  if (router_) tabAnalytics_.showBranch(current);
   if (visible_.contains(current)) {
     redirectScheduled_ = false;
   } else if (!redirectScheduled_) {
@@ -91,6 +92,7 @@ int MainShellModel::selectedIndex() const {
 void MainShellModel::pressTab(int position) {
   if (!router_ || position < 0 || position >= visible_.size()) return;
   const int branch = visible_[position];
+  tabAnalytics_.pressBranch(branch);
   // Pressing the tab already shown takes its branch back to its first page.
   router_->goBranch(branch, branch == router_->currentBranch());
 }

@@ -10,6 +10,7 @@
 
 #include "core/state/container.h"
 #include "ui/navigation/app_router.h"
+#include "ui/widgets/main_shell/main_shell_tab_analytics.h"
 
 namespace pellbrook {
 
@@ -57,6 +58,7 @@ class MainShellModel : public QObject, public QQmlParserStatus {
   bool showGuide_ = false;
   bool showVideo_ = false;
   bool redirectScheduled_ = false;
+  MainShellTabAnalytics tabAnalytics_{[this] { return MainShellTabAnalytics::commonContext(container_.get()); }};
 };
 
 }  // namespace pellbrook
