@@ -23,6 +23,8 @@ SeedBank::SeedBank(const QString& folder) {
   const QString path = QDir(folder).filePath(QStringLiteral("seed_bank.db"));
   QFile::remove(path);
   if (!QFile::copy(kBuiltInBank, path)) throw std::runtime_error("cannot copy the built-in question bank");
+  // A copy of a resource is read-only, which would stop the next start replacing it.
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     const auto error = sqliteError(db_, "cannot open the question bank");
     sqlite3_close(db_);

@@ -35,7 +35,7 @@ TEST_F(ApiHttpServerRoutesTest, AnIdStaysOneSegmentWhateverItHolds) {
   const std::vector<QString> ids = {
       QStringLiteral("e1"),   QStringLiteral("e1/secret"), QStringLiteral("../List"), QStringLiteral("a?b=c"),
       QStringLiteral("50%"),  QStringLiteral("评论 1"),     QStringLiteral("x#y"),     QStringLiteral("%2F"),
-      QStringLiteral(".."),   QStringLiteral("."),
+      QStringLiteral("..."),
   };
   for (const QString& id : ids) {
     const Json detail =
@@ -51,18 +51,25 @@ TEST_F(ApiHttpServerRoutesTest, AnIdStaysOneSegmentWhateverItHolds) {
   }
 }
 
-TEST_F(ApiHttpServerRoutesTest, LiteralSegmentsWinAndEmptyIdsMatchNothing) {
+TEST_F(ApiHttpServerRoutesTest, LiteralSegmentsWinAndUnsendableIdsAreRefused) {
   EXPECT_EQ(test::waitFor(client->post(QStringLiteral("/v1/comments/List"), Json::object())).data["route"], "list");
   EXPECT_EQ(test::waitFor(client->post(QStringLiteral("/v1/comments/c7"), Json::object())).data["route"], "comment");
   EXPECT_EQ(test::waitFor(client->post(QStringLiteral("/v1/comments/List/delete"), Json::object())).data["id"],
             "List");
+  // Ids a URL cannot carry as one segment never leave the client.
+  server->clearRequests();
+  for (const QString& id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
+    EXPECT_THROW(pathSegment(id), AppError) << id.toStdString();
+  }
+  // A path with an empty segment matches no ":id" route.
   try {
-    test::waitFor(client->get(QStringLiteral("/v1/exams/detail-optimized/") + pathSegment(QString())));
+    test::waitFor(client->get(QStringLiteral("/v1/exams/detail-optimized/")));
     FAIL() << "an empty id reached a route";
   } catch (const ApiError& error) {
     ASSERT_TRUE(error.response());
     EXPECT_EQ(error.response()->statusCode, 404);
   }
+  test::waitFor(client->post(QStringLiteral("/v1/comments/c7"), Json::object()));
   const auto recorded = server->requests(QStringLiteral("/v1/comments/c7"));
   ASSERT_EQ(recorded.size(), 1);
   EXPECT_EQ(recorded.first().param(QStringLiteral("id")), QStringLiteral("c7"));
