@@ -1,5 +1,7 @@
 #include "dev_server.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "api_server_kit/api_protocol.h"
@@ -167,6 +169,24 @@ TEST_F(DevServerTest, StateSurvivesARestartOnTheSameDataFolder) {
                               Json{{"RefreshToken", signedIn["refresh_token"]}, {"DeviceId", "device-1"}});
   EXPECT_EQ(refreshed["success"], true) << refreshed.dump();
   EXPECT_EQ(refreshed["sid"], signedIn["sid"]);
+  EXPECT_EQ(login(kPhone, kPassword)["success"], true);
+}
+
+TEST_F(DevServerTest, AnUnreadableStateFileIsSetAsideAndTheServerStartsEmpty) {
+  registerAccount(kPhone, kPassword);
+  devServer.reset();
+  const QString stateFile = dataDir.filePath(QStringLiteral("auth.json"));
+  QFile file(stateFile);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("{not json");
+  file.close();
+
+  startServer();
+  EXPECT_TRUE(QFile::exists(stateFile + QStringLiteral(".unreadable")));
+  EXPECT_FALSE(console.filter(QStringLiteral("状态文件无法读取")).isEmpty());
+  // The account went with the old file; the number can register again.
+  EXPECT_EQ(login(kPhone, kPassword)["msg"], "手机号或密码错误");
+  registerAccount(kPhone, kPassword);
   EXPECT_EQ(login(kPhone, kPassword)["success"], true);
 }
 
