@@ -7,10 +7,10 @@
 namespace pellbrook {
 
 QString pathSegment(const QString& id) {
-  // "." and ".." are path steps whatever their encoding (URLs decode "%2E"),
-  // so no id may be one.
-  if (id == QLatin1String(".") || id == QLatin1String("..")) {
-    throw AppError(QStringLiteral("invalid id in a request path: ") + id);
+  // URLs always resolve "." and ".." (also percent-encoded), and an empty
+  // segment changes the path's shape, so such ids could reach another endpoint.
+  if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String("..")) {
+    throw AppError(QStringLiteral("无效的编号"));
   }
   return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }

@@ -20,8 +20,8 @@ class EndpointService {
 };
 
 // An id that goes into a path travels as exactly one percent-encoded segment,
-// so "a/b" or "x?y" can never reach another endpoint; "." and ".." are refused
-// (AppError).
+// so "a/b" or "x?y" can never reach another endpoint. An empty id, "." and
+// ".." cannot be sent that way and throw AppError.
 QString pathSegment(const QString& id);
 
 }  // namespace pellbrook
