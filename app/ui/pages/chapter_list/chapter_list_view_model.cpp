@@ -43,7 +43,7 @@ QVariantMap treeRow(const ChapterNode& node) {
 }
 
 template <class T, class Row>
-void showAsync(const AsyncValue<std::vector<T>>& value, Row row, QString& status, QString& error,
+void showAsync(const state::AsyncValue<std::vector<T>>& value, Row row, QString& status, QString& error,
                QVariantList& rows) {
   if (value.hasData()) {
     rows.clear();
