@@ -217,6 +217,13 @@ QCoro::Task<QVariant> AppRouter::pushForResult(const QString& location, const QV
   co_return co_await awaiter;
 }
 
+void AppRouter::pushPage(const QString& page, const QVariantMap& arguments) {
+  if (disposed_) return;
+  const QString before = location();
+  overlay_.push_back(makeEntry(before, nav::PageSpec{page, arguments}));
+  changed(before);
+}
+
 void AppRouter::finish(Entry& popped, const QVariant& result) {
   if (popped.completion) popped.completion->complete(result);
 }

@@ -12,6 +12,11 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("BareTextPage"), QStringLiteral("ui/navigation/BareTextPage.qml")},
       {QStringLiteral("HomePage"), QStringLiteral("ui/pages/home/HomePlaceholderPage.qml")},
       {QStringLiteral("QuestionUpdatePage"), QStringLiteral("ui/pages/question_update/QuestionUpdatePage.qml")},
+      {QStringLiteral("ChapterListDispatcherPage"), QStringLiteral("ui/pages/chapter_list/ChapterListDispatcherPage.qml")},
+      {QStringLiteral("ChapterPracticeNavPage"), QStringLiteral("ui/pages/chapter_practice_nav/AttemptListPage.qml")},
+      {QStringLiteral("KnowledgePointPracticeNavPage"),
+       QStringLiteral("ui/pages/chapter_practice_nav/AttemptListPage.qml")},
+      {QStringLiteral("PastPaperPracticeNavPage"), QStringLiteral("ui/pages/chapter_practice_nav/AttemptListPage.qml")},
   };
   return files;
 }

@@ -68,6 +68,8 @@ inline const auto answerApiServiceProvider = apiServiceOnSharedClient<AnswerApiS
 inline const auto commentApiServiceProvider =
     apiServiceOnSharedClient<CommentApiService>("commentApiServiceProvider");
 inline const auto userApiServiceProvider = apiServiceOnSharedClient<UserApiService>("userApiServiceProvider");
+inline const auto initApiServiceProvider = apiServiceOnSharedClient<InitApiService>("initApiServiceProvider");
+inline const auto statsApiServiceProvider = apiServiceOnSharedClient<StatsApiService>("statsApiServiceProvider");
 inline const auto pdfResourceApiServiceProvider =
     apiServiceOnSharedClient<PdfResourceApiService>("pdfResourceApiServiceProvider");
 

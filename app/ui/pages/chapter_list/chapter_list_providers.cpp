@@ -1,0 +1,57 @@
+#include "ui/pages/chapter_list/chapter_list_providers.h"
+
+#include "core/errors/app_error.h"
+#include "data/api/services/api_service.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+namespace {
+
+bool accepted(const Json& reply) { return reply.is_object() && reply.value("success", Json()) == true; }
+
+Json dataOf(const Json& reply) { return reply.is_object() && reply.contains("data") ? reply["data"] : Json(); }
+
+QCoro::Task<std::vector<FlatChapter>> loadFlat(std::shared_ptr<InitApiService> init, QString subjectId) {
+  try {
+    auto request = init->chapterListFlat(subjectId);
+    const ApiResponse reply = co_await request;
+    // A refused request is shown as a failure with retry, never as "no chapters".
+    if (!accepted(reply.data)) throw ServiceError(replyMessage(reply.data, QStringLiteral("章节数据暂时无法加载，请稍后重试")));
+    co_return readFlatChapters(dataOf(reply.data));
+  } catch (...) {
+    LogUtils::log(QStringLiteral("加载章节平面列表失败: ") + errorText(std::current_exception()));
+    throw;
+  }
+}
+
+QCoro::Task<std::vector<ChapterNode>> loadTree(std::shared_ptr<InitApiService> init, QString subjectId) {
+  auto request = init->chapterListTree(subjectId);
+  const ApiResponse reply = co_await request;
+  if (!accepted(reply.data)) throw ServiceError(replyMessage(reply.data, QStringLiteral("Failed to load chapter tree")));
+  const Json data = dataOf(reply.data);
+  if (!data.is_array()) throw AppError(QStringLiteral("the chapter tree is not a list"));
+  std::vector<ChapterNode> chapters;
+  for (const Json& element : data) chapters.push_back(ChapterNode::fromJson(element));
+  normalizeChapterTree(chapters);
+  co_return chapters;
+}
+
+}  // namespace
+
+QString replyMessage(const Json& reply, const QString& fallback) {
+  for (const char* key : {"msg", "message"}) {
+    if (reply.is_object() && reply.contains(key) && reply[key].is_string()) {
+      const QString text = toQString(reply[key].get<std::string>()).trimmed();
+      if (!text.isEmpty()) return text;
+    }
+  }
+  return fallback;
+}
+
+const state::FutureProviderFamily<std::vector<FlatChapter>, QString> chapterListFlatProvider(
+    [](state::Ref& ref, const QString& subjectId) { return loadFlat(ref.read(initApiServiceProvider), subjectId); }, QStringLiteral("chapterListFlatProvider"));
+
+const state::FutureProviderFamily<std::vector<ChapterNode>, QString> chapterListV2Provider(
+    [](state::Ref& ref, const QString& subjectId) { return loadTree(ref.read(initApiServiceProvider), subjectId); }, QStringLiteral("chapterListV2Provider"));
+
+}  // namespace pellbrook

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <vector>
+
+#include "core/state/provider.h"
+#include "ui/pages/chapter_list/chapter_list_models.h"
+
+namespace pellbrook {
+
+// The chapter statistics of a subject, fetched once per run; the pages
+// invalidate an entry to fetch again (retry, return from a practice).
+extern const state::FutureProviderFamily<std::vector<FlatChapter>, QString> chapterListFlatProvider;
+extern const state::FutureProviderFamily<std::vector<ChapterNode>, QString> chapterListV2Provider;
+
+// The text of a refused reply: `msg`, else `message`, else `fallback`.
+QString replyMessage(const Json& reply, const QString& fallback);
+
+}  // namespace pellbrook

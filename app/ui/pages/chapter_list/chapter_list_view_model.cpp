@@ -1,0 +1,167 @@
+#include "ui/pages/chapter_list/chapter_list_view_model.h"
+
+#include <QTimer>
+
+#include "app_bootstrap/app_bootstrap.h"
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "ui/pages/chapter_list/chapter_list_providers.h"
+#include "ui/providers/server_config_provider.h"
+
+namespace pellbrook {
+namespace {
+
+QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
+
+QVariantMap flatRow(const FlatChapter& c) {
+  const double progress = c.count > 0 ? std::min(1.0, static_cast<double>(c.doCount) / c.count) : 0.0;
+  return {{QStringLiteral("id"), c.id},
+          {QStringLiteral("name"), c.name},
+          {QStringLiteral("countText"), QStringLiteral("共 %1 题").arg(c.count)},
+          {QStringLiteral("accuracyText"), QStringLiteral("正确率: ") + oneDecimal(c.accuracy) + QLatin1Char('%')},
+          {QStringLiteral("progress"), progress}};
+}
+
+QVariantMap treeRow(const ChapterNode& node) {
+  QVariantList subs;
+  if (node.subCounts) {
+    for (const ChapterNode& sub : *node.subCounts) {
+      subs << QVariantMap{
+          {QStringLiteral("id"), sub.id},
+          {QStringLiteral("name"), sub.name},
+          {QStringLiteral("detailText"), QStringLiteral("正确率: %1%  进度: %2/%3")
+                                             .arg(QString::number(sub.accuracy, 'f', 0))
+                                             .arg(sub.doCount)
+                                             .arg(sub.count)}};
+    }
+  }
+  return {{QStringLiteral("id"), node.id},
+          {QStringLiteral("name"), node.name},
+          {QStringLiteral("progressText"), QStringLiteral("%1/%2").arg(node.doCount).arg(node.count)},
+          {QStringLiteral("accuracyText"), oneDecimal(node.accuracy) + QLatin1Char('%')},
+          {QStringLiteral("subChapters"), subs}};
+}
+
+template <class T, class Row>
+void showAsync(const state::AsyncValue<std::vector<T>>& value, Row row, QString& status, QString& error,
+               QVariantList& rows) {
+  if (value.hasData()) {
+    rows.clear();
+    for (const T& item : value.value()) rows << row(item);
+    status = rows.isEmpty() ? QStringLiteral("empty") : QStringLiteral("ready");
+    error.clear();
+  } else if (value.hasError()) {
+    status = QStringLiteral("error");
+    error = value.errorText();
+  } else if (rows.isEmpty()) {
+    // A reload keeps the rows on screen; only a first load shows the spinner.
+    status = QStringLiteral("loading");
+  }
+}
+
+}  // namespace
+
+ChapterListViewModel::ChapterListViewModel(QObject* parent) : QObject(parent) {}
+
+ChapterListViewModel::ChapterListViewModel(std::shared_ptr<state::Container> container, QString subjectId,
+                                           AppRouter* router, QObject* parent)
+    : QObject(parent), container_(std::move(container)), subjectId_(std::move(subjectId)), router_(router) {
+  completed_ = true;
+  connectSources();
+}
+
+void ChapterListViewModel::componentComplete() {
+  if (!container_) {
+    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
+  }
+  completed_ = true;
+  connectSources();
+}
+
+void ChapterListViewModel::setSubjectId(const QString& id) {
+  if (id == subjectId_) return;
+  subjectId_ = id;
+  emit subjectIdChanged();
+  if (completed_) connectSources();
+}
+
+void ChapterListViewModel::setRouter(AppRouter* router) {
+  if (router_ == router) return;
+  router_ = router;
+  emit routerChanged();
+}
+
+QString ChapterListViewModel::title() const {
+  return useTree_ ? QStringLiteral("章节练题") : QStringLiteral("选择章节");
+}
+
+void ChapterListViewModel::connectSources() {
+  subscriptions_.clear();
+  chapters_.clear();
+  if (!container_ || container_->isDisposed() || subjectId_.isEmpty()) return;
+  // The configuration may arrive while the page is open and switch the view.
+  subscriptions_.push_back(container_->listen(serverConfigProvider, [this](const auto&) {
+    const bool tree = container_->read(serverConfigProvider)->state().useChapterV2SubjectIds.contains(subjectId_);
+    if (tree != useTree_) {
+      // Not from inside this listener: re-subscribing drops it.
+      QTimer::singleShot(0, this, [this] { connectSources(); });
+    }
+  }));
+  useTree_ = container_->read(serverConfigProvider)->state().useChapterV2SubjectIds.contains(subjectId_);
+  if (useTree_) {
+    subscriptions_.push_back(container_->listen(chapterListV2Provider(subjectId_), [this](const auto&) { update(); }));
+  } else {
+    subscriptions_.push_back(container_->listen(chapterListFlatProvider(subjectId_), [this](const auto&) { update(); }));
+  }
+  update();
+}
+
+void ChapterListViewModel::update() {
+  if (!container_ || container_->isDisposed()) return;
+  if (useTree_) {
+    showAsync(container_->read(chapterListV2Provider(subjectId_)), treeRow, status_, errorText_, chapters_);
+  } else {
+    showAsync(container_->read(chapterListFlatProvider(subjectId_)), flatRow, status_, errorText_, chapters_);
+  }
+  emit changed();
+}
+
+void ChapterListViewModel::retry() {
+  if (!container_ || container_->isDisposed()) return;
+  chapters_.clear();
+  if (useTree_) {
+    container_->invalidate(chapterListV2Provider(subjectId_));
+  } else {
+    container_->invalidate(chapterListFlatProvider(subjectId_));
+  }
+  update();
+}
+
+void ChapterListViewModel::openChapter(const QString& chapterId, const QString& name) {
+  const QString location = QStringLiteral("/question_bank/subject/") + subjectId_ + QStringLiteral("/chapter/") +
+                           chapterId + QStringLiteral("?name=") + encodeUriComponent(name);
+  launch(openAndRefresh(location), QStringLiteral("章节练习"));
+}
+
+QCoro::Task<> ChapterListViewModel::openAndRefresh(QString location) {
+  if (!router_) co_return;
+  auto alive = guardOf(this);
+  auto pushed = router_->pushForResult(location);
+  co_await pushed;
+  if (!alive || !container_ || container_->isDisposed()) co_return;
+  if (useTree_) {
+    container_->invalidate(chapterListV2Provider(subjectId_));
+  } else {
+    container_->invalidate(chapterListFlatProvider(subjectId_));
+  }
+  update();
+}
+
+void ChapterListViewModel::openTutorial(const QString& subChapterName) {
+  if (!router_) return;
+  router_->push(QStringLiteral("/webview"),
+                QVariantMap{{QStringLiteral("url"), chapterTutorialUrl(subChapterName)},
+                            {QStringLiteral("title"), QStringLiteral("教程: ") + subChapterName}});
+}
+
+}  // namespace pellbrook

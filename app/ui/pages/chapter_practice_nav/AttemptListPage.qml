@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellbrook
+
+// The attempts on one chapter, knowledge point or past paper, newest first,
+// with a start button pinned to the bottom.
+Item {
+    id: page
+    objectName: "attemptListPage"
+    property string pageName
+    property var arguments: ({})
+    property AppRouter router
+
+    AttemptListViewModel {
+        id: vm
+        pageName: page.pageName
+        arguments: page.arguments || ({})
+        router: page.router
+        onSnackBar: (text) => snack.show(text)
+    }
+
+    StandardAppBar {
+        id: bar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: vm.title
+        showBack: true
+        router: page.router
+    }
+
+    Item {
+        id: body
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: footer.top }
+
+        BusyIndicator { anchors.centerIn: parent; running: vm.status === "loading"; visible: running }
+
+        FriendlyErrorView {
+            anchors.fill: parent
+            visible: vm.status === "error"
+            errorText: vm.errorText
+            title: "加载失败"
+            onRetry: vm.retry()
+        }
+
+        ColumnLayout {
+            anchors.centerIn: parent
+            visible: vm.status === "empty"
+            spacing: 8
+            Icon { Layout.alignment: Qt.AlignHCenter; name: vm.emptyIcon; size: 72; color: Theme.outline }
+            Label { Layout.alignment: Qt.AlignHCenter; text: vm.emptyTitle; font.pixelSize: 17; color: Theme.onSurface }
+            Label { Layout.alignment: Qt.AlignHCenter; text: vm.emptyHint; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+        }
+
+        ListView {
+            objectName: "attemptList"
+            anchors.fill: parent
+            anchors.margins: 12
+            visible: vm.status === "ready"
+            spacing: 10
+            clip: true
+            model: vm.attempts
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Rectangle {
+                required property var modelData
+                width: ListView.view.width
+                implicitHeight: Math.max(info.implicitHeight, actions.implicitHeight) + 24
+                radius: 12
+                color: Theme.surface
+                border.color: Theme.outlineVariant
+
+                ColumnLayout {
+                    id: info
+                    anchors { left: parent.left; right: actions.left; verticalCenter: parent.verticalCenter; margins: 14 }
+                    spacing: 6
+                    Label {
+                        Layout.fillWidth: true
+                        text: modelData.title
+                        font.pixelSize: 15
+                        font.bold: true
+                        color: Theme.onSurface
+                        wrapMode: Text.WordWrap
+                    }
+                    Label { text: modelData.timeText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                    RowLayout {
+                        spacing: 4
+                        Icon { name: "trending_up"; size: 16; color: Theme.primary }
+                        Label { text: "进度"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                        Label { text: modelData.score; font.pixelSize: 12; font.bold: true; color: Theme.onSurface }
+                    }
+                }
+                ColumnLayout {
+                    id: actions
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 12 }
+                    spacing: 4
+                    Button {
+                        Layout.preferredWidth: 76
+                        text: "继续"
+                        highlighted: true
+                        onClicked: vm.continueAttempt(modelData.id)
+                    }
+                    Button { Layout.preferredWidth: 76; text: "回看"; flat: true; onClicked: vm.review(modelData.id) }
+                    Button {
+                        Layout.preferredWidth: 76
+                        text: "删除"
+                        flat: true
+                        onClicked: { confirm.examId = modelData.id; confirm.open() }
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: footer
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        implicitHeight: startButton.implicitHeight + 24
+        color: Theme.surface
+        Button {
+            id: startButton
+            objectName: "startButton"
+            anchors { fill: parent; margins: 12 }
+            text: vm.startText
+            highlighted: true
+            onClicked: vm.start()
+        }
+    }
+
+    Dialog {
+        id: confirm
+        property string examId
+        anchors.centerIn: parent
+        modal: true
+        title: "确认删除"
+        Label { text: "删除后无法找回，请谨慎使用" }
+        footer: DialogButtonBox {
+            Button { text: "取消"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button {
+                text: "确定"
+                palette.buttonText: "#D32F2F"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: vm.deleteAttempt(examId)
+    }
+
+    ToolTip {
+        id: snack
+        function show(message) { text = message; open() }
+        timeout: 4000
+        x: (page.width - width) / 2
+        y: page.height - footer.height - height - 16
+    }
+}

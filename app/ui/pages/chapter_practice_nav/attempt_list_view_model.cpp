@@ -1,0 +1,228 @@
+#include "ui/pages/chapter_practice_nav/attempt_list_view_model.h"
+
+#include <QDateTime>
+
+#include "app_bootstrap/app_bootstrap.h"
+#include "core/async/clock.h"
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "ui/pages/chapter_list/chapter_list_models.h"
+#include "utils/friendly_error.h"
+
+namespace pellbrook {
+namespace {
+
+const QString kChapterPage = QStringLiteral("ChapterPracticeNavPage");
+const QString kPointPage = QStringLiteral("KnowledgePointPracticeNavPage");
+const QString kPaperPage = QStringLiteral("PastPaperPracticeNavPage");
+
+QString arg(const QVariantMap& arguments, const char* key) { return arguments.value(QString::fromLatin1(key)).toString(); }
+
+}  // namespace
+
+AttemptListViewModel::AttemptListViewModel(QObject* parent) : QObject(parent) {}
+
+AttemptListViewModel::AttemptListViewModel(std::shared_ptr<state::Container> container, QString pageName,
+                                           QVariantMap arguments, AppRouter* router, QObject* parent)
+    : QObject(parent),
+      container_(std::move(container)),
+      pageName_(std::move(pageName)),
+      arguments_(std::move(arguments)),
+      router_(router) {
+  completed_ = true;
+  connectNotifier();
+}
+
+void AttemptListViewModel::componentComplete() {
+  if (!container_) {
+    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
+  }
+  completed_ = true;
+  connectNotifier();
+}
+
+void AttemptListViewModel::setPageName(const QString& name) {
+  if (name == pageName_) return;
+  pageName_ = name;
+  emit configured();
+  if (completed_) connectNotifier();
+}
+
+void AttemptListViewModel::setArguments(const QVariantMap& arguments) {
+  if (arguments == arguments_) return;
+  arguments_ = arguments;
+  emit configured();
+  if (completed_) connectNotifier();
+}
+
+void AttemptListViewModel::setRouter(AppRouter* router) {
+  if (router_ == router) return;
+  router_ = router;
+  emit configured();
+}
+
+AttemptListKey AttemptListViewModel::key() const {
+  if (pageName_ == kPaperPage) {
+    return {AttemptItemKind::paper, arg(arguments_, "subjectId"), arg(arguments_, "testPaperId"),
+            arg(arguments_, "paperName")};
+  }
+  if (pageName_ == kPointPage) {
+    return {AttemptItemKind::knowledgePoint, arg(arguments_, "subjectId"), arg(arguments_, "knowledgePointId"),
+            arg(arguments_, "name")};
+  }
+  return {AttemptItemKind::chapter, arg(arguments_, "subjectId"), arg(arguments_, "chapterId"), arg(arguments_, "name")};
+}
+
+std::shared_ptr<AttemptListNotifier> AttemptListViewModel::notifier() const {
+  if (!container_ || container_->isDisposed() || pageName_.isEmpty()) return nullptr;
+  return container_->read(attemptListProvider(key()));
+}
+
+void AttemptListViewModel::connectNotifier() {
+  subscriptions_.clear();
+  if (!container_ || container_->isDisposed() || pageName_.isEmpty()) return;
+  subscriptions_.push_back(container_->listen(attemptListProvider(key()), [this](const auto&) { emit changed(); }));
+  emit changed();
+}
+
+QString AttemptListViewModel::status() const {
+  const auto n = notifier();
+  if (!n) return QStringLiteral("loading");
+  const AttemptListState& s = n->state();
+  // The chapter page shows its spinner and errors over the list; the others keep a shown list.
+  const bool overList = key().kind == AttemptItemKind::chapter;
+  if (s.isLoading && (overList || s.exams.empty())) return QStringLiteral("loading");
+  if (s.error && (overList || s.exams.empty())) return QStringLiteral("error");
+  return s.exams.empty() ? QStringLiteral("empty") : QStringLiteral("ready");
+}
+
+QString AttemptListViewModel::errorText() const {
+  const auto n = notifier();
+  return n && n->state().error ? *n->state().error : QString();
+}
+
+QVariantList AttemptListViewModel::attempts() const {
+  QVariantList rows;
+  const auto n = notifier();
+  if (!n) return rows;
+  const AttemptListKey k = key();
+  for (const ExamRecord& exam : n->state().exams) {
+    QString title = exam.objectName;
+    if (k.kind == AttemptItemKind::chapter) title.remove(QStringLiteral("V2"));
+    if (k.kind == AttemptItemKind::knowledgePoint) title = k.name;
+    rows << QVariantMap{{QStringLiteral("id"), exam.id},
+                        {QStringLiteral("title"), title},
+                        {QStringLiteral("timeText"), exam.startTime.toString(QStringLiteral("MM月dd日 HH:mm"))},
+                        {QStringLiteral("score"), exam.score}};
+  }
+  return rows;
+}
+
+QString AttemptListViewModel::emptyTitle() const {
+  return pageName_ == kPointPage ? QStringLiteral("还没有练习记录") : QStringLiteral("还没有练题记录");
+}
+
+QString AttemptListViewModel::emptyHint() const {
+  return pageName_ == kPointPage ? QStringLiteral("点击下方按钮开始练习") : QStringLiteral("点击下方按钮开始新的练题");
+}
+
+QString AttemptListViewModel::emptyIcon() const {
+  return pageName_ == kPointPage ? QStringLiteral("lightbulb") : QStringLiteral("history");
+}
+
+QString AttemptListViewModel::startText() const {
+  return pageName_ == kPointPage ? QStringLiteral("开始新练习") : QStringLiteral("开始新练题");
+}
+
+QString AttemptListViewModel::startLocation(qint64 nowMs) const {
+  const AttemptListKey k = key();
+  switch (k.kind) {
+    case AttemptItemKind::chapter:
+      return QStringLiteral("/question_bank/subject/%1/chapter/%2/practice?name=%3&sessionId=%4")
+          .arg(k.subjectId, k.itemId, encodeUriComponent(k.name))
+          .arg(nowMs);
+    case AttemptItemKind::knowledgePoint:
+      return QStringLiteral("/question_bank/subject/%1/knowledge_point/%2/practice?name=%3")
+          .arg(k.subjectId, k.itemId, encodeUriComponent(k.name));
+    case AttemptItemKind::paper:
+      return QStringLiteral("/question_bank/past_papers/practice/%1?sessionId=%2").arg(k.itemId).arg(nowMs);
+  }
+  return {};
+}
+
+QString AttemptListViewModel::continueLocation(const QString& examId) const {
+  const AttemptListKey k = key();
+  switch (k.kind) {
+    case AttemptItemKind::chapter:
+      return QStringLiteral("/question_bank/subject/%1/chapter/%2/practice?name=%3&examId=%4")
+          .arg(k.subjectId, k.itemId, encodeUriComponent(k.name), examId);
+    case AttemptItemKind::knowledgePoint:
+      return QStringLiteral("/question_bank/subject/%1/knowledge_point/%2/practice?name=%3&examId=%4")
+          .arg(k.subjectId, k.itemId, encodeUriComponent(k.name), examId);
+    case AttemptItemKind::paper:
+      return QStringLiteral("/question_bank/past_papers/practice/%1?examId=%2").arg(k.itemId, examId);
+  }
+  return {};
+}
+
+QVariant AttemptListViewModel::pageExtra() const {
+  if (key().kind != AttemptItemKind::paper) return {};
+  return QVariantMap{{QStringLiteral("subjectId"), arg(arguments_, "subjectId")},
+                     {QStringLiteral("paperName"), arg(arguments_, "paperName")}};
+}
+
+void AttemptListViewModel::start() {
+  launch(openAndReload(startLocation(AppClock::get().nowMs())), QStringLiteral("开始练题"));
+}
+
+void AttemptListViewModel::continueAttempt(const QString& examId) {
+  launch(openAndReload(continueLocation(examId)), QStringLiteral("继续练题"));
+}
+
+QCoro::Task<> AttemptListViewModel::openAndReload(QString location) {
+  if (!router_) co_return;
+  auto alive = guardOf(this);
+  auto pushed = router_->pushForResult(location, pageExtra());
+  co_await pushed;
+  if (!alive) co_return;
+  if (auto n = notifier()) {
+    auto reload = n->loadExams();
+    co_await reload;
+  }
+}
+
+void AttemptListViewModel::review(const QString& examId) {
+  if (!router_) return;
+  const AttemptListKey k = key();
+  const char* practiceTitle = k.kind == AttemptItemKind::chapter          ? "章节单题练习"
+                              : k.kind == AttemptItemKind::knowledgePoint ? "知识点单题练习"
+                                                                          : "真题单题练习";
+  router_->pushPage(QStringLiteral("ExamAttemptReviewPage"),
+                QVariantMap{{QStringLiteral("examId"), examId},
+                            {QStringLiteral("title"), k.name},
+                            {QStringLiteral("practiceTitle"), QString::fromUtf8(practiceTitle)}});
+}
+
+void AttemptListViewModel::retry() {
+  if (auto n = notifier()) launch(n->loadExams(), QStringLiteral("重新加载练习记录"));
+}
+
+void AttemptListViewModel::deleteAttempt(const QString& examId) {
+  launch(runDelete(examId), QStringLiteral("删除练习记录"));
+}
+
+QCoro::Task<> AttemptListViewModel::runDelete(QString examId) {
+  auto n = notifier();
+  if (!n) co_return;
+  auto alive = guardOf(this);
+  auto removal = n->deleteExam(examId);
+  co_await removal;
+  if (!alive) co_return;
+  if (n->state().error) {
+    emit snackBar(friendlyErrorMessage(*n->state().error));
+  } else {
+    emit snackBar(QStringLiteral("删除成功"));
+  }
+}
+
+}  // namespace pellbrook

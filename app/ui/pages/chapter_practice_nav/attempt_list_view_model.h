@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/state/container.h"
+#include "ui/navigation/app_router.h"
+#include "ui/pages/chapter_practice_nav/attempt_list_notifier.h"
+
+namespace pellbrook {
+
+// The attempt page of one chapter, knowledge point or past paper: the attempt
+// list with start, continue, review and delete. `pageName` picks the kind.
+class AttemptListViewModel : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_INTERFACES(QQmlParserStatus)
+  Q_PROPERTY(QString pageName READ pageName WRITE setPageName NOTIFY configured)
+  Q_PROPERTY(QVariantMap arguments READ arguments WRITE setArguments NOTIFY configured)
+  Q_PROPERTY(pellbrook::AppRouter* router READ router WRITE setRouter NOTIFY configured)
+  Q_PROPERTY(QString title READ title NOTIFY configured)
+  // "loading", "error", "empty" or "ready"
+  Q_PROPERTY(QString status READ status NOTIFY changed)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  Q_PROPERTY(QVariantList attempts READ attempts NOTIFY changed)
+  Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY configured)
+  Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY configured)
+  Q_PROPERTY(QString emptyIcon READ emptyIcon NOTIFY configured)
+  Q_PROPERTY(QString startText READ startText NOTIFY configured)
+
+ public:
+  explicit AttemptListViewModel(QObject* parent = nullptr);
+  // Tests: a container of their own.
+  AttemptListViewModel(std::shared_ptr<state::Container> container, QString pageName, QVariantMap arguments,
+                       AppRouter* router, QObject* parent = nullptr);
+
+  QString pageName() const { return pageName_; }
+  void setPageName(const QString& name);
+  QVariantMap arguments() const { return arguments_; }
+  void setArguments(const QVariantMap& arguments);
+  AppRouter* router() const { return router_; }
+  void setRouter(AppRouter* router);
+
+  AttemptListKey key() const;
+  QString title() const { return key().name; }
+  QString status() const;
+  QString errorText() const;
+  QVariantList attempts() const;
+  QString emptyTitle() const;
+  QString emptyHint() const;
+  QString emptyIcon() const;
+  QString startText() const;
+
+  // Where a new start and a continued attempt go.
+  QString startLocation(qint64 nowMs) const;
+  QString continueLocation(const QString& examId) const;
+
+  Q_INVOKABLE void start();
+  Q_INVOKABLE void continueAttempt(const QString& examId);
+  Q_INVOKABLE void review(const QString& examId);
+  Q_INVOKABLE void retry();
+  // Called after the user confirmed; ends with `deleted` (the snack-bar text).
+  Q_INVOKABLE void deleteAttempt(const QString& examId);
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+ signals:
+  void configured();
+  void changed();
+  void snackBar(const QString& text);
+
+ private:
+  void connectNotifier();
+  std::shared_ptr<AttemptListNotifier> notifier() const;
+  QVariant pageExtra() const;
+  QCoro::Task<> openAndReload(QString location);
+  QCoro::Task<> runDelete(QString examId);
+
+  std::shared_ptr<state::Container> container_;
+  QString pageName_;
+  QVariantMap arguments_;
+  QPointer<AppRouter> router_;
+  std::vector<state::Subscription> subscriptions_;
+  bool completed_ = false;
+};
+
+}  // namespace pellbrook

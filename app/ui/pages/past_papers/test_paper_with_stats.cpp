@@ -1,0 +1,92 @@
+#include "ui/pages/past_papers/test_paper_with_stats.h"
+
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace pellbrook {
+namespace {
+
+[[noreturn]] void wrongType(const char* key) {
+  throw std::invalid_argument(std::string("past paper field \"") + key + "\" has the wrong type");
+}
+
+QString textAt(const Json& map, const char* key) {
+  if (!map.contains(key) || map[key].is_null()) return {};
+  if (!map[key].is_string()) wrongType(key);
+  return toQString(map[key].get<std::string>());
+}
+
+qint64 integerAt(const Json& map, const char* key) {
+  if (!map.contains(key) || map[key].is_null()) return 0;
+  if (!map[key].is_number_integer()) wrongType(key);
+  return map[key].get<qint64>();
+}
+
+double realAt(const Json& map, const char* key) {
+  if (!map.contains(key) || map[key].is_null()) return 0.0;
+  if (!map[key].is_number()) wrongType(key);
+  return map[key].get<double>();
+}
+
+std::optional<int> parseYear(const Json& value, const QString& name) {
+  if (value.is_number_integer()) return static_cast<int>(value.get<qint64>());
+  if (value.is_string()) {
+    bool ok = false;
+    const int year = toQString(value.get<std::string>()).toInt(&ok);
+    if (ok) return year;
+  }
+  return TestPaperWithStats::extractYearFromName(name);
+}
+
+struct TypeTag {
+  const char* text;
+  quint32 color;
+};
+constexpr TypeTag kTypeTags[] = {{"综合知识", 0xFF007AFF}, {"案例", 0xFFF84C58}, {"论文", 0xFF2AD6A6}};
+
+}  // namespace
+
+TestPaperWithStats TestPaperWithStats::fromJson(const Json& map) {
+  if (!map.is_object()) throw std::invalid_argument("a past paper is not a map");
+  TestPaperWithStats paper;
+  paper.name = textAt(map, "name");
+  paper.displayName = paper.name;
+  for (const auto& tag : kTypeTags) {
+    if (paper.name.contains(QString::fromUtf8(tag.text))) {
+      paper.typeTag = QString::fromUtf8(tag.text);
+      paper.tagColor = tag.color;
+      break;
+    }
+  }
+  paper.id = textAt(map, "id");
+  paper.year = parseYear(map.contains("year") ? map["year"] : Json(), paper.name);
+  paper.count = integerAt(map, "count");
+  paper.doCount = integerAt(map, "doCount");
+  paper.rightCount = integerAt(map, "rightCount");
+  paper.errCount = integerAt(map, "errCount");
+  paper.accuracy = realAt(map, "accuracy");
+  paper.order = integerAt(map, "order");
+  return paper;
+}
+
+QString TestPaperWithStats::normalizeName(const QString& name) {
+  static const QRegularExpression kBracketedNote(QStringLiteral("\\(数据源[0-9]+不一定准\\)"));
+  static const QRegularExpression kNote(QStringLiteral("数据源[0-9]+不一定准"));
+  static const QRegularExpression kSpace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+  QString text = name;
+  text.replace(QStringLiteral("（"), QStringLiteral("(")).replace(QStringLiteral("）"), QStringLiteral(")"));
+  text.remove(kBracketedNote).remove(kNote).remove(kSpace);
+  return text.trimmed();
+}
+
+std::optional<int> TestPaperWithStats::extractYearFromName(const QString& name) {
+  static const QRegularExpression kYear(QStringLiteral("(20[0-9]{2})(?=年|[^0-9]|$)"));
+  const auto match = kYear.match(name);
+  if (!match.hasMatch()) return std::nullopt;
+  return match.captured(1).toInt();
+}
+
+bool TestPaperWithStats::hasDataSourceHint(const QString& name) { return name.contains(QStringLiteral("数据源")); }
+
+}  // namespace pellbrook

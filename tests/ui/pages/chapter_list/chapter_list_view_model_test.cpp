@@ -1,0 +1,83 @@
+#include "ui/pages/chapter_list/chapter_list_view_model.h"
+
+#include <gtest/gtest.h>
+
+#include "data/api/services/api_service.h"
+#include "data/providers/preferences_provider.h"
+#include "support/api_test_fixture.h"
+#include "support/wait.h"
+#include "ui/navigation/app_router.h"
+
+namespace pellbrook {
+namespace {
+
+using test::RecordedRequest;
+using test::ScriptedReply;
+
+const QString kFlat = QStringLiteral("/v1/chapters/list-flat");
+
+class ChapterListViewModelTest : public test::ApiTestFixture {
+ protected:
+  void SetUp() override {
+    ApiTestFixture::SetUp();
+    storeTokens(server->issueTokens(), true);
+    auto init = std::shared_ptr<InitApiService>(new InitApiService(*client));
+    container = std::make_shared<state::Container>(std::vector<state::Override>{
+        state::overrideWithValue(sharedPreferencesProvider, prefs),
+        initApiServiceProvider.overrideWith([init](state::Ref&) { return init; })});
+  }
+  void TearDown() override {
+    container.reset();
+    ApiTestFixture::TearDown();
+  }
+
+  void scriptFlat(Json reply) {
+    server->on("POST", kFlat, [reply](const RecordedRequest&) { return ScriptedReply::plain(reply); });
+  }
+
+  std::shared_ptr<state::Container> container;
+  AppRouter router{buildRouteTable()};
+};
+
+Json chapter(const char* id, qint64 count, qint64 done) {
+  return Json{{"id", id}, {"name", std::string("第") + id + "章"}, {"count", count}, {"doCount", done},
+              {"accuracy", 62.25}, {"order", nullptr}};
+}
+
+TEST_F(ChapterListViewModelTest, ARefusedListIsAnErrorWithRetryNotAnEmptyCatalogue) {
+  scriptFlat(Json{{"success", false}, {"msg", "服务维护中"}});
+  ChapterListViewModel vm(container, "s1", &router);
+  ASSERT_TRUE(test::waitUntil([&] { return vm.status() != "loading"; }));
+  EXPECT_EQ(vm.status(), QStringLiteral("error"));
+  EXPECT_TRUE(vm.errorText().contains(QStringLiteral("服务维护中")));
+
+  scriptFlat(Json{{"success", true}, {"data", Json::array({chapter("1", 10, 4)})}});
+  vm.retry();
+  ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "ready"; }));
+  const QVariantMap row = vm.chapters().front().toMap();
+  EXPECT_EQ(row.value("countText").toString(), QStringLiteral("共 10 题"));
+  EXPECT_EQ(row.value("accuracyText").toString(), QStringLiteral("正确率: 62.3%"));
+  EXPECT_DOUBLE_EQ(row.value("progress").toDouble(), 0.4);
+
+  scriptFlat(Json{{"success", true}, {"data", nullptr}});
+  vm.retry();
+  ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "empty"; }));
+}
+
+TEST_F(ChapterListViewModelTest, StatisticsAreFetchedAgainWhenTheUserComesBack) {
+  scriptFlat(Json{{"success", true}, {"data", Json::array({chapter("1", 10, 4)})}});
+  ChapterListViewModel vm(container, "s1", &router);
+  ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "ready"; }));
+
+  vm.openChapter("1", "第 1 章");
+  EXPECT_EQ(router.location(), QStringLiteral("/question_bank/subject/s1/chapter/1?name=%E7%AC%AC%201%20%E7%AB%A0"));
+  scriptFlat(Json{{"success", true}, {"data", Json::array({chapter("1", 10, 9)})}});
+  ASSERT_TRUE(router.pop());
+  ASSERT_TRUE(test::waitUntil([&] {
+    return !vm.chapters().isEmpty() && vm.chapters().front().toMap().value("progress").toDouble() > 0.85;
+  }));
+  EXPECT_EQ(server->requestCount(kFlat), 2);
+}
+
+}  // namespace
+}  // namespace pellbrook
