@@ -22,6 +22,7 @@
 #include "data/api/api_auth_hooks.h"
 #include "data/api/api_endpoint_config.h"
 #include "data/api/api_reply.h"
+#include "data/api/timed_reply.h"
 #include "data/services/app_session.h"
 #include "data/services/legacy_auth_migration_service.h"
 #include "data/services/secure_storage_service.h"
@@ -63,28 +64,6 @@ std::optional<ApiError::Response> responseOf(const std::exception_ptr& error) {
     return std::nullopt;
   }
 }
-
-// Waits for a reply to finish or to be destroyed with its network manager
-// (which never emits finished).
-class ReplyEnd {
- public:
-  explicit ReplyEnd(QNetworkReply* reply) : reply_(reply) {}
-  bool await_ready() const { return reply_->isFinished(); }
-  void await_suspend(std::coroutine_handle<> waiter) {
-    auto resumed = std::make_shared<bool>(false);
-    const auto resume = [waiter, resumed] {
-      if (*resumed) return;
-      *resumed = true;
-      waiter.resume();
-    };
-    QObject::connect(reply_, &QNetworkReply::finished, resume);
-    QObject::connect(reply_, &QObject::destroyed, resume);
-  }
-  void await_resume() const {}
-
- private:
-  QNetworkReply* reply_;
-};
 
 QString textOf(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
 
@@ -537,40 +516,18 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request) {
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
 
-  // Connect time-out until the request is out, then receive time-out between
-  // pieces of the reply.
-  struct Watch {
-    bool answering = false;
-    std::optional<ApiError::Kind> timedOut;
-  };
-  auto watch = std::make_shared<Watch>();
-  auto* timer = new QTimer(reply);
-  timer->setSingleShot(true);
-  QObject::connect(timer, &QTimer::timeout, reply, [reply, watch] {
-    watch->timedOut = watch->answering ? ApiError::Kind::ReceiveTimeout : ApiError::Kind::ConnectionTimeout;
-    reply->abort();
-  });
-  const auto receiving = [timer, watch, this] {
-    watch->answering = true;
-    timer->start(options_.receiveTimeout);
-  };
-  QObject::connect(reply, &QNetworkReply::requestSent, timer, receiving);
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, receiving);
-  QObject::connect(reply, &QNetworkReply::downloadProgress, timer, receiving);
-  timer->start(options_.connectTimeout);
-
-  QPointer<QNetworkReply> replyAlive(reply);
-  ReplyEnd end(reply);
-  co_await end;
-  if (!replyAlive) {
+  auto waiting = awaitReplyWithTimeouts(reply, options_.connectTimeout, options_.receiveTimeout);
+  const ReplyEnding ending = co_await std::move(waiting);
+  if (ending == ReplyEnding::Destroyed) {
     owner.release();
     throw cancelled(request);
   }
-  timer->stop();
 
   const ApiError::Request record = recordOf(request);
-  if (watch->timedOut) {
-    throw ApiError(*watch->timedOut, record, std::nullopt, QStringLiteral("request timed out"));
+  if (ending != ReplyEnding::Finished) {
+    const auto kind = ending == ReplyEnding::ReceiveTimeout ? ApiError::Kind::ReceiveTimeout
+                                                            : ApiError::Kind::ConnectionTimeout;
+    throw ApiError(kind, record, std::nullopt, QStringLiteral("request timed out"));
   }
   const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const QByteArray body = reply->readAll();

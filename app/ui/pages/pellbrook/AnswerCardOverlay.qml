@@ -1,0 +1,266 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellbrook
+
+// The answer card: a modal panel over the practice pager with the totals, a
+// legend and one button per question. Fill the practice body with it.
+Item {
+    id: root
+    // One { isAnswered, isCorrect (bool or null) } per question, in practice order.
+    property var questionStatuses: []
+    property int currentIndex: 0
+    property int rightCount: 0
+    signal close()
+    signal questionTap(int index)
+
+    readonly property alias model: card
+    readonly property var layout: {
+        card.total  // re-measure when the number of questions changes
+        return card.layoutFor(width, height)
+    }
+    readonly property bool compact: layout.compact
+    readonly property color accent: Theme.primary
+
+    AnswerCardModel {
+        id: card
+        currentIndex: root.currentIndex
+        rightCount: root.rightCount
+    }
+    onQuestionStatusesChanged: card.setStatusList(questionStatuses)
+    Component.onCompleted: card.setStatusList(questionStatuses)
+
+    function background(status) {
+        if (status === "right") return Theme.dark ? "#FF245B38" : "#FFE7F6EC"
+        if (status === "wrong") return Theme.dark ? "#FF633030" : "#FFFCEAEA"
+        return Theme.dark ? "#FF34383E" : "#FFF1F3F5"
+    }
+    function numberColor(status) {
+        if (status === "right") return Theme.dark ? "#FF9AD8AE" : "#FF218447"
+        if (status === "wrong") return Theme.dark ? "#FFF3AAAA" : "#FFC93636"
+        return Theme.onSurface
+    }
+
+    component StatItem: Column {
+        property string label
+        property int value
+        property color valueColor
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.alignment: Qt.AlignVCenter
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: parent.value
+            font.pixelSize: 20
+            font.bold: true
+            color: parent.valueColor
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: parent.label
+            font.pixelSize: 12
+            color: Theme.onSurfaceVariant
+        }
+    }
+    component StatDivider: Rectangle {
+        Layout.preferredWidth: 1
+        Layout.preferredHeight: 28
+        color: Theme.outlineVariant
+    }
+
+    Rectangle {
+        objectName: "answer-card-backdrop"
+        anchors.fill: parent
+        color: "#8A000000"
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.close()
+        }
+    }
+
+    Rectangle {
+        id: dialog
+        objectName: "answer-card-dialog"
+        anchors.centerIn: parent
+        width: root.layout.cardWidth
+        height: root.layout.cardHeight
+        radius: 20
+        color: Theme.surface
+        clip: true
+
+        // Taps between the controls stay on the card.
+        MouseArea { anchors.fill: parent }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            // Header
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.preferredHeight: root.compact ? 68 : 72
+                Layout.leftMargin: root.layout.gridSideMargin
+                Layout.rightMargin: 8
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        text: "答题卡"
+                        font.pixelSize: root.compact ? 18 : 20
+                        font.bold: true
+                        color: Theme.onSurface
+                    }
+                    Label {
+                        objectName: "answer-card-subtitle"
+                        text: card.subtitle
+                        font.pixelSize: 13
+                        color: Theme.onSurfaceVariant
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                }
+                ToolButton {
+                    objectName: "answer-card-close"
+                    text: "close"
+                    font.family: "Material Icons"
+                    font.capitalization: Font.MixedCase
+                    font.pixelSize: 22
+                    ToolTip.visible: hovered
+                    ToolTip.text: "关闭答题卡"
+                    onClicked: root.close()
+                }
+            }
+
+            // Counts
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: root.compact ? 60 : 64
+                Layout.leftMargin: root.layout.gridSideMargin
+                Layout.rightMargin: root.layout.gridSideMargin
+                radius: 12
+                color: Theme.surfaceContainerLow
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 0
+                    StatItem { objectName: "answer-card-count-0"; label: "总题数"; value: card.total; valueColor: root.accent }
+                    StatDivider {}
+                    StatItem { objectName: "answer-card-count-1"; label: "已答"; value: card.answeredCount; valueColor: "#FFE58A00" }
+                    StatDivider {}
+                    StatItem { objectName: "answer-card-count-2"; label: "正确"; value: card.rightCount; valueColor: "#FF2D9A57" }
+                    StatDivider {}
+                    StatItem { objectName: "answer-card-count-3"; label: "错误"; value: card.wrongCount; valueColor: "#FFD64545" }
+                }
+            }
+
+            // Legend
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                Layout.leftMargin: root.layout.gridSideMargin
+                Layout.rightMargin: root.layout.gridSideMargin
+                spacing: 12
+                Label {
+                    text: "题目"
+                    font.pixelSize: 15
+                    font.bold: true
+                    color: Theme.onSurface
+                    Layout.fillWidth: true
+                }
+                Repeater {
+                    model: [
+                        { label: "未答", color: "#FFE8EAED" },
+                        { label: "正确", color: "#FFBDE7C9" },
+                        { label: "错误", color: "#FFF5C5C5" }
+                    ]
+                    delegate: Row {
+                        required property var modelData
+                        spacing: 4
+                        Rectangle {
+                            width: 10; height: 10; radius: 5
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: modelData.color
+                        }
+                        Label {
+                            text: modelData.label
+                            font.pixelSize: 12
+                            color: Theme.onSurfaceVariant
+                        }
+                    }
+                }
+            }
+
+            // Grid
+            GridView {
+                id: grid
+                objectName: "answer-card-grid"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.topMargin: 4
+                Layout.leftMargin: root.layout.gridSideMargin
+                Layout.rightMargin: root.layout.gridSideMargin
+                Layout.bottomMargin: root.layout.gridSideMargin
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: card
+                cellWidth: width / root.layout.columns
+                cellHeight: root.layout.cellHeight + root.layout.spacing
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: Item {
+                    id: cell
+                    required property int index
+                    required property int number
+                    required property string status
+                    required property bool current
+                    required property string accessibleName
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+
+                    Rectangle {
+                        id: button
+                        objectName: "answer-card-question-" + cell.index
+                        width: Math.min(root.layout.cellMaxWidth, grid.cellWidth - root.layout.spacing)
+                        height: root.layout.cellHeight
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        radius: 12
+                        color: root.background(cell.status)
+                        border.width: cell.current ? 2 : 1
+                        border.color: cell.current ? root.accent : Qt.rgba(0.5, 0.5, 0.5, 0.18)
+                        Behavior on color { ColorAnimation { duration: 160 } }
+                        Behavior on border.width { NumberAnimation { duration: 160 } }
+
+                        Accessible.role: Accessible.Button
+                        Accessible.name: cell.accessibleName
+                        Accessible.selectable: true
+                        Accessible.selected: cell.current
+
+                        // A soft glow around the current question.
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: -3
+                            radius: parent.radius + 3
+                            color: "transparent"
+                            border.width: 3
+                            border.color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.22)
+                            visible: cell.current
+                        }
+
+                        Text {
+                            anchors.centerIn: parent
+                            text: cell.number
+                            font.pixelSize: 16
+                            font.bold: cell.current
+                            color: root.numberColor(cell.status)
+                        }
+
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.questionTap(cell.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

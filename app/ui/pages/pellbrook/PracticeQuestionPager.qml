@@ -1,0 +1,117 @@
+import QtQuick
+import Pellbrook
+
+// The questions side by side, one page each. Pages by drag (when allowed), by
+// the left and right arrow keys (through navigateRequest: the owner decides
+// how to move) and by the owner's controller. Only the visible page takes
+// input; its neighbours stay built; a new page is reported once it settles.
+// `pageDelegate` components declare `property int pageIndex`.
+FocusScope {
+    id: root
+    property PracticePageController controller
+    property int itemCount: 0
+    property int currentIndex: 0
+    property bool swipeEnabled: true
+    property bool interactionLocked: false
+    property Component pageDelegate
+    readonly property int visibleIndex: logic.visibleIndex
+    readonly property alias listView: list
+
+    signal pageChanged(int index)
+    signal navigateRequest(int index)
+
+    focus: true
+    objectName: "practice-question-pager"
+
+    PracticeQuestionPagerState {
+        id: logic
+        controller: root.controller
+        itemCount: root.itemCount
+        currentIndex: root.currentIndex
+        interactionLocked: root.interactionLocked
+        window: root.Window.window
+        onPageSettled: (index) => root.pageChanged(index)
+        onNavigateRequested: (index) => root.navigateRequest(index)
+    }
+
+    Keys.onPressed: (event) => {
+        event.accepted = logic.handleKey(event.key, logic.isEditingText(root.Window.activeFocusItem))
+    }
+
+    // A tap anywhere brings the arrow keys back, unless a text field is being edited.
+    TapHandler {
+        gesturePolicy: TapHandler.DragThreshold
+        onTapped: {
+            if (!logic.isEditingText(root.Window.activeFocusItem)) root.forceActiveFocus()
+        }
+    }
+
+    Connections {
+        target: root.controller
+        function onAnimateRequested(index) { root.moveTo(index, true) }
+        function onJumpRequested(index) { root.moveTo(index, false) }
+    }
+
+    function moveTo(index, animated) {
+        if (index < 0 || index >= root.itemCount) return
+        list.highlightMoveDuration = animated ? 280 : 0
+        list.currentIndex = index
+        if (!animated) list.positionViewAtIndex(index, ListView.Beginning)
+        settleCheck()
+    }
+
+    function atRest() {
+        return !list.moving && !list.dragging && !list.flicking
+            && Math.abs(list.contentX - list.originX - list.currentIndex * list.width) < 0.5
+    }
+
+    function settleCheck() {
+        const resting = atRest()
+        if (root.controller) root.controller.scrolling = !resting
+        if (resting) logic.scrollEnded()
+    }
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        model: root.itemCount
+        interactive: root.swipeEnabled && !root.interactionLocked
+        snapMode: ListView.SnapOneItem
+        boundsBehavior: Flickable.StopAtBounds
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        preferredHighlightBegin: 0
+        preferredHighlightEnd: width
+        highlightMoveDuration: 280
+        // One page on each side stays built (and keeps its state) while out of view.
+        cacheBuffer: Math.max(1, width)
+        clip: true
+
+        Component.onCompleted: {
+            currentIndex = logic.boundedIndex(root.currentIndex)
+            positionViewAtIndex(currentIndex, ListView.Beginning)
+        }
+        onCurrentIndexChanged: {
+            if (currentIndex >= 0 && currentIndex !== logic.visibleIndex) logic.visiblePageChanged(currentIndex)
+        }
+        onMovementStarted: if (root.controller) root.controller.scrolling = true
+        onMovementEnded: root.settleCheck()
+        onContentXChanged: if (!moving) root.settleCheck()
+
+        delegate: Item {
+            id: page
+            required property int index
+            width: list.width
+            height: list.height
+            objectName: "practice-page-" + index
+            // Only the visible page takes pointer input; none while covered.
+            enabled: !root.interactionLocked && logic.visibleIndex === index
+
+            Loader {
+                anchors.fill: parent
+                sourceComponent: root.pageDelegate
+                onLoaded: item.pageIndex = Qt.binding(() => page.index)
+            }
+        }
+    }
+}

@@ -1,0 +1,170 @@
+#include "ui/widgets/common/question_image_loader.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <cmath>
+
+#include "core/async/launch.h"
+#include "core/errors/app_error.h"
+#include "data/api/timed_reply.h"
+#include "ui/widgets/common/question_html_extensions.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+
+void QuestionImageLoad::resolve(QuestionImageData data) {
+  if (status_ != Status::Pending) return;
+  data_ = std::move(data);
+  status_ = Status::Ready;
+  emit finished();
+}
+
+void QuestionImageLoad::fail(QString errorText) {
+  if (status_ != Status::Pending) return;
+  errorText_ = std::move(errorText);
+  status_ = Status::Failed;
+  emit finished();
+}
+
+// ---- HTTP ----
+
+QuestionImageHttpClient::QuestionImageHttpClient(QObject* parent) : QuestionImageHttpClient(Options{}, parent) {}
+
+QuestionImageHttpClient::QuestionImageHttpClient(Options options, QObject* parent)
+    : QObject(parent), options_(options), network_(new QNetworkAccessManager(this)) {}
+
+QCoro::Task<QByteArray> QuestionImageHttpClient::get(QString url) {
+  const ApiError::Request record{QStringLiteral("GET"), url};
+  QNetworkReply* reply = network_->get(QNetworkRequest(QUrl(url)));
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+  auto waiting = awaitReplyWithTimeouts(reply, options_.connectTimeout, options_.receiveTimeout);
+  const ReplyEnding ending = co_await std::move(waiting);
+  if (ending == ReplyEnding::Destroyed) {
+    owner.release();
+    throw ApiError(ApiError::Kind::Cancel, record, std::nullopt, QStringLiteral("the client went away"));
+  }
+  if (ending == ReplyEnding::ConnectionTimeout || ending == ReplyEnding::ReceiveTimeout) {
+    const auto kind = ending == ReplyEnding::ReceiveTimeout ? ApiError::Kind::ReceiveTimeout
+                                                            : ApiError::Kind::ConnectionTimeout;
+    throw ApiError(kind, record, std::nullopt, QStringLiteral("request timed out"));
+  }
+  const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const QByteArray body = reply->readAll();
+  if (!statusAttribute.isValid()) {
+    throw ApiError(ApiError::Kind::ConnectionError, record, std::nullopt, reply->errorString());
+  }
+  const int status = statusAttribute.toInt();
+  if (status < 200 || status > 399) {
+    throw ApiError(ApiError::Kind::BadResponse, record, ApiError::Response{status, body, nullptr},
+                   QStringLiteral("status code %1").arg(status));
+  }
+  co_return body;
+}
+
+// ---- bytes and sizes ----
+
+QCoro::Task<QByteArray> loadQuestionImageBytes(QString source, QuestionImageHttpClient& client) {
+  if (source.startsWith(QLatin1String("data:image/"))) {
+    const qsizetype marker = source.indexOf(QLatin1String("base64,"));
+    if (marker < 0) throw AppError(QStringLiteral("不支持的内嵌图片格式"));
+    QByteArray encoded = source.mid(marker + 7).toLatin1();
+    encoded.replace(' ', QByteArray()).replace('\n', QByteArray()).replace('\r', QByteArray());
+    auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) throw AppError(QStringLiteral("内嵌图片的 Base64 数据无效"));
+    co_return *decoded;
+  }
+  co_return co_await client.get(source);
+}
+
+std::optional<double> decodeQuestionImageAspectRatio(const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!size.isValid()) {
+    LogUtils::log(QStringLiteral("读取题目图片尺寸失败: ") +
+                  (reader.errorString().isEmpty() ? QStringLiteral("unknown image format") : reader.errorString()));
+    return std::nullopt;
+  }
+  if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
+  return question_html::validAspectRatio(double(size.width()) / double(size.height()));
+}
+
+std::optional<int> questionImageDecodeWidth(double logicalWidth, double devicePixelRatio) {
+  if (!std::isfinite(logicalWidth) || !std::isfinite(devicePixelRatio)) return std::nullopt;
+  const double pixels = std::round(logicalWidth * devicePixelRatio);
+  return int(std::clamp(pixels, 1.0, 2048.0));
+}
+
+// ---- the pipeline ----
+
+namespace {
+std::unique_ptr<QuestionImagePipeline>& pipelineSlot() {
+  static std::unique_ptr<QuestionImagePipeline> slot;
+  return slot;
+}
+}  // namespace
+
+QuestionImagePipeline::QuestionImagePipeline() = default;
+
+QuestionImagePipeline& QuestionImagePipeline::instance() {
+  auto& slot = pipelineSlot();
+  if (!slot) slot.reset(new QuestionImagePipeline());
+  return *slot;
+}
+
+void QuestionImagePipeline::resetForTesting(std::shared_ptr<QuestionImageHttpClient> client) {
+  auto& slot = pipelineSlot();
+  slot.reset(new QuestionImagePipeline());
+  slot->client_ = std::move(client);
+}
+
+QuestionImageHttpClient& QuestionImagePipeline::httpClient() {
+  if (!client_) client_ = std::make_shared<QuestionImageHttpClient>();
+  return *client_;
+}
+
+std::optional<QuestionImageData> QuestionImagePipeline::loadedImage(const QString& source) {
+  return loaded_.get(source);
+}
+
+std::optional<double> QuestionImagePipeline::cachedAspectRatio(const QString& source) { return ratios_.get(source); }
+
+void QuestionImagePipeline::rememberAspectRatio(const QString& source, double ratio) { ratios_.put(source, ratio); }
+
+QuestionImageLoadPtr QuestionImagePipeline::loadImageData(const QString& source) {
+  if (auto cached = futures_.get(source)) return *cached;
+  auto load = std::make_shared<QuestionImageLoad>();
+  futures_.put(source, load);
+  launch(fetchImageData(source, load), QStringLiteral("题目图片加载"));
+  return load;
+}
+
+QCoro::Task<> QuestionImagePipeline::fetchImageData(QString source, QuestionImageLoadPtr load) {
+  // A reset (tests) replaces this pipeline: a late result must not touch it.
+  QuestionImagePipeline* self = this;
+  const auto current = [self] { return pipelineSlot().get() == self; };
+  httpClient();  // made on first use
+  std::shared_ptr<QuestionImageHttpClient> client = client_;
+  try {
+    auto loading = loadQuestionImageBytes(source, *client);
+    QByteArray bytes = co_await std::move(loading);
+    QuestionImageData data{bytes, decodeQuestionImageAspectRatio(bytes)};
+    if (current()) {
+      if (data.aspectRatio) rememberAspectRatio(source, *data.aspectRatio);
+      loaded_.put(source, data);
+    }
+    load->resolve(std::move(data));
+  } catch (const std::exception& error) {
+    if (current() && futures_.peek(source) == load) futures_.remove(source);
+    load->fail(errorText(error));
+  }
+}
+
+}  // namespace pellbrook

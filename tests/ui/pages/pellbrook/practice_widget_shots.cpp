@@ -1,0 +1,259 @@
+// Saves PNGs of the practice widgets: seed questions rendered through
+// QuestionHtml (text, options, analysis, a question with pictures), the answer
+// card in two sizes and the pager with its clock. Run under a virtual display:
+//   xvfb-run -a -s "-screen 0 1280x900x24" env QT_QPA_PLATFORM=xcb \
+//     build/tests/practice_widget_shots docs/screenshots/practice_widgets
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <sqlite3.h>
+
+#include <iostream>
+
+#include "core/json/json.h"
+#include "core/platform/qml_engine_setup.h"
+#include "utils/content_decoding.h"
+#include "utils/crypto_utils.h"
+
+Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
+
+using namespace pellbrook;
+
+namespace {
+
+void wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Questions of the seed bank as the question page would pass them on.
+QVariantList seedQuestions(const QStringList& ids) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("seed.db"));
+  QFile::copy(QStringLiteral(":/assets/pellbrook.db"), path);
+  sqlite3* db = nullptr;
+  QVariantList out;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+  for (const QString& id : ids) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT title, content, parse FROM Question WHERE id = ?", -1, &st, nullptr);
+    const QByteArray key = id.toUtf8();
+    sqlite3_bind_text(st, 1, key.constData(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      const auto column = [st](int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+      };
+      QVariantMap q;
+      q[QStringLiteral("title")] = decodeQuestionContent(column(0));
+      QStringList options;
+      const Json list = Json::parse(decodeQuestionContent(column(1)).toStdString(), nullptr, false);
+      if (list.is_array()) {
+        for (const auto& o : list) {
+          const QString k = QString::fromStdString(o.value("key", std::string()));
+          const QString c = QString::fromStdString(o.value("content", std::string()));
+          options << (k.isEmpty() ? c : k + QStringLiteral(". ") + c);
+        }
+      }
+      q[QStringLiteral("options")] = options;
+      q[QStringLiteral("parse")] = decodeQuestionContent(CryptoUtils::decryptParse(column(2)));
+      out << q;
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+QString diagramDataUri() {
+  QImage image(480, 240, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0x1E, 0x88, 0xE5), 4));
+  p.drawRect(40, 60, 120, 80);
+  p.drawRect(320, 60, 120, 80);
+  p.drawLine(160, 100, 320, 100);
+  p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 22));
+  p.drawText(QRect(40, 60, 120, 80), Qt::AlignCenter, QStringLiteral("CPU"));
+  p.drawText(QRect(320, 60, 120, 80), Qt::AlignCenter, QStringLiteral("Cache"));
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+bool save(QQuickWindow* window, const QString& file) {
+  const QImage shot = window->grabWindow();
+  if (!shot.save(file)) {
+    std::cerr << "could not write " << file.toStdString() << "\n";
+    return false;
+  }
+  std::cout << file.toStdString() << "\n";
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QQuickStyle::setStyle(QStringLiteral("Material"));
+  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("practice_widget_shots");
+  QDir().mkpath(outDir);
+
+  QVariantList questions = seedQuestions({QStringLiteral("q0001"), QStringLiteral("q0002")});
+  if (questions.size() < 2) {
+    std::cerr << "the seed bank has no questions q0001 and q0002\n";
+    return 1;
+  }
+  // A seed question's text around pictures: one declared 2:1, one undeclared,
+  // one that cannot load.
+  QVariantMap pictured = questions[0].toMap();
+  pictured[QStringLiteral("title")] =
+      QStringLiteral("<p>某计算机系统的存储结构如下图所示，<b>Cache<img src=\"%1\" width=\"480\" height=\"240\">"
+                     "位于 CPU 与主存之间</b>，其作用是（　）。</p><p><img src=\"%1\"></p>"
+                     "<p><img src=\"data:image/svg+xml,&lt;svg/&gt;\" alt=\"原图无法显示\"></p>")
+          .arg(diagramDataUri());
+  questions << pictured;
+
+  QQmlApplicationEngine engine;
+  configureQmlEngine(engine);
+  engine.rootContext()->setContextProperty(QStringLiteral("shotQuestions"), questions);
+  engine.loadData(R"(
+    import QtQuick
+    import QtQuick.Controls
+    import QtQuick.Window
+    import Pellbrook
+    Window {
+      id: win
+      width: 720; height: 1000; visible: true
+      color: Theme.pageBackground
+      property string mode: "html"
+      property int questionIndex: 0
+      readonly property var q: shotQuestions[questionIndex]
+      property real fontMultiple: 1.0
+
+      Flickable {
+        visible: win.mode === "html"
+        anchors.fill: parent
+        anchors.margins: 16
+        contentHeight: column.height
+        Column {
+          id: column
+          width: parent.width
+          spacing: 12
+          QuestionHtml {
+            width: parent.width
+            html: win.q.title
+            styles: ({ body: "font-size: " + 16 * win.fontMultiple + "px; line-height: 1.5", p: "margin: 0", br: "margin: 0" })
+          }
+          Repeater {
+            model: win.q.options
+            delegate: Rectangle {
+              required property string modelData
+              width: column.width; height: optionHtml.height + 24
+              radius: 12; color: Theme.surfaceContainerLow
+              QuestionHtml {
+                id: optionHtml
+                x: 16; y: 12; width: parent.width - 32
+                html: modelData
+                styles: ({ body: "font-size: " + 15 * win.fontMultiple + "px", p: "margin: 0" })
+              }
+            }
+          }
+          Label { text: "解析"; font.pixelSize: 15; font.bold: true; color: Theme.primary }
+          QuestionHtml {
+            width: parent.width
+            html: win.q.parse
+            styles: ({ body: "font-size: " + 15 * win.fontMultiple + "px; line-height: 1.45", p: "margin: 0", hr: "margin-top: 8px; margin-bottom: 8px" })
+          }
+        }
+      }
+
+      Item {
+        visible: win.mode === "card"
+        anchors.fill: parent
+        Label { x: 24; y: 24; text: "第 3 题（背景页）"; font.pixelSize: 20 }
+        AnswerCardOverlay {
+          anchors.fill: parent
+          currentIndex: 2
+          rightCount: 9
+          questionStatuses: {
+            var list = []
+            for (var i = 0; i < 50; ++i)
+              list.push({ isAnswered: i < 12 || i === 20, isCorrect: i < 9 ? true : (i < 12 ? false : null) })
+            return list
+          }
+        }
+      }
+
+      Column {
+        visible: win.mode === "pager"
+        anchors.fill: parent
+        Rectangle {
+          width: parent.width; height: 56; color: Theme.appBarBackground
+          PracticeElapsedTime {
+            anchors.centerIn: parent
+            startTime: new Date(Date.now() - (12 * 60 + 34) * 1000)
+            font.pixelSize: 18
+            color: Theme.appBarForeground
+          }
+        }
+        PracticePageController { id: controller }
+        PracticeQuestionPager {
+          width: parent.width; height: parent.height - 56
+          controller: controller
+          itemCount: shotQuestions.length
+          currentIndex: 0
+          pageDelegate: Flickable {
+            property int pageIndex
+            contentHeight: pageColumn.height + 32
+            Column {
+              id: pageColumn
+              x: 16; y: 16; width: parent.width - 32
+              Label { text: "第 " + (pageIndex + 1) + " 题"; font.pixelSize: 14; color: Theme.primary }
+              QuestionHtml {
+                width: parent.width
+                html: shotQuestions[pageIndex].title
+                styles: ({ body: "font-size: 16px; line-height: 1.5", p: "margin: 0" })
+              }
+            }
+          }
+        }
+      }
+    }
+  )");
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+  if (!window) return 1;
+  const auto shoot = [&](const char* mode, int index, int width, int height, const char* file) {
+    window->setProperty("mode", QString::fromLatin1(mode));
+    window->setProperty("questionIndex", index);
+    window->resize(width, height);
+    wait(700);
+    return save(window, outDir + QLatin1Char('/') + QString::fromLatin1(file));
+  };
+  bool ok = true;
+  ok &= shoot("html", 0, 720, 700, "question_html_seed_q0001.png");
+  ok &= shoot("html", 1, 720, 700, "question_html_seed_q0002.png");
+  ok &= shoot("html", 2, 720, 1100, "question_html_images.png");
+  ok &= shoot("html", 2, 360, 1100, "question_html_images_narrow.png");
+  window->setProperty("fontMultiple", 1.6);
+  ok &= shoot("html", 0, 720, 700, "question_html_font_160.png");
+  ok &= shoot("card", 0, 1000, 800, "answer_card_medium.png");
+  ok &= shoot("card", 0, 500, 800, "answer_card_compact.png");
+  ok &= shoot("pager", 0, 720, 500, "pager_and_clock.png");
+  return ok ? 0 : 1;
+}
