@@ -11,6 +11,8 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("RouteMessagePage"), QStringLiteral("ui/navigation/RouteMessagePage.qml")},
       {QStringLiteral("BareTextPage"), QStringLiteral("ui/navigation/BareTextPage.qml")},
       {QStringLiteral("HomePage"), QStringLiteral("ui/pages/home/HomePlaceholderPage.qml")},
+      {QStringLiteral("WebViewPage"), QStringLiteral("ui/pages/webview/WebViewPage.qml")},
+      {QStringLiteral("WebViewPageHorizontal"), QStringLiteral("ui/pages/webview/WebViewPageHorizontal.qml")},
   };
   return files;
 }
