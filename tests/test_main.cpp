@@ -2,6 +2,7 @@
 // view-models, timers, coroutines and QML can be driven without a screen.
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +10,11 @@ Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The web pages' tests run Chromium headless, often as root in CI.
+  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
   ::testing::InitGoogleTest(&argc, argv);
+  QtWebEngineQuick::initialize();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("pellbrook-tests"));
   return RUN_ALL_TESTS();

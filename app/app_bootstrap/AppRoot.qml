@@ -60,4 +60,10 @@ Item {
     }
 
     WindowsUpdateDialog { id: updateDialog }
+
+    Shortcut {
+        sequence: "Ctrl+Shift+F5"
+        enabled: DebugActions.enabled
+        onActivated: DebugActions.restartApp()
+    }
 }

@@ -3,18 +3,24 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonDocument>
 #include <QTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
+#include <QCoro/QCoroTimer>
+
 #include "app_bootstrap/startup_host.h"
 #include "core/async/launch.h"
 #include "core/platform/desktop_platform.h"
 #include "core/platform/qml_engine_setup.h"
+#include "core/platform/web_view/windows_web_view_impl.h"
+#include "data/providers/sqlite_provider.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
+
 
 int runPellbrookApp(int argc, char** argv) {
   QGuiApplication app(argc, argv);
@@ -33,14 +39,43 @@ int runPellbrookApp(int argc, char** argv) {
   const QCommandLineOption delayOption(QStringLiteral("screenshot-delay"),
                                        QStringLiteral("Milliseconds before the screenshot."),
                                        QStringLiteral("MS"), QStringLiteral("1500"));
-  parser.addOptions({screenshotOption, delayOption});
+  // Development aids for screenshots and checks of single pages.
+  const QCommandLineOption holdPreparationOption(
+      QStringLiteral("hold-data-preparation"),
+      QStringLiteral("Keep the question bank preparing for MS milliseconds (the progress card stays up)."),
+      QStringLiteral("MS"));
+  const QCommandLineOption routeOption(QStringLiteral("route"),
+                                       QStringLiteral("Push LOCATION once the app is up."), QStringLiteral("LOCATION"));
+  const QCommandLineOption routeExtraOption(QStringLiteral("route-extra"),
+                                            QStringLiteral("The JSON object passed as extra with --route."),
+                                            QStringLiteral("JSON"));
+  parser.addOptions({screenshotOption, delayOption, holdPreparationOption, routeOption, routeExtraOption});
   parser.process(app);
+
+  std::vector<state::Override> overrides;
+  if (parser.isSet(holdPreparationOption)) {
+    const std::chrono::milliseconds hold(parser.value(holdPreparationOption).toInt());
+    overrides.push_back(sqliteProvider.overrideWith([hold](state::Ref& ref) -> QCoro::Task<DatabaseHandle> {
+      const auto wait = hold;
+      auto sleeping = QCoro::sleepFor(wait);
+      co_await std::move(sleeping);
+      auto opening = openQuestionDatabaseProvider(ref);
+      co_return co_await std::move(opening);
+    }));
+  }
 
   QQmlApplicationEngine engine;
   configureQmlEngine(engine);
   // The host must exist before QML first asks for the singleton.
-  StartupHost host(StartupSteps::defaults(), eventLoopFrameScheduler());
+  StartupHost host(StartupSteps::defaults(), eventLoopFrameScheduler(), std::move(overrides));
   StartupHost::setInstance(&host);
+  if (parser.isSet(routeOption)) {
+    const QString location = parser.value(routeOption);
+    const QVariant extra = QJsonDocument::fromJson(parser.value(routeExtraOption).toUtf8()).toVariant();
+    QObject::connect(&host, &StartupHost::bootstrapChanged, &host, [&host, location, extra] {
+      if (host.bootstrap() && host.bootstrap()->router()) host.bootstrap()->router()->push(location, extra);
+    }, Qt::SingleShotConnection);
+  }
 
   engine.load(QUrl(QStringLiteral("qrc:/Pellbrook/app_bootstrap/Main.qml")));
   auto* window = engine.rootObjects().isEmpty()
@@ -65,6 +100,8 @@ int runPellbrookApp(int argc, char** argv) {
   }
 
   const int code = app.exec();
+  // Web views go while the QML engine that made them still exists.
+  WindowsWebViewImpl::reset();
   StartupHost::setInstance(nullptr);
   return code;
 }

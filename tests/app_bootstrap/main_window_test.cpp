@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app_bootstrap/startup_host.h"
+#include "app_restart/debug_actions.h"
 #include "app_restart/restart_app.h"
 #include "core/platform/desktop_platform.h"
 #include "core/platform/qml_engine_setup.h"
@@ -57,12 +58,19 @@ TEST(MainWindow, ShowsThePlaceholderThenRetryThenTheAppRoot) {
   ASSERT_TRUE(test::waitUntil([&] { return findItem(window, "appRoot") != nullptr; }));
   EXPECT_EQ(findItem(window, "desktopStartup"), nullptr) << "the placeholder is gone for good";
 
-  // A restart swaps the root for a new one.
+  // The debug action's restart swaps the root for a new one on the first route.
   QPointer<QQuickItem> firstRoot = findItem(window, "appRoot");
-  restartApp();
+  auto firstContainer = host.bootstrap()->sharedContainer();
+  host.bootstrap()->router()->go("/profile/settings");
+  DebugActions actions;
+  actions.restartApp();
+  EXPECT_EQ(host.bootstrap()->generation(), 0) << "from the event loop, not inside the key handler";
   ASSERT_TRUE(test::waitUntil([&] { return firstRoot.isNull(); }));
   EXPECT_NE(findItem(window, "appRoot"), nullptr);
   EXPECT_EQ(host.bootstrap()->generation(), 1);
+  EXPECT_NE(host.bootstrap()->sharedContainer(), firstContainer);
+  EXPECT_EQ(host.bootstrap()->router()->location(), "/home");
+  EXPECT_TRUE(test::waitUntil([&] { return firstContainer->isDisposed(); }));
 
   delete window;
   StartupHost::setInstance(nullptr);

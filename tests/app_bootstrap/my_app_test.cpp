@@ -15,6 +15,7 @@
 #include "services/daily_punch_tracker_service.h"
 #include "services/windows_update_guard.h"
 #include "services/windows_update_service.h"
+#include "support/static_file_server.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
 #include "ui/providers/auth_state_provider.h"
@@ -72,6 +73,31 @@ TEST_F(MyAppTest, NothingStartsBeforeTheFirstFrame) {
   drawFrame();
   EXPECT_TRUE(container->read(windowsUpdateServiceProvider)->started())
       << "the update client runs whether or not the agreement was accepted";
+}
+
+TEST_F(MyAppTest, TheUpdateClientSendsNothingBeforeTheAgreementIsAccepted) {
+  test::StaticFileServer fileServer;
+  ASSERT_TRUE(fileServer.listen());
+  fileServer.setHandler([](const test::StaticFileRequest&) { return test::StaticFileResponse{.status = 404}; });
+  auto updates = WindowsUpdateConfig::defaults();
+  updates.allowedScheme = QStringLiteral("http");
+  updates.allowedHost = QStringLiteral("127.0.0.1");
+  updates.manifestUri = QUrl(QString::fromLatin1(fileServer.origin() + "/latest.json"));
+  updates.updatesDirectory = folder.localAppData() + QStringLiteral("/updates");
+  container->dispose();
+  container = std::make_shared<state::Container>(
+      std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, preferences),
+                                   state::overrideWithValue(windowsUpdateConfigProvider, updates)});
+
+  startApp();
+  drawFrame();
+  ASSERT_TRUE(container->read(windowsUpdateServiceProvider)->started());
+  QTest::qWait(400);
+  EXPECT_TRUE(fileServer.requests().isEmpty()) << "no manifest request before acceptance";
+
+  accept();
+  ASSERT_TRUE(test::waitUntil([&] { return !fileServer.requests().isEmpty(); }, std::chrono::milliseconds(2000)));
+  EXPECT_TRUE(fileServer.requests().first().target.startsWith("/latest.json"));
 }
 
 TEST_F(MyAppTest, AcceptedAgreementServicesStartOnceWithinAFewChecks) {

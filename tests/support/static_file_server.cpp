@@ -30,7 +30,7 @@ StaticFileServer::StaticFileServer(QObject* parent) : QObject(parent) {
   });
 }
 
-bool StaticFileServer::listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+bool StaticFileServer::listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
 
 QByteArray StaticFileServer::origin() const { return "http://127.0.0.1:" + QByteArray::number(port()); }
 

@@ -45,8 +45,8 @@ class StaticFileServer : public QObject {
   using Handler = std::function<StaticFileResponse(const StaticFileRequest&)>;
 
   explicit StaticFileServer(QObject* parent = nullptr);
-  // Listens on a free port of 127.0.0.1.
-  bool listen();
+  // Listens on 127.0.0.1, on a free port unless one is given.
+  bool listen(quint16 port = 0);
   quint16 port() const { return server_.serverPort(); }
   QByteArray origin() const;  // "http://127.0.0.1:<port>"
 

@@ -69,4 +69,13 @@ QCoro::Task<> WindowManagerDesktopWindowController::minimize() {
   co_return;
 }
 
+QCoro::Task<> WindowManagerDesktopWindowController::setFullScreen(bool fullScreen) {
+  if (!window_) co_return;
+  if (fullScreen) {
+    window_->showFullScreen();
+  } else {
+    window_->showNormal();
+  }
+}
+
 }  // namespace pellbrook

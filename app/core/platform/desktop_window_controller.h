@@ -30,6 +30,7 @@ class DesktopWindowController : public QObject {
   virtual QCoro::Task<> maximize() = 0;
   virtual QCoro::Task<> unmaximize() = 0;
   virtual QCoro::Task<> minimize() = 0;
+  virtual QCoro::Task<> setFullScreen(bool fullScreen) = 0;
 
  signals:
   void maximized();
@@ -52,6 +53,7 @@ class WindowManagerDesktopWindowController final : public DesktopWindowControlle
   QCoro::Task<> maximize() override;
   QCoro::Task<> unmaximize() override;
   QCoro::Task<> minimize() override;
+  QCoro::Task<> setFullScreen(bool fullScreen) override;
 
  private:
   void onWindowStateChanged(Qt::WindowState state);

@@ -1,12 +1,30 @@
 import QtQuick
+import QtQuick.Controls
 import Pellbrook
 
-// One routed page: its QML (or the placeholder) with `pageName`, `arguments`
-// and `router` handed over; a page that fails to load shows the error page.
+// One routed page: its QML (or the placeholder) with `pageName`, `arguments`,
+// `router` and `route` handed over; a page that fails to load shows the error
+// page. Its route lifecycle follows the StackView's activation.
 PageHost {
     id: host
+    objectName: "routedPage"
     property var entry: ({})
     property AppRouter router
+    readonly property RouteLifecycle route: lifecycle
+
+    RouteLifecycle { id: lifecycle }
+    StackView.onActivated: lifecycle.markEntered()
+    StackView.onRemoved: lifecycle.markRemoved()
+    Component.onDestruction: lifecycle.markRemoved()
+
+    // A page takes every pointer event over it: nothing reaches what it covers.
+    MouseArea {
+        z: -1
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => wheel.accepted = true
+    }
 
     source: entry.page ? PageRegistry.pageUrl(entry.page) : ""
     onItemChanged: {
@@ -14,5 +32,6 @@ PageHost {
         if (item.hasOwnProperty("pageName")) item.pageName = entry.page
         if (item.hasOwnProperty("arguments")) item.arguments = entry.arguments
         if (item.hasOwnProperty("router")) item.router = router
+        if (item.hasOwnProperty("route")) item.route = lifecycle
     }
 }

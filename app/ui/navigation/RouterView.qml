@@ -1,24 +1,36 @@
 import QtQuick
 import Pellbrook
 
-// What the router shows: the main shell with its branches, or the page on top
-// of the root navigator (which covers the shell; the shell keeps its state).
+// What the router shows: the main shell with its branches and, over it, the
+// root navigator's pages (which cover the shell; the shell keeps its state).
 Item {
     id: view
     property AppRouter router
-    readonly property bool shellShown: router ? router.shellShown : false
+    readonly property var rootPages: router ? (router.revision, router.rootPages) : []
+    readonly property bool shellOnRoot: rootPages.length > 0 && rootPages[0].page === "MainShell"
+    readonly property var overlayPages: shellOnRoot ? rootPages.slice(1) : rootPages
 
     MainShell {
         anchors.fill: parent
         router: view.router
-        visible: view.shellShown
+        // Drawn only while no root page covers it completely.
+        visible: view.shellOnRoot && (view.overlayPages.length === 0 || navigator.busy)
+        enabled: view.shellOnRoot && view.overlayPages.length === 0
     }
 
-    RoutedPage {
-        objectName: "rootRoutedPage"
+    // The desktop's back gesture; refused while a gate holds it.
+    Shortcut {
+        sequences: [StandardKey.Back]
+        enabled: view.router !== null
+        onActivated: view.router.back()
+    }
+
+    NavigatorStack {
+        id: navigator
+        objectName: "rootNavigator"
         anchors.fill: parent
-        visible: !view.shellShown
         router: view.router
-        entry: view.router && !view.shellShown ? view.router.visibleEntry : ({})
+        isRoot: true
+        pages: view.overlayPages
     }
 }

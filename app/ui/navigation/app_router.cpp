@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <coroutine>
 
 #include "utils/log_utils.h"
@@ -274,6 +275,31 @@ void AppRouter::goBranch(int branch, bool resetToRoot) {
   currentBranch_ = branch;
   showShell();
   changed(before);
+}
+
+bool AppRouter::backHeld() const {
+  return std::any_of(backHolders_.begin(), backHolders_.end(), [](const QPointer<QObject>& h) { return !h.isNull(); });
+}
+
+void AppRouter::holdBack(QObject* holder) {
+  if (!holder) return;
+  std::erase_if(backHolders_, [](const QPointer<QObject>& h) { return h.isNull(); });
+  for (const auto& h : backHolders_) {
+    if (h == holder) return;
+  }
+  backHolders_.emplace_back(holder);
+}
+
+void AppRouter::releaseBack(QObject* holder) {
+  std::erase_if(backHolders_, [holder](const QPointer<QObject>& h) { return h.isNull() || h == holder; });
+}
+
+bool AppRouter::back() {
+  if (backHeld()) {
+    LogUtils::log(QStringLiteral("⛔ [Router] 返回被拦截: ") + location());
+    return false;
+  }
+  return pop();
 }
 
 // --- views -------------------------------------------------------------------------

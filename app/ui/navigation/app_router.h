@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -74,6 +75,14 @@ class AppRouter : public QObject {
   // Shows a shell branch; with resetToRoot its stack goes back to its root page.
   Q_INVOKABLE void goBranch(int branch, bool resetToRoot = false);
 
+  // The user's back gesture (Alt+Left, the back key): pops like pop(), but is
+  // refused while anything holds back (a modal gate). Returns whether it popped.
+  Q_INVOKABLE bool back();
+  // `holder` refuses back until it releases it or goes away.
+  void holdBack(QObject* holder);
+  void releaseBack(QObject* holder);
+  bool backHeld() const;
+
   void dispose();
   bool disposed() const { return disposed_; }
 
@@ -119,6 +128,7 @@ class AppRouter : public QObject {
   int nextId_ = 1;
   int revision_ = 0;
   bool disposed_ = false;
+  std::vector<QPointer<QObject>> backHolders_;
 };
 
 // The app's route table (pages of areas that do not exist yet are placeholders).

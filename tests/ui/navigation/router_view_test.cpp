@@ -23,7 +23,10 @@ class RouterViewTest : public ::testing::Test {
     ASSERT_TRUE(view) << component.errorString().toStdString();
     view->setProperty("router", QVariant::fromValue(&router));
   }
-  QQuickItem* host() const { return test::findQuickItem(view.get(), "rootRoutedPage"); }
+  QQuickItem* host() const {
+    auto* navigator = test::findQuickItem(view.get(), "rootNavigator");
+    return navigator ? navigator->property("currentItem").value<QQuickItem*>() : nullptr;
+  }
   QQuickItem* loaded() const { return host() ? host()->property("item").value<QQuickItem*>() : nullptr; }
   bool hostFailed() const { return host()->property("failed").toBool(); }
 

@@ -10,13 +10,15 @@ Item {
     objectName: "dataInitializationGate"
     default property alias content: holder.data
     readonly property bool ready: model.ready
+    property AppRouter router
 
-    DataInitializationGateModel { id: model }
+    DataInitializationGateModel { id: model; router: gate.router }
 
     Item {
         id: holder
         anchors.fill: parent
         enabled: model.ready  // no pointer, keys or focus until ready
+        Accessible.ignored: !model.ready
     }
 
     Rectangle {

@@ -11,8 +11,6 @@ Rectangle {
     signal accepted()
     signal declined()
     signal openDocument(string title, url url)
-    property url agreementUrl
-    property url privacyUrl
 
     implicitHeight: column.implicitHeight + 48
     radius: 28
@@ -61,13 +59,15 @@ Rectangle {
                 width: 6; height: 6; radius: 3
                 color: Theme.primary
             }
-            Flow {
+            Column {
                 Layout.fillWidth: true
                 spacing: 4
-                Label { text: "点击同意即表示已阅读并同意"; font.pixelSize: 13; color: dialog.bodyColor }
-                AgreementLink { label: "《用户协议》"; onClicked: dialog.openDocument(label, dialog.agreementUrl) }
-                Label { text: " "; font.pixelSize: 13 }
-                AgreementLink { label: "《隐私政策》"; onClicked: dialog.openDocument(label, dialog.privacyUrl) }
+                Label { text: "点击同意即表示已阅读并同意"; font.pixelSize: 13; lineHeight: 1.4; color: dialog.bodyColor }
+                AgreementLinksText {
+                    width: parent.width
+                    textColor: dialog.bodyColor
+                    onOpen: (title, url) => dialog.openDocument(title, url)
+                }
             }
         }
         RowLayout {
@@ -117,22 +117,6 @@ Rectangle {
             lineHeight: 1.4
             font.pixelSize: 14
             color: dialog.bodyColor
-        }
-    }
-
-    component AgreementLink: Label {
-        property string label
-        signal clicked()
-        text: label
-        font.pixelSize: 13
-        font.weight: Font.DemiBold
-        font.underline: true
-        color: Theme.primary
-        leftPadding: 2; rightPadding: 2; topPadding: 4; bottomPadding: 4
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: parent.clicked()
         }
     }
 }

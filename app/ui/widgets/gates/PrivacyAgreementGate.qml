@@ -1,17 +1,28 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Pellbrook
 
-// Shows `content` only once the agreement is accepted; before that an empty
-// page under a barrier with a spinner (while the flag is read) or the
+// Shows `content` only once the agreement is accepted; before that the gate's
+// own navigator (an empty page, then any agreement document opened from the
+// dialog) under a barrier with a spinner (while the flag is read) or the
 // agreement dialog. The content is not built before acceptance.
 Item {
     id: gate
     objectName: "privacyAgreementGate"
     property Component content
 
-    PrivacyAgreementGateModel { id: model }
+    PrivacyAgreementGateModel {
+        id: model
+        onDocumentRequested: (title, url) => documents.push(documentPage, {
+            arguments: { url: url.toString(), title: title },
+            closeAction: () => gate.closeDocument()
+        })
+    }
+
+    function closeDocument() {
+        documents.pop()
+        model.documentClosed()
+    }
 
     Loader {
         anchors.fill: parent
@@ -19,13 +30,45 @@ Item {
         sourceComponent: gate.content
     }
 
-    Rectangle {
+    Item {
         anchors.fill: parent
         visible: !model.accepted
-        color: Theme.surface
+
+        StackView {
+            id: documents
+            objectName: "privacyGateNavigator"
+            anchors.fill: parent
+            initialItem: Rectangle { color: Theme.surface }
+            pushEnter: Transition {
+                ParallelAnimation {
+                    NumberAnimation {
+                        property: "x"; from: documents.width * PageTransitions.slideFraction; to: 0
+                        duration: PageTransitions.reducedMotion ? 0 : PageTransitions.duration; easing.type: Easing.OutCubic
+                    }
+                    NumberAnimation {
+                        property: "opacity"; from: PageTransitions.startOpacity; to: 1
+                        duration: PageTransitions.reducedMotion ? 0 : PageTransitions.duration; easing.type: Easing.OutCubic
+                    }
+                }
+            }
+            pushExit: Transition { PauseAnimation { duration: PageTransitions.reducedMotion ? 0 : PageTransitions.duration } }
+            popEnter: Transition { PauseAnimation { duration: 0 } }
+            popExit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 0 } }
+        }
+        Component {
+            id: documentPage
+            WebViewPage {
+                // The document page is the route here: its loading waits for the push.
+                route: lifecycle
+                RouteLifecycle { id: lifecycle }
+                StackView.onActivated: lifecycle.markEntered()
+                StackView.onRemoved: lifecycle.markRemoved()
+            }
+        }
 
         Rectangle {
             anchors.fill: parent
+            visible: model.loading || model.showDialog
             color: "#99000000"
             MouseArea { anchors.fill: parent; hoverEnabled: true }  // a modal barrier
         }
@@ -41,8 +84,6 @@ Item {
             onAccepted: model.accept()
             onDeclined: model.decline()
             onOpenDocument: (title, url) => model.openDocument(title, url)
-            agreementUrl: model.agreementUrl
-            privacyUrl: model.privacyUrl
         }
     }
 }

@@ -10,16 +10,38 @@ namespace pellbrook {
 DataInitializationGateModel::DataInitializationGateModel(QObject* parent) : QObject(parent) {}
 
 DataInitializationGateModel::DataInitializationGateModel(std::shared_ptr<state::Container> container,
-                                                         QObject* parent)
-    : QObject(parent), container_(std::move(container)) {
+                                                         AppRouter* router, QObject* parent)
+    : QObject(parent), container_(std::move(container)), router_(router) {
   watch();
 }
 
+DataInitializationGateModel::~DataInitializationGateModel() {
+  if (router_) router_->releaseBack(this);
+}
+
 void DataInitializationGateModel::componentComplete() {
-  if (!container_) {
-    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
+  if (AppBootstrap* bootstrap = AppBootstrap::mounted()) {
+    if (!container_) container_ = bootstrap->sharedContainer();
+    if (!router_) setRouter(bootstrap->router());
   }
   watch();
+}
+
+void DataInitializationGateModel::setRouter(AppRouter* router) {
+  if (router_ == router) return;
+  if (router_) router_->releaseBack(this);
+  router_ = router;
+  holdBackWhileCovered();
+  emit routerChanged();
+}
+
+void DataInitializationGateModel::holdBackWhileCovered() {
+  if (!router_) return;
+  if (ready_) {
+    router_->releaseBack(this);
+  } else {
+    router_->holdBack(this);
+  }
 }
 
 void DataInitializationGateModel::watch() {
@@ -40,6 +62,7 @@ void DataInitializationGateModel::update() {
   const bool noSubject = database.hasData() && subject.hasData() && !subject.valueOrNull()->has_value();
   ready_ = database.hasData() && subject.hasData() && subject.valueOrNull()->has_value();
   failed_ = database.hasError() || subject.hasError() || noSubject;
+  holdBackWhileCovered();
   emit changed();
 }
 

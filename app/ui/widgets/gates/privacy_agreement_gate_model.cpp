@@ -1,13 +1,12 @@
 #include "ui/widgets/gates/privacy_agreement_gate_model.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QMetaMethod>
 #include <QTimer>
 
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "core/config/build_settings.h"
 #include "data/services/storage_service.h"
 #include "utils/log_utils.h"
 
@@ -19,14 +18,6 @@ PrivacyAgreementGateModel::PrivacyAgreementGateModel(QObject* parent)
 PrivacyAgreementGateModel::PrivacyAgreementGateModel(std::shared_ptr<state::Container> container,
                                                      std::function<void()> quit, QObject* parent)
     : QObject(parent), container_(std::move(container)), quit_(std::move(quit)) {}
-
-QUrl PrivacyAgreementGateModel::agreementUrl() {
-  return QUrl(QString::fromUtf8(build::kFileServerOrigin) + QStringLiteral("/ql/app_ql_agreement.html"));
-}
-
-QUrl PrivacyAgreementGateModel::privacyUrl() {
-  return QUrl(QString::fromUtf8(build::kFileServerOrigin) + QStringLiteral("/ql/app_ql_privacy.html"));
-}
 
 void PrivacyAgreementGateModel::componentComplete() {
   if (!container_) {
@@ -80,9 +71,18 @@ void PrivacyAgreementGateModel::decline() {
 
 void PrivacyAgreementGateModel::openDocument(const QString& title, const QUrl& url) {
   LogUtils::log(QStringLiteral("🌐 _openAgreementDocument 被调用: %1, %2").arg(title, url.toString()));
-  // Only the file server's own pages are opened.
-  if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) return;
-  if (!QDesktopServices::openUrl(url)) LogUtils::log(QStringLiteral("❌ 打开链接失败: ") + url.toString());
+  if (!isSignalConnected(QMetaMethod::fromSignal(&PrivacyAgreementGateModel::documentRequested))) {
+    LogUtils::log(QStringLiteral("❌ navigator 为 null"));
+    return;
+  }
+  set(loading_, false, accepted_);
+  LogUtils::log(QStringLiteral("🌐 准备跳转到 WebViewPage"));
+  emit documentRequested(title, url);
+}
+
+void PrivacyAgreementGateModel::documentClosed() {
+  LogUtils::log(QStringLiteral("🌐 WebViewPage 已关闭"));
+  if (!accepted_) set(loading_, true, accepted_);
 }
 
 }  // namespace pellbrook

@@ -24,8 +24,6 @@ class PrivacyAgreementGateModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(bool showDialog READ showDialog NOTIFY changed)
   Q_PROPERTY(bool accepted READ accepted NOTIFY changed)
-  Q_PROPERTY(QUrl agreementUrl READ agreementUrl CONSTANT)
-  Q_PROPERTY(QUrl privacyUrl READ privacyUrl CONSTANT)
 
  public:
   explicit PrivacyAgreementGateModel(QObject* parent = nullptr);
@@ -36,16 +34,15 @@ class PrivacyAgreementGateModel : public QObject, public QQmlParserStatus {
   bool loading() const { return loading_; }
   bool showDialog() const { return showDialog_; }
   bool accepted() const { return accepted_; }
-  static QUrl agreementUrl();
-  static QUrl privacyUrl();
 
   // Reads the stored flag; runs once.
   QCoro::Task<> ensureAgreement();
   Q_INVOKABLE void accept();
   Q_INVOKABLE void decline();
-  // Opens an agreement document. Until the embedded web view exists the
-  // system browser shows it; the dialog stays up.
+  // Opens an agreement document in a web page on the gate's own navigator;
+  // the dialog is hidden until that page closes (documentClosed).
   Q_INVOKABLE void openDocument(const QString& title, const QUrl& url);
+  Q_INVOKABLE void documentClosed();
 
   QCoro::Task<> acceptAndStore();
 
@@ -54,6 +51,8 @@ class PrivacyAgreementGateModel : public QObject, public QQmlParserStatus {
 
  signals:
   void changed();
+  // The gate's navigator shows the document page.
+  void documentRequested(const QString& title, const QUrl& url);
 
  private:
   void set(bool loading, bool showDialog, bool accepted);

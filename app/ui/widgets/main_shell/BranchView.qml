@@ -1,10 +1,10 @@
 import QtQuick
 import Pellbrook
 
-// One shell branch: the page on top of its own stack.
-RoutedPage {
+// One shell branch: its own navigator over its own stack.
+NavigatorStack {
     id: view
     property int branch
-    readonly property var pages: router ? (router.revision, router.branchPages(branch)) : []
-    entry: pages.length > 0 ? pages[pages.length - 1] : ({})
+    objectName: "branchNavigator" + branch
+    pages: router ? (router.revision, router.branchPages(branch)) : []
 }

@@ -16,6 +16,7 @@ Item {
 
     DataInitializationGate {
         anchors.fill: parent
+        router: shell.router
         ColumnLayout {
             anchors.fill: parent
             spacing: 0

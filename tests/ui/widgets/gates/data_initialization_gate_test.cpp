@@ -1,6 +1,15 @@
 #include "ui/widgets/gates/data_initialization_gate_model.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include "core/platform/qml_engine_setup.h"
+#include "support/quick_items.h"
 
 #include "data/providers/preferences_provider.h"
 #include "data/providers/sqlite_provider.h"
@@ -42,6 +51,68 @@ TEST(DataInitializationGate, AFailedPreparationOffersARetryThatRunsItAgain) {
   ASSERT_TRUE(test::waitUntil([&] { return attempts > before; }));
   EXPECT_TRUE(gate.failed());
   container->dispose();
+}
+
+TEST(DataInitializationGate, BackIsRefusedWhileTheGateIsUp) {
+  test::TempDataFolder folder;
+  auto container = std::make_shared<state::Container>(
+      std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, folder.openPreferences())});
+  AppRouter router(buildRouteTable());
+  router.go("/profile/favorites");
+  {
+    DataInitializationGateModel gate(container, &router);
+    ASSERT_FALSE(gate.ready());
+    EXPECT_FALSE(router.back());
+    EXPECT_EQ(router.location(), "/profile/favorites");
+
+    ASSERT_TRUE(test::waitUntil([&] { return gate.ready(); }));
+    EXPECT_TRUE(router.back());
+    EXPECT_EQ(router.location(), "/profile");
+    router.push("/profile/notes");
+  }
+  EXPECT_TRUE(router.back()) << "a gate that went away holds nothing";
+  container->dispose();
+}
+
+TEST(DataInitializationGate, TheCoveredShellTakesNoPointerOrKeys) {
+  // Without a mounted app the gate never opens.
+  QQmlEngine engine;
+  configureQmlEngine(engine);
+  QQuickWindow window;
+  window.resize(400, 300);
+  QQmlComponent component(&engine);
+  component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import Pellbrook
+DataInitializationGate {
+    width: 400; height: 300
+    property int clicks: 0
+    property int keys: 0
+    Button {
+        objectName: "shellButton"
+        anchors.fill: parent
+        focus: true
+        onClicked: parent.parent.clicks++
+        Keys.onPressed: parent.parent.keys++
+    }
+})", QUrl());
+  std::unique_ptr<QQuickItem> gate(qobject_cast<QQuickItem*>(component.create()));
+  ASSERT_TRUE(gate) << component.errorString().toStdString();
+  gate->setParentItem(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_FALSE(gate->property("ready").toBool());
+
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(200, 150));
+  QTest::keyClick(&window, Qt::Key_A);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(gate->property("clicks").toInt(), 0);
+  EXPECT_EQ(gate->property("keys").toInt(), 0);
+  auto* button = test::findQuickItem(gate.get(), "shellButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->hasActiveFocus());
+  EXPECT_FALSE(button->isEnabled());
 }
 
 }  // namespace

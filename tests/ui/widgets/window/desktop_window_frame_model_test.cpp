@@ -3,57 +3,12 @@
 #include <QCoro/QCoroSignal>
 #include <gtest/gtest.h>
 
+#include "support/fake_window_controller.h"
 #include "support/wait.h"
 
 namespace pellbrook {
 namespace {
-
-// A window manager whose maximise can be held until the test lets it finish.
-class FakeWindowController : public DesktopWindowController {
-  Q_OBJECT
- public:
-  bool isMax = false;
-  bool isFull = false;
-  bool holdMaximize = false;
-  bool failMaximize = false;
-  int maximizeCalls = 0, unmaximizeCalls = 0, minimizeCalls = 0, closeCalls = 0, dragCalls = 0;
-  Qt::Edges resizedFrom;
-
-  void finishMaximize() { emit maximizeReleased(); }
-
-  QCoro::Task<bool> isMaximized() override { co_return isMax; }
-  QCoro::Task<bool> isFullScreen() override { co_return isFull; }
-  QCoro::Task<> startDragging() override {
-    ++dragCalls;
-    co_return;
-  }
-  QCoro::Task<> startResizing(Qt::Edges edges) override {
-    resizedFrom = edges;
-    co_return;
-  }
-  QCoro::Task<> close() override {
-    ++closeCalls;
-    co_return;
-  }
-  QCoro::Task<> maximize() override {
-    ++maximizeCalls;
-    if (holdMaximize) co_await qCoro(this, &FakeWindowController::maximizeReleased);
-    if (failMaximize) throw std::runtime_error("window manager refused");
-    isMax = true;
-  }
-  QCoro::Task<> unmaximize() override {
-    ++unmaximizeCalls;
-    isMax = false;
-    co_return;
-  }
-  QCoro::Task<> minimize() override {
-    ++minimizeCalls;
-    co_return;
-  }
-
- signals:
-  void maximizeReleased();
-};
+using test::FakeWindowController;
 
 TEST(DesktopWindowFrameModel, ReadsTheWindowStateAndFollowsItsEvents) {
   FakeWindowController controller;
@@ -129,4 +84,3 @@ TEST(DesktopWindowFrameModel, ButtonsReachTheWindowManager) {
 }  // namespace
 }  // namespace pellbrook
 
-#include "desktop_window_frame_model_test.moc"

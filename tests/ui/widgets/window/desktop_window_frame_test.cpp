@@ -27,6 +27,7 @@ class QuietController : public DesktopWindowController {
   QCoro::Task<> maximize() override { co_return; }
   QCoro::Task<> unmaximize() override { co_return; }
   QCoro::Task<> minimize() override { co_return; }
+  QCoro::Task<> setFullScreen(bool) override { co_return; }
 };
 
 constexpr const char* kScene = R"(

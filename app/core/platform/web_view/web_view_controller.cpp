@@ -1,0 +1,73 @@
+#include "core/platform/web_view/web_view_controller.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include "core/errors/app_error.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+
+bool isAllowedWebAddress(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  const QString scheme = url.scheme().toLower();
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+std::shared_ptr<WebViewController> WebViewController::create(QQmlEngine& engine) {
+  std::shared_ptr<WebViewController> controller(new WebViewController());
+  QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Pellbrook/core/platform/web_view/WebEngineContent.qml")));
+  QObject* object = component.beginCreate(engine.rootContext());
+  auto* item = qobject_cast<QQuickItem*>(object);
+  if (!item) {
+    delete object;
+    throw PlatformError(QStringLiteral("webview_unavailable"), component.errorString().trimmed());
+  }
+  item->setProperty("controller", QVariant::fromValue(static_cast<QObject*>(controller.get())));
+  component.completeCreate();
+  // The controller owns the item; pages only lend it a place to be drawn.
+  QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+  controller->view_ = item;
+  return controller;
+}
+
+WebViewController::~WebViewController() { release(); }
+
+void WebViewController::release() {
+  if (released_) return;
+  released_ = true;
+  pendingLoad_.complete({false, QStringLiteral("web view released")});
+  // At once, not later: on shutdown no event loop would run a deferred delete,
+  // and the web engine must not outlive the QML engine that made the view.
+  delete view_.data();
+  emit releasedChanged();
+}
+
+bool WebViewController::allowsNavigation(const QUrl& url, bool mainFrame) const {
+  if (isAllowedWebAddress(url)) return true;
+  // Frames of a page may show its own inline content; nothing else leaves the web.
+  if (!mainFrame && (url.scheme() == QLatin1String("about") || url.scheme() == QLatin1String("data"))) return true;
+  LogUtils::log(QStringLiteral("🚫 WebView 拒绝打开非 http(s) 地址: ") + url.toString());
+  return false;
+}
+
+void WebViewController::denyPopup(const QUrl& url) {
+  LogUtils::log(QStringLiteral("🚫 WebView 已阻止弹出窗口: ") + url.toString());
+}
+
+void WebViewController::reportLoad(bool succeeded, const QString& error, const QUrl&) {
+  pendingLoad_.complete({succeeded, error});
+}
+
+QCoro::Task<> WebViewController::loadUrl(QUrl url, std::chrono::milliseconds limit) {
+  if (!isAllowedWebAddress(url)) throw ServiceError(QStringLiteral("只能打开 http 或 https 地址"));
+  if (released_ || !view_) throw PlatformError(QStringLiteral("webview_released"), QStringLiteral("web view released"));
+  pendingLoad_ = OneShot<LoadResult>();
+  auto wait = pendingLoad_.wait(limit);
+  view_->setProperty("url", url);
+  const std::optional<LoadResult> result = co_await wait;
+  if (!result) throw TimeoutError(QStringLiteral("web page load timed out"));
+  if (!result->succeeded) throw ServiceError(result->error.isEmpty() ? QStringLiteral("页面加载失败") : result->error);
+}
+
+}  // namespace pellbrook

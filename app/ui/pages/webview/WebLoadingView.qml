@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+import Pellbrook
+
+// A spinner over the page's background with a line of text below it.
+Rectangle {
+    id: loading
+    property string text
+    color: Theme.surface
+    // Nothing under the loading view takes the pointer.
+    MouseArea { anchors.fill: parent; hoverEnabled: true }
+    Column {
+        anchors.centerIn: parent
+        spacing: 16
+        BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: loading.visible }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: loading.text
+            color: Theme.onSurfaceVariant
+            font.pixelSize: 14
+        }
+    }
+}

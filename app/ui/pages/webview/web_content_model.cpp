@@ -1,0 +1,101 @@
+#include "ui/pages/webview/web_content_model.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlEngine>
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "core/errors/app_error.h"
+#include "core/platform/web_view/windows_web_view_impl.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+
+WebContentModel::WebContentModel(QObject* parent) : QObject(parent) {}
+
+WebContentModel::~WebContentModel() { releaseWebView(); }
+
+void WebContentModel::setUrl(const QString& url) {
+  if (url_ == url) return;
+  url_ = url;
+  emit argumentsChanged();
+}
+
+void WebContentModel::setTitle(const QString& title) {
+  if (title_ == title) return;
+  title_ = title;
+  emit argumentsChanged();
+}
+
+void WebContentModel::setHeaders(const QVariantMap& headers) {
+  if (headers_ == headers) return;
+  headers_ = headers;
+  emit argumentsChanged();
+}
+
+void WebContentModel::setRoute(RouteLifecycle* route) {
+  if (route_ == route) return;
+  route_ = route;
+  emit routeChanged();
+}
+
+QQuickItem* WebContentModel::webView() const { return controller_ ? controller_->view() : nullptr; }
+
+void WebContentModel::setState(bool loading, const QString& error) {
+  isLoading_ = loading;
+  errorMessage_ = error;
+  emit changed();
+}
+
+void WebContentModel::releaseWebView() {
+  if (!controller_) return;
+  auto controller = std::move(controller_);
+  controller_.reset();
+  WindowsWebViewImpl::dispose(controller);
+}
+
+QCoro::Task<> WebContentModel::loadContent() {
+  auto alive = guardOf(this);
+  LogUtils::log(QStringLiteral("🪟 Windows WebView 初始化中: ") + url_);
+  if (!headers_.isEmpty()) {
+    LogUtils::log(QStringLiteral("⚠️ Windows WebView 当前不支持自定义请求头，将忽略: ") +
+                  QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(headers_)).toJson(QJsonDocument::Compact)));
+  }
+  QString error;
+  try {
+    auto initializing = WindowsWebViewImpl::initialize(qmlEngine(this));
+    auto controller = co_await std::move(initializing);
+    if (!alive) {
+      WindowsWebViewImpl::dispose(controller);
+      co_return;
+    }
+    if (controller) {
+      releaseWebView();  // a retry's earlier view, if any
+      controller_ = controller;
+      emit changed();  // the view is there; the loading view stays over it
+      auto loading = WindowsWebViewImpl::loadUrl(controller, QUrl(url_));
+      co_await std::move(loading);
+      LogUtils::log(loadedLogLine());
+    } else {
+      LogUtils::log(QStringLiteral("⚠️ Windows WebView 初始化失败"));
+      error = kLoadFailedMessage;
+    }
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("❌ Windows WebView 初始化异常: ") + errorText(e));
+    error = kLoadFailedMessage;
+  }
+  if (!alive) co_return;
+  setState(false, error);
+}
+
+void WebContentModel::retry() { launch(retryLoad(), QStringLiteral("网页重新加载")); }
+
+QCoro::Task<> WebContentModel::retryLoad() {
+  setState(true, {});
+  releaseWebView();
+  auto loading = loadContent();
+  co_await std::move(loading);
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QQuickItem>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "core/platform/web_view/web_view_controller.h"
+#include "ui/navigation/route_transition.h"
+
+namespace pellbrook {
+
+// What both web pages share: the address, title and headers they were given,
+// the loading and error state, and the web view they made. Each page makes
+// its own controller through the shared web view and releases exactly that
+// one when it closes.
+class WebContentModel : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  QML_ANONYMOUS
+  Q_INTERFACES(QQmlParserStatus)
+  Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY argumentsChanged)
+  Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY argumentsChanged)
+  Q_PROPERTY(QVariantMap headers READ headers WRITE setHeaders NOTIFY argumentsChanged)
+  Q_PROPERTY(pellbrook::RouteLifecycle* route READ route WRITE setRoute NOTIFY routeChanged)
+  Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+  Q_PROPERTY(QQuickItem* webView READ webView NOTIFY changed)
+
+ public:
+  static inline const QString kLoadFailedMessage = QStringLiteral("内容暂时无法打开，请稍后重试。");
+
+  explicit WebContentModel(QObject* parent = nullptr);
+  ~WebContentModel() override;
+
+  const QString& url() const { return url_; }
+  void setUrl(const QString& url);
+  const QString& title() const { return title_; }
+  void setTitle(const QString& title);
+  const QVariantMap& headers() const { return headers_; }
+  void setHeaders(const QVariantMap& headers);
+  RouteLifecycle* route() const { return route_; }
+  void setRoute(RouteLifecycle* route);
+
+  bool isLoading() const { return isLoading_; }
+  const QString& errorMessage() const { return errorMessage_; }
+  QQuickItem* webView() const;
+  const std::shared_ptr<WebViewController>& controller() const { return controller_; }
+
+  // "重新加载": releases this page's web view and loads again.
+  Q_INVOKABLE void retry();
+  QCoro::Task<> loadContent();
+
+  void classBegin() override {}
+  void componentComplete() override {}
+
+ signals:
+  void argumentsChanged();
+  void routeChanged();
+  void changed();
+
+ protected:
+  // Logged once the load has gone through.
+  virtual QString loadedLogLine() const { return QStringLiteral("✅ Windows WebView 加载成功"); }
+  void releaseWebView();
+  void setState(bool loading, const QString& error);
+
+ private:
+  QCoro::Task<> retryLoad();
+
+  QString url_;
+  QString title_;
+  QVariantMap headers_;
+  QPointer<RouteLifecycle> route_;
+  bool isLoading_ = true;
+  QString errorMessage_;
+  std::shared_ptr<WebViewController> controller_;
+};
+
+}  // namespace pellbrook
