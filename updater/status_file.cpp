@@ -21,6 +21,17 @@ bool writeWholeFile(const fs::path& path, const std::string& bytes) {
   return !out.fail();
 }
 
+// Empty when the file is missing or unreadable.
+std::string readStatusRecord(const std::u16string& jobDir) {
+  std::string content;
+  std::ifstream in(fs::path(jobDir) / "status.json", std::ios::binary);
+  if (in) {
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) content.clear();
+  }
+  return content;
+}
+
 }  // namespace
 
 std::string escapeJsonText(std::string_view text) {
@@ -61,13 +72,17 @@ void writeUpdateStatus(const std::u16string& jobDir, std::string_view state, std
 }
 
 std::u16string readUpdateStatus(const std::u16string& jobDir) {
-  std::string content;
-  std::ifstream in(fs::path(jobDir) / "status.json", std::ios::binary);
-  if (in) {
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) content.clear();
-  }
-  return u"升级未完成，失败记录：\n" + fromUtf8(content) + u"\n\n" + jobDir;
+  return u"升级未完成，失败记录：\n" + fromUtf8(readStatusRecord(jobDir)) + u"\n\n" + jobDir;
+}
+
+std::string readUpdateState(const std::u16string& jobDir) {
+  // Every record begins with the state, which holds no quote.
+  static constexpr std::string_view kPrefix = "{\"state\":\"";
+  const std::string record = readStatusRecord(jobDir);
+  if (record.rfind(kPrefix, 0) != 0) return {};
+  const std::size_t end = record.find('"', kPrefix.size());
+  if (end == std::string::npos) return {};
+  return record.substr(kPrefix.size(), end - kPrefix.size());
 }
 
 }  // namespace pellbrook::updater
