@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <chrono>
+#include <thread>
 
 #include "platform.h"
 #include "text_encoding.h"
@@ -19,6 +21,19 @@ bool writeWholeFile(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();  // flushes; a full disk shows here
   return !out.fail();
+}
+
+// On Windows a reader that has status.json open (the app polls it, the broker
+// reads it) makes the replace fail for that moment; a status that is lost
+// that way could turn a good installation into a rollback.
+bool replaceOnceFree(const fs::path& temporary, const fs::path& target) {
+  constexpr int kAttempts = 40;
+  constexpr auto kPause = std::chrono::milliseconds(50);
+  for (int attempt = 1;; ++attempt) {
+    if (platform::replaceFile(temporary, target)) return true;
+    if (attempt == kAttempts) return false;
+    std::this_thread::sleep_for(kPause);
+  }
 }
 
 // Empty when the file is missing or unreadable.
@@ -66,7 +81,7 @@ void writeUpdateStatus(const std::u16string& jobDir, std::string_view state, std
   const fs::path folder(jobDir);
   const fs::path temporary = folder / "status.tmp";
   if (!writeWholeFile(temporary, formatStatusRecord(state, message, exitCode)) ||
-      !platform::replaceFile(temporary, folder / "status.json")) {
+      !replaceOnceFree(temporary, folder / "status.json")) {
     throw std::runtime_error("Cannot write update status");
   }
 }
