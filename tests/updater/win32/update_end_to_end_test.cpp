@@ -82,10 +82,12 @@ class EndToEnd : public ::testing::Test {
     fs::copy_file(testProgram(u"update_fake_installer.exe"), installer());
     setEnvironment(L"PELLBROOK_FAKE_APP_QUIT", (folder_.path() / "quit").wstring());
     setEnvironment(L"PELLBROOK_FAKE_INSTALL_FROM", newProgram().wstring());
+    setEnvironment(L"PELLBROOK_FAKE_INSTALL_RELEASE", (folder_.path() / "release installer").wstring());
     stagingBefore_ = stagingFolders().size();
   }
   ~EndToEnd() override {
-    for (const wchar_t* name : {L"PELLBROOK_FAKE_APP_QUIT", L"PELLBROOK_FAKE_INSTALL_FROM", L"PELLBROOK_FAKE_INSTALL_EXIT"}) {
+    for (const wchar_t* name : {L"PELLBROOK_FAKE_APP_QUIT", L"PELLBROOK_FAKE_INSTALL_FROM", L"PELLBROOK_FAKE_INSTALL_RELEASE",
+                            L"PELLBROOK_FAKE_INSTALL_EXIT"}) {
       ::SetEnvironmentVariableW(name, nullptr);
     }
   }
@@ -115,6 +117,10 @@ class EndToEnd : public ::testing::Test {
     EXPECT_TRUE(waitUntil([&] { return state() == "ready"; }, std::chrono::seconds(60))) << state();
     statusAtReady_ = readFile(job() / "status.json");
     testing::writeFile(folder_.path() / "quit", "quit");
+    // The installer holds on until the test has seen it at work.
+    EXPECT_TRUE(waitUntil([&] { return state() == "installing"; }, std::chrono::seconds(60))) << state();
+    statusWhileInstalling_ = readFile(job() / "status.json");
+    testing::writeFile(folder_.path() / "release installer", "go");
     if (::WaitForSingleObject(broker.get(), 120000) != WAIT_OBJECT_0) return -3;
     DWORD exitCode = 0;
     ::GetExitCodeProcess(broker.get(), &exitCode);
@@ -128,11 +134,13 @@ class EndToEnd : public ::testing::Test {
   TempFolder folder_;
   std::size_t stagingBefore_ = 0;
   std::string statusAtReady_;
+  std::string statusWhileInstalling_;
 };
 
 TEST_F(EndToEnd, InstallsTheUpdateAndStartsTheNewVersion) {
   EXPECT_EQ(runUpdate(), 0);
   EXPECT_EQ(statusAtReady_, formatStatusRecord("ready", "Authorized helper is waiting for application exit", 0));
+  EXPECT_EQ(statusWhileInstalling_, formatStatusRecord("installing", "Installing verified package", 0));
   EXPECT_EQ(readFile(job() / "status.json"), formatStatusRecord("succeeded", "Installed version 2025.12.1.7", 0));
   EXPECT_TRUE(appRelaunched());
   EXPECT_EQ(readExecutableVersion((install() / "pellbrook.exe").u16string()), u"2025.12.1.7");

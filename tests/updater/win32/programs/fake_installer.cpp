@@ -1,7 +1,9 @@
 // Stands in for the downloaded setup program in the end-to-end tests. It
 // copies every file of the folder named by PELLBROOK_FAKE_INSTALL_FROM into
 // the folder of its /DIR= argument, writes its command line into the file of
-// /LOG=, and ends with the code in PELLBROOK_FAKE_INSTALL_EXIT (0 when unset).
+// /LOG=, waits until the file named by PELLBROOK_FAKE_INSTALL_RELEASE exists
+// (when set; at most a minute), and ends with the code in
+// PELLBROOK_FAKE_INSTALL_EXIT (0 when unset).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -48,6 +50,8 @@ int wmain() {
     }
   }
   if (error) return 66;
+  const std::wstring release = environment(L"PELLBROOK_FAKE_INSTALL_RELEASE");
+  for (int waited = 0; !release.empty() && !fs::exists(release) && waited < 60000; waited += 50) ::Sleep(50);
   const std::wstring exitCode = environment(L"PELLBROOK_FAKE_INSTALL_EXIT");
   return exitCode.empty() ? 0 : std::stoi(exitCode);
 }
