@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <chrono>
+#include <thread>
 
 #include "platform.h"
 #include "text_encoding.h"
@@ -19,6 +21,30 @@ bool writeWholeFile(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();  // flushes; a full disk shows here
   return !out.fail();
+}
+
+// On Windows a reader that has status.json open (the app polls it, the broker
+// reads it) makes the replace fail for that moment; a status that is lost
+// that way could turn a good installation into a rollback.
+bool replaceOnceFree(const fs::path& temporary, const fs::path& target) {
+  constexpr int kAttempts = 40;
+  constexpr auto kPause = std::chrono::milliseconds(50);
+  for (int attempt = 1;; ++attempt) {
+    if (platform::replaceFile(temporary, target)) return true;
+    if (attempt == kAttempts) return false;
+    std::this_thread::sleep_for(kPause);
+  }
+}
+
+// Empty when the file is missing or unreadable.
+std::string readStatusRecord(const std::u16string& jobDir) {
+  std::string content;
+  std::ifstream in(fs::path(jobDir) / "status.json", std::ios::binary);
+  if (in) {
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) content.clear();
+  }
+  return content;
 }
 
 }  // namespace
@@ -55,19 +81,23 @@ void writeUpdateStatus(const std::u16string& jobDir, std::string_view state, std
   const fs::path folder(jobDir);
   const fs::path temporary = folder / "status.tmp";
   if (!writeWholeFile(temporary, formatStatusRecord(state, message, exitCode)) ||
-      !platform::replaceFile(temporary, folder / "status.json")) {
+      !replaceOnceFree(temporary, folder / "status.json")) {
     throw std::runtime_error("Cannot write update status");
   }
 }
 
 std::u16string readUpdateStatus(const std::u16string& jobDir) {
-  std::string content;
-  std::ifstream in(fs::path(jobDir) / "status.json", std::ios::binary);
-  if (in) {
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) content.clear();
-  }
-  return u"升级未完成，失败记录：\n" + fromUtf8(content) + u"\n\n" + jobDir;
+  return u"升级未完成，失败记录：\n" + fromUtf8(readStatusRecord(jobDir)) + u"\n\n" + jobDir;
+}
+
+std::string readUpdateState(const std::u16string& jobDir) {
+  // Every record begins with the state, which holds no quote.
+  static constexpr std::string_view kPrefix = "{\"state\":\"";
+  const std::string record = readStatusRecord(jobDir);
+  if (record.rfind(kPrefix, 0) != 0) return {};
+  const std::size_t end = record.find('"', kPrefix.size());
+  if (end == std::string::npos) return {};
+  return record.substr(kPrefix.size(), end - kPrefix.size());
 }
 
 }  // namespace pellbrook::updater

@@ -24,4 +24,8 @@ void writeUpdateStatus(const std::u16string& jobDir, std::string_view state, std
 // stands (nothing when unreadable) and the job folder.
 std::u16string readUpdateStatus(const std::u16string& jobDir);
 
+// The `state` of the record as it stands; empty when there is none or it
+// cannot be read.
+std::string readUpdateState(const std::u16string& jobDir);
+
 }  // namespace pellbrook::updater

@@ -85,5 +85,16 @@ TEST(ReadUpdateStatus, FramesTheRecordWithThePrefixAndTheFolder) {
   EXPECT_EQ(readUpdateStatus(job.text()), u"升级未完成，失败记录：\nbad \uFFFD byte\n\n" + job.text());
 }
 
+TEST(ReadUpdateState, ReadsTheStateOfARecordAndNothingElse) {
+  TempFolder job;
+  EXPECT_EQ(readUpdateState(job.text()), "");
+  writeUpdateStatus(job.text(), "installing", "state \"succeeded\"", 0);
+  EXPECT_EQ(readUpdateState(job.text()), "installing");
+  for (const char* content : {"", "{\"state\":\"ready", "{\"message\":\"x\",\"state\":\"ready\"}"}) {
+    writeFile(job.path() / "status.json", content);
+    EXPECT_EQ(readUpdateState(job.text()), "") << content;
+  }
+}
+
 }  // namespace
 }  // namespace pellbrook::updater

@@ -3,12 +3,13 @@
 #include <windows.h>
 
 #include "command_line_arguments.h"
-#include "self_test.h"
+#include "update_modes.h"
 #include "updater_main.h"
+#include "win32_update_platform.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace pellbrook::updater;
-  UpdaterModes modes;
-  modes.selfTest = runRollbackSelfTest;
-  return updaterMain(processCommandLineArguments(), modes);
+  restrictLibrarySearchToSystemFolder();
+  Win32UpdatePlatform platform;
+  return updaterMain(processCommandLineArguments(), updaterModesFor(platform));
 }
