@@ -13,4 +13,16 @@ QCoro::Task<> AnalyticsService::initialize() {
   enabled_ = false;  // desktop: statistics off
 }
 
+QCoro::Task<> AnalyticsService::signIn(QString userId, QString provider) {
+  Q_UNUSED(provider);
+  if (userId.trimmed().isEmpty()) co_return;
+  co_await initialize();
+  if (!enabled_) co_return;
+}
+
+QCoro::Task<> AnalyticsService::signOff() {
+  co_await initialize();
+  if (!enabled_) co_return;
+}
+
 }  // namespace pellbrook

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <QCoro/QCoroTask>
 
 namespace pellbrook {
@@ -11,6 +13,10 @@ class AnalyticsService {
   static AnalyticsService& instance();
 
   QCoro::Task<> initialize();
+  // The signed-in profile. A blank user id does nothing at all; otherwise the
+  // facade initialises and, being off, stops there. `provider` is not passed on.
+  QCoro::Task<> signIn(QString userId, QString provider);
+  QCoro::Task<> signOff();
   bool initialized() const { return initialized_; }
   bool enabled() const { return enabled_; }
 
