@@ -10,7 +10,7 @@ set(PELLBROOK_BUILD_NUMBER "1" CACHE STRING "Build number")
 set(PELLBROOK_MOCK_EXAM_HOST "exam.pellbrook.example.com" CACHE STRING "Host of the hosted mock-exam page")
 set(PELLBROOK_ONLINE_PRACTICE_URL "https://practice.pellbrook.example.com/" CACHE STRING "Default page of the full-window online practice route")
 set(PELLBROOK_VIDEO_CLOUD_APP_ID "1300000000" CACHE STRING "Application id of the video cloud player")
-set(PELLBROOK_INIT_DATA_SEGMENT "app-config" CACHE STRING "Last path segment of the start-up data endpoint (\"/v1/init/<segment>\")")
+set(PELLBROOK_INIT_DATA_SEGMENT "app-config" CACHE STRING "Last path segment of the start-up data endpoint (/v1/init/<segment>)")
 # Run-time overrides of the base URL come from PELLBROOK_API_BASE_URL in the
 # environment; this one is fixed into a build (empty in the shipped build).
 set(PELLBROOK_API_CONFIGURED_BASE_URL "" CACHE STRING "Base URL that replaces the built-in default (empty: the default)")
