@@ -187,8 +187,9 @@ TEST_F(CurrentUserTest, LogoutEndsTheServerSessionWithItsOwnTokenThenOpensAGuest
   EXPECT_FALSE(notifier->signedIn()) << "signed out at once";
   EXPECT_FALSE(userCached());
 
+  // The request left before the clean-up; it reaches the server a moment later.
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/logout") == 1; }));
   const auto logouts = server->requests("/v1/auth/logout");
-  ASSERT_EQ(logouts.size(), 1);
   EXPECT_EQ(logouts.front().bearerToken(), userToken) << "the server is told which session ends";
 
   ASSERT_TRUE(test::waitUntil([&] { return guestSessionStored(); }));

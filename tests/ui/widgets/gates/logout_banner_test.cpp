@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include "core/platform/qml_engine_setup.h"
 #include "support/qt_printers.h"
@@ -56,7 +57,11 @@ TEST(LogoutBanner, IsWordedByTheReasonAndDrawnAsAWarningStrip) {
   window->setProperty("reason", QStringLiteral("session_revoked"));
   QQuickItem* banner = test::findQuickItem(window->contentItem(), QStringLiteral("logoutBanner"));
   ASSERT_TRUE(banner);
-  EXPECT_EQ(banner->height(), text->height() + 24) << "12 px above and below the text";
+  QQuickItem* icon = test::findQuickItem(window->contentItem(), QStringLiteral("logoutBannerIcon"));
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(banner->height(), std::max(text->height(), icon->height()) + 24) << "12 px above and below";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QTest::qWait(100);  // a frame with the last reason
   const QImage image = window->grabWindow();
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(QColor(image.pixel(4, 4)), QColor(0xFFFFE0B2)) << "the strip's background";
