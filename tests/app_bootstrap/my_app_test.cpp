@@ -9,6 +9,8 @@
 
 #include "data/api/api_auth_hooks.h"
 #include "data/providers/preferences_provider.h"
+#include "data/services/auth_service.h"
+#include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
 #include "services/analytics_service.h"
 #include "services/auth_status_poller.h"
@@ -17,6 +19,7 @@
 #include "services/windows_update_service.h"
 #include "support/static_file_server.h"
 #include "support/temp_data_folder.h"
+#include "support/test_api_server.h"
 #include "support/wait.h"
 #include "ui/providers/auth_state_provider.h"
 #include "ui/providers/current_user_provider.h"
@@ -31,18 +34,32 @@ class MyAppTest : public ::testing::Test {
     ApiAuthHooks::resetForTesting();
     AnalyticsService::instance().resetForTesting();
     preferences = folder.openPreferences();
+    StorageService::setSharedPreferences(preferences);
+    SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+    // Account requests go to a server of this test only.
+    ApiClient::Options options;
+    options.baseUrl = server.baseUrl();
+    client = std::make_unique<ApiClient>(options);
     // No host is allowed: the update client's checks fail before any traffic.
     auto offlineUpdates = WindowsUpdateConfig::defaults();
     offlineUpdates.allowedHost.clear();
     container = std::make_shared<state::Container>(
         std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, preferences),
-                                     state::overrideWithValue(windowsUpdateConfigProvider, offlineUpdates)});
+                                     state::overrideWithValue(windowsUpdateConfigProvider, offlineUpdates),
+                                     authServiceProvider.overrideWith([this](state::Ref&) {
+                                       return std::make_shared<AuthService>(
+                                           std::make_shared<AuthApiService>(*client),
+                                           [] { return SecureStorageService::getDeviceId(); });
+                                     })});
     router = createRouter();
   }
   void TearDown() override {
     app.reset();
     container->dispose();
     ApiAuthHooks::resetForTesting();
+    client.reset();
+    SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+    StorageService::setSharedPreferences(nullptr);
   }
 
   void startApp() {
@@ -59,6 +76,8 @@ class MyAppTest : public ::testing::Test {
   void accept() { preferences->setBool(StorageService::kPrivacyAgreementAcceptedKey, true); }
 
   test::TempDataFolder folder;
+  test::TestApiServer server;
+  std::unique_ptr<ApiClient> client;
   std::shared_ptr<PreferencesStore> preferences;
   std::shared_ptr<state::Container> container;
   std::shared_ptr<AppRouter> router;
@@ -139,12 +158,19 @@ TEST_F(MyAppTest, AnAlreadyAcceptedAgreementStartsAtTheFirstCheck) {
 
 TEST_F(MyAppTest, AuthEventsSignOutLocallyExceptARefreshSuccess) {
   accept();
+  // A signed-in session from an earlier run.
+  const auto tokens = server.issueTokens();
+  test::waitFor(SecureStorageService::saveAccessToken(tokens.accessToken));
+  test::waitFor(SecureStorageService::saveRefreshToken(tokens.refreshToken));
+  test::waitFor(SecureStorageService::saveIsGuest(false));
   preferences->setString("user_data", R"({"id":"u1","nickname":"小明"})");
+  server.replyJson("GET", "/v1/auth/user", test::ScriptedReply::ok(Json{{"id", "u1"}, {"nickname", "小明"}}).json);
   startApp();
   drawFrame();
   ASSERT_TRUE(test::waitUntil([&] { return app->servicesStarted(); }));
   auto authState = container->read(authStateProvider);
   auto user = container->read(currentUserProvider);
+  ASSERT_TRUE(test::waitUntil([&] { return user->restored(); }));
   ASSERT_TRUE(user->signedIn()) << "the cached user was restored";
 
   ApiAuthHooks::onAuthEvent()(QStringLiteral("invalid_refresh"));

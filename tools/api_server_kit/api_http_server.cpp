@@ -40,7 +40,8 @@ void readTarget(const QByteArray& target, ServerRequest& request) {
   const QByteArray base = QByteArray(ApiHttpServer::kBasePath).mid(1);
   if (!parts.isEmpty() && parts.first() == base) parts.removeFirst();
   for (const QByteArray& part : parts) request.segments << QUrl::fromPercentEncoding(part);
-  request.path = QLatin1Char('/') + request.segments.join(QLatin1Char('/'));
+  // The path as sent: an encoded "/" inside an id must not look like a path step.
+  request.path = QLatin1Char('/') + QString::fromUtf8(parts.join('/'));
 }
 
 }  // namespace
@@ -114,7 +115,12 @@ QString ApiHttpServer::baseUrl() const {
 }
 
 void ApiHttpServer::route(const QString& method, const QString& pattern, Handler handler) {
-  Route added{method.toUpper(), pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), 0, std::move(handler)};
+  // Literal segments compare with the decoded segments of a request.
+  QStringList segments;
+  for (const QString& segment : pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    segments << (segment.startsWith(QLatin1Char(':')) ? segment : QUrl::fromPercentEncoding(segment.toUtf8()));
+  }
+  Route added{method.toUpper(), std::move(segments), 0, std::move(handler)};
   for (const QString& segment : added.pattern) added.literals += segment.startsWith(QLatin1Char(':')) ? 0 : 1;
   for (Route& existing : routes_) {
     if (existing.method == added.method && existing.pattern == added.pattern) {

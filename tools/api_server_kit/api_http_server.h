@@ -22,7 +22,7 @@ namespace pellbrook::apiserver {
 // One request as the server received it.
 struct ServerRequest {
   QString method;
-  QString path;          // below the base path ("/v1/..."), percent-decoded
+  QString path;          // below the base path ("/v1/..."), as sent (ids stay percent-encoded)
   QStringList segments;  // the path's segments, each decoded on its own
   QUrlQuery query;
   QMap<QString, QString> headers;  // names in lower case

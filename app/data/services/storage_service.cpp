@@ -84,13 +84,15 @@ bool StorageService::hasCachedUser(const PreferencesStore& preferences) {
   return parseObject(preferences.getString(kUserDataKey)).has_value();
 }
 
-QCoro::Task<> StorageService::saveUser(Json user) {
-  sharedPreferences()->setString(kUserDataKey, jsonText(user));
+QCoro::Task<> StorageService::saveUser(User user) {
+  sharedPreferences()->setString(kUserDataKey, jsonText(user.toJson()));
   co_return;
 }
 
-QCoro::Task<std::optional<Json>> StorageService::loadUser() {
-  co_return parseObject(sharedPreferences()->getString(kUserDataKey));
+QCoro::Task<std::optional<User>> StorageService::loadUser() {
+  const auto object = parseObject(sharedPreferences()->getString(kUserDataKey));
+  if (!object) co_return std::nullopt;
+  co_return User::fromJson(*object);
 }
 
 QCoro::Task<> StorageService::clearUser() {

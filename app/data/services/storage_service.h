@@ -12,6 +12,7 @@
 #include "core/json/json.h"
 #include "core/platform/preferences_store.h"
 #include "core/state/provider.h"
+#include "data/models/user_model.h"
 
 namespace pellbrook {
 
@@ -55,10 +56,10 @@ class StorageService {
   // Whether the preferences hold a cached signed-in user (a JSON object).
   static bool hasCachedUser(const PreferencesStore& preferences);
 
-  // The cached signed-in user as its JSON object.
-  static QCoro::Task<> saveUser(Json user);
+  // The cached signed-in user, as its camelCase JSON object.
+  static QCoro::Task<> saveUser(User user);
   // None when missing, empty or not a JSON object (the stored text stays).
-  static QCoro::Task<std::optional<Json>> loadUser();
+  static QCoro::Task<std::optional<User>> loadUser();
   static QCoro::Task<> clearUser();
   // Removes the cached user and the legacy session token, nothing else.
   static QCoro::Task<> clearAll();

@@ -1,36 +1,105 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
 
 #include "core/json/json.h"
-#include "core/platform/preferences_store.h"
 #include "core/state/provider.h"
+#include "data/models/user_model.h"
 
 namespace pellbrook {
 
-// Holds the signed-in user (the cached user JSON until the full account model
-// arrives); restores the cached user when it is created.
+class AuthService;
+
+// What the signed-in holder reports of sign-in and sign-off.
+class UserSessionAnalytics {
+ public:
+  virtual ~UserSessionAnalytics() = default;
+  virtual QCoro::Task<> signIn(QString userId, QString provider) = 0;
+  virtual QCoro::Task<> signOff() = 0;
+};
+
+// Forwards to the process-wide analytics facade.
+class DefaultUserSessionAnalytics : public UserSessionAnalytics {
+ public:
+  QCoro::Task<> signIn(QString userId, QString provider) override;
+  QCoro::Task<> signOff() override;
+};
+
+// The one holder and writer of the signed-in user, of the sign-in tokens and of
+// the cached user. Every sign-in or sign-out attempt takes a new session epoch;
+// an older attempt stops at its next stage check, so a late result never
+// overwrites a newer one. The state is none when signed out (also in a guest
+// session).
 class CurrentUserNotifier : public QObject {
   Q_OBJECT
  public:
-  explicit CurrentUserNotifier(std::shared_ptr<PreferencesStore> preferences);
+  struct Collaborators {
+    std::shared_ptr<UserSessionAnalytics> analytics;
+    std::function<QCoro::Task<>()> initAppSession;
+    std::chrono::milliseconds analyticsTimeout{2000};
+    std::chrono::milliseconds guestSessionTimeout{5000};
+    std::function<QCoro::Task<>(User)> saveUser;
 
-  const std::optional<Json>& state() const { return user_; }
+    static Collaborators defaults();
+  };
+
+  // Reads `authServiceProvider` through `ref` at each use; restores the stored
+  // session at once.
+  explicit CurrentUserNotifier(std::shared_ptr<state::Ref> ref, Collaborators collaborators = Collaborators::defaults());
+
+  const std::optional<User>& state() const { return user_; }
   bool signedIn() const { return user_.has_value(); }
+  int sessionEpoch() const { return sessionEpoch_; }
+  // The start-up restore has ended (whatever it found).
+  bool restored() const { return restored_; }
 
-  // Drops the local session: the user and its cache.
+  // Re-reads the user and commits it; with `expectedEpoch`, only while no newer
+  // sign-in or sign-out has begun. Never fails.
+  QCoro::Task<> refreshUser(std::optional<int> expectedEpoch = std::nullopt, bool syncAnalytics = true);
+  // Merges the server's profile fields and gold into the current user. Fails
+  // only with "用户未登录".
+  QCoro::Task<> refreshGold();
+  QCoro::Task<> login(QString phone, QString password);
+  // Turns the current guest session into an account and signs it in.
+  QCoro::Task<> bindPhone(QString phone, QString password);
+  // Signs out at once; the server is told with the session's own token, and a
+  // guest content session is opened in the background.
+  QCoro::Task<> logout();
+  // Drops the local session after the server ended it; no server call.
   QCoro::Task<> invalidateSession();
 
  signals:
   void changed();
 
  private:
-  std::shared_ptr<PreferencesStore> preferences_;
-  std::optional<Json> user_;
+  int beginSessionEpoch(const QString& reason);
+  bool isSessionEpochActive(std::optional<int> expectedEpoch, const QString& stage);
+  std::shared_ptr<AuthService> authService();
+  void setState(std::optional<User> user);
+
+  QCoro::Task<> persistAuthSession(Json reply, QString label, bool isGuest = false);
+  QCoro::Task<> syncAnalyticsUserSession(User user, std::optional<int> expectedEpoch = std::nullopt,
+                                         QString provider = QStringLiteral("APP"));
+  void schedulePostLoginWarmup(const User& user, int epoch, const QString& label);
+  QCoro::Task<> postLoginAnalytics(User user, int epoch, QString label);
+  QCoro::Task<> postLoginRefresh(User user, int epoch, QString label);
+  QCoro::Task<> signInByPhone(QString phone, QString password, bool bind);
+  QCoro::Task<> loadUserFromStorage();
+  QCoro::Task<> finishLogoutInBackground(QString userId, int epoch, QCoro::Task<> serverLogout);
+
+  std::shared_ptr<state::Ref> ref_;
+  Collaborators collaborators_;
+  std::optional<User> user_;
+  int sessionEpoch_ = 0;
+  bool restored_ = false;
 };
 
 extern const state::NotifierProvider<CurrentUserNotifier> currentUserProvider;

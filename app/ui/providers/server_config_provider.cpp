@@ -7,6 +7,7 @@
 #include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "data/api/services/api_service.h"
 
 namespace pellbrook {
 
@@ -97,9 +98,23 @@ QStringList parseSubjectIds(const Json& value, const QStringList& current) {
 
 }  // namespace server_config_parsers
 
+namespace {
+// A free coroutine, not a capturing lambda: the fetch function may be copied
+// away while the request runs.
+QCoro::Task<Json> initDataBody(std::shared_ptr<InitApiService> init) {
+  const ApiResponse reply = co_await init->getInitData();
+  co_return reply.data;
+}
+}  // namespace
+
+ServerConfigFetch fetchInitData(std::shared_ptr<InitApiService> init) {
+  return [init] { return initDataBody(init); };
+}
+
 const state::Provider<ServerConfigFetch> serverConfigFetchProvider(
-    [](state::Ref&) -> ServerConfigFetch {
-      return []() -> QCoro::Task<Json> { co_return Json(); };  // no server yet
+    [](state::Ref&) {
+      // The aggregate lives for the whole process; the pointer does not own it.
+      return fetchInitData(std::shared_ptr<InitApiService>(&apiService().init, [](InitApiService*) {}));
     },
     QStringLiteral("serverConfigFetchProvider"));
 

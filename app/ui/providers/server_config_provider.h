@@ -46,10 +46,13 @@ bool parseBool(const Json& value, bool current);
 QStringList parseSubjectIds(const Json& value, const QStringList& current);
 }  // namespace server_config_parsers
 
-// Fetches the start-up data reply (a POST with an empty JSON object). The
-// endpoint services put the real request here; until then there is no server
-// and the built-in values stay.
+class InitApiService;
+
+// Fetches the start-up data reply body (a POST with an empty JSON object).
 using ServerConfigFetch = std::function<QCoro::Task<Json>()>;
+// The start-up data request of `init`; the service must outlive the fetch.
+ServerConfigFetch fetchInitData(std::shared_ptr<InitApiService> init);
+// Through the process-wide API service; tests override it.
 extern const state::Provider<ServerConfigFetch> serverConfigFetchProvider;
 
 class ServerConfigNotifier : public QObject {

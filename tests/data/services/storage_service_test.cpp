@@ -110,16 +110,23 @@ TEST_F(StorageServiceTest, CachedUserReadsOnlyAJsonObject) {
     EXPECT_TRUE(store->contains(StorageService::kUserDataKey)) << c.what << ": the stored value stays";
   }
 
-  const Json user = {{"id", "u1"}, {"nickname", "小明"}, {"gold", 12}};
+  User user;
+  user.id = QStringLiteral("u1");
+  user.nickname = QStringLiteral("小明");
+  user.gold = 12;
   test::waitFor(StorageService::saveUser(user));
   EXPECT_EQ(test::waitFor(StorageService::loadUser()), user);
+  EXPECT_EQ(Json::parse(store->getString(StorageService::kUserDataKey)->toStdString()), user.toJson())
+      << "cached as the camelCase JSON";
   test::waitFor(StorageService::clearUser());
   EXPECT_FALSE(store->contains(StorageService::kUserDataKey));
 }
 
 TEST_F(StorageServiceTest, ClearAllRemovesOnlyTheUserAndTheLegacyToken) {
   StorageService service(store);
-  test::waitFor(StorageService::saveUser(Json{{"id", "u1"}}));
+  User user;
+  user.id = QStringLiteral("u1");
+  test::waitFor(StorageService::saveUser(user));
   store->setString(StorageService::kSessionTokenKey, QStringLiteral("legacy"));
   test::waitFor(StorageService::saveMobile(QStringLiteral("139")));
   test::waitFor(StorageService::saveDeviceId(QStringLiteral("dev")));

@@ -36,7 +36,7 @@ TEST_F(ApiHttpServerRoutesTest, AnIdStaysOneSegmentWhateverItHolds) {
       QStringLiteral("e1"),   QStringLiteral("e1/secret"), QStringLiteral("../List"), QStringLiteral("a?b=c"),
       QStringLiteral("50%"),  QStringLiteral("评论 1"),     QStringLiteral("x#y"),     QStringLiteral("%2F"),
       QStringLiteral("..."),
-  };
+  };  // "." and ".." never leave the client (pathSegment refuses them)
   for (const QString& id : ids) {
     const Json detail =
         test::waitFor(client->get(QStringLiteral("/v1/exams/detail-optimized/") + pathSegment(id))).data;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "core/errors/app_error.h"
 #include "core/state/container.h"
+#include "data/api/services/init_api_service.h"
+#include "support/api_test_fixture.h"
+#include "support/qt_printers.h"
 #include "support/wait.h"
 
 namespace pellbrook {
@@ -154,6 +159,42 @@ TEST(ServerConfigNotifier, FetchesOncePerContainer) {
   auto second = restarted->read(serverConfigProvider);
   ASSERT_TRUE(test::waitUntil([&] { return second->state().showHideInfo; }));
   EXPECT_EQ(*fetches, 2);
+}
+
+class ServerConfigFetchTest : public test::ApiTestFixture {
+ protected:
+  void SetUp() override {
+    ApiTestFixture::SetUp();
+    storeTokens(server->issueTokens(), /*guest=*/true);
+  }
+  // The notifier's state once its one fetch through the start-up data request has ended.
+  ServerConfig fetched(const ServerConfig& initial) {
+    ServerConfigNotifier notifier(fetchInitData(std::make_shared<InitApiService>(*client)), initial);
+    const int before = server ? server->requestCount(InitApiService::initDataPath()) : 0;
+    if (server) {
+      EXPECT_TRUE(test::waitUntil([&] { return server->requestCount(InitApiService::initDataPath()) > before; }));
+    }
+    QTest::qWait(300);  // the reply is applied or dropped
+    return notifier.state();
+  }
+};
+
+TEST_F(ServerConfigFetchTest, TakesTheInitReplyOrKeepsTheDefaultsOnFailure) {
+  const ServerConfig defaults = ServerConfig::defaults(QDateTime(QDate(2026, 5, 1), QTime(8, 0)));
+  const Json values = {{"djsDay", 12}, {"showHideInfo", true}, {"useChapterV2Subjectids", "a,b"}};
+
+  server->replyJson("POST", InitApiService::initDataPath(), test::ScriptedReply::ok(values).json);
+  EXPECT_EQ(fetched(defaults), defaults.copyWith(QStringLiteral("12天"), true, QStringList{"a", "b"}));
+  const auto request = server->requests(InitApiService::initDataPath()).back();
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.body, Json::object());
+
+  server->replyJson("POST", InitApiService::initDataPath(), Json{{"code", 1}, {"msg", "维护中"}, {"data", values}});
+  EXPECT_EQ(fetched(defaults), defaults) << "a refusal";
+  server->replyJson("POST", InitApiService::initDataPath(), Json{{"error", "boom"}}, 500);
+  EXPECT_EQ(fetched(defaults), defaults) << "a server error";
+  server.reset();
+  EXPECT_EQ(fetched(defaults), defaults) << "no server";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "data/providers/preferences_provider.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
+#include "ui/providers/server_config_provider.h"
 #include "ui/widgets/main_shell/main_shell_tabs.h"
 
 using namespace pellbrook;
@@ -30,8 +31,12 @@ TEST(MainShellTabs, OrderAndVisibility) {
 class MainShellModelTest : public ::testing::Test {
  protected:
   test::TempDataFolder folder;
-  std::shared_ptr<state::Container> container = std::make_shared<state::Container>(
-      std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, folder.openPreferences())});
+  std::shared_ptr<state::Container> container = std::make_shared<state::Container>(std::vector<state::Override>{
+      state::overrideWithValue(sharedPreferencesProvider, folder.openPreferences()),
+      // No server: the shell keeps the built-in configuration.
+      serverConfigFetchProvider.overrideWith([](state::Ref&) -> ServerConfigFetch {
+        return []() -> QCoro::Task<Json> { co_return Json(); };
+      })});
   AppRouter router{buildRouteTable()};
 };
 

@@ -1,0 +1,95 @@
+#include "data/models/user_model.h"
+
+#include <cmath>
+#include <limits>
+
+namespace pellbrook {
+namespace {
+
+// The value under `key`, or under `fallback` when the first is missing or null.
+const Json* valueOf(const Json& map, const char* key, const char* fallback = nullptr) {
+  if (!map.is_object()) return nullptr;
+  const auto it = map.find(key);
+  if (it != map.end() && !it->is_null()) return &*it;
+  if (!fallback) return nullptr;
+  const auto alt = map.find(fallback);
+  if (alt != map.end() && !alt->is_null()) return &*alt;
+  return nullptr;
+}
+
+// A string unchanged; any other value in its plain JSON form (numbers in decimal).
+QString textOf(const Json& value) {
+  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+  return QString::fromStdString(value.dump());
+}
+
+QString textOr(const Json* value) { return value ? textOf(*value) : QString(); }
+
+std::optional<QString> optionalText(const Json* value) {
+  if (!value) return std::nullopt;
+  return textOf(*value);
+}
+
+qint64 wholeNumber(const Json* value) {
+  if (!value || !value->is_number()) return 0;
+  if (value->is_number_integer()) {
+    if (value->is_number_unsigned()) {
+      const auto n = value->get<std::uint64_t>();
+      return n > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(n);
+    }
+    return value->get<qint64>();
+  }
+  const double d = std::trunc(value->get<double>());
+  if (!std::isfinite(d)) return 0;
+  if (d >= 9.2e18) return std::numeric_limits<qint64>::max();
+  if (d <= -9.2e18) return std::numeric_limits<qint64>::min();
+  return static_cast<qint64>(d);
+}
+
+Json nullable(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(); }
+
+}  // namespace
+
+User User::fromJson(const Json& map) {
+  User user;
+  user.id = textOr(valueOf(map, "id"));
+  user.nickname = textOr(valueOf(map, "nickname", "nick_name"));
+  user.mobile = textOr(valueOf(map, "mobile"));
+  if (const Json* avatar = valueOf(map, "avatarUrl", "avatar_url")) {
+    const QString trimmed = textOf(*avatar).trimmed();
+    if (!trimmed.isEmpty()) user.avatarUrl = trimmed;
+  }
+  user.huaweiOpenId = optionalText(valueOf(map, "huaweiOpenId", "huawei_open_id"));
+  user.huaweiUnionId = optionalText(valueOf(map, "huaweiUnionId", "huawei_union_id"));
+  if (const Json* flag = valueOf(map, "hasPassword", "has_password")) {
+    user.hasPassword = flag->is_boolean() ? flag->get<bool>() : textOf(*flag).toLower() == QLatin1String("true");
+  }
+  user.gold = wholeNumber(valueOf(map, "gold"));
+  return user;
+}
+
+Json User::toJson() const {
+  Json json = Json::object();
+  json["id"] = id.toStdString();
+  json["nickname"] = nickname.toStdString();
+  json["mobile"] = mobile.toStdString();
+  json["avatarUrl"] = nullable(avatarUrl);
+  json["huaweiOpenId"] = nullable(huaweiOpenId);
+  json["huaweiUnionId"] = nullable(huaweiUnionId);
+  json["hasPassword"] = hasPassword;
+  json["gold"] = gold;
+  return json;
+}
+
+User User::copyWith(const Changes& changes) const {
+  User copy = *this;
+  if (changes.nickname) copy.nickname = *changes.nickname;
+  if (changes.mobile) copy.mobile = *changes.mobile;
+  if (changes.avatarUrl) copy.avatarUrl = changes.avatarUrl;
+  if (changes.huaweiOpenId) copy.huaweiOpenId = changes.huaweiOpenId;
+  if (changes.huaweiUnionId) copy.huaweiUnionId = changes.huaweiUnionId;
+  if (changes.gold) copy.gold = *changes.gold;
+  return copy;
+}
+
+}  // namespace pellbrook

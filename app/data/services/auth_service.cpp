@@ -1,0 +1,247 @@
+#include "data/services/auth_service.h"
+
+#include "core/errors/app_error.h"
+#include "data/api/services/api_service.h"
+#include "data/services/secure_storage_service.h"
+#include "data/services/storage_service.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+namespace {
+
+const QString kNetworkError = QStringLiteral("网络错误，请稍后重试");
+
+void logStart(const char* operation) {
+  logger().i(QStringLiteral("🔐 [AuthService] %1 开始").arg(QLatin1String(operation)));
+}
+
+void logFailure(const char* operation, const std::exception& error) {
+  logger().e(QStringLiteral("❌ [AuthService] %1 失败: %2").arg(QLatin1String(operation), errorText(error)));
+}
+
+// A refusal that the success check or a token check found.
+[[noreturn]] void refuse(const QString& message) { throw ServiceError(message); }
+
+// Failures the app raises itself pass unchanged; anything else (a programming
+// error such as a reply field of an unexpected type) reads as a network error.
+template <class T>
+QCoro::Task<T> mapped(const char* operation, QCoro::Task<T> task) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      co_return;
+    } else {
+      T value = co_await std::move(task);
+      co_return value;
+    }
+  } catch (const AppError& e) {
+    logFailure(operation, e);
+    throw;
+  } catch (const std::exception& e) {
+    logFailure(operation, e);
+    throw ServiceError(kNetworkError);
+  }
+}
+
+template <class T>
+QCoro::Task<T> asIs(const char* operation, QCoro::Task<T> task) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      co_return;
+    } else {
+      T value = co_await std::move(task);
+      co_return value;
+    }
+  } catch (const std::exception& e) {
+    logFailure(operation, e);
+    throw;
+  }
+}
+
+void requireKeys(const Json& map, std::initializer_list<const char*> keys, const QString& message) {
+  for (const char* key : keys) {
+    if (!map.contains(key)) refuse(message);
+  }
+}
+
+}  // namespace
+
+AuthService::AuthService(std::shared_ptr<AuthApiService> api, DeviceIdReader deviceId)
+    : api_(std::move(api)), deviceId_(std::move(deviceId)) {}
+
+Json AuthService::requireApiSuccess(const Json& body, const QString& fallback) {
+  if (!body.is_object()) refuse(fallback);
+  Json copy = body;
+  const auto success = copy.find("success");
+  if (success != copy.end() && success->is_boolean() && success->get<bool>()) return copy;
+  const auto code = copy.find("code");
+  if (code != copy.end() && code->is_number() && code->get<double>() == 0) return copy;
+  refuse(extractApiErrorMessage(copy, fallback));
+}
+
+QString AuthService::extractApiErrorMessage(const Json& map, const QString& fallback) {
+  const Json* value = nullptr;
+  for (const char* key : {"message", "msg", "code"}) {
+    const auto it = map.find(key);
+    if (it != map.end() && !it->is_null()) {
+      value = &*it;
+      break;
+    }
+  }
+  if (!value) return fallback;
+  const QString text =
+      (value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString::fromStdString(value->dump()))
+          .trimmed();
+  if (text.isEmpty() || text.toLower() == QLatin1String("null")) return fallback;
+  return text;
+}
+
+QCoro::Task<User> AuthService::getUserInfo() {
+  logStart("getUserInfo");
+  auto api = api_;
+  auto work = [api]() -> QCoro::Task<User> {
+    const ApiResponse reply = co_await api->getUserInfo();
+    co_return User::fromJson(requireApiSuccess(reply.data, QStringLiteral("获取用户信息失败")));
+  };
+  auto task = work();
+  co_return co_await asIs<User>("getUserInfo", std::move(task));
+}
+
+QCoro::Task<Json> AuthService::loginV2(QString phone, QString password, QString deviceId) {
+  logStart("loginV2");
+  auto api = api_;
+  auto work = [api, phone, password, deviceId]() -> QCoro::Task<Json> {
+    const ApiResponse reply = co_await api->loginPhone(phone, password, deviceId);
+    Json map = requireApiSuccess(reply.data, QStringLiteral("登录失败"));
+    requireKeys(map, {"access_token", "refresh_token"}, QStringLiteral("登录失败: 响应缺少 token"));
+    co_return map;
+  };
+  auto task = work();
+  co_return co_await asIs<Json>("loginV2", std::move(task));
+}
+
+QCoro::Task<> AuthService::registerAccount(QString phone, QString nickname, QString password, QString code) {
+  logStart("register");
+  auto api = api_;
+  auto work = [api, phone, nickname, password, code]() -> QCoro::Task<> {
+    const ApiResponse reply = co_await api->registerAccount(code, nickname, password, phone);
+    requireApiSuccess(reply.data, QStringLiteral("注册失败"));
+  };
+  auto task = work();
+  co_await mapped<void>("register", std::move(task));
+}
+
+QCoro::Task<> AuthService::sendVerificationCode(QString target, bool isRegister, std::optional<QString> scene) {
+  logStart("sendVerificationCode");
+  const QString sent = scene ? *scene : (isRegister ? QStringLiteral("register") : QStringLiteral("reset"));
+  auto api = api_;
+  auto work = [api, target, sent]() -> QCoro::Task<> {
+    const ApiResponse reply = co_await api->sendCode(target, sent);
+    requireApiSuccess(reply.data, QStringLiteral("发送验证码失败"));
+  };
+  auto task = work();
+  co_await mapped<void>("sendVerificationCode", std::move(task));
+}
+
+QCoro::Task<> AuthService::resetPassword(QString phone, QString newPassword, QString code) {
+  logStart("resetPassword");
+  auto api = api_;
+  auto work = [api, phone, newPassword, code]() -> QCoro::Task<> {
+    const ApiResponse reply = co_await api->resetPassword(phone, code, newPassword);
+    requireApiSuccess(reply.data, QStringLiteral("重置密码失败"));
+  };
+  auto task = work();
+  co_await mapped<void>("resetPassword", std::move(task));
+}
+
+QCoro::Task<> AuthService::setupPhoneLogin(QString phone, QString password, QString code) {
+  logStart("setupPhoneLogin");
+  auto api = api_;
+  auto work = [api, phone, password, code]() -> QCoro::Task<> {
+    const ApiResponse reply = co_await api->setupPhoneLogin(code, password, phone);
+    requireApiSuccess(reply.data, QStringLiteral("设置手机号登录失败"));
+  };
+  auto task = work();
+  co_await asIs<void>("setupPhoneLogin", std::move(task));
+}
+
+QCoro::Task<Json> AuthService::bindPhone(QString deviceId, QString password, QString phone) {
+  logStart("bindPhone");
+  auto api = api_;
+  auto work = [api, deviceId, password, phone]() -> QCoro::Task<Json> {
+    const ApiResponse reply = co_await api->bindPhone(deviceId, password, phone);
+    Json map = requireApiSuccess(reply.data, QStringLiteral("绑定手机号失败"));
+    requireKeys(map, {"access_token", "refresh_token", "sid", "ver"}, QStringLiteral("绑定手机号失败: 响应缺少 token"));
+    co_return map;
+  };
+  auto task = work();
+  co_return co_await asIs<Json>("bindPhone", std::move(task));
+}
+
+QCoro::Task<> AuthService::changePassword(QString newPassword, QString oldPassword) {
+  logStart("changePassword");
+  auto api = api_;
+  auto work = [api, newPassword, oldPassword]() -> QCoro::Task<> {
+    const ApiResponse reply = co_await api->changePassword(oldPassword, newPassword);
+    requireApiSuccess(reply.data, QStringLiteral("修改失败"));
+  };
+  auto task = work();
+  co_await mapped<void>("changePassword", std::move(task));
+}
+
+QCoro::Task<> AuthService::editUser(QString nickname) {
+  logStart("editUser");
+  auto api = api_;
+  auto work = [api, nickname]() -> QCoro::Task<> {
+    const ApiResponse reply = co_await api->updateUserInfo(nickname);
+    requireApiSuccess(reply.data, QStringLiteral("更新失败"));
+  };
+  auto task = work();
+  co_await mapped<void>("editUser", std::move(task));
+}
+
+QCoro::Task<> AuthService::changePhone(QString newPhone) {
+  logStart("changePhone");
+  auto api = api_;
+  auto work = [api, newPhone]() -> QCoro::Task<> {
+    const ApiResponse reply = co_await api->changePhone(newPhone);
+    requireApiSuccess(reply.data, QStringLiteral("修改手机号失败"));
+  };
+  auto task = work();
+  co_await mapped<void>("changePhone", std::move(task));
+}
+
+QCoro::Task<Json> AuthService::guestLogin() {
+  logStart("guestLogin");
+  auto api = api_;
+  auto deviceIdReader = deviceId_;
+  auto work = [api, deviceIdReader]() -> QCoro::Task<Json> {
+    const QString deviceId = co_await deviceIdReader();
+    if (deviceId.isEmpty()) refuse(QStringLiteral("游客登录失败: 设备信息不可用"));
+    const ApiResponse reply = co_await api->guestLogin(deviceId);
+    co_return requireApiSuccess(reply.data, QStringLiteral("游客登录失败"));
+  };
+  auto task = work();
+  co_return co_await asIs<Json>("guestLogin", std::move(task));
+}
+
+QCoro::Task<> AuthService::logout() {
+  logStart("logout");
+  try {
+    co_await api_->logout();
+  } catch (const std::exception& e) {
+    logFailure("logout", e);  // the local clean-up runs anyway
+  }
+  co_await StorageService::clearAll();
+}
+
+const state::Provider<std::shared_ptr<AuthService>> authServiceProvider(
+    [](state::Ref&) {
+      // The aggregate lives for the whole process; the pointer does not own it.
+      std::shared_ptr<AuthApiService> api(&apiService().auth, [](AuthApiService*) {});
+      return std::make_shared<AuthService>(std::move(api), [] { return SecureStorageService::getDeviceId(); });
+    },
+    QStringLiteral("authServiceProvider"));
+
+}  // namespace pellbrook

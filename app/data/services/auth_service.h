@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/json/json.h"
+#include "core/state/provider.h"
+#include "data/api/services/auth_api_service.h"
+#include "data/models/user_model.h"
+
+namespace pellbrook {
+
+// The layer between the account features and the auth endpoints: each call
+// checks that the server reports success, turns a refusal into a ServiceError
+// with the server's message or a fixed default, checks the tokens of a
+// sign-in reply and converts the reply. Keeps no state.
+class AuthService {
+ public:
+  using DeviceIdReader = std::function<QCoro::Task<QString>()>;
+
+  // `api` must outlive the service (the process-wide aggregate, or a test's).
+  AuthService(std::shared_ptr<AuthApiService> api, DeviceIdReader deviceId);
+
+  QCoro::Task<User> getUserInfo();
+  // The reply map; it holds "access_token" and "refresh_token".
+  QCoro::Task<Json> loginV2(QString phone, QString password, QString deviceId);
+  QCoro::Task<> registerAccount(QString phone, QString nickname, QString password, QString code);
+  // The scene sent: `scene` when given, else "register" or "reset".
+  QCoro::Task<> sendVerificationCode(QString target, bool isRegister = true,
+                                     std::optional<QString> scene = std::nullopt);
+  QCoro::Task<> resetPassword(QString phone, QString newPassword, QString code);
+  QCoro::Task<> setupPhoneLogin(QString phone, QString password, QString code);
+  // The reply map; it holds "access_token", "refresh_token", "sid" and "ver".
+  QCoro::Task<Json> bindPhone(QString deviceId, QString password, QString phone);
+  QCoro::Task<> changePassword(QString newPassword, QString oldPassword);
+  QCoro::Task<> editUser(QString nickname);
+  QCoro::Task<> changePhone(QString newPhone);
+  // The reply map; its tokens are checked by the caller.
+  QCoro::Task<Json> guestLogin();
+  // Tells the server; a failed request is logged and ignored. Then the cached
+  // user and the legacy session token are removed.
+  QCoro::Task<> logout();
+
+  // The success check: a map whose "success" is true or whose "code" is the
+  // number 0; anything else fails with the server's message or `fallback`.
+  static Json requireApiSuccess(const Json& body, const QString& fallback);
+  // "message", else "msg", else "code" (only a missing or null value falls
+  // through), as trimmed text; empty or "null" gives `fallback`.
+  static QString extractApiErrorMessage(const Json& map, const QString& fallback);
+
+ private:
+  std::shared_ptr<AuthApiService> api_;
+  DeviceIdReader deviceId_;
+};
+
+// One service over the process-wide aggregate's auth wrapper and the secure
+// store's device id.
+extern const state::Provider<std::shared_ptr<AuthService>> authServiceProvider;
+
+}  // namespace pellbrook

@@ -1,0 +1,332 @@
+#include "ui/providers/current_user_provider.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "core/errors/app_error.h"
+#include "data/services/auth_service.h"
+#include "data/services/secure_storage_service.h"
+#include "data/services/storage_service.h"
+#include "support/api_test_fixture.h"
+#include "support/model_printers.h"
+#include "support/qt_printers.h"
+#include "support/wait.h"
+
+namespace pellbrook {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RecordedRequest;
+using test::ScriptedReply;
+
+class RecordingAnalytics final : public UserSessionAnalytics {
+ public:
+  QCoro::Task<> signIn(QString userId, QString provider) override {
+    calls << QStringLiteral("signIn:%1:%2").arg(userId, provider);
+    co_return;
+  }
+  QCoro::Task<> signOff() override {
+    calls << QStringLiteral("signOff");
+    co_return;
+  }
+  QStringList calls;
+};
+
+class CurrentUserTest : public test::ApiTestFixture {
+ protected:
+  void SetUp() override {
+    ApiTestFixture::SetUp();
+    analytics = std::make_shared<RecordingAnalytics>();
+    server->on("POST", "/v1/auth/login/phone", [this](const RecordedRequest&) {
+      const auto tokens = server->issueTokens();
+      loginTokens << tokens.accessToken;
+      Json data = {{"access_token", tokens.accessToken.toStdString()},
+                   {"refresh_token", tokens.refreshToken.toStdString()},
+                   {"sid", "s1"},
+                   {"ver", 3}};
+      for (auto it = loginOverrides.begin(); it != loginOverrides.end(); ++it) data[it.key()] = it.value();
+      return ScriptedReply::ok(data).delayed(loginDelayMs);
+    });
+    server->on("GET", "/v1/auth/user",
+               [this](const RecordedRequest&) { return ScriptedReply::ok(userJson).delayed(userDelayMs); });
+    server->on("POST", "/v1/auth/logout",
+               [this](const RecordedRequest&) { return ScriptedReply::ok().delayed(logoutDelayMs); });
+    server->on("POST", "/v1/auth/guest", [this](const RecordedRequest&) {
+      const auto tokens = server->issueTokens();
+      guestTokens << tokens.accessToken;
+      return ScriptedReply::ok(Json{{"access_token", tokens.accessToken.toStdString()},
+                                    {"refresh_token", tokens.refreshToken.toStdString()},
+                                    {"sid", "guest-sid"},
+                                    {"ver", 1}})
+          .delayed(guestDelayMs);
+    });
+    container = makeContainer();
+  }
+  void TearDown() override {
+    container->dispose();
+    ApiTestFixture::TearDown();
+  }
+
+  std::shared_ptr<state::Container> makeContainer() {
+    return std::make_shared<state::Container>(std::vector<state::Override>{
+        authServiceProvider.overrideWith([this](state::Ref&) {
+          return std::make_shared<AuthService>(std::make_shared<AuthApiService>(*client),
+                                               [] { return SecureStorageService::getDeviceId(); });
+        }),
+        currentUserProvider.overrideWith([this](state::Ref& ref) {
+          auto collaborators = CurrentUserNotifier::Collaborators::defaults();
+          collaborators.analytics = analytics;
+          collaborators.analyticsTimeout = 200ms;
+          collaborators.guestSessionTimeout = 2000ms;
+          return std::make_shared<CurrentUserNotifier>(ref.shared(), collaborators);
+        })});
+  }
+
+  // The notifier of `c`, once its start-up restore has ended.
+  std::shared_ptr<CurrentUserNotifier> restored(state::Container& c) {
+    auto notifier = c.read(currentUserProvider);
+    EXPECT_TRUE(test::waitUntil([&] { return notifier->restored(); }));
+    return notifier;
+  }
+  std::shared_ptr<CurrentUserNotifier> signedInNotifier() {
+    auto notifier = restored(*container);
+    test::waitFor(notifier->login("13800000000", "pw"));
+    // The warm-up re-read of the user has landed.
+    EXPECT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/user") >= 2; }));
+    QTest::qWait(50);
+    return notifier;
+  }
+
+  std::optional<QString> stored(const char* key) const {
+    const auto& values = store->values();
+    const auto it = values.constFind(QString::fromLatin1(key));
+    return it == values.constEnd() ? std::nullopt : std::optional<QString>(*it);
+  }
+  bool userCached() const { return prefs->contains(StorageService::kUserDataKey); }
+  // The background part of a logout has ended once it logged its last line
+  // or stopped; these tests wait for its visible end instead.
+  bool guestSessionStored() const { return stored("is_guest") == QStringLiteral("true"); }
+
+  std::shared_ptr<RecordingAnalytics> analytics;
+  std::shared_ptr<state::Container> container;
+  Json userJson = {{"id", "u1"}, {"nickname", "小青"}, {"mobile", "138"}, {"gold", 10}, {"hasPassword", false}};
+  Json loginOverrides = Json::object();
+  QStringList loginTokens;
+  QStringList guestTokens;
+  int loginDelayMs = 0;
+  int userDelayMs = 0;
+  int logoutDelayMs = 0;
+  int guestDelayMs = 0;
+};
+
+TEST_F(CurrentUserTest, LoginCommitsTheUserItsTokensAndItsCache) {
+  auto notifier = signedInNotifier();
+  ASSERT_TRUE(notifier->state());
+  EXPECT_EQ(notifier->state()->id, "u1");
+  EXPECT_EQ(stored("access_token"), loginTokens.value(0));
+  EXPECT_EQ(stored("sid"), "s1");
+  EXPECT_EQ(stored("ver"), "3");
+  EXPECT_EQ(stored("is_guest"), "false");
+  EXPECT_FALSE(stored("explicitly_signed_out"));
+  EXPECT_EQ(test::waitFor(StorageService::loadUser()), notifier->state());
+  EXPECT_TRUE(test::waitUntil([&] { return analytics->calls.contains("signIn:u1:PHONE"); }));
+}
+
+TEST_F(CurrentUserTest, ASignInReplyIsCheckedBeforeAnythingIsStored) {
+  struct Case {
+    const char* what;
+    Json overrides;
+    QString failure;  // "" = signed in
+    std::optional<QString> storedVer;
+  };
+  const std::vector<Case> cases = {
+      {"no sid", Json{{"sid", nullptr}}, "PHONE 登录失败: 缺少 sid", std::nullopt},
+      {"access token the text null", Json{{"access_token", "null"}}, "PHONE 登录失败: 缺少 access_token",
+       std::nullopt},
+      {"blank refresh token", Json{{"refresh_token", "  "}}, "PHONE 登录失败: 缺少 refresh_token", std::nullopt},
+      {"ver not a number", Json{{"ver", "x7"}}, "PHONE 登录失败: 缺少 ver", std::nullopt},
+      {"ver as the text 7", Json{{"ver", " 7 "}}, "", QStringLiteral("7")},
+      {"ver as a fraction", Json{{"ver", 8.9}}, "", QStringLiteral("8")},
+  };
+  auto notifier = restored(*container);
+  for (const auto& c : cases) {
+    test::waitFor(SecureStorageService::clearAuth());
+    loginOverrides = c.overrides;
+    QString failure;
+    try {
+      test::waitFor(notifier->login("138", "pw"));
+    } catch (const AppError& e) {
+      failure = e.message();
+    }
+    EXPECT_EQ(failure, c.failure) << c.what;
+    EXPECT_EQ(stored("ver"), c.storedVer) << c.what;
+    EXPECT_EQ(stored("access_token").has_value(), c.failure.isEmpty()) << c.what << ": no token on a failure";
+    EXPECT_EQ(notifier->signedIn(), c.failure.isEmpty()) << c.what;
+  }
+}
+
+TEST_F(CurrentUserTest, ARefusedLoginPassesTheServersMessageOnAndLeavesNoSession) {
+  auto notifier = restored(*container);
+  server->replyJson("POST", "/v1/auth/login/phone", Json{{"code", 1}, {"msg", "密码错误"}});
+  QString failure;
+  try {
+    test::waitFor(notifier->login("138", "bad"));
+  } catch (const AppError& e) {
+    failure = e.message();
+  }
+  EXPECT_EQ(failure, "密码错误");
+  EXPECT_FALSE(notifier->signedIn());
+  EXPECT_FALSE(stored("access_token"));
+}
+
+TEST_F(CurrentUserTest, LogoutEndsTheServerSessionWithItsOwnTokenThenOpensAGuestSession) {
+  auto notifier = signedInNotifier();
+  const QString userToken = *stored("access_token");
+  test::waitFor(notifier->logout());
+  EXPECT_FALSE(notifier->signedIn()) << "signed out at once";
+  EXPECT_FALSE(userCached());
+
+  // The request left before the clean-up; it reaches the server a moment later.
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/logout") == 1; }));
+  const auto logouts = server->requests("/v1/auth/logout");
+  EXPECT_EQ(logouts.front().bearerToken(), userToken) << "the server is told which session ends";
+
+  ASSERT_TRUE(test::waitUntil([&] { return guestSessionStored(); }));
+  EXPECT_EQ(stored("access_token"), guestTokens.value(0));
+  EXPECT_EQ(stored("explicitly_signed_out"), "true") << "the next start stays signed out";
+  EXPECT_FALSE(notifier->signedIn());
+  EXPECT_TRUE(analytics->calls.contains("signOff"));
+
+  // Next start: the guest session stays, nobody is signed in.
+  auto nextStart = makeContainer();
+  auto next = restored(*nextStart);
+  EXPECT_FALSE(next->signedIn());
+  EXPECT_EQ(stored("access_token"), guestTokens.value(0));
+  nextStart->dispose();
+}
+
+TEST_F(CurrentUserTest, LoginThenLogoutRacingLeavesNobodySignedIn) {
+  auto notifier = restored(*container);
+  loginDelayMs = 300;
+  auto login = notifier->login("138", "pw");
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/login/phone") == 1; }));
+  test::waitFor(notifier->logout());
+  EXPECT_NO_THROW(test::waitFor(std::move(login))) << "the older attempt stops quietly";
+  ASSERT_TRUE(test::waitUntil([&] { return guestSessionStored(); }));
+  EXPECT_FALSE(notifier->signedIn());
+  EXPECT_NE(stored("access_token"), loginTokens.value(0)) << "the late login stored nothing";
+  EXPECT_NE(stored("sid"), "s1");
+  EXPECT_FALSE(userCached());
+  EXPECT_EQ(server->requestCount("/v1/auth/user"), 0);
+}
+
+TEST_F(CurrentUserTest, ALateRefreshAfterLogoutCommitsNothing) {
+  auto notifier = signedInNotifier();
+  userDelayMs = 300;
+  auto refresh = notifier->refreshUser(notifier->sessionEpoch());
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/user") == 3; }));
+  test::waitFor(notifier->logout());
+  test::waitFor(std::move(refresh));
+  EXPECT_FALSE(notifier->signedIn());
+  EXPECT_FALSE(userCached());
+}
+
+TEST_F(CurrentUserTest, TheStartUpRefreshDoesNotBringBackAUserWhoSignedOutMeanwhile) {
+  storeTokens(server->issueTokens(), /*guest=*/false);
+  cacheSignedInUser();
+  userDelayMs = 300;
+  auto notifier = container->read(currentUserProvider);
+  ASSERT_TRUE(test::waitUntil([&] { return notifier->signedIn(); })) << "the cached user at once";
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/user") == 1; }));
+  test::waitFor(notifier->logout());
+  ASSERT_TRUE(test::waitUntil([&] { return notifier->restored(); }));
+  QTest::qWait(50);
+  EXPECT_FALSE(notifier->signedIn());
+  EXPECT_FALSE(userCached());
+}
+
+TEST_F(CurrentUserTest, AGuestSessionStillInFlightNeverLandsOverANewLogin) {
+  auto notifier = signedInNotifier();
+  guestDelayMs = 400;
+  test::waitFor(notifier->logout());
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/guest") == 1; }));
+  test::waitFor(notifier->login("138", "pw"));
+  QTest::qWait(600);  // the guest reply has arrived meanwhile
+  ASSERT_TRUE(notifier->state());
+  EXPECT_EQ(stored("access_token"), loginTokens.value(1));
+  EXPECT_EQ(stored("is_guest"), "false");
+  EXPECT_FALSE(stored("explicitly_signed_out"));
+  EXPECT_TRUE(userCached());
+}
+
+TEST_F(CurrentUserTest, ASlowServerLogoutKeepsTheCacheOfALoginThatCommittedMeanwhile) {
+  auto notifier = signedInNotifier();
+  logoutDelayMs = 400;
+  test::waitFor(notifier->logout());
+  test::waitFor(notifier->login("138", "pw"));
+  QTest::qWait(600);  // the server logout answered and cleared the cache once more
+  EXPECT_TRUE(notifier->signedIn());
+  EXPECT_EQ(test::waitFor(StorageService::loadUser()), notifier->state());
+  EXPECT_EQ(stored("access_token"), loginTokens.value(1));
+  EXPECT_EQ(server->requestCount("/v1/auth/guest"), 0);
+}
+
+TEST_F(CurrentUserTest, RefreshGoldMergesTheServersProfileIntoTheCurrentUser) {
+  auto notifier = restored(*container);
+  QString failure;
+  try {
+    test::waitFor(notifier->refreshGold());
+  } catch (const ServiceError& e) {
+    failure = e.message();
+  }
+  EXPECT_EQ(failure, "用户未登录");
+
+  notifier = signedInNotifier();
+  userJson = {{"id", "other"}, {"nickname", "新名字"}, {"gold", 99}, {"hasPassword", true}};
+  test::waitFor(notifier->refreshGold());
+  ASSERT_TRUE(notifier->state());
+  EXPECT_EQ(notifier->state()->id, "u1") << "identity stays";
+  EXPECT_FALSE(notifier->state()->hasPassword);
+  EXPECT_EQ(notifier->state()->nickname, "新名字");
+  EXPECT_EQ(notifier->state()->gold, 99);
+  EXPECT_EQ(test::waitFor(StorageService::loadUser()), notifier->state());
+
+  const User before = *notifier->state();
+  server.reset();  // unreachable
+  EXPECT_NO_THROW(test::waitFor(notifier->refreshGold()));
+  EXPECT_EQ(notifier->state(), before);
+}
+
+TEST_F(CurrentUserTest, InvalidateSessionDropsTheLocalSessionWithoutAServerCall) {
+  auto notifier = signedInNotifier();
+  test::waitFor(notifier->invalidateSession());
+  EXPECT_FALSE(notifier->signedIn());
+  EXPECT_FALSE(userCached());
+  EXPECT_FALSE(stored("access_token"));
+  EXPECT_FALSE(stored("sid"));
+  EXPECT_EQ(stored("explicitly_signed_out"), "true");
+  QTest::qWait(50);
+  EXPECT_EQ(server->requestCount("/v1/auth/logout"), 0);
+  EXPECT_EQ(server->requestCount("/v1/auth/guest"), 0);
+}
+
+TEST_F(CurrentUserTest, StartUpRestoresOnlyWhatTheStoredSessionAllows) {
+  // No token: a stale cache is dropped.
+  cacheSignedInUser();
+  auto first = restored(*container);
+  EXPECT_FALSE(first->signedIn());
+  EXPECT_FALSE(userCached());
+
+  // A token but no cached user: the user is fetched and cached.
+  storeTokens(server->issueTokens(), /*guest=*/false);
+  auto second = makeContainer();
+  auto fetched = restored(*second);
+  ASSERT_TRUE(fetched->state());
+  EXPECT_EQ(fetched->state()->id, "u1");
+  EXPECT_TRUE(userCached());
+  second->dispose();
+}
+
+}  // namespace
+}  // namespace pellbrook
