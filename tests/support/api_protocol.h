@@ -1,31 +1,4 @@
 #pragma once
 
-// The API server's side of the wire protocol: opening request envelopes,
-// sealing replies, JWT-shaped tokens. Depends only on pellbrook_core so that
-// a development server can use it as well as the tests.
-
-#include <QByteArray>
-#include <QString>
-
-#include <optional>
-
-#include "core/json/json.h"
-
-namespace pellbrook::protocol {
-
-// A token of three Base64url parts whose payload carries "exp" (seconds since
-// the epoch), "sub" and a unique "jti". The signature part is not checked.
-QString makeJwt(qint64 expSeconds, const QString& subject = QStringLiteral("guest"));
-// The payload's "exp", or none when the token is not JWT-shaped.
-std::optional<qint64> jwtExpiry(const QString& token);
-
-// {"encrypted": Base64(IV + AES-256-GCM(JSON) + tag)} under the transport key.
-Json seal(const Json& value);
-// The plain body of a request: an envelope opened, any other JSON as it is;
-// none when an envelope does not open.
-std::optional<Json> openRequestBody(const Json& body);
-
-// The server's reply envelope: {"code", "msg", "data"} (data left out when null).
-Json envelope(const Json& data, const Json& code = 0, const QString& msg = QStringLiteral("ok"));
-
-}  // namespace pellbrook::protocol
+// The protocol helpers live with the server kit that the dev server shares.
+#include "api_server_kit/api_protocol.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/api_protocol.h"
+#include "api_server_kit/api_protocol.h"
 
 namespace pellbrook {
 namespace {

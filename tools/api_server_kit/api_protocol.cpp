@@ -1,4 +1,4 @@
-#include "support/api_protocol.h"
+#include "api_server_kit/api_protocol.h"
 
 #include <QAtomicInteger>
 #include <QStringList>
@@ -12,10 +12,16 @@ QByteArray base64Url(const QByteArray& bytes) {
 }
 }  // namespace
 
-QString makeJwt(qint64 expSeconds, const QString& subject) {
+QString makeJwt(qint64 expSeconds, const QString& subject, const Json& claims) {
   static QAtomicInteger<qint64> serial = 0;
   const Json header = {{"alg", "HS256"}, {"typ", "JWT"}};
-  const Json payload = {{"sub", subject.toStdString()}, {"exp", expSeconds}, {"jti", qint64(++serial)}};
+  // The random part keeps tokens unique across restarts of a server that
+  // persists them.
+  Json payload = {{"sub", subject.toStdString()},
+                  {"exp", expSeconds},
+                  {"jti", base64Url(SecureCryptoUtils::randomBytes(9)).toStdString() + '-' +
+                              std::to_string(qint64(++serial))}};
+  if (claims.is_object()) payload.update(claims);
   return QString::fromLatin1(base64Url(QByteArray::fromStdString(header.dump())) + '.' +
                              base64Url(QByteArray::fromStdString(payload.dump())) + '.' +
                              base64Url(QByteArrayLiteral("test-signature")));

@@ -1,0 +1,72 @@
+#include "api_server_kit/api_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include "data/api/services/endpoint_service.h"
+#include "support/api_test_fixture.h"
+#include "support/wait.h"
+
+namespace pellbrook {
+namespace {
+
+using test::RecordedRequest;
+using test::ScriptedReply;
+
+class ApiHttpServerRoutesTest : public test::ApiTestFixture {
+ protected:
+  void SetUp() override {
+    ApiTestFixture::SetUp();
+    server->setRequireAuth(false);
+    const auto answer = [](const char* route) {
+      return [route](const RecordedRequest& request) {
+        return ScriptedReply::ok(Json{{"route", route}, {"id", request.param(QStringLiteral("id")).toStdString()}});
+      };
+    };
+    server->on(QStringLiteral("GET"), QStringLiteral("/v1/exams/detail-optimized/:id"), answer("detail"));
+    server->on(QStringLiteral("GET"), QStringLiteral("/v1/exams/detail-optimized/:id/secret"), answer("secret"));
+    server->on(QStringLiteral("POST"), QStringLiteral("/v1/comments/:id/replies"), answer("replies"));
+    server->on(QStringLiteral("POST"), QStringLiteral("/v1/comments/:id/delete"), answer("delete"));
+    server->on(QStringLiteral("POST"), QStringLiteral("/v1/comments/List"), answer("list"));
+    server->on(QStringLiteral("POST"), QStringLiteral("/v1/comments/:id"), answer("comment"));
+  }
+};
+
+TEST_F(ApiHttpServerRoutesTest, AnIdStaysOneSegmentWhateverItHolds) {
+  const std::vector<QString> ids = {
+      QStringLiteral("e1"),   QStringLiteral("e1/secret"), QStringLiteral("../List"), QStringLiteral("a?b=c"),
+      QStringLiteral("50%"),  QStringLiteral("评论 1"),     QStringLiteral("x#y"),     QStringLiteral("%2F"),
+      QStringLiteral(".."),   QStringLiteral("."),
+  };
+  for (const QString& id : ids) {
+    const Json detail =
+        test::waitFor(client->get(QStringLiteral("/v1/exams/detail-optimized/") + pathSegment(id))).data;
+    EXPECT_EQ(detail["route"], "detail") << id.toStdString();
+    EXPECT_EQ(detail["id"], id.toStdString());
+    const Json reply =
+        test::waitFor(client->post(QStringLiteral("/v1/comments/") + pathSegment(id) + QStringLiteral("/replies"),
+                                   Json{{"content", "c"}}))
+            .data;
+    EXPECT_EQ(reply["route"], "replies") << id.toStdString();
+    EXPECT_EQ(reply["id"], id.toStdString());
+  }
+}
+
+TEST_F(ApiHttpServerRoutesTest, LiteralSegmentsWinAndEmptyIdsMatchNothing) {
+  EXPECT_EQ(test::waitFor(client->post(QStringLiteral("/v1/comments/List"), Json::object())).data["route"], "list");
+  EXPECT_EQ(test::waitFor(client->post(QStringLiteral("/v1/comments/c7"), Json::object())).data["route"], "comment");
+  EXPECT_EQ(test::waitFor(client->post(QStringLiteral("/v1/comments/List/delete"), Json::object())).data["id"],
+            "List");
+  try {
+    test::waitFor(client->get(QStringLiteral("/v1/exams/detail-optimized/") + pathSegment(QString())));
+    FAIL() << "an empty id reached a route";
+  } catch (const ApiError& error) {
+    ASSERT_TRUE(error.response());
+    EXPECT_EQ(error.response()->statusCode, 404);
+  }
+  const auto recorded = server->requests(QStringLiteral("/v1/comments/c7"));
+  ASSERT_EQ(recorded.size(), 1);
+  EXPECT_EQ(recorded.first().param(QStringLiteral("id")), QStringLiteral("c7"));
+}
+
+}  // namespace
+}  // namespace pellbrook

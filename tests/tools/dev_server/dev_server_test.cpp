@@ -1,0 +1,198 @@
+#include "dev_server.h"
+
+#include <gtest/gtest.h>
+
+#include "api_server_kit/api_protocol.h"
+#include "core/config/build_settings.h"
+#include "data/services/secure_storage_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/wait.h"
+
+namespace pellbrook {
+namespace {
+
+using test::DevServerTest;
+
+const QString kPhone = QStringLiteral("13800000000");
+const QString kPassword = QStringLiteral("secret-pass-1");
+
+std::string str(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+TEST_F(DevServerTest, AccountLifecycleFromGuestToLogout) {
+  const Json guest = post(QStringLiteral("/v1/auth/guest"), Json{{"DeviceId", "device-1"}, {"ClientType", "APP"}});
+  ASSERT_EQ(guest["success"], true) << guest.dump();
+  for (const char* key : {"access_token", "refresh_token", "sid"}) {
+    EXPECT_FALSE(str(guest[key]).empty()) << key;
+  }
+  EXPECT_TRUE(guest["ver"].is_number_integer());
+  keepTokens(guest, true);
+  const Json guestStatus = get(QStringLiteral("/v1/auth/status"));
+  EXPECT_EQ(guestStatus["session_status"], "active");
+  EXPECT_EQ(guestStatus["ver_mismatch"], false);
+
+  registerAccount(kPhone, kPassword);
+  const Json refused = login(kPhone, QStringLiteral("wrong-password"));
+  EXPECT_EQ(refused["success"], false);
+  EXPECT_EQ(refused["msg"], "手机号或密码错误");
+
+  const Json signedIn = login(kPhone, kPassword);
+  ASSERT_EQ(signedIn["success"], true) << signedIn.dump();
+  EXPECT_NE(signedIn["sid"], guest["sid"]);
+  keepTokens(signedIn, false);
+  const Json user = get(QStringLiteral("/v1/auth/user"));
+  EXPECT_EQ(user["nickname"], "新同学");
+  EXPECT_EQ(user["mobile"], kPhone.toStdString());
+  EXPECT_EQ(user["hasPassword"], true);
+  EXPECT_TRUE(user["gold"].is_number_integer());
+
+  const Json renamed = test::waitFor(client->put(QStringLiteral("/v1/auth/user"), Json{{"NickName", "小青"}})).data;
+  ASSERT_EQ(renamed["success"], true) << renamed.dump();
+  EXPECT_EQ(get(QStringLiteral("/v1/auth/user"))["nickname"], "小青");
+
+  ASSERT_EQ(post(QStringLiteral("/v1/auth/logout"), nullptr)["success"], true);
+  // The ended session's token is refused, and the app hears why.
+  try {
+    test::waitFor(client->get(QStringLiteral("/v1/auth/user")));
+    FAIL() << "the token of an ended session was accepted";
+  } catch (const ApiError& error) {
+    ASSERT_TRUE(error.response());
+    EXPECT_EQ(error.response()->statusCode, 401);
+  }
+  EXPECT_TRUE(authEvents.contains(QStringLiteral("session_revoked"))) << authEvents.join(',').toStdString();
+  EXPECT_THROW(post(QStringLiteral("/v1/auth/refresh"),
+                    Json{{"RefreshToken", signedIn["refresh_token"]}, {"DeviceId", "device-1"}}),
+               ApiError);
+
+  // The password never reaches the console; the request bodies do.
+  const QString log = console.join(QLatin1Char('\n'));
+  EXPECT_FALSE(log.contains(kPassword));
+  EXPECT_TRUE(log.contains(QStringLiteral("POST /v1/auth/login/phone (已解密)")));
+}
+
+TEST_F(DevServerTest, RefusalsCarryReadableMessages) {
+  registerAccount(kPhone, kPassword);
+  const std::string phone = kPhone.toStdString();
+  struct Case {
+    const char* name;
+    const char* path;
+    Json body;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"register twice", "/v1/auth/register",
+       Json{{"Phone", phone}, {"Password", "another-1"}, {"NickName", "x"}, {"Code", "000000"}}, "该手机号已注册"},
+      {"register with a wrong code", "/v1/auth/register",
+       Json{{"Phone", "13900000000"}, {"Password", "another-1"}, {"NickName", "x"}, {"Code", "000000"}},
+       "验证码错误或已过期"},
+      {"register a malformed number", "/v1/auth/register",
+       Json{{"Phone", "1380000"}, {"Password", "another-1"}, {"NickName", "x"}, {"Code", "000000"}}, "手机号格式不正确"},
+      {"register a short password", "/v1/auth/register",
+       Json{{"Phone", "13900000000"}, {"Password", "12345"}, {"NickName", "x"}, {"Code", "000000"}},
+       "密码长度需为6到32位"},
+      {"code for a registered number", "/v1/auth/code/send",
+       Json{{"Target", phone}, {"Type", "sms"}, {"Scene", "register"}}, "该手机号已注册"},
+      {"reset code for an unknown number", "/v1/auth/code/send",
+       Json{{"Target", "13900000000"}, {"Type", "sms"}, {"Scene", "reset"}}, "该手机号未注册"},
+      {"unknown scene", "/v1/auth/code/send", Json{{"Target", phone}, {"Type", "sms"}, {"Scene", "party"}},
+       "不支持的验证码场景"},
+      {"reset with a wrong code", "/v1/auth/password/reset",
+       Json{{"Phone", phone}, {"Code", "000000"}, {"NewPassword", "another-1"}}, "验证码错误或已过期"},
+      {"login with an unknown number", "/v1/auth/login/phone",
+       Json{{"Phone", "13900000000"}, {"Password", "another-1"}, {"DeviceId", "d"}}, "手机号或密码错误"},
+  };
+  for (const Case& c : cases) {
+    const Json reply = post(QString::fromLatin1(c.path), c.body);
+    EXPECT_EQ(reply["success"], false) << c.name;
+    EXPECT_EQ(reply["msg"], c.message) << c.name;
+  }
+  // The registered password still works after all of that.
+  EXPECT_EQ(login(kPhone, kPassword)["success"], true);
+}
+
+TEST_F(DevServerTest, PasswordResetNeedsTheCodeAndEndsOldSessions) {
+  registerAccount(kPhone, kPassword);
+  const Json first = login(kPhone, kPassword);
+  keepTokens(first, false);
+  ASSERT_EQ(post(QStringLiteral("/v1/auth/code/send"),
+                 Json{{"Target", kPhone.toStdString()}, {"Type", "sms"}, {"Scene", "reset"}})["success"],
+            true);
+  const Json again = post(QStringLiteral("/v1/auth/code/send"),
+                          Json{{"Target", kPhone.toStdString()}, {"Type", "sms"}, {"Scene", "reset"}});
+  EXPECT_EQ(again["msg"], "验证码发送过于频繁，请稍后再试");
+  const Json reset = post(QStringLiteral("/v1/auth/password/reset"),
+                          Json{{"Phone", kPhone.toStdString()},
+                               {"Code", printedCode(kPhone, QStringLiteral("reset")).toStdString()},
+                               {"NewPassword", "renewed-pass"}});
+  ASSERT_EQ(reset["success"], true) << reset.dump();
+
+  EXPECT_EQ(login(kPhone, kPassword)["success"], false);
+  EXPECT_EQ(login(kPhone, QStringLiteral("renewed-pass"))["success"], true);
+  EXPECT_THROW(test::waitFor(client->get(QStringLiteral("/v1/auth/status"))), ApiError);
+}
+
+TEST_F(DevServerTest, GuestBindsPhoneIntoAnAccount) {
+  const Json guest = post(QStringLiteral("/v1/auth/guest"), Json{{"DeviceId", "device-1"}, {"ClientType", "APP"}});
+  keepTokens(guest, true);
+  const Json bound = post(QStringLiteral("/v1/auth/bind-phone"), Json{{"Phone", kPhone.toStdString()},
+                                                                       {"Password", kPassword.toStdString()},
+                                                                       {"DeviceId", "device-1"},
+                                                                       {"ClientType", "APP"}});
+  ASSERT_EQ(bound["success"], true) << bound.dump();
+  for (const char* key : {"access_token", "refresh_token", "sid", "ver"}) EXPECT_TRUE(bound.contains(key)) << key;
+  keepTokens(bound, false);
+  const Json user = get(QStringLiteral("/v1/auth/user"));
+  EXPECT_EQ(user["mobile"], kPhone.toStdString());
+  EXPECT_EQ(user["isGuest"], false);
+  // A second bind from the account is refused; the number now signs in.
+  EXPECT_EQ(post(QStringLiteral("/v1/auth/bind-phone"),
+                 Json{{"Phone", "13900000000"}, {"Password", "another-1"}, {"DeviceId", "device-1"}})["msg"],
+            "当前账号已绑定手机号");
+  EXPECT_EQ(login(kPhone, kPassword)["success"], true);
+  // The device's next guest session is a new guest account.
+  const Json nextGuest = post(QStringLiteral("/v1/auth/guest"), Json{{"DeviceId", "device-1"}, {"ClientType", "APP"}});
+  keepTokens(nextGuest, true);
+  EXPECT_NE(get(QStringLiteral("/v1/auth/user"))["id"], user["id"]);
+}
+
+TEST_F(DevServerTest, StateSurvivesARestartOnTheSameDataFolder) {
+  registerAccount(kPhone, kPassword);
+  const Json signedIn = login(kPhone, kPassword);
+  keepTokens(signedIn, false);
+  test::waitFor(client->put(QStringLiteral("/v1/auth/user"), Json{{"NickName", "重启前"}}));
+
+  startServer();
+  // The same tokens still work against the new server object.
+  EXPECT_EQ(get(QStringLiteral("/v1/auth/user"))["nickname"], "重启前");
+  const Json refreshed = post(QStringLiteral("/v1/auth/refresh"),
+                              Json{{"RefreshToken", signedIn["refresh_token"]}, {"DeviceId", "device-1"}});
+  EXPECT_EQ(refreshed["success"], true) << refreshed.dump();
+  EXPECT_EQ(refreshed["sid"], signedIn["sid"]);
+  EXPECT_EQ(login(kPhone, kPassword)["success"], true);
+}
+
+TEST_F(DevServerTest, ContentNeedsAnAcceptedToken) {
+  // Without a stored token the client opens a guest session on its own.
+  const Json config = post(QStringLiteral("/v1/init/") + QString::fromLatin1(build::kInitDataSegment), Json::object());
+  ASSERT_EQ(config["success"], true) << config.dump();
+  EXPECT_TRUE(config["djsDay"].is_number_integer());
+  EXPECT_GE(config["djsDay"].get<int>(), 0);
+  EXPECT_LE(config["djsDay"].get<int>(), 366);
+  EXPECT_EQ(config["showHideInfo"], false);
+  ASSERT_TRUE(config["useChapterV2Subjectids"].is_array());
+  EXPECT_FALSE(config["useChapterV2Subjectids"].empty());
+  EXPECT_TRUE(test::waitFor(SecureStorageService::isGuest()));
+
+  // Tokens the server never issued are refused: the client's refresh fails
+  // and it opens a new guest session before the request goes through.
+  const QString forged = protocol::makeJwt(nowSeconds() + 3600);
+  storeTokens({forged, protocol::makeJwt(nowSeconds() + 7200)}, true);
+  console.clear();
+  const Json wx = post(QStringLiteral("/v1/init/wx-config"), Json::object());
+  EXPECT_EQ(wx["success"], true);
+  EXPECT_NE(storedAccessToken(), forged);
+  EXPECT_EQ(console.filter(QStringLiteral("POST /v1/init/wx-config")).size(), 2) << console.join('\n').toStdString();
+  EXPECT_EQ(console.filter(QStringLiteral("POST /v1/auth/refresh")).size(), 1);
+}
+
+}  // namespace
+}  // namespace pellbrook

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+
+#include "core/json/json.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace pellbrook::apiserver {
+
+// One request as the server received it.
+struct ServerRequest {
+  QString method;
+  QString path;          // below the base path ("/v1/..."), as sent (percent-encoded)
+  QStringList segments;  // the path's segments, each decoded on its own
+  QUrlQuery query;
+  QMap<QString, QString> headers;  // names in lower case
+  QByteArray rawBody;
+  Json body;  // the plain body (an envelope opened); null when there was none
+  bool encrypted = false;
+  QHash<QString, QString> params;  // the matched route's ":name" segments
+
+  QString header(const QString& name) const { return headers.value(name.toLower()); }
+  bool hasHeader(const QString& name) const { return headers.contains(name.toLower()); }
+  // The token after "Bearer ", or "".
+  QString bearerToken() const;
+  QString param(const QString& name) const { return params.value(name); }
+  // The text of a top-level body key, or "" when missing or not a text.
+  QString text(const char* key) const;
+};
+
+// What the server answers. `json` is sealed into {"encrypted": ...} unless
+// `seal` is false; `raw` bytes, when set, are sent exactly as given.
+struct ServerReply {
+  int status = 200;
+  Json json;
+  std::optional<QByteArray> raw;
+  bool seal = true;
+  int delayMs = 0;
+
+  // A sealed envelope {"code": 0, "msg": "ok", "data": data}.
+  static ServerReply ok(const Json& data = nullptr);
+  // A sealed business refusal {"code": code, "msg": message} with status 200:
+  // callers read `success` false and show the message.
+  static ServerReply refuse(const QString& message, int code = 1);
+  // A plain JSON error body {"code": code, "msg": code} with `status`.
+  static ServerReply authError(const QString& code, int status = 401);
+  static ServerReply plain(const Json& json, int status = 200);
+  static ServerReply bytes(const QByteArray& raw, int status = 200);
+  ServerReply delayed(int ms) const;
+};
+
+// A real HTTP/1.1 server on 127.0.0.1 that speaks the API protocol from the
+// server's side: request envelopes are opened and replies sealed. Routes match
+// per path segment; a ":name" segment takes one decoded segment, so an id
+// holding "/" (sent as %2F) never reaches another route.
+class ApiHttpServer : public QObject {
+ public:
+  using Handler = std::function<ServerReply(const ServerRequest&)>;
+  // Runs before routing; a reply answers the request instead of its route.
+  using Gate = std::function<std::optional<ServerReply>(const ServerRequest&)>;
+  using Observer = std::function<void(const ServerRequest&)>;
+
+  static constexpr const char* kBasePath = "/qlv4";
+  // Larger requests are refused before they are read.
+  static constexpr qsizetype kMaxBodyBytes = 32 * 1024 * 1024;
+  static constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+
+  explicit ApiHttpServer(QObject* parent = nullptr);
+  ~ApiHttpServer() override;
+
+  // Listens on 127.0.0.1 (`port` 0: any free port).
+  bool listen(quint16 port, QString* error = nullptr);
+  quint16 port() const;
+  // "http://127.0.0.1:<port>/qlv4"
+  QString baseUrl() const;
+
+  // Adds a route, replacing one with the same method and pattern. Of several
+  // matching routes the one with more literal segments wins.
+  void route(const QString& method, const QString& pattern, Handler handler);
+  void setGate(Gate gate) { gate_ = std::move(gate); }
+  // Called with every request once it is read (before the gate).
+  void setObserver(Observer observer) { observer_ = std::move(observer); }
+
+  void setRecording(bool on) { recording_ = on; }
+  QList<ServerRequest> requests(const QString& path = {}) const;
+  int requestCount(const QString& path) const;
+  void clearRequests() { requests_.clear(); }
+
+  // Routing without the network (the gate, then the route).
+  ServerReply dispatch(ServerRequest& request) const;
+
+ private:
+  struct Route {
+    QString method;
+    QStringList pattern;
+    int literals = 0;
+    Handler handler;
+  };
+
+  void onConnection();
+  void onReadable(QTcpSocket* socket);
+  void respond(QTcpSocket* socket, const ServerReply& reply);
+
+  QTcpServer* server_;
+  QList<Route> routes_;
+  QHash<QTcpSocket*, QByteArray> buffers_;
+  QList<ServerRequest> requests_;
+  Gate gate_;
+  Observer observer_;
+  bool recording_ = true;
+};
+
+}  // namespace pellbrook::apiserver

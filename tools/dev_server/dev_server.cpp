@@ -1,0 +1,141 @@
+#include "dev_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace pellbrook::devserver {
+namespace {
+
+// Secrets never reach the console: passwords and tokens are masked.
+Json redacted(const Json& value) {
+  if (value.is_array()) {
+    Json out = Json::array();
+    for (const auto& item : value) out.push_back(redacted(item));
+    return out;
+  }
+  if (!value.is_object()) return value;
+  Json out = Json::object();
+  for (const auto& [key, item] : value.items()) {
+    const QString name = QString::fromStdString(key).toLower();
+    const bool secret = name.contains(QLatin1String("password")) || name.contains(QLatin1String("token"));
+    out[key] = secret && !item.is_null() ? Json("***") : redacted(item);
+  }
+  return out;
+}
+
+void printLine(const QString& line) {
+  std::fputs(line.toUtf8().constData(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+StateFile::StateFile(QString path, std::function<void(const QString&)> log)
+    : path_(std::move(path)), log_(std::move(log)) {
+  QFile file(path_);
+  if (!file.exists()) return;
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error("cannot read " + path_.toStdString());
+  }
+  const Json parsed = Json::parse(file.readAll().toStdString(), nullptr, false);
+  file.close();
+  if (parsed.is_object()) {
+    data_ = parsed;
+    return;
+  }
+  const QString aside = path_ + QStringLiteral(".unreadable");
+  QFile::remove(aside);
+  QFile::rename(path_, aside);
+  if (log_) log_(QStringLiteral("状态文件无法读取，已移到 %1，重新开始").arg(aside));
+}
+
+void StateFile::save() const {
+  QSaveFile file(path_);
+  const QByteArray bytes = QByteArray::fromStdString(data_.dump(2));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    throw std::runtime_error("cannot write " + path_.toStdString());
+  }
+}
+
+DevServer::DevServer(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), http_(new apiserver::ApiHttpServer(this)) {
+  if (options_.dataDir.isEmpty()) options_.dataDir = defaultDataDir();
+  // A dev server runs for hours; the console is its record.
+  http_->setRecording(false);
+  http_->setObserver([this](const ServerRequest& request) { logRequest(request); });
+  http_->setGate([this](const ServerRequest& request) -> std::optional<ServerReply> {
+    if (request.path.startsWith(QStringLiteral("/v1/auth/"))) return std::nullopt;
+    auto access = checkAccess(request);
+    if (auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
+    return std::nullopt;
+  });
+}
+
+DevServer::~DevServer() = default;
+
+bool DevServer::start(QString* error) {
+  if (!QDir().mkpath(options_.dataDir)) {
+    if (error) *error = QStringLiteral("cannot create the data folder ") + options_.dataDir;
+    return false;
+  }
+  if (!installed_) {
+    installAllRoutes(*this);
+    installed_ = true;
+  }
+  if (!http_->listen(options_.port, error)) return false;
+  log(QStringLiteral("监听 %1 ，数据目录 %2").arg(baseUrl(), QDir::toNativeSeparators(options_.dataDir)));
+  return true;
+}
+
+void DevServer::route(const QString& method, const QString& pattern, apiserver::ApiHttpServer::Handler handler) {
+  http_->route(method, pattern, std::move(handler));
+}
+
+std::variant<Caller, ServerReply> DevServer::checkAccess(const ServerRequest& request) const {
+  if (!accessCheck_) return ServerReply::authError(QStringLiteral("access_expired"));
+  return accessCheck_(request);
+}
+
+std::unique_ptr<StateFile> DevServer::stateFile(const QString& name) const {
+  return std::make_unique<StateFile>(QDir(options_.dataDir).filePath(name + QStringLiteral(".json")),
+                                     [this](const QString& line) { log(line); });
+}
+
+const SeedBank& DevServer::seedBank() {
+  if (!seedBank_) seedBank_ = std::make_unique<SeedBank>(options_.dataDir);
+  return *seedBank_;
+}
+
+void DevServer::log(const QString& line) const {
+  const QString text = QStringLiteral("[dev-server] ") + line;
+  if (options_.log) {
+    options_.log(text);
+  } else {
+    printLine(text);
+  }
+}
+
+void DevServer::logRequest(const ServerRequest& request) const {
+  QString line = request.method + QLatin1Char(' ') + request.path;
+  if (!request.query.isEmpty()) line += QLatin1Char('?') + request.query.toString(QUrl::FullyDecoded);
+  if (!request.rawBody.isEmpty()) {
+    line += request.encrypted ? QStringLiteral(" (已解密) ") : QStringLiteral(" (明文) ");
+    line += request.body.is_null() ? QStringLiteral("<无法解读的请求体>")
+                                   : QString::fromStdString(redacted(request.body).dump());
+  }
+  log(line);
+}
+
+QString defaultDataDir() {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return QDir(base.isEmpty() ? QDir::tempPath() : base).filePath(QStringLiteral("pellbrook-dev-server"));
+}
+
+}  // namespace pellbrook::devserver

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "api_server_kit/api_http_server.h"
+#include "core/json/json.h"
+#include "seed_bank.h"
+
+namespace pellbrook::devserver {
+
+using apiserver::ServerReply;
+using apiserver::ServerRequest;
+
+// Who sent a request, as the auth area's tokens tell.
+struct Caller {
+  QString userId;
+  QString sessionId;
+  bool guest = true;
+};
+
+// A JSON document kept in one file of the data folder. Every `save` replaces
+// the file atomically; a file that does not parse is moved aside and the area
+// starts empty.
+class StateFile {
+ public:
+  StateFile(QString path, std::function<void(const QString&)> log);
+  Json& data() { return data_; }
+  void save() const;
+
+ private:
+  QString path_;
+  Json data_ = Json::object();
+  std::function<void(const QString&)> log_;
+};
+
+// The stand-in for the maker's API server: the real protocol on 127.0.0.1,
+// with one set of routes and state per API area (routes/<area>_routes.cpp,
+// installed by `start`).
+class DevServer : public QObject {
+ public:
+  struct Options {
+    quint16 port = 8787;
+    QString dataDir;  // where each area keeps its state files
+    // Receives every console line; default: standard output.
+    std::function<void(const QString&)> log;
+  };
+  // The auth area's judgement of a request's access token: the caller, or the
+  // reply that refuses it.
+  using AccessCheck = std::function<std::variant<Caller, ServerReply>(const ServerRequest&)>;
+
+  explicit DevServer(Options options, QObject* parent = nullptr);
+  ~DevServer() override;
+
+  // Installs every area and listens on 127.0.0.1 (`port` 0: any free port).
+  bool start(QString* error = nullptr);
+  quint16 port() const { return http_->port(); }
+  QString baseUrl() const { return http_->baseUrl(); }
+  const QString& dataDir() const { return options_.dataDir; }
+
+  // ---- for the areas ----
+  void route(const QString& method, const QString& pattern, apiserver::ApiHttpServer::Handler handler);
+  // Every route outside "/v1/auth/" needs an access token this accepts.
+  void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
+  std::variant<Caller, ServerReply> checkAccess(const ServerRequest& request) const;
+  // The state file "<data>/<name>.json".
+  std::unique_ptr<StateFile> stateFile(const QString& name) const;
+  // Keeps an area's state alive as long as the server.
+  template <typename T>
+  T& keep(std::unique_ptr<T> state) {
+    T& kept = *state;
+    kept_.push_back(std::shared_ptr<T>(std::move(state)));
+    return kept;
+  }
+  // The built-in question bank, opened on first use.
+  const SeedBank& seedBank();
+  // One console line, prefixed "[dev-server] ".
+  void log(const QString& line) const;
+
+ private:
+  void logRequest(const ServerRequest& request) const;
+
+  Options options_;
+  apiserver::ApiHttpServer* http_;
+  AccessCheck accessCheck_;
+  std::vector<std::shared_ptr<void>> kept_;
+  std::unique_ptr<SeedBank> seedBank_;
+  bool installed_ = false;
+};
+
+// Calls install<Area>Routes for every routes/<area>_routes.cpp (generated).
+void installAllRoutes(DevServer& server);
+
+// The default data folder: "pellbrook-dev-server" in the user's data folder.
+QString defaultDataDir();
+
+}  // namespace pellbrook::devserver

@@ -1,0 +1,48 @@
+// pellbrook_dev_server: serves the API on 127.0.0.1 for a local app.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include "dev_server.h"
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("pellbrook_dev_server"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Stand-in for the API server: answers the app on 127.0.0.1 with the real protocol."));
+  parser.addHelpOption();
+  const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8787)."),
+                                      QStringLiteral("port"), QStringLiteral("8787"));
+  const QCommandLineOption dataOption(QStringLiteral("data"),
+                                      QStringLiteral("Folder of the server's state (default: %1).")
+                                          .arg(pellbrook::devserver::defaultDataDir()),
+                                      QStringLiteral("dir"));
+  parser.addOption(portOption);
+  parser.addOption(dataOption);
+  parser.process(app);
+
+  bool portValid = false;
+  const uint port = parser.value(portOption).toUInt(&portValid);
+  if (!portValid || port > 65535) {
+    std::fprintf(stderr, "pellbrook_dev_server: --port needs a number from 0 to 65535\n");
+    return 2;
+  }
+  pellbrook::devserver::DevServer::Options options;
+  options.port = static_cast<quint16>(port);
+  options.dataDir = parser.value(dataOption);
+  pellbrook::devserver::DevServer server(options);
+  QString error;
+  try {
+    if (!server.start(&error)) {
+      std::fprintf(stderr, "pellbrook_dev_server: %s\n", error.toLocal8Bit().constData());
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pellbrook_dev_server: %s\n", e.what());
+    return 1;
+  }
+  return app.exec();
+}
