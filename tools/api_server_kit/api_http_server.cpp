@@ -116,7 +116,13 @@ QString ApiHttpServer::baseUrl() const {
 
 void ApiHttpServer::route(const QString& method, const QString& pattern, Handler handler) {
   Route added{method.toUpper(), pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), 0, std::move(handler)};
-  for (const QString& segment : added.pattern) added.literals += segment.startsWith(QLatin1Char(':')) ? 0 : 1;
+  for (QString& segment : added.pattern) {
+    // Literal segments are compared with the decoded segments of a request.
+    if (!segment.startsWith(QLatin1Char(':'))) {
+      segment = QUrl::fromPercentEncoding(segment.toUtf8());
+      ++added.literals;
+    }
+  }
   for (Route& existing : routes_) {
     if (existing.method == added.method && existing.pattern == added.pattern) {
       existing = std::move(added);
