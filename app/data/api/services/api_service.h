@@ -7,6 +7,7 @@
 #include "data/api/services/auth_api_service.h"
 #include "data/api/services/cheat_api_service.h"
 #include "data/api/services/comment_api_service.h"
+#include "data/api/services/daily_practice_api_service.h"
 #include "data/api/services/exam_api_service.h"
 #include "data/api/services/favorite_api_service.h"
 #include "data/api/services/feature_request_api_service.h"
@@ -70,6 +71,10 @@ inline const auto commentApiServiceProvider =
 inline const auto userApiServiceProvider = apiServiceOnSharedClient<UserApiService>("userApiServiceProvider");
 inline const auto initApiServiceProvider = apiServiceOnSharedClient<InitApiService>("initApiServiceProvider");
 inline const auto statsApiServiceProvider = apiServiceOnSharedClient<StatsApiService>("statsApiServiceProvider");
+inline const auto favoriteApiServiceProvider =
+    apiServiceOnSharedClient<FavoriteApiService>("favoriteApiServiceProvider");
+inline const auto dailyPracticeApiServiceProvider =
+    apiServiceOnSharedClient<DailyPracticeApiService>("dailyPracticeApiServiceProvider");
 inline const auto pdfResourceApiServiceProvider =
     apiServiceOnSharedClient<PdfResourceApiService>("pdfResourceApiServiceProvider");
 

@@ -96,6 +96,11 @@ void UserDatabaseBootstrap::prepareSchema(SqliteConnection& c) {
       c.setUserVersion(kSchemaVersion);
     });
   }
+  // Answers that could not reach the server yet; created on every open so
+  // files of schema version 1 gain it without a version change.
+  c.executeScript(QStringLiteral(
+      "CREATE TABLE IF NOT EXISTS answer_outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
+      "examId TEXT NOT NULL, itemId TEXT NOT NULL, body TEXT NOT NULL, createTime INTEGER NOT NULL)"));
   try {
     LogUtils::log(QStringLiteral("🔧 [UserDB] 开始创建索引..."));
     c.executeScript(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_note_questionid ON note(questionid)"));

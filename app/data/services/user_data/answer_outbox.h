@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "core/json/json.h"
+#include "core/state/provider.h"
+#include "data/api/api_client.h"
+
+namespace pellbrook {
+
+class SqliteDatabase;
+
+// Practice records and answers that could not reach the server (offline,
+// refused) wait here, in user_data.db, and are sent again strictly in the
+// order they were kept. An entry leaves only when the server accepted it, so
+// nothing the user answered is lost; an entry is sent under its own id every
+// time, so the server can tell a repeat.
+class AnswerOutbox : public QObject {
+  Q_OBJECT
+ public:
+  enum class Kind { ExamRecord, Answer };
+  struct Entry {
+    qint64 seq = 0;
+    Kind kind = Kind::Answer;
+    QString examId;
+    QString itemId;  // the record's or the answer's id
+    Json body;
+  };
+  // Sends one entry; throws or returns a reply whose `success` is not true on failure.
+  using Sender = std::function<QCoro::Task<ApiResponse>(Kind kind, Json body)>;
+
+  // Reads the number of waiting entries before it is used.
+  static QCoro::Task<std::shared_ptr<AnswerOutbox>> open(std::shared_ptr<SqliteDatabase> db, Sender sender);
+  AnswerOutbox(std::shared_ptr<SqliteDatabase> db, Sender sender, int pending);
+
+  int pendingCount() const { return pending_; }
+  QCoro::Task<std::vector<Entry>> entries();
+  // Keeps an entry at the end of the queue (delivery: flush or the retry timer).
+  QCoro::Task<> enqueue(Kind kind, QString examId, QString itemId, Json body);
+  // Sends the waiting entries in order until one fails. True when none is left.
+  // A call while a delivery runs makes that one go round once more.
+  QCoro::Task<bool> flush();
+  void flushInBackground();
+
+  // While entries wait, a delivery is tried this often (0: only on demand).
+  void setRetryInterval(int ms);
+
+  static bool accepted(const ApiResponse& reply);
+
+ signals:
+  void delivered(pellbrook::AnswerOutbox::Kind kind, const QString& examId, const QString& itemId);
+  void pendingChanged(int count);
+
+ private:
+  QCoro::Task<bool> deliverAll();
+  void setPending(int count);
+
+  std::shared_ptr<SqliteDatabase> db_;
+  Sender sender_;
+  int pending_ = 0;
+  bool flushing_ = false;
+  bool again_ = false;
+  QTimer retry_;
+};
+
+// The outbox of the user database, sending through the exam and answer services.
+extern const state::FutureProvider<std::shared_ptr<AnswerOutbox>> answerOutboxProvider;
+
+}  // namespace pellbrook

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+#include "data/services/question_bank/question_selection.h"
+
+namespace pellbrook {
+
+// The identity of one practice session. Equal parameters denote the same live
+// session; any difference in any field opens another. Which questions a set
+// holds travels as a selection of values (never as SQL text).
+struct PellbrookParams {
+  std::optional<QString> subjectId;
+  QString title;
+  std::optional<QuestionSelection> filter;  // used when `questionIds` is absent or empty
+  std::optional<QStringList> questionIds;   // display order; absent and empty differ
+  QString action;
+  int loadState = 1;  // 1 new practice, 2 resume `examId`
+  std::optional<QString> examId;
+  std::optional<QString> sessionId;  // identity only: a fresh start passes a new value
+  std::optional<QString> dailyPracticeId;
+  bool removeOnRight = false;
+
+  // The parameters of a practice page as the route table builds them: a
+  // `selection` map (kind "chapterid", "knowledgepointid" or "testpaperid" with
+  // subjectId and itemId; kind "id" with questionIds) and the plain fields.
+  // `loadState` is 2 whenever an examId is given. Condition text is never read.
+  static PellbrookParams fromPageArguments(const QVariantMap& args);
+
+  bool operator==(const PellbrookParams&) const = default;
+  // Exclusive-or of the fields' hashes; an absent list hashes like an empty one.
+  size_t hash() const;
+};
+
+}  // namespace pellbrook

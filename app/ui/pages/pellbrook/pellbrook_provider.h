@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/state/provider.h"
+#include "data/models/daily_practice_completion.h"
+#include "data/models/sub_question.h"
+#include "data/services/user_data/answer_outbox.h"
+#include "ui/pages/pellbrook/pellbrook_params.h"
+#include "ui/pages/pellbrook/pellbrook_state.h"
+
+namespace pellbrook {
+
+// One practice session: loads its set, ties it to a practice record on the
+// server, checks and records answers and keeps the position reached. Every
+// operation acts on the question that was current when it started; changes
+// made after a reply go to that same position, whatever is shown by then.
+// Background steps log their failures and never throw to the screen.
+class PellbrookNotifier : public QObject {
+  Q_OBJECT
+ public:
+  PellbrookNotifier(state::Ref& ref, const PellbrookParams& params);
+  ~PellbrookNotifier() override;
+
+  const PellbrookState& state() const { return state_; }
+  const std::optional<QString>& examId() const { return examId_; }
+  bool recordReady() const { return recordReady_; }
+
+  // A choice answer: the picked keys ("A", or "AC" confirmed on a question with several right keys).
+  QCoro::Task<std::optional<DailyPracticeCompletion>> submitAnswer(QString answer);
+  QCoro::Task<std::optional<DailyPracticeCompletion>> submitEssayAnswer(QList<SubQuestionAnswer> answers);
+  // The user's own marks; kept in the session only.
+  QCoro::Task<> updateEssayAnswerMarks(QList<SubQuestionAnswer> answers);
+  // Throws when the set cannot be completed.
+  QCoro::Task<DailyPracticeCompletion> completeDailyPractice();
+  // An empty text, or the failure to show; the flag stays as it was on failure.
+  QCoro::Task<QString> toggleFavorite();
+  QCoro::Task<> saveDraft(QString drawingJson);
+
+  void jumpToQuestion(int index);
+  void toggleReciteMode();
+  void toggleAnswerCard();
+  void toggleDraftPaper();
+  void setFontMultiple(double value);
+
+  // After a failed resume: read the saved attempt again, or start a new attempt
+  // (a new record; the saved one is left untouched).
+  void retryResume();
+  void startNewAttempt();
+
+ signals:
+  void changed();
+
+ private:
+  enum class Delivery { Sent, Kept };
+
+  void publish(PellbrookState next);
+  QCoro::Task<> initialize();
+  QCoro::Task<> loadQuestions();
+  QCoro::Task<> loadFromExamData(Json data);
+  QCoro::Task<> createExam();
+  QCoro::Task<> ensureExamRecordReady();
+  QCoro::Task<> saveProgress();
+  void saveProgressInBackground();
+
+  Json creationBody() const;
+  QString progressText() const;
+  Json answerBody(const QuestionViewModel& question, const QString& answerId, const QString& content,
+                  qint64 result) const;
+  // Sends an answer, or keeps it in the outbox when it cannot be sent now.
+  QCoro::Task<Delivery> uploadAnswer(Json body, int index);
+  QCoro::Task<> saveAnswerToDatabase(QuestionViewModel question, QString answer, bool isCorrect, int index);
+  QCoro::Task<> handleRemoveOnRight(QString questionId);
+  QCoro::Task<std::optional<DailyPracticeCompletion>> completeDailyPracticeIfNeeded();
+  std::optional<QString> validateDailyPracticeCompletion() const;
+  void markPending(int index, const QString& answerId, bool pending);
+  void onDelivered(AnswerOutbox::Kind kind, const QString& examId, const QString& itemId);
+  QCoro::Task<std::shared_ptr<AnswerOutbox>> outbox();
+
+  std::shared_ptr<state::Ref> ref_;
+  std::optional<QString> subjectId_;
+  std::optional<QStringList> questionIds_;
+  std::optional<QString> dailyPracticeId_;
+  std::optional<QString> examId_;
+  bool recordReady_ = false;
+  // The record's creation waits in the outbox under `examId_`.
+  bool recordKept_ = false;
+  std::shared_ptr<AnswerOutbox> outbox_;
+  QMetaObject::Connection outboxConnection_;
+  QHash<QString, int> unconfirmed_;  // answer id → question index, until the server has it
+  QSet<QString> kept_;               // of those, the ones in the outbox
+  QHash<int, QString> latestAnswer_;  // question index → its newest answer id
+  PellbrookState state_;
+};
+
+// The practice sessions, one per parameter value. A session lives while a
+// page uses it and is released after; its unsent answers stay in the outbox.
+extern const state::NotifierProviderFamily<PellbrookNotifier, PellbrookParams> pellbrookProvider;
+
+}  // namespace pellbrook

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "core/json/json.h"
+#include "data/models/comment_model.h"
+#include "data/models/practice_records.h"
+#include "data/models/question_bank_models.h"
+#include "data/services/question_bank/question_selection.h"
+
+namespace pellbrook {
+
+// One question of a practice session.
+struct QuestionViewModel {
+  Question question;
+  std::vector<Answer> answers;
+  std::optional<AnswerResultRecord> content;  // the recorded answer
+  bool isAnswered = false;
+  std::optional<bool> isCorrect;
+  int questionIndex = 0;
+  bool isFavorite = false;
+  std::optional<QString> note;  // the draft drawing JSON
+  // The answer given is kept locally and waits to reach the server.
+  bool uploadPending = false;
+
+  struct Changes {
+    std::optional<AnswerResultRecord> content{};
+    std::optional<bool> isAnswered{};
+    std::optional<bool> isCorrect{};
+    std::optional<bool> isFavorite{};
+    std::optional<QString> note{};
+    std::optional<bool> uploadPending{};
+  };
+  // Unset changes keep the current value; question, options and index never change.
+  QuestionViewModel copyWith(const Changes& c) const;
+
+  // The keys of the right options in option order ("AC"); "" when none is right.
+  QString rightAnswer() const;
+  // Several right keys: answered by picking options and confirming.
+  bool isMultipleChoice() const { return rightAnswer().size() > 1; }
+  // The picked keys in option order, each once; unknown keys keep their place at the end.
+  QString normalizedAnswer(const QString& keys) const;
+
+  Json toJson() const;
+};
+
+// The immutable state of one practice session.
+struct PellbrookState {
+  QString objectName;
+  std::optional<QuestionSelection> filter;
+  QString action;
+  int loadState = 1;
+  QList<QuestionViewModel> questions;
+  int currentIndex = 0;
+  int totalQuestions = 0;
+  double progress = 0.0;
+  int rightCount = 0;
+  int totalScore = 0;
+  int currentScore = 0;
+  bool isLoading = true;
+  bool showAnswerCard = false;
+  std::optional<QString> error;
+  double fontMultiple = 1.0;
+  int doType = 0;
+  bool isDarkMode = false;
+  bool isReciteMode = false;
+  bool showDraftPaper = false;
+  bool removeOnRight = false;
+  QList<Comment> comments;
+  CommentFilter commentFilter = CommentFilter::all;
+  CommentSort commentSort = CommentSort::latest;
+  bool commentLoading = false;
+  QSet<QString> likedComments;
+  QSet<QString> expandedComments;
+  QHash<QString, QList<CommentReply>> replies;
+  QDateTime startTime = QDateTime::currentDateTime();
+  // Answers of this session kept locally until the server takes them.
+  int pendingUploads = 0;
+  // Loading the saved attempt failed; the screen offers a retry or a new attempt.
+  bool resumeFailed = false;
+
+  struct Changes {
+    std::optional<QList<QuestionViewModel>> questions{};
+    std::optional<int> currentIndex{};
+    std::optional<int> totalQuestions{};
+    std::optional<double> progress{};
+    std::optional<int> rightCount{};
+    std::optional<bool> isLoading{};
+    std::optional<bool> showAnswerCard{};
+    std::optional<QString> error{};  // not given: the copy has no error
+    std::optional<double> fontMultiple{};
+    std::optional<bool> isReciteMode{};
+    std::optional<bool> showDraftPaper{};
+    std::optional<QList<Comment>> comments{};
+    std::optional<CommentSort> commentSort{};
+    std::optional<bool> commentLoading{};
+    std::optional<QSet<QString>> likedComments{};
+    std::optional<QSet<QString>> expandedComments{};
+    std::optional<QHash<QString, QList<CommentReply>>> replies{};
+    std::optional<int> pendingUploads{};
+    std::optional<bool> resumeFailed{};
+  };
+  // Every copy clears `error` unless it sets one; the identity fields and the
+  // start time are kept; the unused scores and switches are reset.
+  PellbrookState copyWith(const Changes& c) const;
+
+  // The current question, or null when the set is empty.
+  const QuestionViewModel* current() const;
+
+  Json toJson() const;
+};
+
+}  // namespace pellbrook

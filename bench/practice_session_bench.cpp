@@ -1,0 +1,130 @@
+// Opening a 2,000-question practice set from the 50,000-question synthetic
+// bank: a practice session from its creation until it publishes its questions
+// (questions, options, draft notes; the favourites request meets a closed
+// port, so the figure leaves the network out).
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include "core/platform/secure_store.h"
+#include "core/state/provider.h"
+#include "data/api/services/api_service.h"
+#include "data/providers/sqlite_provider.h"
+#include "data/services/database/database_index_manager.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "data/services/secure_storage_service.h"
+#include "seed_builder/seed_bank_builder.h"
+#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "utils/log_utils.h"
+
+using namespace pellbrook;
+
+namespace {
+
+constexpr int kQuestions = 50000;
+constexpr int kPracticeSet = 2000;
+
+template <class T>
+T wait(QCoro::Task<T> task) {
+  std::optional<T> value;
+  bool done = false;
+  QEventLoop loop;
+  auto run = [&]() -> QCoro::Task<> {
+    T v = co_await std::move(task);
+    value.emplace(std::move(v));
+    done = true;
+    loop.quit();
+  };
+  auto driver = run();
+  if (!done) loop.exec();
+  return std::move(*value);
+}
+
+struct Bank {
+  QTemporaryDir dir;
+  std::shared_ptr<SqliteDatabase> questions;
+  std::shared_ptr<SqliteDatabase> user;
+  QStringList setIds;
+  std::unique_ptr<ApiClient> client;
+};
+
+Bank& bank() {
+  static Bank* b = [] {
+    auto* bank = new Bank;
+    QFile schema(QStringLiteral(PELLBROOK_SEED_SCHEMA_FILE));
+    schema.open(QIODevice::ReadOnly);
+    seed::setSchemaScript(QString::fromUtf8(schema.readAll()));
+    seed::SyntheticBankOptions options;
+    options.questions = kQuestions;
+    const QString path = bank->dir.filePath(QStringLiteral("question.db"));
+    seed::buildSyntheticBank(path, options, QByteArrayLiteral("9B2E61AD47C05F83"));
+    bank->questions = wait(SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite));
+    auto indexing = DatabaseIndexManager::ensureIndexes(bank->questions);
+    wait([&]() -> QCoro::Task<bool> {
+      co_await indexing;
+      co_return true;
+    }());
+    bank->user = wait(SqliteDatabase::open(bank->dir.filePath(QStringLiteral("user_data.db")),
+                                           SqliteDatabase::Mode::ReadWriteCreate, UserDatabaseBootstrap::prepareSchema));
+    for (int i = 0; i < kPracticeSet; ++i) {
+      bank->setIds << QStringLiteral("syn%1").arg((i * 7919) % kQuestions, 6, 10, QLatin1Char('0'));
+    }
+    SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+    ApiClient::Options clientOptions;
+    clientOptions.baseUrl = QStringLiteral("http://127.0.0.1:1/qlv4");
+    bank->client = std::make_unique<ApiClient>(clientOptions);
+    return bank;
+  }();
+  return *b;
+}
+
+void BM_OpenPracticeSet(benchmark::State& state) {
+  Bank& b = bank();
+  ApiClient* client = b.client.get();
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    state::Container container({
+        state::overrideWithValue(sqliteProvider, b.questions),
+        state::overrideWithValue(userSqliteProvider, b.user),
+        favoriteApiServiceProvider.overrideWith([client](state::Ref&) { return std::make_shared<FavoriteApiService>(*client); }),
+        examApiServiceProvider.overrideWith([client](state::Ref&) { return std::make_shared<ExamApiService>(*client); }),
+    });
+    PellbrookParams params;
+    params.subjectId = QStringLiteral("s0");
+    params.title = QStringLiteral("练习");
+    params.questionIds = b.setIds;
+    params.action = QStringLiteral("practice");
+    params.sessionId = QString::number(++run);
+    QEventLoop loop;
+    state.ResumeTiming();
+    auto subscription = container.listen(pellbrookProvider(params), [&loop](const auto& n) {
+      if (!n->state().isLoading) loop.quit();
+    });
+    auto notifier = container.read(pellbrookProvider(params));
+    if (notifier->state().isLoading) loop.exec();
+    state.PauseTiming();
+    if (notifier->state().questions.size() != kPracticeSet) state.SkipWithError("incomplete set");
+    notifier.reset();
+    subscription.close();
+    container.dispose();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kPracticeSet);
+}
+BENCHMARK(BM_OpenPracticeSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  LogUtils::setSinkForTesting([](const QString&) {});  // keep the report readable
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "data/api/services/api_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/wait.h"
+
+namespace pellbrook {
+namespace {
+
+class PracticeRoutesTest : public test::DevServerTest {
+ protected:
+  void signInGuest(const char* device) {
+    const Json guest = post(QStringLiteral("/v1/auth/guest"), Json{{"DeviceId", device}, {"ClientType", "APP"}});
+    ASSERT_EQ(guest["success"], true) << guest.dump();
+    keepTokens(guest, true);
+    api = std::make_unique<ApiService>(*client);
+  }
+
+  Json createExam(const char* id, const char* action, const char* name, int total) {
+    Json body{{"examId", id}, {"subjectId", "s1"}, {"objectName", name}, {"totalQuestions", total},
+              {"startTime", "2026-01-01T08:00:00.000"}, {"doSeri", R"({"version":"1.0","questionIds":["q1","q2"],"currentIndex":0})"},
+              {"action", action}, {"objectId", "c1"}, {"testpaperId", "c1"}};
+    return test::waitFor(api->exam.create(body)).data;
+  }
+
+  Json answer(const char* id, const char* examId, const char* questionId, int result) {
+    AnswerApiService answers(*client);
+    Json body{{"id", id}, {"questionId", questionId}, {"subjectId", "s1"}, {"testpaperId", ""}, {"chapterId", "c1"},
+              {"knowledgePointId", nullptr}, {"examId", examId}, {"result", result}, {"content", "A"}};
+    return test::waitFor(answers.create(body)).data;
+  }
+
+  std::unique_ptr<ApiService> api;
+};
+
+TEST_F(PracticeRoutesTest, RecordsAnswersAndProgressAreKeptPerUser) {
+  signInGuest("device-1");
+  ASSERT_EQ(createExam("e1", "chapter", "第一章", 2)["success"], true);
+  EXPECT_EQ(createExam("e1", "chapter", "第一章", 2)["success"], true);  // a repeated creation is harmless
+  ASSERT_EQ(answer("a1", "e1", "q1", 0)["success"], true);
+  ASSERT_EQ(answer("a1", "e1", "q1", 0)["success"], true);  // sent again under its id: kept once
+  ASSERT_EQ(answer("a2", "e1", "q2", 1)["success"], true);
+  EXPECT_EQ(answer("a3", "missing", "q2", 1)["success"], false);
+
+  const Json doSeri = R"({"version":"1.0","questionIds":["q1","q2"],"currentIndex":1})";
+  ASSERT_EQ(test::waitFor(api->exam.updateProgress(doSeri, QStringLiteral("e1"))).data["success"], true);
+  const Json detail = test::waitFor(api->exam.detailOptimized(QStringLiteral("e1"))).data;
+  ASSERT_EQ(detail["success"], true) << detail.dump();
+  EXPECT_EQ(detail["exam"]["id"], "e1");
+  EXPECT_EQ(detail["exam"]["questionIds"], doSeri);
+  ASSERT_EQ(detail["answers"].size(), 2u);
+  EXPECT_EQ(detail["answers"][0]["id"], "a1");
+  EXPECT_TRUE(detail["answers"][1]["useTime"].is_string());
+  EXPECT_EQ(test::waitFor(api->exam.detailOptimized(QStringLiteral("nope"))).data["success"], false);
+
+  // Another user sees none of it.
+  signInGuest("device-2");
+  EXPECT_EQ(test::waitFor(api->exam.detailOptimized(QStringLiteral("e1"))).data["success"], false);
+  EXPECT_TRUE(test::waitFor(api->stats.getExamHistoryFiltered("s1", "chapter")).data["data"].empty());
+
+  // State outlives the server process.
+  signInGuest("device-1");
+  startServer();
+  signInGuest("device-1");
+  EXPECT_EQ(test::waitFor(api->exam.detailOptimized(QStringLiteral("e1"))).data["answers"].size(), 2u);
+}
+
+TEST_F(PracticeRoutesTest, HistoryIsFilteredNewestFirstAndDeletable) {
+  signInGuest("device-1");
+  createExam("c-old", "chapter", "第一章", 10);
+  createExam("k1", "knowledgepoint", "知识点", 5);
+  createExam("c-new", "chapter", "第一章", 10);
+  createExam("c-other", "chapter", "第二章", 10);
+  answer("x1", "c-new", "q1", 1);
+
+  const Json chapter = test::waitFor(api->stats.getExamHistoryFiltered("s1", "chapter", {.name = QStringLiteral("第一章")})).data;
+  ASSERT_EQ(chapter["success"], true) << chapter.dump();
+  ASSERT_EQ(chapter["data"].size(), 2u);
+  EXPECT_EQ(chapter["data"][0]["Id"], "c-new");
+  EXPECT_EQ(chapter["data"][0]["Score"], "1/10");
+  EXPECT_EQ(chapter["data"][1]["Id"], "c-old");
+  EXPECT_EQ(test::waitFor(api->stats.getExamHistoryFiltered("s1", "kp")).data["data"][0]["Id"], "k1");
+  EXPECT_EQ(test::waitFor(api->stats.getExamHistoryFiltered("s1", "chapter", {.limit = 1})).data["data"].size(), 1u);
+  EXPECT_EQ(test::waitFor(api->exam.getExamHistoryBySubject("s1")).data["data"].size(), 4u);
+
+  ASSERT_EQ(test::waitFor(api->exam.deleteExam("c-new")).data["success"], true);
+  EXPECT_EQ(test::waitFor(api->exam.deleteExam("c-new")).data["success"], false);
+  EXPECT_EQ(test::waitFor(api->stats.getExamHistoryFiltered("s1", "chapter", {.name = QStringLiteral("第一章")})).data["data"].size(), 1u);
+}
+
+TEST_F(PracticeRoutesTest, FavouritesWrongMarksAndDailyCompletion) {
+  signInGuest("device-1");
+  EXPECT_EQ(test::waitFor(api->favorite.toggle("c1", "", "q1", "s1")).data["isFavorited"], true);
+  EXPECT_EQ(test::waitFor(api->favorite.toggle("c1", "", "q2", "s1")).data["isFavorited"], true);
+  EXPECT_EQ(test::waitFor(api->favorite.toggle("c1", "", "q1", "s1")).data["isFavorited"], false);
+  EXPECT_EQ(test::waitFor(api->favorite.list("s1")).data["questionIds"], Json({"q2"}));
+  EXPECT_EQ(test::waitFor(api->user.clearState("q1")).data["success"], true);
+
+  DailyPracticeApiService daily(*client);
+  createExam("d-exam", "daily", "每日打卡", 2);
+  answer("d1", "d-exam", "q1", 1);
+  const Json early = test::waitFor(daily.complete("day-1", "d-exam")).data;
+  ASSERT_EQ(early["success"], true) << early.dump();
+  EXPECT_EQ(early["data"]["completed"], false);
+  answer("d2", "d-exam", "q2", 2);
+  const Json done = test::waitFor(daily.complete("day-1", "d-exam")).data;
+  EXPECT_EQ(done["data"]["completed"], true);
+  EXPECT_EQ(done["data"]["firstCompletion"], true);
+  EXPECT_EQ(done["data"]["objectiveRightCount"], 1);
+  EXPECT_EQ(test::waitFor(daily.complete("day-1", "d-exam")).data["data"]["firstCompletion"], false);
+  EXPECT_EQ(test::waitFor(daily.complete("day-1", "unknown")).data["success"], false);
+}
+
+}  // namespace
+}  // namespace pellbrook

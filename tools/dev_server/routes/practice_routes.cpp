@@ -1,0 +1,260 @@
+#include "routes/practice_routes.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <set>
+
+#include "core/async/clock.h"
+
+namespace pellbrook::devserver {
+namespace {
+
+std::string nowText() {
+  return AppClock::get().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+}
+
+std::string textOf(const Json& body, const char* key) {
+  auto it = body.is_object() ? body.find(key) : body.end();
+  if (!body.is_object() || it == body.end() || it->is_null()) return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// The history's `type` names the record's action.
+std::string actionOfType(const std::string& type) {
+  if (type == "kp") return "knowledgepoint";
+  if (type == "paper") return "testpaper";
+  if (type == "ai") return "ai_practice";
+  return type;
+}
+
+class PracticeArea {
+ public:
+  explicit PracticeArea(DevServer& server) : server_(server), file_(server.stateFile(QStringLiteral("practice"))) {}
+
+  void install() {
+    add("POST", "/v1/exams/exam/create", &PracticeArea::create);
+    add("GET", "/v1/exams/detail-optimized/:examId", &PracticeArea::detail);
+    add("POST", "/v1/exams/update-progress", &PracticeArea::updateProgress);
+    add("POST", "/v1/exams/exam/delete", &PracticeArea::remove);
+    add("GET", "/v1/exams/exam/history-filtered", &PracticeArea::historyFiltered);
+    add("GET", "/v1/exams/exam/history", &PracticeArea::history);
+    add("POST", "/v1/answers", &PracticeArea::answer);
+    add("POST", "/v1/user/clear-state", &PracticeArea::clearState);
+    add("GET", "/v1/favorites/list/:subjectId", &PracticeArea::favorites);
+    add("POST", "/v1/favorites/toggle", &PracticeArea::toggleFavorite);
+    add("POST", "/v1/daily-practice/complete", &PracticeArea::completeDaily);
+  }
+
+ private:
+  using Handler = ServerReply (PracticeArea::*)(const ServerRequest&, Json& user);
+
+  void add(const char* method, const char* path, Handler handler) {
+    server_.route(QString::fromLatin1(method), QString::fromLatin1(path), [this, handler](const ServerRequest& r) {
+      auto access = server_.checkAccess(r);
+      if (auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
+      Json& users = file_->data()["users"];
+      if (!users.is_object()) users = Json::object();
+      Json& user = users[std::get<Caller>(access).userId.toStdString()];
+      if (!user.is_object()) user = Json{{"exams", Json::object()}, {"answers", Json::object()},
+                                         {"answerIds", Json::object()}, {"wrong", Json::object()},
+                                         {"favorites", Json::object()}, {"daily", Json::object()}};
+      return (this->*handler)(r, user);
+    });
+  }
+
+  void save() { file_->save(); }
+
+  // The attempt as the history lists show it.
+  static Json attempt(const Json& exam, const Json& answers) {
+    std::set<std::string> answered;
+    for (const Json& a : answers) answered.insert(a["questionId"].get<std::string>());
+    const auto field = [&exam](const char* key) { return exam.value(key, Json()); };
+    const Json total = exam.value("totalQuestions", Json(0));
+    return Json{{"Id", field("examId")},
+                {"ObjectName", field("objectName")},
+                {"objectName", field("objectName")},
+                {"Action", field("action")},
+                {"Score", std::to_string(answered.size()) + "/" + total.dump()},
+                {"ObjectId", field("objectId")},
+                {"TestpaperId", field("testpaperId")},
+                {"SubjectId", field("subjectId")},
+                {"StartTime", field("startTime")},
+                {"EndTime", exam.value("endTime", field("startTime"))},
+                {"CreateTime", field("createTime")},
+                {"TotalQuestions", total},
+                {"DoSeri", field("doSeri")}};
+  }
+
+  ServerReply create(const ServerRequest& r, Json& user) {
+    const std::string id = textOf(r.body, "examId");
+    if (id.empty()) return ServerReply::refuse(QStringLiteral("缺少练题记录编号"));
+    Json& exams = user["exams"];
+    // A repeat of a creation (a reply lost on the way) changes nothing.
+    if (!exams.contains(id)) {
+      Json exam = r.body;
+      exam["createTime"] = nowText();
+      exams[id] = exam;
+      user["answers"][id] = Json::array();
+      save();
+    }
+    return ServerReply::ok(Json{{"examId", id}});
+  }
+
+  ServerReply detail(const ServerRequest& r, Json& user) {
+    const std::string id = r.param(QStringLiteral("examId")).toStdString();
+    if (!user["exams"].contains(id)) return ServerReply::refuse(QStringLiteral("练题记录不存在"));
+    const Json& exam = user["exams"][id];
+    Json record = attempt(exam, user["answers"][id]);
+    record["id"] = id;
+    record["totalQuestions"] = exam.value("totalQuestions", Json(0));
+    record["questionIds"] = exam.value("doSeri", Json(""));
+    return ServerReply::ok(Json{{"exam", record}, {"answers", user["answers"][id]}});
+  }
+
+  ServerReply updateProgress(const ServerRequest& r, Json& user) {
+    const std::string id = textOf(r.body, "examId");
+    if (!user["exams"].contains(id)) return ServerReply::refuse(QStringLiteral("练题记录不存在"));
+    user["exams"][id]["doSeri"] = textOf(r.body, "doSeri");
+    user["exams"][id]["endTime"] = nowText();
+    save();
+    return ServerReply::ok(Json::object());
+  }
+
+  ServerReply remove(const ServerRequest& r, Json& user) {
+    const std::string id = textOf(r.body, "examId");
+    if (!user["exams"].contains(id)) return ServerReply::refuse(QStringLiteral("练题记录不存在"));
+    user["exams"].erase(id);
+    user["answers"].erase(id);
+    save();
+    return ServerReply::ok(Json::object());
+  }
+
+  // Newest first, at most `limit`; `type` picks the action, `name` the exact title.
+  Json attempts(const Json& user, const std::string& subjectId, const std::optional<std::string>& action,
+                const std::string& name, int limit) const {
+    std::vector<Json> list;
+    for (const auto& [id, exam] : user["exams"].items()) {
+      if (!subjectId.empty() && textOf(exam, "subjectId") != subjectId) continue;
+      if (action && textOf(exam, "action") != *action) continue;
+      if (!name.empty() && textOf(exam, "objectName") != name) continue;
+      list.push_back(attempt(exam, user["answers"].value(id, Json::array())));
+    }
+    std::reverse(list.begin(), list.end());  // equal times: the later record first
+    std::stable_sort(list.begin(), list.end(), [](const Json& a, const Json& b) {
+      return a["CreateTime"].dump() > b["CreateTime"].dump();
+    });
+    if (limit >= 0 && static_cast<int>(list.size()) > limit) list.resize(static_cast<size_t>(limit));
+    return Json(list);
+  }
+
+  static int limitOf(const ServerRequest& r) {
+    bool ok = false;
+    const int limit = r.query.queryItemValue(QStringLiteral("limit")).toInt(&ok);
+    return ok && limit >= 0 ? limit : 50;
+  }
+
+  ServerReply historyFiltered(const ServerRequest& r, Json& user) {
+    const std::string type = r.query.queryItemValue(QStringLiteral("type"), QUrl::FullyDecoded).toStdString();
+    std::optional<std::string> action;
+    if (!type.empty()) action = actionOfType(type);
+    return ServerReply::ok(attempts(user, r.query.queryItemValue(QStringLiteral("subjectId"), QUrl::FullyDecoded).toStdString(),
+                                    action, r.query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded).toStdString(),
+                                    limitOf(r)));
+  }
+
+  ServerReply history(const ServerRequest& r, Json& user) {
+    return ServerReply::ok(attempts(user, r.query.queryItemValue(QStringLiteral("subjectId"), QUrl::FullyDecoded).toStdString(),
+                                    std::nullopt, {}, limitOf(r)));
+  }
+
+  ServerReply answer(const ServerRequest& r, Json& user) {
+    const std::string id = textOf(r.body, "id");
+    const std::string examId = textOf(r.body, "examId");
+    const std::string questionId = textOf(r.body, "questionId");
+    if (id.empty() || questionId.empty()) return ServerReply::refuse(QStringLiteral("答题记录不完整"));
+    if (!user["exams"].contains(examId)) return ServerReply::refuse(QStringLiteral("练题记录不存在"));
+    // An answer sent again under its id (a retry) is kept once.
+    if (user["answerIds"].contains(id)) return ServerReply::ok(Json::object());
+    const Json result = r.body.value("result", Json(0));
+    user["answers"][examId].push_back(Json{{"id", id},
+                                           {"questionId", questionId},
+                                           {"content", textOf(r.body, "content")},
+                                           {"result", result},
+                                           {"useTime", nowText()}});
+    user["answerIds"][id] = examId;
+    if (result == 0) user["wrong"][questionId] = true;
+    if (result == 1) user["wrong"].erase(questionId);
+    user["exams"][examId]["endTime"] = nowText();
+    save();
+    return ServerReply::ok(Json::object());
+  }
+
+  ServerReply clearState(const ServerRequest& r, Json& user) {
+    if (textOf(r.body, "type") != "removeAnswerResult") return ServerReply::refuse(QStringLiteral("不支持的操作"));
+    user["wrong"].erase(textOf(r.body, "id"));
+    save();
+    return ServerReply::ok(Json::object());
+  }
+
+  ServerReply favorites(const ServerRequest& r, Json& user) {
+    const std::string subject = r.param(QStringLiteral("subjectId")).toStdString();
+    return ServerReply::ok(Json{{"questionIds", user["favorites"].value(subject, Json::array())}});
+  }
+
+  ServerReply toggleFavorite(const ServerRequest& r, Json& user) {
+    const std::string questionId = textOf(r.body, "questionId");
+    const std::string subject = textOf(r.body, "subjectId");
+    if (questionId.empty() || subject.empty()) return ServerReply::refuse(QStringLiteral("缺少题目或科目"));
+    Json& ids = user["favorites"][subject];
+    if (!ids.is_array()) ids = Json::array();
+    auto it = std::find(ids.begin(), ids.end(), Json(questionId));
+    const bool favorited = it == ids.end();
+    if (favorited) ids.push_back(questionId);
+    else ids.erase(it);
+    save();
+    return ServerReply::ok(Json{{"isFavorited", favorited}});
+  }
+
+  ServerReply completeDaily(const ServerRequest& r, Json& user) {
+    const std::string dailyId = textOf(r.body, "dailyPracticeId");
+    const std::string examId = textOf(r.body, "examId");
+    if (dailyId.empty() || !user["exams"].contains(examId)) return ServerReply::refuse(QStringLiteral("每日打卡记录不存在"));
+    const Json& exam = user["exams"][examId];
+    std::set<std::string> answered;
+    int right = 0;
+    int objective = 0;
+    for (const Json& a : user["answers"][examId]) {
+      answered.insert(a["questionId"].get<std::string>());
+      if (a["result"] != 2) ++objective;
+      if (a["result"] == 1) ++right;
+    }
+    const int total = exam.value("totalQuestions", Json(0)).get<int>();
+    const bool completed = static_cast<int>(answered.size()) >= total;
+    Json& daily = user["daily"];
+    const bool first = completed && !daily.contains(dailyId);
+    if (first) daily[dailyId] = nowText();
+    save();
+    return ServerReply::ok(Json{{"dailyPracticeId", dailyId},
+                                {"examId", examId},
+                                {"subjectId", exam["subjectId"]},
+                                {"completed", completed},
+                                {"firstCompletion", first},
+                                {"objectiveAccuracy", objective > 0 ? 100.0 * right / objective : 0.0},
+                                {"objectiveRightCount", right},
+                                {"objectiveAnsweredCount", objective},
+                                {"objectiveTotalCount", total},
+                                {"streak", static_cast<int>(daily.size())},
+                                {"completedDays", static_cast<int>(daily.size())},
+                                {"badges", Json::array()}});
+  }
+
+  DevServer& server_;
+  std::unique_ptr<StateFile> file_;
+};
+
+}  // namespace
+
+void installPracticeRoutes(DevServer& server) { server.keep(std::make_unique<PracticeArea>(server)).install(); }
+
+}  // namespace pellbrook::devserver
