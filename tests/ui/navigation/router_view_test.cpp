@@ -36,12 +36,12 @@ class RouterViewTest : public ::testing::Test {
 };
 
 TEST_F(RouterViewTest, AnUnbuiltPageShowsThePlaceholderWithItsArguments) {
-  router.go("/question_bank/subject/s1/chapter/c1?name=x");
+  router.go("/question_bank/mock_exam/exam/t1");
   QQuickItem* page = loaded();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->objectName(), "placeholderPage");
-  EXPECT_EQ(page->property("pageName").toString(), "ChapterPracticeNavPage");
-  EXPECT_EQ(page->property("arguments").toMap().value("chapterId"), "c1");
+  EXPECT_EQ(page->property("pageName").toString(), "MockExamInterfacePage");
+  EXPECT_EQ(page->property("arguments").toMap().value("testPaperId"), "t1");
 }
 
 TEST_F(RouterViewTest, AWrongExtraShowsTheErrorPageAndTheAppGoesOn) {

@@ -18,12 +18,6 @@ const MainShellTab* tabOf(int branch) {
   return branch >= 0 && branch < tabs.size() ? &tabs[branch] : nullptr;
 }
 
-QString userIdOf(const Json& user) {
-  const auto it = user.find("id");
-  if (it == user.end() || it->is_null()) return {};
-  return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
-}
-
 }  // namespace
 
 MainShellTabAnalytics::MainShellTabAnalytics(std::function<AnalyticsParams()> context, QObject* parent)
@@ -69,7 +63,7 @@ AnalyticsParams MainShellTabAnalytics::commonContext(state::Container* container
   try {
     const auto& subject = container->read(currentSubjectProvider)->subject();
     const auto& user = container->read(currentUserProvider)->state();
-    return AnalyticsService::buildCommonContext(subject, user ? userIdOf(*user) : QString());
+    return AnalyticsService::buildCommonContext(subject, user ? user->id : QString());
   } catch (const std::exception&) {
     return {};  // statistics never stop the shell
   }

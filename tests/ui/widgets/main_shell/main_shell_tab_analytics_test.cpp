@@ -9,6 +9,7 @@
 #include "support/recording_analytics_sink.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
+#include "ui/providers/server_config_provider.h"
 #include "ui/widgets/main_shell/main_shell_model.h"
 
 using namespace pellbrook;
@@ -19,16 +20,20 @@ class MainShellTabAnalyticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto prefs = folder.openPreferences();
-    prefs->setString(QStringLiteral("user_data"), QStringLiteral(R"({"id":"u7","nickname":"小青"})"));
     const std::optional<Subject> subject = Subject{"s1", "中级 软件设计师", 1};
     container = std::make_shared<state::Container>(
         std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, prefs),
-                                     state::overrideWithValue(initialSubjectProvider, subject)});
+                                     state::overrideWithValue(initialSubjectProvider, subject),
+                                     // No server: the built-in configuration.
+                                     serverConfigFetchProvider.overrideWith([](state::Ref&) -> ServerConfigFetch {
+                                       return []() -> QCoro::Task<Json> { co_return Json(); };
+                                     })});
     test::waitFor(state::awaitFuture(*container, initialSubjectProvider));
   }
   void TearDown() override { container->dispose(); }
 
-  const AnalyticsParams context{{"user_id", "u7"}, {"subject_id", "s1"}, {"subject_name", "中级 软件设计师"}};
+  // Signed out: no user id in the context.
+  const AnalyticsParams context{{"subject_id", "s1"}, {"subject_name", "中级 软件设计师"}};
   test::TempDataFolder folder;
   test::AnalyticsScope scope{/*collect=*/true};
   std::shared_ptr<state::Container> container;
