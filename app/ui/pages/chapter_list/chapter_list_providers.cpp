@@ -7,10 +7,6 @@
 namespace pellbrook {
 namespace {
 
-bool accepted(const Json& reply) { return reply.is_object() && reply.value("success", Json()) == true; }
-
-Json dataOf(const Json& reply) { return reply.is_object() && reply.contains("data") ? reply["data"] : Json(); }
-
 QCoro::Task<std::vector<FlatChapter>> loadFlat(std::shared_ptr<InitApiService> init, QString subjectId) {
   try {
     auto request = init->chapterListFlat(subjectId);
@@ -37,6 +33,10 @@ QCoro::Task<std::vector<ChapterNode>> loadTree(std::shared_ptr<InitApiService> i
 }
 
 }  // namespace
+
+bool accepted(const Json& reply) { return reply.is_object() && reply.value("success", Json()) == true; }
+
+Json dataOf(const Json& reply) { return reply.is_object() && reply.contains("data") ? reply["data"] : Json(); }
 
 QString replyMessage(const Json& reply, const QString& fallback) {
   for (const char* key : {"msg", "message"}) {

@@ -37,12 +37,6 @@ QString failureLine(AttemptItemKind kind) {
   return {};
 }
 
-bool accepted(const Json& reply) { return reply.is_object() && reply.value("success", Json()) == true; }
-
-const Json& dataOf(const Json& reply) {
-  static const Json kNull;
-  return reply.is_object() && reply.contains("data") ? reply["data"] : kNull;
-}
 
 // Strict reading: every element must be a map.
 std::vector<ExamRecord> readStrict(const Json& data) {
