@@ -143,11 +143,8 @@ Item {
         onAccepted: vm.deleteAttempt(examId)
     }
 
-    ToolTip {
+    SnackBar {
         id: snack
-        function show(message) { text = message; open() }
-        timeout: 4000
-        x: (page.width - width) / 2
-        y: page.height - footer.height - height - 16
+        bottomMargin: footer.height + 16
     }
 }
