@@ -100,7 +100,13 @@ void UserDatabaseBootstrap::prepareSchema(SqliteConnection& c) {
   // files of schema version 1 gain it without a version change.
   c.executeScript(QStringLiteral(
       "CREATE TABLE IF NOT EXISTS answer_outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
-      "examId TEXT NOT NULL, itemId TEXT NOT NULL, body TEXT NOT NULL, createTime INTEGER NOT NULL)"));
+      "examId TEXT NOT NULL, itemId TEXT NOT NULL, body TEXT NOT NULL, createTime INTEGER NOT NULL, "
+      "refusals INTEGER NOT NULL DEFAULT 0)"));
+  // Files whose outbox predates the refusal count gain the column.
+  const SqlRows columns = c.query(QStringLiteral("SELECT 1 FROM pragma_table_info('answer_outbox') WHERE name = 'refusals'"));
+  if (columns.empty()) {
+    c.executeScript(QStringLiteral("ALTER TABLE answer_outbox ADD COLUMN refusals INTEGER NOT NULL DEFAULT 0"));
+  }
   try {
     LogUtils::log(QStringLiteral("🔧 [UserDB] 开始创建索引..."));
     c.executeScript(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_note_questionid ON note(questionid)"));

@@ -27,7 +27,8 @@ AnswerOutbox::Kind kindOf(const QString& name) {
 }
 
 qint64 countRows(SqliteConnection& c) {
-  const SqlRows rows = c.query(QStringLiteral("SELECT COUNT(*) FROM answer_outbox"));
+  const SqlRows rows = c.query(QStringLiteral("SELECT COUNT(*) FROM answer_outbox WHERE refusals < ?"),
+                               {qint64{AnswerOutbox::kMaxRefusals}});
   return std::get<qint64>(rows.front().value(0));
 }
 
@@ -71,7 +72,8 @@ QCoro::Task<std::vector<AnswerOutbox::Entry>> AnswerOutbox::entries() {
   auto reading = db_->run([](SqliteConnection& c) {
     std::vector<Entry> out;
     for (const SqlRow& row : c.query(QStringLiteral(
-             "SELECT seq, kind, examId, itemId, body FROM answer_outbox ORDER BY seq"))) {
+             "SELECT seq, kind, examId, itemId, body FROM answer_outbox WHERE refusals < ? ORDER BY seq"),
+             {qint64{kMaxRefusals}})) {
       out.push_back(Entry{std::get<qint64>(row.value(0)), kindOf(std::get<QString>(row.value(1))),
                           std::get<QString>(row.value(2)), std::get<QString>(row.value(3)),
                           Json::parse(std::get<QString>(row.value(4)).toStdString())});
@@ -133,8 +135,9 @@ QCoro::Task<bool> AnswerOutbox::deliverAll() {
   auto alive = guardOf(this);
   while (true) {
     auto reading = db_->run([](SqliteConnection& c) {
-      const SqlRows rows = c.query(QStringLiteral(
-          "SELECT seq, kind, examId, itemId, body FROM answer_outbox ORDER BY seq LIMIT 1"));
+      const SqlRows rows = c.query(QStringLiteral("SELECT seq, kind, examId, itemId, body FROM answer_outbox "
+                                                  "WHERE refusals < ? ORDER BY seq LIMIT 1"),
+                                   {qint64{kMaxRefusals}});
       return rows;
     });
     const SqlRows rows = co_await reading;
@@ -154,8 +157,21 @@ QCoro::Task<bool> AnswerOutbox::deliverAll() {
       ApiResponse reply = co_await sending;
       if (!alive) co_return false;
       if (!accepted(reply)) {
-        LogUtils::log(QStringLiteral("⚠️ 暂存答题记录被服务器拒绝，稍后重试: ") + toQString(reply.data.dump()));
-        co_return false;
+        auto counting = db_->run([seq](SqliteConnection& c) {
+          c.execute(QStringLiteral("UPDATE answer_outbox SET refusals = refusals + 1 WHERE seq = ?"), {seq});
+          const SqlRows r = c.query(QStringLiteral("SELECT refusals FROM answer_outbox WHERE seq = ?"), {seq});
+          return std::pair{r.empty() ? qint64{0} : std::get<qint64>(r.front().value(0)), countRows(c)};
+        });
+        const auto [refusals, left] = co_await counting;
+        if (!alive) co_return false;
+        if (refusals < kMaxRefusals) {
+          LogUtils::log(QStringLiteral("⚠️ 暂存答题记录被服务器拒绝，稍后重试: ") + toQString(reply.data.dump()));
+          co_return false;
+        }
+        LogUtils::log(QStringLiteral("⚠️ 暂存答题记录多次被服务器拒绝，已搁置: ") + QString::fromLatin1(kindName(kind)) +
+                      QLatin1Char(' ') + itemId + QLatin1Char(' ') + toQString(reply.data.dump()));
+        setPending(static_cast<int>(left));
+        continue;
       }
     } catch (const std::exception& e) {
       LogUtils::log(QStringLiteral("⚠️ 暂存答题记录上传失败，稍后重试: ") + errorText(e));

@@ -21,11 +21,14 @@ class SqliteDatabase;
 // refused) wait here, in user_data.db, and are sent again strictly in the
 // order they were kept. An entry leaves only when the server accepted it, so
 // nothing the user answered is lost; an entry is sent under its own id every
-// time, so the server can tell a repeat.
+// time, so the server can tell a repeat. An entry the server refuses
+// `kMaxRefusals` times is set aside (kept in the table, no longer sent), so
+// that one bad entry cannot hold back everything kept after it.
 class AnswerOutbox : public QObject {
   Q_OBJECT
  public:
   enum class Kind { ExamRecord, Answer };
+  static constexpr int kMaxRefusals = 3;
   struct Entry {
     qint64 seq = 0;
     Kind kind = Kind::Answer;
@@ -40,11 +43,13 @@ class AnswerOutbox : public QObject {
   static QCoro::Task<std::shared_ptr<AnswerOutbox>> open(std::shared_ptr<SqliteDatabase> db, Sender sender);
   AnswerOutbox(std::shared_ptr<SqliteDatabase> db, Sender sender, int pending);
 
+  // Entries still to be sent (set-aside ones not counted).
   int pendingCount() const { return pending_; }
   QCoro::Task<std::vector<Entry>> entries();
   // Keeps an entry at the end of the queue (delivery: flush or the retry timer).
   QCoro::Task<> enqueue(Kind kind, QString examId, QString itemId, Json body);
-  // Sends the waiting entries in order until one fails. True when none is left.
+  // Sends the waiting entries in order until one fails (a refusal that sets an
+  // entry aside goes on with the next). True when none is left.
   // A call while a delivery runs makes that one go round once more.
   QCoro::Task<bool> flush();
   void flushInBackground();
