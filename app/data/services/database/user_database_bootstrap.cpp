@@ -101,11 +101,15 @@ void UserDatabaseBootstrap::prepareSchema(SqliteConnection& c) {
   c.executeScript(QStringLiteral(
       "CREATE TABLE IF NOT EXISTS answer_outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
       "examId TEXT NOT NULL, itemId TEXT NOT NULL, body TEXT NOT NULL, createTime INTEGER NOT NULL, "
-      "refusals INTEGER NOT NULL DEFAULT 0)"));
-  // Files whose outbox predates the refusal count gain the column.
-  const SqlRows columns = c.query(QStringLiteral("SELECT 1 FROM pragma_table_info('answer_outbox') WHERE name = 'refusals'"));
-  if (columns.empty()) {
-    c.executeScript(QStringLiteral("ALTER TABLE answer_outbox ADD COLUMN refusals INTEGER NOT NULL DEFAULT 0"));
+      "refusals INTEGER NOT NULL DEFAULT 0, userId TEXT NOT NULL DEFAULT '')"));
+  // Outboxes written before these columns existed gain them.
+  for (const auto& [name, definition] : {std::pair{"refusals", "INTEGER NOT NULL DEFAULT 0"},
+                                         std::pair{"userId", "TEXT NOT NULL DEFAULT ''"}}) {
+    const SqlRows found = c.query(QStringLiteral("SELECT 1 FROM pragma_table_info('answer_outbox') WHERE name = ?"),
+                                  {QString::fromLatin1(name)});
+    if (found.empty()) {
+      c.executeScript(QStringLiteral("ALTER TABLE answer_outbox ADD COLUMN %1 %2").arg(QLatin1String(name), QLatin1String(definition)));
+    }
   }
   try {
     LogUtils::log(QStringLiteral("🔧 [UserDB] 开始创建索引..."));

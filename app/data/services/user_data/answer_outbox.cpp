@@ -10,6 +10,7 @@
 #include "data/api/services/api_service.h"
 #include "data/providers/provider_await.h"
 #include "data/providers/sqlite_provider.h"
+#include "data/services/storage_service.h"
 #include "data/sqlite/sqlite_database.h"
 #include "utils/log_utils.h"
 
@@ -34,16 +35,17 @@ qint64 countRows(SqliteConnection& c) {
 
 }  // namespace
 
-QCoro::Task<std::shared_ptr<AnswerOutbox>> AnswerOutbox::open(std::shared_ptr<SqliteDatabase> db, Sender sender) {
+QCoro::Task<std::shared_ptr<AnswerOutbox>> AnswerOutbox::open(std::shared_ptr<SqliteDatabase> db, Sender sender,
+                                                              Owner owner) {
   auto counting = db->run([](SqliteConnection& c) { return countRows(c); });
   const qint64 pending = co_await counting;
-  auto outbox = std::make_shared<AnswerOutbox>(db, std::move(sender), static_cast<int>(pending));
+  auto outbox = std::make_shared<AnswerOutbox>(db, std::move(sender), std::move(owner), static_cast<int>(pending));
   if (pending > 0) outbox->flushInBackground();
   co_return outbox;
 }
 
-AnswerOutbox::AnswerOutbox(std::shared_ptr<SqliteDatabase> db, Sender sender, int pending)
-    : db_(std::move(db)), sender_(std::move(sender)), pending_(pending) {
+AnswerOutbox::AnswerOutbox(std::shared_ptr<SqliteDatabase> db, Sender sender, Owner owner, int pending)
+    : db_(std::move(db)), sender_(std::move(sender)), owner_(std::move(owner)), pending_(pending) {
   retry_.setInterval(kDefaultRetryMs);
   connect(&retry_, &QTimer::timeout, this, [this] { flushInBackground(); });
   if (pending_ > 0) retry_.start();
@@ -53,6 +55,13 @@ void AnswerOutbox::setRetryInterval(int ms) {
   retry_.setInterval(ms);
   if (ms <= 0) retry_.stop();
   else if (pending_ > 0) retry_.start();
+}
+
+QCoro::Task<QString> AnswerOutbox::currentOwner() {
+  if (!owner_) co_return QString();
+  auto asking = owner_();
+  QString id = co_await asking;
+  co_return id;
 }
 
 bool AnswerOutbox::accepted(const ApiResponse& reply) {
@@ -86,11 +95,15 @@ QCoro::Task<std::vector<AnswerOutbox::Entry>> AnswerOutbox::entries() {
 
 QCoro::Task<> AnswerOutbox::enqueue(Kind kind, QString examId, QString itemId, Json body) {
   auto alive = guardOf(this);
+  auto asking = currentOwner();
+  QString userId = co_await asking;
+  if (!alive) co_return;
   const QString text = toQString(body.dump());
   const QString name = QString::fromLatin1(kindName(kind));
-  auto writing = db_->run([name, examId, itemId, text](SqliteConnection& c) {
-    c.execute(QStringLiteral("INSERT INTO answer_outbox (kind, examId, itemId, body, createTime) VALUES (?, ?, ?, ?, ?)"),
-              {name, examId, itemId, text, QDateTime::currentMSecsSinceEpoch()});
+  auto writing = db_->run([name, examId, itemId, text, userId](SqliteConnection& c) {
+    c.execute(QStringLiteral("INSERT INTO answer_outbox (kind, examId, itemId, body, createTime, userId) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"),
+              {name, examId, itemId, text, QDateTime::currentMSecsSinceEpoch(), userId});
     return countRows(c);
   });
   const qint64 count = co_await writing;
@@ -117,7 +130,7 @@ QCoro::Task<bool> AnswerOutbox::flush() {
       auto pause = QCoro::sleepFor(std::chrono::milliseconds(10));
       co_await pause;
     }
-    co_return alive && pending_ == 0;
+    co_return alive && lastFlushEmptied_;
   }
   flushing_ = true;
   bool empty = false;
@@ -128,22 +141,29 @@ QCoro::Task<bool> AnswerOutbox::flush() {
     if (!alive) co_return false;
   } while (again_);
   flushing_ = false;
+  lastFlushEmptied_ = empty;
   co_return empty;
 }
 
 QCoro::Task<bool> AnswerOutbox::deliverAll() {
   auto alive = guardOf(this);
+  auto asking = currentOwner();
+  QString userId = co_await asking;
+  if (!alive) co_return false;
   while (true) {
-    auto reading = db_->run([](SqliteConnection& c) {
+    // Entries kept before they carried a user go out with whoever is signed in.
+    auto reading = db_->run([userId](SqliteConnection& c) {
       const SqlRows rows = c.query(QStringLiteral("SELECT seq, kind, examId, itemId, body FROM answer_outbox "
-                                                  "WHERE refusals < ? ORDER BY seq LIMIT 1"),
-                                   {qint64{kMaxRefusals}});
-      return rows;
+                                                  "WHERE refusals < ? AND (userId = ? OR userId = '') "
+                                                  "ORDER BY seq LIMIT 1"),
+                                   {qint64{kMaxRefusals}, userId});
+      return std::pair{rows, countRows(c)};
     });
-    const SqlRows rows = co_await reading;
+    const std::pair<SqlRows, qint64> read = co_await reading;
     if (!alive) co_return false;
+    const SqlRows& rows = read.first;
     if (rows.empty()) {
-      setPending(0);
+      setPending(static_cast<int>(read.second));
       co_return true;
     }
     const SqlRow& row = rows.front();
@@ -162,7 +182,8 @@ QCoro::Task<bool> AnswerOutbox::deliverAll() {
           const SqlRows r = c.query(QStringLiteral("SELECT refusals FROM answer_outbox WHERE seq = ?"), {seq});
           return std::pair{r.empty() ? qint64{0} : std::get<qint64>(r.front().value(0)), countRows(c)};
         });
-        const auto [refusals, left] = co_await counting;
+        const std::pair<qint64, qint64> counted = co_await counting;
+        const qint64 refusals = counted.first, left = counted.second;
         if (!alive) co_return false;
         if (refusals < kMaxRefusals) {
           LogUtils::log(QStringLiteral("⚠️ 暂存答题记录被服务器拒绝，稍后重试: ") + toQString(reply.data.dump()));
@@ -198,7 +219,12 @@ QCoro::Task<std::shared_ptr<AnswerOutbox>> makeOutbox(std::shared_ptr<state::Ref
   AnswerOutbox::Sender sender = [exams, answers](AnswerOutbox::Kind kind, Json body) {
     return kind == AnswerOutbox::Kind::ExamRecord ? exams->create(std::move(body)) : answers->create(std::move(body));
   };
-  auto opening = AnswerOutbox::open(db, std::move(sender));
+  AnswerOutbox::Owner owner = []() -> QCoro::Task<QString> {
+    auto loading = StorageService::loadUser();
+    const std::optional<User> user = co_await loading;
+    co_return user ? user->id : QString();
+  };
+  auto opening = AnswerOutbox::open(db, std::move(sender), std::move(owner));
   auto outbox = co_await opening;
   co_return outbox;
 }

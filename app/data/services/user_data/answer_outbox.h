@@ -23,7 +23,9 @@ class SqliteDatabase;
 // nothing the user answered is lost; an entry is sent under its own id every
 // time, so the server can tell a repeat. An entry the server refuses
 // `kMaxRefusals` times is set aside (kept in the table, no longer sent), so
-// that one bad entry cannot hold back everything kept after it.
+// that one bad entry cannot hold back everything kept after it. Entries carry
+// the id of the user who answered and go out only while that user is signed
+// in, never under another account's token.
 class AnswerOutbox : public QObject {
   Q_OBJECT
  public:
@@ -38,18 +40,22 @@ class AnswerOutbox : public QObject {
   };
   // Sends one entry; throws or returns a reply whose `success` is not true on failure.
   using Sender = std::function<QCoro::Task<ApiResponse>(Kind kind, Json body)>;
+  // The id of the signed-in user ("" when nobody is); none given: always "".
+  using Owner = std::function<QCoro::Task<QString>()>;
 
   // Reads the number of waiting entries before it is used.
-  static QCoro::Task<std::shared_ptr<AnswerOutbox>> open(std::shared_ptr<SqliteDatabase> db, Sender sender);
-  AnswerOutbox(std::shared_ptr<SqliteDatabase> db, Sender sender, int pending);
+  static QCoro::Task<std::shared_ptr<AnswerOutbox>> open(std::shared_ptr<SqliteDatabase> db, Sender sender,
+                                                         Owner owner = {});
+  AnswerOutbox(std::shared_ptr<SqliteDatabase> db, Sender sender, Owner owner, int pending);
 
-  // Entries still to be sent (set-aside ones not counted).
+  // Entries still to be sent, whoever they belong to (set-aside ones not counted).
   int pendingCount() const { return pending_; }
   QCoro::Task<std::vector<Entry>> entries();
   // Keeps an entry at the end of the queue (delivery: flush or the retry timer).
   QCoro::Task<> enqueue(Kind kind, QString examId, QString itemId, Json body);
-  // Sends the waiting entries in order until one fails (a refusal that sets an
-  // entry aside goes on with the next). True when none is left.
+  // Sends the signed-in user's waiting entries in order until one fails (a
+  // refusal that sets an entry aside goes on with the next). True when none of
+  // them is left.
   // A call while a delivery runs makes that one go round once more.
   QCoro::Task<bool> flush();
   void flushInBackground();
@@ -66,12 +72,15 @@ class AnswerOutbox : public QObject {
  private:
   QCoro::Task<bool> deliverAll();
   void setPending(int count);
+  QCoro::Task<QString> currentOwner();
 
   std::shared_ptr<SqliteDatabase> db_;
   Sender sender_;
+  Owner owner_;
   int pending_ = 0;
   bool flushing_ = false;
   bool again_ = false;
+  bool lastFlushEmptied_ = false;
   QTimer retry_;
 };
 

@@ -38,7 +38,9 @@ class AnswerOutboxTest : public ::testing::Test {
       reply.data = Json{{"success", outcome == Outcome::Accept}, {"msg", outcome == Outcome::Accept ? "" : "记录不存在"}};
       co_return reply;
     };
-    auto box = test::waitFor(AnswerOutbox::open(db, std::move(sender)));
+    // A copy: `co_return` of a member would move it out.
+    AnswerOutbox::Owner owner = [this]() -> QCoro::Task<QString> { co_return QString(signedIn); };
+    auto box = test::waitFor(AnswerOutbox::open(db, std::move(sender), std::move(owner)));
     box->setRetryInterval(0);
     return box;
   }
@@ -57,6 +59,7 @@ class AnswerOutboxTest : public ::testing::Test {
   std::shared_ptr<SqliteDatabase> db;
   std::deque<Outcome> script;
   QStringList sent;
+  QString signedIn = QStringLiteral("user-a");
 };
 
 // A refusal counts against the entry; an unreachable server never does, so a
@@ -118,7 +121,34 @@ TEST_F(AnswerOutboxTest, SetAsideEntriesStayInTheFileAndAreNotSentAgain) {
   EXPECT_TRUE(sent.isEmpty());
 }
 
-TEST_F(AnswerOutboxTest, AnOutboxTableFromBeforeTheRefusalCountIsUpgraded) {
+// Answers kept on a shared computer must never reach the server under the
+// next account's token.
+TEST_F(AnswerOutboxTest, EntriesGoOutOnlyWhileTheirUserIsSignedIn) {
+  auto box = openOutbox();
+  script = {Outcome::Unreachable, Outcome::Unreachable};
+  keep(*box, QStringLiteral("a1"));
+  test::waitFor(box->flush());  // offline: a1 stays
+
+  signedIn = QStringLiteral("user-b");
+  keep(*box, QStringLiteral("b1"));
+  test::waitFor(box->flush());  // offline again: b1 stays
+  sent.clear();
+  EXPECT_TRUE(test::waitFor(box->flush()));  // back online: only b1 goes
+  EXPECT_EQ(sent, QStringList{QStringLiteral("b1")});
+  EXPECT_EQ(waitingIds(*box), QStringList{QStringLiteral("a1")});
+  EXPECT_EQ(box->pendingCount(), 1);
+
+  signedIn.clear();
+  EXPECT_TRUE(test::waitFor(box->flush()));
+  EXPECT_EQ(sent, QStringList{QStringLiteral("b1")});
+
+  signedIn = QStringLiteral("user-a");
+  EXPECT_TRUE(test::waitFor(box->flush()));
+  EXPECT_EQ(sent, (QStringList{QStringLiteral("b1"), QStringLiteral("a1")}));
+  EXPECT_EQ(box->pendingCount(), 0);
+}
+
+TEST_F(AnswerOutboxTest, AnOutboxTableFromBeforeTheNewColumnsIsUpgraded) {
   const QString path = folder.path(QStringLiteral("old.db"));
   {
     SqliteConnection c(path, SqliteConnection::Mode::ReadWriteCreate);
@@ -128,9 +158,10 @@ TEST_F(AnswerOutboxTest, AnOutboxTableFromBeforeTheRefusalCountIsUpgraded) {
         "INSERT INTO answer_outbox (kind, examId, itemId, body, createTime) VALUES ('answer', 'e', 'old', '{\"id\":\"old\"}', 1);"));
   }
   db = openDb(QStringLiteral("old.db"));
+  signedIn = QStringLiteral("whoever");
   auto box = openOutbox();
   EXPECT_EQ(box->pendingCount(), 1);
-  EXPECT_TRUE(test::waitFor(box->flush()));
+  EXPECT_TRUE(test::waitFor(box->flush()));  // kept before entries had a user: goes with anyone
   EXPECT_EQ(sent, QStringList{QStringLiteral("old")});
 }
 
