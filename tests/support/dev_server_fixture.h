@@ -38,6 +38,7 @@ class DevServerTest : public ApiTestFixture {
     options.port = 0;
     options.dataDir = dataDir.path();
     options.log = [this](const QString& line) { console << line; };
+    options.flatChapterSubjects = flatChapterSubjects;
     devServer = std::make_unique<devserver::DevServer>(options);
     QString error;
     ASSERT_TRUE(devServer->start(&error)) << error.toStdString();
@@ -78,6 +79,13 @@ class DevServerTest : public ApiTestFixture {
                                                              {"ClientType", "APP"}});
   }
 
+  // Opens a guest session for `device` and keeps its tokens.
+  void signInGuest(const char* device) {
+    const Json guest = post(QStringLiteral("/v1/auth/guest"), Json{{"DeviceId", device}, {"ClientType", "APP"}});
+    ASSERT_EQ(guest["success"], true) << guest.dump();
+    keepTokens(guest, true);
+  }
+
   // Keeps a sign-in reply's tokens as the app does.
   void keepTokens(const Json& reply, bool guest) {
     const auto text = [&reply](const char* key) {
@@ -87,6 +95,7 @@ class DevServerTest : public ApiTestFixture {
   }
 
   QTemporaryDir dataDir;
+  QStringList flatChapterSubjects;  // passed to the next startServer
   std::unique_ptr<devserver::DevServer> devServer;
   QStringList console;
 };

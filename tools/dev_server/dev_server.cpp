@@ -108,6 +108,12 @@ std::unique_ptr<StateFile> DevServer::stateFile(const QString& name) const {
                                      [this](const QString& line) { log(line); });
 }
 
+StateFile& DevServer::sharedStateFile(const QString& name) {
+  auto& file = sharedFiles_[name];
+  if (!file) file = stateFile(name);
+  return *file;
+}
+
 const SeedBank& DevServer::seedBank() {
   if (!seedBank_) seedBank_ = std::make_unique<SeedBank>(options_.dataDir);
   return *seedBank_;

@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -50,6 +52,9 @@ class DevServer : public QObject {
     QString dataDir;  // where each area keeps its state files
     // Receives every console line; default: standard output.
     std::function<void(const QString&)> log;
+    // Subjects whose chapter catalogue the app shows as a flat list although
+    // their chapters nest (the server configuration leaves them out of the tree list).
+    QStringList flatChapterSubjects;
   };
   // The auth area's judgement of a request's access token: the caller, or the
   // reply that refuses it.
@@ -63,6 +68,7 @@ class DevServer : public QObject {
   quint16 port() const { return http_->port(); }
   QString baseUrl() const { return http_->baseUrl(); }
   const QString& dataDir() const { return options_.dataDir; }
+  const Options& options() const { return options_; }
 
   // ---- for the areas ----
   void route(const QString& method, const QString& pattern, apiserver::ApiHttpServer::Handler handler);
@@ -71,6 +77,9 @@ class DevServer : public QObject {
   std::variant<Caller, ServerReply> checkAccess(const ServerRequest& request) const;
   // The state file "<data>/<name>.json".
   std::unique_ptr<StateFile> stateFile(const QString& name) const;
+  // The same file as one document for the whole server, so that an area can
+  // read what another keeps (the catalogue reads the practice answers).
+  StateFile& sharedStateFile(const QString& name);
   // Keeps an area's state alive as long as the server.
   template <typename T>
   T& keep(std::unique_ptr<T> state) {
@@ -91,6 +100,7 @@ class DevServer : public QObject {
   AccessCheck accessCheck_;
   std::vector<std::shared_ptr<void>> kept_;
   std::unique_ptr<SeedBank> seedBank_;
+  std::map<QString, std::unique_ptr<StateFile>> sharedFiles_;
   bool installed_ = false;
 };
 

@@ -20,8 +20,13 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral("Folder of the server's state (default: %1).")
                                           .arg(pellbrook::devserver::defaultDataDir()),
                                       QStringLiteral("dir"));
+  const QCommandLineOption flatOption(
+      QStringLiteral("flat-chapters"),
+      QStringLiteral("Subject ids (comma-separated) whose chapters the app lists flat instead of as a tree."),
+      QStringLiteral("ids"));
   parser.addOption(portOption);
   parser.addOption(dataOption);
+  parser.addOption(flatOption);
   parser.process(app);
 
   bool portValid = false;
@@ -33,6 +38,7 @@ int main(int argc, char* argv[]) {
   pellbrook::devserver::DevServer::Options options;
   options.port = static_cast<quint16>(port);
   options.dataDir = parser.value(dataOption);
+  options.flatChapterSubjects = parser.value(flatOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
   pellbrook::devserver::DevServer server(options);
   QString error;
   try {

@@ -199,7 +199,7 @@ TEST_F(DevServerTest, ContentNeedsAnAcceptedToken) {
   EXPECT_LE(config["djsDay"].get<int>(), 366);
   EXPECT_EQ(config["showHideInfo"], false);
   ASSERT_TRUE(config["useChapterV2Subjectids"].is_array());
-  EXPECT_FALSE(config["useChapterV2Subjectids"].empty());
+  EXPECT_EQ(config["useChapterV2Subjectids"], Json({"sub-rs", "sub-wg", "sub-jg"}));
   EXPECT_TRUE(test::waitFor(SecureStorageService::isGuest()));
 
   // Tokens the server never issued are refused: the client's refresh fails
@@ -212,6 +212,14 @@ TEST_F(DevServerTest, ContentNeedsAnAcceptedToken) {
   EXPECT_NE(storedAccessToken(), forged);
   EXPECT_EQ(console.filter(QStringLiteral("POST /v1/init/wx-config")).size(), 2) << console.join('\n').toStdString();
   EXPECT_EQ(console.filter(QStringLiteral("POST /v1/auth/refresh")).size(), 1);
+}
+
+TEST_F(DevServerTest, FlatChapterSubjectsAreLeftOutOfTheTreeList) {
+  flatChapterSubjects = {QStringLiteral("sub-wg"), QStringLiteral("no-such-subject")};
+  startServer();
+  const Json config = post(QStringLiteral("/v1/init/") + QString::fromLatin1(build::kInitDataSegment), Json::object());
+  ASSERT_EQ(config["success"], true) << config.dump();
+  EXPECT_EQ(config["useChapterV2Subjectids"], Json({"sub-rs", "sub-jg"}));
 }
 
 }  // namespace

@@ -9,10 +9,8 @@ namespace {
 
 class PracticeRoutesTest : public test::DevServerTest {
  protected:
-  void signInGuest(const char* device) {
-    const Json guest = post(QStringLiteral("/v1/auth/guest"), Json{{"DeviceId", device}, {"ClientType", "APP"}});
-    ASSERT_EQ(guest["success"], true) << guest.dump();
-    keepTokens(guest, true);
+  void signIn(const char* device) {
+    signInGuest(device);
     api = std::make_unique<ApiService>(*client);
   }
 
@@ -34,7 +32,7 @@ class PracticeRoutesTest : public test::DevServerTest {
 };
 
 TEST_F(PracticeRoutesTest, RecordsAnswersAndProgressAreKeptPerUser) {
-  signInGuest("device-1");
+  signIn("device-1");
   ASSERT_EQ(createExam("e1", "chapter", "第一章", 2)["success"], true);
   EXPECT_EQ(createExam("e1", "chapter", "第一章", 2)["success"], true);  // a repeated creation is harmless
   ASSERT_EQ(answer("a1", "e1", "q1", 0)["success"], true);
@@ -54,19 +52,19 @@ TEST_F(PracticeRoutesTest, RecordsAnswersAndProgressAreKeptPerUser) {
   EXPECT_EQ(test::waitFor(api->exam.detailOptimized(QStringLiteral("nope"))).data["success"], false);
 
   // Another user sees none of it.
-  signInGuest("device-2");
+  signIn("device-2");
   EXPECT_EQ(test::waitFor(api->exam.detailOptimized(QStringLiteral("e1"))).data["success"], false);
   EXPECT_TRUE(test::waitFor(api->stats.getExamHistoryFiltered("s1", "chapter")).data["data"].empty());
 
   // State outlives the server process.
-  signInGuest("device-1");
+  signIn("device-1");
   startServer();
-  signInGuest("device-1");
+  signIn("device-1");
   EXPECT_EQ(test::waitFor(api->exam.detailOptimized(QStringLiteral("e1"))).data["answers"].size(), 2u);
 }
 
 TEST_F(PracticeRoutesTest, HistoryIsFilteredNewestFirstAndDeletable) {
-  signInGuest("device-1");
+  signIn("device-1");
   createExam("c-old", "chapter", "第一章", 10);
   createExam("k1", "knowledgepoint", "知识点", 5);
   createExam("c-new", "chapter", "第一章", 10);
@@ -89,7 +87,7 @@ TEST_F(PracticeRoutesTest, HistoryIsFilteredNewestFirstAndDeletable) {
 }
 
 TEST_F(PracticeRoutesTest, FavouritesWrongMarksAndDailyCompletion) {
-  signInGuest("device-1");
+  signIn("device-1");
   EXPECT_EQ(test::waitFor(api->favorite.toggle("c1", "", "q1", "s1")).data["isFavorited"], true);
   EXPECT_EQ(test::waitFor(api->favorite.toggle("c1", "", "q2", "s1")).data["isFavorited"], true);
   EXPECT_EQ(test::waitFor(api->favorite.toggle("c1", "", "q1", "s1")).data["isFavorited"], false);

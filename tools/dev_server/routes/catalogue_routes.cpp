@@ -19,11 +19,36 @@ std::optional<std::string> subjectOf(const ServerRequest& request, const char* k
 
 ServerReply missingSubject() { return ServerReply::refuse(QStringLiteral("缺少科目参数")); }
 
-Json zeroStats(Json node) {
-  node["doCount"] = 0;
-  node["rightCount"] = 0;
-  node["errCount"] = 0;
-  node["accuracy"] = 0.0;
+// The caller's latest verdict per question id (1 right, 0 wrong, other
+// values answered without a verdict), as the practice area keeps them.
+Json resultsOf(DevServer& server, const ServerRequest& request) {
+  const auto access = server.checkAccess(request);
+  const auto* caller = std::get_if<Caller>(&access);
+  if (!caller) return Json::object();
+  const Json& users = server.sharedStateFile(QStringLiteral("practice")).data()["users"];
+  if (!users.is_object()) return Json::object();
+  const auto user = users.find(caller->userId.toStdString());
+  if (user == users.end() || !user->is_object()) return Json::object();
+  const auto results = user->find("results");
+  return results != user->end() && results->is_object() ? *results : Json::object();
+}
+
+// The user's statistics over `questions`; accuracy in percent of the answered ones.
+Json withStats(Json node, const QStringList& questions, const Json& results) {
+  int done = 0;
+  int right = 0;
+  int wrong = 0;
+  for (const QString& question : questions) {
+    const auto found = results.find(question.toStdString());
+    if (found == results.end()) continue;
+    ++done;
+    if (*found == 1) ++right;
+    else if (*found == 0) ++wrong;
+  }
+  node["doCount"] = done;
+  node["rightCount"] = right;
+  node["errCount"] = wrong;
+  node["accuracy"] = done > 0 ? 100.0 * right / done : 0.0;
   return node;
 }
 
@@ -63,61 +88,71 @@ struct Catalogue {
     return found == children.end() ? std::vector<std::string>() : found->second;
   }
   int ownCount(const std::string& id) const { return int(questionsOf(id).size()); }
-  int subtreeCount(const std::string& id) const {
-    int total = ownCount(id);
-    for (const std::string& child : childrenOf(id)) total += subtreeCount(child);
-    return total;
+  QStringList subtreeQuestions(const std::string& id) const {
+    QStringList all = questionsOf(id);
+    for (const std::string& child : childrenOf(id)) all << subtreeQuestions(child);
+    return all;
   }
   bool isTop(const Json& row) const { return str(row["pid"]).empty() || !this->row(str(row["pid"])); }
 };
 
-Json flatList(const Catalogue& catalogue) {
+Json flatList(const Catalogue& catalogue, const Json& results) {
   // The rows that hold questions themselves: the units a user practises.
   Json list = Json::array();
   for (const Json& row : catalogue.rows) {
     const std::string id = str(row["id"]);
     if (!catalogue.childrenOf(id).empty() && catalogue.ownCount(id) == 0) continue;
-    list.push_back(zeroStats(Json{{"id", id}, {"name", row["name"]}, {"count", catalogue.ownCount(id)},
-                                  {"order", row["orderNum"]}}));
+    list.push_back(withStats(Json{{"id", id}, {"name", row["name"]}, {"count", catalogue.ownCount(id)},
+                                  {"order", row["orderNum"]}},
+                             catalogue.questionsOf(id), results));
   }
   return list;
 }
 
 // `ownCounts`: the knowledge-point tree sums a group's own count with its
 // members'; the chapter tree shows a chapter's whole subtree.
-Json treeNode(const Catalogue& catalogue, const std::string& id, bool ownCounts) {
+Json treeNode(const Catalogue& catalogue, const std::string& id, bool ownCounts, const Json& results) {
   const Json& row = *catalogue.row(id);
   Json members = Json::array();
-  for (const std::string& child : catalogue.childrenOf(id)) members.push_back(treeNode(catalogue, child, ownCounts));
+  for (const std::string& child : catalogue.childrenOf(id)) {
+    members.push_back(treeNode(catalogue, child, ownCounts, results));
+  }
   const QStringList questions = catalogue.questionsOf(id);
+  const QStringList counted = ownCounts ? questions : catalogue.subtreeQuestions(id);
   Json node = {{"id", id},
                {"name", row["name"]},
-               {"count", ownCounts ? catalogue.ownCount(id) : catalogue.subtreeCount(id)},
+               {"count", counted.size()},
                {"qIds", questions.isEmpty() ? Json(nullptr) : Json(questions.join(QLatin1Char(',')).toStdString())},
                {"subCounts", members}};
-  return zeroStats(node);
+  return withStats(node, counted, results);
 }
 
-Json tree(const Catalogue& catalogue, bool ownCounts) {
+Json tree(const Catalogue& catalogue, bool ownCounts, const Json& results) {
   Json list = Json::array();
   for (const Json& row : catalogue.rows) {
-    if (catalogue.isTop(row)) list.push_back(treeNode(catalogue, str(row["id"]), ownCounts));
+    if (catalogue.isTop(row)) list.push_back(treeNode(catalogue, str(row["id"]), ownCounts, results));
   }
   return list;
 }
 
-Json papers(const SeedBank& bank, const std::string& subject) {
-  Json list = Json::array();
-  for (const Json& row : bank.rows("SELECT p.id, p.name, p.year, p.orderNum, "
-                                   "(SELECT COUNT(*) FROM Question q WHERE q.testpaperid = p.id) AS count "
-                                   "FROM TestPaper p WHERE p.subjectid = ? ORDER BY p.orderNum, p.id",
+Json papers(const SeedBank& bank, const std::string& subject, const Json& results) {
+  std::map<std::string, QStringList> questions;
+  for (const Json& row : bank.rows("SELECT id, testpaperid FROM Question WHERE subjectid = ? AND testpaperid IS NOT NULL",
                                    {subject})) {
-    list.push_back(zeroStats(Json{{"id", row["id"]},
+    questions[str(row["testpaperid"])] << QString::fromStdString(str(row["id"]));
+  }
+  Json list = Json::array();
+  for (const Json& row : bank.rows("SELECT id, name, year, orderNum FROM TestPaper WHERE subjectid = ? "
+                                   "ORDER BY orderNum, id",
+                                   {subject})) {
+    const QStringList own = questions[str(row["id"])];
+    list.push_back(withStats(Json{{"id", row["id"]},
                                   {"name", row["name"]},
                                   {"displayName", row["name"]},
                                   {"year", row["year"]},
-                                  {"count", row["count"]},
-                                  {"order", row["orderNum"]}}));
+                                  {"count", own.size()},
+                                  {"order", row["orderNum"]}},
+                             own, results));
   }
   return list;
 }
@@ -125,27 +160,29 @@ Json papers(const SeedBank& bank, const std::string& subject) {
 }  // namespace
 
 void installCatalogueRoutes(DevServer& server) {
-  const auto list = [&server](const char* path, const char* subjectKey,
-                              std::function<Json(const SeedBank&, const std::string&)> build) {
+  using Build = std::function<Json(const SeedBank&, const std::string&, const Json& results)>;
+  const auto list = [&server](const char* path, const char* subjectKey, Build build) {
     server.route(QStringLiteral("POST"), QString::fromLatin1(path),
                  [&server, subjectKey, build](const ServerRequest& request) {
                    const auto subject = subjectOf(request, subjectKey);
                    if (!subject) return missingSubject();
-                   return ServerReply::ok(build(server.seedBank(), *subject));
+                   return ServerReply::ok(build(server.seedBank(), *subject, resultsOf(server, request)));
                  });
   };
-  list("/v1/chapters/list-flat", "SubjectId", [](const SeedBank& bank, const std::string& subject) {
-    return flatList(Catalogue(bank, "Chapter", "chapterid", subject));
+  list("/v1/chapters/list-flat", "SubjectId", [](const SeedBank& bank, const std::string& subject, const Json& results) {
+    return flatList(Catalogue(bank, "Chapter", "chapterid", subject), results);
   });
-  list("/v1/chapters/list-tree", "SubjectId", [](const SeedBank& bank, const std::string& subject) {
-    return tree(Catalogue(bank, "Chapter", "chapterid", subject), false);
+  list("/v1/chapters/list-tree", "SubjectId", [](const SeedBank& bank, const std::string& subject, const Json& results) {
+    return tree(Catalogue(bank, "Chapter", "chapterid", subject), false, results);
   });
-  list("/v1/knowledgePoints/list-flat", "subjectId", [](const SeedBank& bank, const std::string& subject) {
-    return flatList(Catalogue(bank, "KnowledgePoint", "knowledgepointid", subject));
-  });
-  list("/v1/knowledgePoints/list-tree", "subjectId", [](const SeedBank& bank, const std::string& subject) {
-    return tree(Catalogue(bank, "KnowledgePoint", "knowledgepointid", subject), true);
-  });
+  list("/v1/knowledgePoints/list-flat", "subjectId",
+       [](const SeedBank& bank, const std::string& subject, const Json& results) {
+         return flatList(Catalogue(bank, "KnowledgePoint", "knowledgepointid", subject), results);
+       });
+  list("/v1/knowledgePoints/list-tree", "subjectId",
+       [](const SeedBank& bank, const std::string& subject, const Json& results) {
+         return tree(Catalogue(bank, "KnowledgePoint", "knowledgepointid", subject), true, results);
+       });
   list("/v1/testpapers/list-flat", "subjectId", papers);
 }
 

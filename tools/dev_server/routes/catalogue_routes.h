@@ -5,8 +5,8 @@
 namespace pellbrook::devserver {
 
 // Chapter, knowledge-point and past-paper lists of a subject, counted from the
-// built-in question bank. Answers are not recorded here, so the per-user
-// statistics (doCount, rightCount, errCount, accuracy) are zero.
+// built-in question bank, with the caller's statistics (doCount, rightCount,
+// errCount, accuracy in percent) from the answers the practice area keeps.
 void installCatalogueRoutes(DevServer& server);
 
 }  // namespace pellbrook::devserver

@@ -22,6 +22,7 @@ Json serverConfig(DevServer& server) {
            "SELECT s.id FROM Subject s WHERE s.enable = 1 AND EXISTS "
            "(SELECT 1 FROM Chapter c WHERE c.subjectid = s.id AND c.pid IS NOT NULL AND c.pid <> '') "
            "ORDER BY s.orderNum, s.id")) {
+    if (server.options().flatChapterSubjects.contains(QString::fromStdString(row["id"].get<std::string>()))) continue;
     subjects.push_back(row["id"]);
   }
   const QDate today = AppClock::get().now().toLocalTime().date();

@@ -30,7 +30,7 @@ std::string actionOfType(const std::string& type) {
 
 class PracticeArea {
  public:
-  explicit PracticeArea(DevServer& server) : server_(server), file_(server.stateFile(QStringLiteral("practice"))) {}
+  explicit PracticeArea(DevServer& server) : server_(server), file_(server.sharedStateFile(QStringLiteral("practice"))) {}
 
   void install() {
     add("POST", "/v1/exams/exam/create", &PracticeArea::create);
@@ -53,17 +53,17 @@ class PracticeArea {
     server_.route(QString::fromLatin1(method), QString::fromLatin1(path), [this, handler](const ServerRequest& r) {
       auto access = server_.checkAccess(r);
       if (auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
-      Json& users = file_->data()["users"];
+      Json& users = file_.data()["users"];
       if (!users.is_object()) users = Json::object();
       Json& user = users[std::get<Caller>(access).userId.toStdString()];
       if (!user.is_object()) user = Json{{"exams", Json::object()}, {"answers", Json::object()},
-                                         {"answerIds", Json::object()}, {"wrong", Json::object()},
+                                         {"answerIds", Json::object()}, {"results", Json::object()}, {"wrong", Json::object()},
                                          {"favorites", Json::object()}, {"daily", Json::object()}};
       return (this->*handler)(r, user);
     });
   }
 
-  void save() { file_->save(); }
+  void save() { file_.save(); }
 
   // The attempt as the history lists show it.
   static Json attempt(const Json& exam, const Json& answers) {
@@ -183,6 +183,9 @@ class PracticeArea {
                                            {"result", result},
                                            {"useTime", nowText()}});
     user["answerIds"][id] = examId;
+    // The latest verdict per question feeds the catalogue statistics; it
+    // outlives the deletion of the attempt, as answered questions stay answered.
+    user["results"][questionId] = result;
     if (result == 0) user["wrong"][questionId] = true;
     if (result == 1) user["wrong"].erase(questionId);
     user["exams"][examId]["endTime"] = nowText();
@@ -250,7 +253,7 @@ class PracticeArea {
   }
 
   DevServer& server_;
-  std::unique_ptr<StateFile> file_;
+  StateFile& file_;
 };
 
 }  // namespace

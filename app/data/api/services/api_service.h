@@ -15,6 +15,7 @@
 #include "data/api/services/init_api_service.h"
 #include "data/api/services/message_api_service.h"
 #include "data/api/services/pdf_resource_api_service.h"
+#include "data/api/services/questions_api_service.h"
 #include "data/api/services/resource_api_service.h"
 #include "data/api/services/stats_api_service.h"
 #include "data/api/services/user_api_service.h"
@@ -77,5 +78,7 @@ inline const auto dailyPracticeApiServiceProvider =
     apiServiceOnSharedClient<DailyPracticeApiService>("dailyPracticeApiServiceProvider");
 inline const auto pdfResourceApiServiceProvider =
     apiServiceOnSharedClient<PdfResourceApiService>("pdfResourceApiServiceProvider");
+inline const auto questionsApiServiceProvider =
+    apiServiceOnSharedClient<QuestionsApiService>("questionsApiServiceProvider");
 
 }  // namespace pellbrook

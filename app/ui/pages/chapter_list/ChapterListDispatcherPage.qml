@@ -89,7 +89,19 @@ Item {
                     Item { Layout.fillWidth: true }
                     Label { text: modelData.accuracyText; color: Theme.primary; font.pixelSize: 13 }
                 }
-                ProgressBar { Layout.fillWidth: true; from: 0; to: 1; value: modelData.progress }
+                // A slim bar in every style: the track, and the part answered.
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 6
+                    radius: 3
+                    color: Theme.surfaceVariant
+                    Rectangle {
+                        width: parent.width * Math.max(0, Math.min(1, modelData.progress))
+                        height: parent.height
+                        radius: 3
+                        color: Theme.primary
+                    }
+                }
             }
             MouseArea {
                 anchors.fill: parent
@@ -103,6 +115,7 @@ Item {
         id: treeCard
         Rectangle {
             id: card
+            objectName: "chapterAccordion"
             required property var modelData
             property bool expanded: false
             width: ListView.view.width
@@ -169,10 +182,23 @@ Item {
                                     Label { text: modelData.detailText; font.pixelSize: 12; color: "#757575" }
                                 }
                                 Button {
+                                    id: tutorial
                                     text: "教程"
-                                    palette.button: "#FF9800"
-                                    palette.buttonText: "white"
                                     onClicked: vm.openTutorial(modelData.name)
+                                    // Orange with white text in every style.
+                                    contentItem: Label {
+                                        text: tutorial.text
+                                        color: "white"
+                                        font.pixelSize: 13
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                    }
+                                    background: Rectangle {
+                                        implicitWidth: 56
+                                        implicitHeight: 32
+                                        radius: 6
+                                        color: tutorial.down ? "#F57C00" : "#FF9800"
+                                    }
                                 }
                                 Button { text: "练习"; onClicked: vm.openChapter(modelData.id, modelData.name) }
                             }

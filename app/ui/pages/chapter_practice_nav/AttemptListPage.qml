@@ -98,13 +98,8 @@ Item {
                         highlighted: true
                         onClicked: vm.continueAttempt(modelData.id)
                     }
-                    Button { Layout.preferredWidth: 76; text: "回看"; flat: true; onClicked: vm.review(modelData.id) }
-                    Button {
-                        Layout.preferredWidth: 76
-                        text: "删除"
-                        flat: true
-                        onClicked: { confirm.examId = modelData.id; confirm.open() }
-                    }
+                    OutlinedButton { text: "回看"; onClicked: vm.review(modelData.id) }
+                    OutlinedButton { text: "删除"; onClicked: { confirm.examId = modelData.id; confirm.open() } }
                 }
             }
         }
@@ -122,6 +117,24 @@ Item {
             text: vm.startText
             highlighted: true
             onClicked: vm.start()
+        }
+    }
+
+    component OutlinedButton: Button {
+        id: outlined
+        Layout.preferredWidth: 76
+        contentItem: Label {
+            text: outlined.text
+            color: Theme.primary
+            font.pixelSize: 13
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            implicitHeight: 28
+            radius: 6
+            color: outlined.down ? Theme.surfaceVariant : "transparent"
+            border.color: Theme.outline
         }
     }
 
@@ -145,6 +158,6 @@ Item {
 
     SnackBar {
         id: snack
-        bottomMargin: footer.height + 16
+        bottomSpacing: footer.height + 16
     }
 }

@@ -7,6 +7,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "ui/pages/chapter_list/chapter_list_models.h"
+#include "ui/pages/past_papers/past_papers_provider.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
@@ -185,6 +186,11 @@ QCoro::Task<> AttemptListViewModel::openAndReload(QString location) {
   auto pushed = router_->pushForResult(location, pageExtra());
   co_await pushed;
   if (!alive) co_return;
+  // The paper's statistics in the past-paper list changed with the practice.
+  if (key().kind == AttemptItemKind::paper && container_ && !container_->isDisposed() &&
+      container_->exists(pastPapersProvider)) {
+    launch(container_->read(pastPapersProvider)->refresh(), QStringLiteral("刷新真题列表"));
+  }
   if (auto n = notifier()) {
     auto reload = n->loadExams();
     co_await reload;

@@ -5,7 +5,7 @@
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "data/providers/questions_api_service_provider.h"
+#include "data/api/services/api_service.h"
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
 #include "data/services/question_update_service.h"

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
+#include "data/api/services/api_service.h"
 #include "support/dev_server_fixture.h"
 
 namespace pellbrook {
@@ -110,6 +114,97 @@ TEST_F(CatalogueRoutesTest, PapersCarryYearAndQuestionCount) {
                                                   {bank[i]["id"]});
     EXPECT_EQ(papers[i]["count"], count[0]["n"]);
     expectNoAnswersYet(papers[i], papers[i]["id"].get<std::string>());
+  }
+}
+
+// The statistics a catalogue item must report over `questions` for the
+// latest verdict per question in `results`.
+void expectStats(const Json& item, const std::vector<std::string>& questions, const std::map<std::string, int>& results,
+                 const std::string& where) {
+  int done = 0, right = 0, wrong = 0;
+  for (const std::string& question : questions) {
+    const auto found = results.find(question);
+    if (found == results.end()) continue;
+    ++done;
+    right += found->second == 1;
+    wrong += found->second == 0;
+  }
+  EXPECT_EQ(item["doCount"], done) << where;
+  EXPECT_EQ(item["rightCount"], right) << where;
+  EXPECT_EQ(item["errCount"], wrong) << where;
+  EXPECT_DOUBLE_EQ(item["accuracy"].get<double>(), done > 0 ? 100.0 * right / done : 0.0) << where;
+}
+
+TEST_F(CatalogueRoutesTest, StatisticsFollowTheCallersLatestAnswers) {
+  signInGuest("stats-1");
+  ApiService api(*client);
+  const Json exam{{"examId", "e-stats"}, {"subjectId", kSubject}, {"objectName", "数据表示"}, {"totalQuestions", 8},
+                  {"startTime", "2026-01-01T08:00:00.000"}, {"doSeri", "{}"}, {"action", "chapter"},
+                  {"objectId", "rs-c1-1"}, {"testpaperId", "rs-c1-1"}};
+  ASSERT_EQ(test::waitFor(api.exam.create(exam)).data["success"], true);
+
+  // Right, wrong and self-marked (2) answers over questions of several
+  // chapters, points and papers; the first question is answered again, wrong.
+  const Json bank = devServer->seedBank().rows(
+      "SELECT id, chapterid, knowledgepointid, testpaperid FROM Question WHERE subjectid = ? ORDER BY id", {kSubject});
+  ASSERT_GE(bank.size(), 8u);
+  const std::vector<int> verdicts = {1, 0, 2, 1, 1, 0, 1, 1};
+  std::map<std::string, int> results;
+  AnswerApiService answers(*client);
+  int sent = 0;
+  const auto send = [&](const std::string& question, int verdict) {
+    const Json body{{"id", "a" + std::to_string(++sent)}, {"questionId", question}, {"subjectId", kSubject},
+                    {"examId", "e-stats"}, {"result", verdict}, {"content", "A"}};
+    ASSERT_EQ(test::waitFor(answers.create(body)).data["success"], true);
+    results[question] = verdict;
+  };
+  for (size_t i = 0; i < verdicts.size(); ++i) send(bank[i]["id"].get<std::string>(), verdicts[i]);
+  send(bank[0]["id"].get<std::string>(), 0);
+  // Deleting the attempt keeps what the user has answered.
+  ASSERT_EQ(test::waitFor(api.exam.deleteExam(QStringLiteral("e-stats"))).data["success"], true);
+
+  const auto questionsOf = [&bank](const char* column, const std::string& id) {
+    std::vector<std::string> ids;
+    for (const Json& q : bank) {
+      if (q[column].is_string() && q[column] == id) ids.push_back(q["id"].get<std::string>());
+    }
+    return ids;
+  };
+  struct Case {
+    const char* path;
+    const char* subjectKey;
+    const char* column;
+    bool subtree;  // a node counts its sub-nodes' questions too
+  };
+  const std::vector<Case> cases = {
+      {"/v1/chapters/list-flat", "SubjectId", "chapterid", false},
+      {"/v1/chapters/list-tree", "SubjectId", "chapterid", true},
+      {"/v1/knowledgePoints/list-flat", "subjectId", "knowledgepointid", false},
+      {"/v1/knowledgePoints/list-tree", "subjectId", "knowledgepointid", false},
+      {"/v1/testpapers/list-flat", "subjectId", "testpaperid", false},
+  };
+  for (const Case& c : cases) {
+    int answeredItems = 0;
+    // Returns the questions a node stands for.
+    std::function<std::vector<std::string>(const Json&)> check = [&](const Json& item) {
+      const std::string where = std::string(c.path) + " " + item["id"].get<std::string>();
+      std::vector<std::string> questions = questionsOf(c.column, item["id"].get<std::string>());
+      for (const Json& child : item.value("subCounts", Json::array())) {
+        const auto childQuestions = check(child);
+        if (c.subtree) questions.insert(questions.end(), childQuestions.begin(), childQuestions.end());
+      }
+      expectStats(item, questions, results, where);
+      answeredItems += item["doCount"].get<int>() > 0;
+      return questions;
+    };
+    for (const Json& item : list(c.path, c.subjectKey)) check(item);
+    EXPECT_GT(answeredItems, 0) << c.path;
+  }
+
+  // Another user has answered nothing.
+  signInGuest("stats-2");
+  for (const Case& c : cases) {
+    for (const Json& item : list(c.path, c.subjectKey)) expectNoAnswersYet(item, c.path);
   }
 }
 

@@ -9,8 +9,7 @@
 #include <QTest>
 
 #include "core/platform/qml_engine_setup.h"
-#include "data/api/services/questions_api_service.h"
-#include "data/providers/questions_api_service_provider.h"
+#include "data/api/services/api_service.h"
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
 #include "data/sqlite/sqlite_connection.h"
