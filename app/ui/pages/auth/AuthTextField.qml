@@ -63,8 +63,11 @@ ColumnLayout {
                 inputMethodHints: field.inputHints
                 selectByMouse: true
                 background: null
+                // The box is the field: no padding of the style's own, text centred.
                 leftPadding: 0
                 rightPadding: 0
+                topPadding: 0
+                bottomPadding: 0
                 verticalAlignment: TextInput.AlignVCenter
                 onTextEdited: field.edited(text)
                 onAccepted: field.accepted()

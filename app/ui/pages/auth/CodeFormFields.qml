@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pellbrook
 
@@ -44,6 +45,7 @@ ColumnLayout {
             enabled: fields.vm.codeButtonEnabled
             flat: true
             font.pixelSize: 14
+            Material.foreground: Theme.primary
             onClicked: fields.vm.sendCode()
         }
     }
