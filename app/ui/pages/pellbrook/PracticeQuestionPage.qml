@@ -60,14 +60,16 @@ Item {
             if (pendingOffset < 0) return
             const reachable = Math.max(0, contentHeight - height)
             contentY = Math.min(pendingOffset, reachable)
-            if (reachable >= pendingOffset) pendingOffset = -1
+            // Before the first layout the height is 0 and any offset looks reachable.
+            if (height > 0 && reachable >= pendingOffset) pendingOffset = -1
         }
         Component.onCompleted: restoreOffset()
         onContentHeightChanged: applyPendingOffset()
         onHeightChanged: applyPendingOffset()
-        onMovementEnded: {
-            pendingOffset = -1
-            if (root.scrollMemory) root.scrollMemory.remember(page.questionId, contentY)
+        // Drags, the wheel and the scroll bar all land here.
+        onMovementStarted: pendingOffset = -1
+        onContentYChanged: {
+            if (pendingOffset < 0 && root.scrollMemory) root.scrollMemory.remember(page.questionId, contentY)
         }
 
         Column {
