@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Pellbrook
 
 // One page of the practice pager: the question card, the options (or the
@@ -102,14 +103,15 @@ Item {
                             width: badgeText.implicitWidth + 16
                             height: badgeText.implicitHeight + 6
                             radius: 4
-                            color: Theme.primary
+                            // The night theme's primary colour is black: a grey label stays visible.
+                            color: Theme.dark ? "#424242" : Theme.primary
                             anchors.verticalCenter: parent.verticalCenter
                             Label {
                                 id: badgeText
                                 anchors.centerIn: parent
                                 text: page.typeBadge
                                 font.pixelSize: 12
-                                color: Theme.onPrimary
+                                color: Theme.dark ? "#E0E0E0" : Theme.onPrimary
                             }
                         }
                         Label {
@@ -192,6 +194,7 @@ Item {
                         text: "确认答案"
                         enabled: page.canConfirm
                         highlighted: true
+                        Material.accent: Theme.dark ? "#616161" : Theme.primary
                         onClicked: page.confirmPicks()
                     }
                     Label {
