@@ -1,6 +1,8 @@
 // Saves PNGs of the practice widgets: seed questions rendered through
 // QuestionHtml (text, options, analysis, a question with pictures), the answer
-// card in two sizes and the pager with its clock. Run under a virtual display:
+// card in two sizes, the pager with its clock, and the question page in its
+// states (unanswered, right, wrong, recite, multiple picks, pictures, essay,
+// dark). Run under a virtual display:
 //   xvfb-run -a -s "-screen 0 1280x900x24" env QT_QPA_PLATFORM=xcb \
 //     build/tests/practice_widget_shots docs/screenshots/practice_widgets
 #include <QBuffer>
@@ -12,6 +14,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,9 +23,15 @@
 #include <sqlite3.h>
 
 #include <iostream>
+#include <map>
 
 #include "core/json/json.h"
 #include "core/platform/qml_engine_setup.h"
+#include "data/services/question_bank/answer_service_sqlite.h"
+#include "data/sqlite/sqlite_connection.h"
+#include "ui/pages/pellbrook/practice_question_page_model.h"
+#include "ui/pages/pellbrook/question_page.h"
+#include "ui/theme/app_theme.h"
 #include "utils/content_decoding.h"
 #include "utils/crypto_utils.h"
 
@@ -74,6 +83,36 @@ QVariantList seedQuestions(const QStringList& ids) {
   }
   sqlite3_close(db);
   return out;
+}
+
+// Seed questions as the practice session holds them, unanswered.
+std::map<QString, QuestionViewModel> seedViewModels(const QStringList& ids) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("seed.db"));
+  QFile::copy(QStringLiteral(":/assets/pellbrook.db"), path);
+  SqliteConnection db(path, SqliteConnection::Mode::ReadOnly);
+  std::map<QString, QuestionViewModel> out;
+  int index = 0;
+  for (const QString& id : ids) {
+    const auto rows = db.query(QStringLiteral("SELECT * FROM Question WHERE id = ?"), {id});
+    if (rows.empty()) continue;
+    QuestionViewModel vm;
+    vm.question = Question::fromMap(rows.front());
+    vm.answers = AnswerServiceSqlite::parseAnswers(vm.question.content, vm.question.rightanswer.value_or(QString()),
+                                                   vm.question.id);
+    vm.questionIndex = index++;
+    out[id] = vm;
+  }
+  return out;
+}
+
+QuestionViewModel withAnswer(QuestionViewModel vm, const QString& keys) {
+  AnswerResultRecord record;
+  record.myanswer = keys;
+  vm.content = record;
+  vm.isAnswered = true;
+  vm.isCorrect = keys == vm.rightAnswer();
+  return vm;
 }
 
 QString diagramDataUri() {
@@ -200,6 +239,23 @@ int main(int argc, char** argv) {
         }
       }
 
+      PracticeQuestionPage {
+        id: questionPage
+        objectName: "shot-question-page"
+        visible: win.mode === "page"
+        anchors.fill: parent
+        pageIndex: 0
+        isCurrent: true
+        question: win.pageQuestion
+        reciteMode: win.pageRecite
+        fontMultiple: 1.0
+        dailyFooterShown: false
+        action: "chapter"
+        scrollMemory: QuestionScrollMemory {}
+      }
+      property var pageQuestion: ({})
+      property bool pageRecite: false
+
       Column {
         visible: win.mode === "pager"
         anchors.fill: parent
@@ -255,5 +311,52 @@ int main(int argc, char** argv) {
   ok &= shoot("card", 0, 1000, 800, "answer_card_medium.png");
   ok &= shoot("card", 0, 500, 800, "answer_card_compact.png");
   ok &= shoot("pager", 0, 720, 500, "pager_and_clock.png");
+
+  // The question page.
+  window->setProperty("fontMultiple", 1.0);
+  auto pages = seedViewModels({QStringLiteral("q0001"), QStringLiteral("q0002"), QStringLiteral("q0051"),
+                               QStringLiteral("q0057")});
+  if (pages.size() < 4) {
+    std::cerr << "the seed bank lacks a question of the page shots\n";
+    return 1;
+  }
+  QuestionViewModel choice = pages[QStringLiteral("q0002")];
+  QuestionViewModel multi = pages[QStringLiteral("q0051")];
+  QuestionViewModel essay = pages[QStringLiteral("q0057")];
+  QuestionViewModel pictures = pages[QStringLiteral("q0001")];
+  pictures.question.title = questions[2].toMap().value(QStringLiteral("title")).toString();
+  QString wrongKey;
+  for (const Answer& a : choice.answers) {
+    if (a.isright != 1) {
+      wrongKey = a.key;
+      break;
+    }
+  }
+  auto* page = window->findChild<QQuickItem*>(QStringLiteral("shot-question-page"));
+  auto* pageModel = page ? page->findChild<PracticeQuestionPageModel*>() : nullptr;
+  if (!pageModel) {
+    std::cerr << "the question page did not load\n";
+    return 1;
+  }
+  const auto shootPage = [&](const QuestionViewModel& vm, bool recite, const QList<int>& taps, int height,
+                             const char* file) {
+    window->setProperty("pageQuestion", questionPageMap(vm));
+    window->setProperty("pageRecite", recite);
+    for (int row : taps) pageModel->tapOption(row);
+    return shoot("page", 0, 720, height, file);
+  };
+  ok &= shootPage(choice, false, {}, 760, "page_choice_unanswered.png");
+  ok &= shootPage(withAnswer(choice, choice.rightAnswer()), false, {}, 1000, "page_choice_right.png");
+  ok &= shootPage(withAnswer(choice, wrongKey), false, {}, 1000, "page_choice_wrong.png");
+  ok &= shootPage(choice, true, {}, 1000, "page_recite_unanswered.png");
+  ok &= shootPage(multi, false, {0, 1}, 820, "page_multiple_picks.png");
+  ok &= shootPage(withAnswer(multi, QStringLiteral("AB")), false, {}, 1000, "page_multiple_wrong.png");
+  ok &= shootPage(withAnswer(pictures, pictures.rightAnswer()), false, {}, 1400, "page_pictures.png");
+  ok &= shootPage(essay, false, {}, 760, "page_essay.png");
+  ok &= shootPage(essay, true, {}, 1000, "page_essay_recite.png");
+  AppTheme::instance().setData(createAppTheme(kNightThemeName));
+  ok &= shootPage(withAnswer(choice, wrongKey), false, {}, 1000, "page_choice_wrong_dark.png");
+  ok &= shootPage(multi, false, {0, 1}, 820, "page_multiple_picks_dark.png");
+  ok &= shootPage(choice, true, {}, 1000, "page_recite_unanswered_dark.png");
   return ok ? 0 : 1;
 }

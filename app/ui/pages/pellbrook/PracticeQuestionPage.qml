@@ -1,0 +1,341 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Pellbrook
+
+// One page of the practice pager: the question card, the options (or the
+// sub-questions of a case-analysis or essay question) and, once answered or
+// in recite mode, the result panel and the analysis. Scrolls vertically and
+// keeps its offset per question in `scrollMemory`.
+Item {
+    id: root
+    property int pageIndex
+    property var question
+    property bool isCurrent
+    property bool reciteMode
+    property real fontMultiple: 1.0
+    property bool dailyFooterShown
+    property string action
+    property QtObject scrollMemory: null
+
+    signal optionTapped(int questionIndex, string keys)
+
+    objectName: "practice-question-page"
+
+    PracticeQuestionPageModel {
+        id: page
+        question: root.question ? root.question : ({})
+        reciteMode: root.reciteMode
+        fontMultiple: root.fontMultiple
+        darkTheme: Theme.dark
+        primaryColor: Theme.primary
+        action: root.action
+        dailyFooterShown: root.dailyFooterShown
+        onAnswerChosen: (questionIndex, keys) => root.optionTapped(questionIndex, keys)
+    }
+
+    // Another question in this page: open it where it was left.
+    readonly property string shownQuestionId: page.questionId
+    onShownQuestionIdChanged: scroller.restoreOffset()
+
+    readonly property color textColor: Theme.dark ? "#E0E0E0" : "#212121"
+    readonly property color mutedColor: Theme.dark ? "#BDBDBD" : "#616161"
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.y + column.height + 12
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        // The offset still to apply once the content is tall enough for it.
+        property real pendingOffset: -1
+
+        function restoreOffset() {
+            pendingOffset = root.scrollMemory ? root.scrollMemory.offsetFor(page.questionId) : 0
+            applyPendingOffset()
+        }
+        function applyPendingOffset() {
+            if (pendingOffset < 0) return
+            const reachable = Math.max(0, contentHeight - height)
+            contentY = Math.min(pendingOffset, reachable)
+            // Before the first layout the height is 0 and any offset looks reachable.
+            if (height > 0 && reachable >= pendingOffset) pendingOffset = -1
+        }
+        Component.onCompleted: restoreOffset()
+        onContentHeightChanged: applyPendingOffset()
+        onHeightChanged: applyPendingOffset()
+        // Drags, the wheel and the scroll bar all land here.
+        onMovementStarted: pendingOffset = -1
+        onContentYChanged: {
+            if (pendingOffset < 0 && root.scrollMemory) root.scrollMemory.remember(page.questionId, contentY)
+        }
+
+        Column {
+            id: column
+            x: 12
+            y: 8
+            width: scroller.width - 24
+            spacing: 12
+
+            // The question card.
+            Rectangle {
+                width: parent.width
+                height: card.height + 32
+                radius: 12
+                color: Theme.cardColor
+                border.width: 1
+                border.color: Theme.dark ? "#333333" : "#EEEEEE"
+
+                Column {
+                    id: card
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+
+                    Row {
+                        spacing: 10
+                        Rectangle {
+                            objectName: "question-type-badge"
+                            width: badgeText.implicitWidth + 16
+                            height: badgeText.implicitHeight + 6
+                            radius: 4
+                            // The night theme's primary colour is black: a grey label stays visible.
+                            color: Theme.dark ? "#424242" : Theme.primary
+                            anchors.verticalCenter: parent.verticalCenter
+                            Label {
+                                id: badgeText
+                                anchors.centerIn: parent
+                                text: page.typeBadge
+                                font.pixelSize: 12
+                                color: Theme.dark ? "#E0E0E0" : Theme.onPrimary
+                            }
+                        }
+                        Label {
+                            text: page.numberText
+                            font.pixelSize: 14
+                            color: root.mutedColor
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                    QuestionHtml {
+                        width: parent.width
+                        html: page.titleHtml
+                        styles: page.titleStyles
+                        textColor: root.textColor
+                    }
+                }
+            }
+
+            // The options of a choice question.
+            Column {
+                width: parent.width
+                spacing: 8
+                visible: !page.isEssay
+
+                Repeater {
+                    model: page.options
+                    delegate: Rectangle {
+                        id: option
+                        required property var modelData
+                        required property int index
+                        objectName: "question-option-" + modelData.key
+                        width: parent.width
+                        height: Math.max(keyCircle.height, optionHtml.height) + 24
+                        radius: 12
+                        color: modelData.background
+                        border.width: 2
+                        border.color: modelData.border
+
+                        Rectangle {
+                            id: keyCircle
+                            x: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 32
+                            height: 32
+                            radius: 16
+                            color: option.modelData.border
+                            Label {
+                                anchors.centerIn: parent
+                                text: option.modelData.key
+                                font.bold: true
+                                font.pixelSize: 15
+                                color: option.modelData.keyWhite ? "#FFFFFF" : option.modelData.keyText
+                            }
+                        }
+                        QuestionHtml {
+                            id: optionHtml
+                            x: keyCircle.x + keyCircle.width + 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - x - 14
+                            html: option.modelData.html
+                            styles: page.optionStyles
+                            textColor: root.textColor
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: page.optionsTappable
+                            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                            onClicked: page.tapOption(option.index)
+                        }
+                    }
+                }
+
+                // Several right keys: picks are confirmed as one answer.
+                Row {
+                    visible: page.multipleChoice && page.optionsTappable
+                    spacing: 12
+                    topPadding: 4
+                    Button {
+                        objectName: "confirm-answer-button"
+                        text: "确认答案"
+                        enabled: page.canConfirm
+                        highlighted: true
+                        Material.accent: Theme.dark ? "#616161" : Theme.primary
+                        onClicked: page.confirmPicks()
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "多选题：选出全部正确选项后确认"
+                        font.pixelSize: 13
+                        color: root.mutedColor
+                    }
+                }
+            }
+
+            // The sub-questions of a case-analysis or essay question (read-only here).
+            Rectangle {
+                visible: page.isEssay
+                width: parent.width
+                height: subColumn.height + 32
+                radius: 12
+                color: Theme.cardColor
+                border.width: 1
+                border.color: Theme.dark ? "#333333" : "#EEEEEE"
+
+                Column {
+                    id: subColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+                    Label {
+                        visible: page.subQuestions.length === 0
+                        text: "暂无小题"
+                        color: root.mutedColor
+                        font.pixelSize: 14
+                    }
+                    Repeater {
+                        model: page.subQuestions
+                        delegate: QuestionHtml {
+                            required property var modelData
+                            width: subColumn.width
+                            html: modelData.html
+                            styles: page.subQuestionStyles
+                            textColor: root.textColor
+                        }
+                    }
+                }
+            }
+
+            // The result panel.
+            Rectangle {
+                objectName: "question-result-panel"
+                visible: page.showResult
+                width: parent.width
+                height: resultRow.height + 32
+                radius: 12
+                color: page.resultBackground
+                border.width: page.resultBorder.a > 0 ? 1 : 0
+                border.color: page.resultBorder
+
+                Row {
+                    id: resultRow
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+                    Icon {
+                        name: page.resultIcon
+                        size: 32
+                        color: page.resultAccent
+                    }
+                    Column {
+                        width: parent.width - 44
+                        spacing: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        Label {
+                            visible: text !== ""
+                            text: page.resultHeading
+                            font.pixelSize: 18
+                            font.bold: true
+                            color: page.resultAccent
+                        }
+                        Label {
+                            text: page.resultCorrectAnswer
+                            font.pixelSize: 14
+                            color: root.textColor
+                        }
+                        Label {
+                            visible: text !== ""
+                            text: page.resultMyAnswer
+                            font.pixelSize: 14
+                            color: root.textColor
+                        }
+                    }
+                }
+            }
+
+            // The analysis, or the reference answer of an essay-type question.
+            Rectangle {
+                objectName: "question-analysis-card"
+                visible: page.showAnalysis
+                width: parent.width
+                height: analysisColumn.height + 32
+                radius: 12
+                color: Theme.cardColor
+                border.width: 1
+                border.color: Theme.dark ? "#333333" : "#EEEEEE"
+
+                Column {
+                    id: analysisColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+                    Row {
+                        spacing: 8
+                        Icon {
+                            name: "lightbulb"
+                            size: 22
+                            color: "#FF9800"
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Label {
+                            text: page.isEssay ? "参考答案" : "试题解析"
+                            font.pixelSize: 18
+                            font.bold: true
+                            color: root.textColor
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                    QuestionHtml {
+                        width: parent.width
+                        html: page.isEssay ? page.referenceAnswer : page.analysisHtml
+                        styles: page.isEssay ? page.referenceStyles : page.analysisStyles
+                        textColor: root.textColor
+                    }
+                }
+            }
+
+            // Room to scroll the end of the page clear of the bottom bar.
+            Item {
+                width: parent.width
+                height: page.bottomSpacing
+            }
+        }
+    }
+}

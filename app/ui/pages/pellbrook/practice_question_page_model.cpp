@@ -1,0 +1,225 @@
+#include "ui/pages/pellbrook/practice_question_page_model.h"
+
+#include "data/models/sub_question.h"
+#include "ui/pages/pellbrook/question_page.h"
+
+namespace pellbrook {
+
+namespace {
+
+QString px(double size) { return QString::number(size, 'g', 4) + QStringLiteral("px"); }
+
+const QString kNoMargin = QStringLiteral("margin: 0; padding: 0");
+
+}  // namespace
+
+PracticeQuestionPageModel::PracticeQuestionPageModel(QObject* parent) : QObject(parent) {}
+
+void PracticeQuestionPageModel::setQuestion(const QVariantMap& question) {
+  if (question == question_) return;
+  QuestionViewModel next = questionFromPageMap(question);
+  // Picks belong to one question and one unanswered (or recited) state.
+  if (next.question.id != vm_.question.id || next.isAnswered != vm_.isAnswered) picked_.clear();
+  question_ = question;
+  vm_ = std::move(next);
+  titleHtml_ = decodeDisplayHtml(vm_.question.title);
+  analysisHtml_ = pellbrook::analysisHtml(vm_.question.parse);
+  referenceAnswer_ = referenceAnswerText(vm_.question.parse);
+  subQuestions_.clear();
+  if (isEssayType(vm_.question.type)) {
+    for (const SubQuestion& sub : questionSubQuestions(vm_.question)) {
+      subQuestions_ << QVariantMap{{QStringLiteral("label"), formatQuestionOrderParts(sub.orderParts).value_or(QString())},
+                                   {QStringLiteral("html"), sub.content}};
+    }
+  }
+  emit changed();
+}
+
+void PracticeQuestionPageModel::setReciteMode(bool on) {
+  if (on == reciteMode_) return;
+  reciteMode_ = on;
+  if (!optionsTappable()) picked_.clear();
+  emit changed();
+}
+
+void PracticeQuestionPageModel::setFontMultiple(qreal multiple) {
+  if (qFuzzyCompare(multiple, fontMultiple_)) return;
+  fontMultiple_ = multiple;
+  emit changed();
+}
+
+void PracticeQuestionPageModel::setDarkTheme(bool dark) {
+  if (dark == darkTheme_) return;
+  darkTheme_ = dark;
+  emit changed();
+}
+
+void PracticeQuestionPageModel::setPrimaryColor(const QColor& color) {
+  if (color == primaryColor_) return;
+  primaryColor_ = color;
+  emit changed();
+}
+
+void PracticeQuestionPageModel::setAction(const QString& action) {
+  if (action == action_) return;
+  action_ = action;
+  emit changed();
+}
+
+void PracticeQuestionPageModel::setDailyFooterShown(bool shown) {
+  if (shown == dailyFooterShown_) return;
+  dailyFooterShown_ = shown;
+  emit changed();
+}
+
+QString PracticeQuestionPageModel::typeBadge() const { return questionTypeText(vm_.question.type); }
+
+QString PracticeQuestionPageModel::numberText() const {
+  return QStringLiteral("第 %1 题").arg(vm_.questionIndex + 1);
+}
+
+QVariantMap PracticeQuestionPageModel::titleStyles() const {
+  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + px(16 * fontMultiple_) +
+                                       QStringLiteral("; line-height: 1.5")},
+          {QStringLiteral("p"), QStringLiteral("margin: 0")},
+          {QStringLiteral("br"), kNoMargin}};
+}
+
+bool PracticeQuestionPageModel::isEssay() const { return isEssayType(vm_.question.type); }
+
+QVariantList PracticeQuestionPageModel::options() const {
+  QVariantList rows;
+  if (isEssay()) return rows;
+  // While a new answer is put together, the picks show instead of the old record.
+  const bool judged = answered() && !composing();
+  for (const Answer& a : vm_.answers) {
+    const bool picked = composing() && picked_.contains(a.key);
+    const bool chosen = composing() ? picked : isOptionChosen(vm_.content, a.key);
+    const OptionLook look = optionLook(judged, a.isright == 1, chosen, darkTheme_, primaryColor_);
+    rows << QVariantMap{{QStringLiteral("key"), a.key},
+                        {QStringLiteral("html"), trimEmptyHtmlEdges(a.content)},
+                        {QStringLiteral("background"), look.background},
+                        {QStringLiteral("border"), look.border},
+                        {QStringLiteral("keyText"), look.keyText},
+                        {QStringLiteral("keyWhite"), look.keyWhite},
+                        {QStringLiteral("chosen"), chosen},
+                        {QStringLiteral("picked"), picked}};
+  }
+  return rows;
+}
+
+QVariantMap PracticeQuestionPageModel::optionStyles() const {
+  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + px(15 * fontMultiple_)},
+          {QStringLiteral("p"), QStringLiteral("margin: 0")},
+          {QStringLiteral("br"), kNoMargin}};
+}
+
+bool PracticeQuestionPageModel::optionsTappable() const {
+  return !isEssay() && pellbrook::optionsTappable(answered(), reciteMode_);
+}
+
+bool PracticeQuestionPageModel::multipleChoice() const { return !isEssay() && vm_.isMultipleChoice(); }
+
+bool PracticeQuestionPageModel::canConfirm() const {
+  return multipleChoice() && optionsTappable() && composing();
+}
+
+bool PracticeQuestionPageModel::showResult() const { return resultPanel(vm_, reciteMode_).visible; }
+
+QString PracticeQuestionPageModel::resultVerdict() const {
+  switch (resultPanel(vm_, reciteMode_).verdict) {
+    case ResultPanel::Verdict::Right:
+      return QStringLiteral("right");
+    case ResultPanel::Verdict::Wrong:
+      return QStringLiteral("wrong");
+    case ResultPanel::Verdict::Neutral:
+      break;
+  }
+  return QStringLiteral("neutral");
+}
+
+QString PracticeQuestionPageModel::resultIcon() const {
+  switch (resultPanel(vm_, reciteMode_).verdict) {
+    case ResultPanel::Verdict::Right:
+      return QStringLiteral("check_circle");
+    case ResultPanel::Verdict::Wrong:
+      return QStringLiteral("cancel");
+    case ResultPanel::Verdict::Neutral:
+      break;
+  }
+  return QStringLiteral("visibility");
+}
+
+QString PracticeQuestionPageModel::resultHeading() const { return resultPanel(vm_, reciteMode_).heading; }
+QString PracticeQuestionPageModel::resultCorrectAnswer() const {
+  return resultPanel(vm_, reciteMode_).correctAnswer;
+}
+QString PracticeQuestionPageModel::resultMyAnswer() const { return resultPanel(vm_, reciteMode_).myAnswer; }
+
+QColor PracticeQuestionPageModel::resultBackground() const {
+  return resultLook(resultPanel(vm_, reciteMode_).verdict, darkTheme_, primaryColor_).background;
+}
+QColor PracticeQuestionPageModel::resultBorder() const {
+  return resultLook(resultPanel(vm_, reciteMode_).verdict, darkTheme_, primaryColor_).border;
+}
+QColor PracticeQuestionPageModel::resultAccent() const {
+  return resultLook(resultPanel(vm_, reciteMode_).verdict, darkTheme_, primaryColor_).accent;
+}
+
+bool PracticeQuestionPageModel::showAnalysis() const {
+  return !vm_.question.id.isEmpty() && (answered() || reciteMode_);
+}
+
+QVariantMap PracticeQuestionPageModel::analysisStyles() const {
+  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + px(15 * fontMultiple_) +
+                                       QStringLiteral("; line-height: 1.45")},
+          {QStringLiteral("p"), QStringLiteral("margin: 0")},
+          {QStringLiteral("hr"), QStringLiteral("display: block; height: 1px; margin-top: 8px; margin-bottom: 8px; "
+                                                "border: 0; border-top: 1px solid #BDBDBD")},
+          {QStringLiteral("br"), kNoMargin}};
+}
+
+QVariantMap PracticeQuestionPageModel::subQuestionStyles() const {
+  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + px(15 * fontMultiple_) +
+                                       QStringLiteral("; line-height: 1.7")},
+          {QStringLiteral("p"), QStringLiteral("margin: 0; margin-bottom: 8px")},
+          {QStringLiteral("strong"), QStringLiteral("color: #F44336")}};
+}
+
+QVariantMap PracticeQuestionPageModel::referenceStyles() const {
+  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + px(15 * fontMultiple_) +
+                                       QStringLiteral("; line-height: 1.5")},
+          {QStringLiteral("p"), QStringLiteral("margin: 0")}};
+}
+
+qreal PracticeQuestionPageModel::bottomSpacing() const { return bottomSafeSpacing(dailyFooterShown_); }
+
+void PracticeQuestionPageModel::tapOption(int row) {
+  if (!optionsTappable() || row < 0 || row >= static_cast<int>(vm_.answers.size())) return;
+  const QString key = vm_.answers[static_cast<size_t>(row)].key;
+  if (!multipleChoice()) {
+    emit answerChosen(vm_.questionIndex, key);
+    return;
+  }
+  if (picked_.contains(key)) {
+    picked_.remove(key);
+  } else {
+    picked_ = vm_.normalizedAnswer(picked_ + key);
+  }
+  emit changed();
+}
+
+void PracticeQuestionPageModel::confirmPicks() {
+  if (!canConfirm()) return;
+  const QString keys = vm_.normalizedAnswer(picked_);
+  picked_.clear();
+  emit changed();
+  emit answerChosen(vm_.questionIndex, keys);
+}
+
+void QuestionScrollMemory::remember(const QString& questionId, qreal y) {
+  if (questionId.isEmpty()) return;
+  offsets_.insert(questionId, qMax<qreal>(0.0, y));
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,556 @@
+#include "ui/pages/pellbrook/question_page.h"
+
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/platform/qml_engine_setup.h"
+#include "data/services/question_bank/answer_service_sqlite.h"
+#include "data/sqlite/sqlite_connection.h"
+#include "support/quick_items.h"
+#include "support/wait.h"
+#include "ui/pages/pellbrook/practice_question_page_model.h"
+#include "utils/content_decoding.h"
+#include "utils/crypto_utils.h"
+
+namespace pellbrook {
+namespace {
+
+QuestionViewModel choiceQuestion(const QString& rightKeys, qint64 type = 0) {
+  QuestionViewModel vm;
+  vm.question.id = QStringLiteral("q1");
+  vm.question.type = type;
+  vm.question.title = QStringLiteral("<p>题干</p>");
+  for (const QString& key : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}) {
+    vm.answers.push_back(Answer{key, QStringLiteral("<p>选项") + key + QStringLiteral("</p>"),
+                                rightKeys.contains(key) ? 1 : 0});
+  }
+  return vm;
+}
+
+QuestionViewModel answered(QuestionViewModel vm, const QString& myAnswer, std::optional<bool> correct) {
+  AnswerResultRecord record;
+  record.myanswer = myAnswer;
+  vm.content = record;
+  vm.isAnswered = true;
+  vm.isCorrect = correct;
+  return vm;
+}
+
+std::optional<AnswerResultRecord> recordWith(const QString& myAnswer) {
+  AnswerResultRecord record;
+  record.myanswer = myAnswer;
+  return record;
+}
+
+TEST(QuestionPageTest, TypeBadges) {
+  const std::vector<std::pair<qint64, QString>> cases = {
+      {0, QStringLiteral("选择题")}, {1, QStringLiteral("案例题")}, {2, QStringLiteral("论文题")},
+      {3, QStringLiteral("未知")},   {-1, QStringLiteral("未知")},
+  };
+  for (const auto& [type, badge] : cases) EXPECT_EQ(questionTypeText(type), badge) << type;
+  EXPECT_FALSE(isEssayType(3));
+  EXPECT_FALSE(isEssayType(-1));
+  EXPECT_TRUE(isEssayType(1));
+  EXPECT_TRUE(isEssayType(2));
+}
+
+TEST(QuestionPageTest, CorrectKeysAreTheRightOptionsInOptionOrder) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {QStringLiteral("B"), QStringLiteral("B")},
+      {QStringLiteral("CA"), QStringLiteral("AC")},
+      {QString(), QString()},
+  };
+  for (const auto& [right, keys] : cases) EXPECT_EQ(correctAnswerKeys(choiceQuestion(right)), keys) << right.toStdString();
+}
+
+TEST(QuestionPageTest, TrimEmptyHtmlEdges) {
+  struct Case {
+    QString in, out;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("&nbsp;<p> </p><p>有内容</p><br/>"), QStringLiteral("<p>有内容</p>")},
+      {QStringLiteral("<BR>"), QString()},
+      {QStringLiteral("<p>甲</p><p></p><p>乙</p>"), QStringLiteral("<p>甲</p><p></p><p>乙</p>")},
+      {QString(), QString()},
+      {QStringLiteral(" \n\t "), QString()},
+      {QStringLiteral("  文字  "), QStringLiteral("文字")},
+      {QStringLiteral("<div class=\"x\">&#160;<br></div>正文<hr />"), QStringLiteral("正文")},
+      {QStringLiteral("<P style=\"a\">&NBSP;</P>x<Br / >"), QStringLiteral("x<Br / >")},
+      {QStringLiteral("<P style=\"a\">&NBSP;</P>x<Br/ >"), QStringLiteral("x<Br/ >")},
+      {QStringLiteral("<p><br></p>&nbsp; <div> </div>x<p> </p>&nbsp;<hr>"), QStringLiteral("x")},
+      {QStringLiteral("<p>&nbsp;a</p>"), QStringLiteral("<p>&nbsp;a</p>")},
+      {QStringLiteral("<p>&nbsp;</p><p><b> </b></p>"), QStringLiteral("<p><b> </b></p>")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trimEmptyHtmlEdges(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(QuestionPageTest, DisplayHtmlIsDecodedThenTrimmed) {
+  const QString html = QStringLiteral("<p></p><p>二进制</p><br>");
+  const QString base64 = QString::fromLatin1(html.toUtf8().toBase64());
+  ASSERT_EQ(decodeQuestionContent(base64), html);
+  EXPECT_EQ(decodeDisplayHtml(base64), QStringLiteral("<p>二进制</p>"));
+  EXPECT_EQ(decodeDisplayHtml(html), QStringLiteral("<p>二进制</p>"));
+}
+
+TEST(QuestionPageTest, OptionLooks) {
+  const QColor primary(0xFF3F51B5);
+  struct Case {
+    const char* name;
+    bool answered, isRight, chosen, dark;
+    QColor background, border, keyText;
+    bool keyWhite;
+  };
+  const std::vector<Case> cases = {
+      {"answered right", true, true, false, false, QColor(0x4C, 0xAF, 0x50, 26), QColor(0xFF4CAF50), Qt::white, true},
+      {"answered right, chosen", true, true, true, false, QColor(0x4C, 0xAF, 0x50, 26), QColor(0xFF4CAF50), Qt::white,
+       true},
+      {"answered chosen wrong", true, false, true, false, QColor(0xF4, 0x43, 0x36, 26), QColor(0xFFF44336), Qt::white,
+       true},
+      {"unanswered chosen", false, false, true, false, QColor(0x3F, 0x51, 0xB5, 26), primary, Qt::white, true},
+      {"unanswered right, not chosen", false, true, false, false, Qt::white, QColor(0xFFE0E0E0), QColor(0xFF212121),
+       false},
+      {"answered other", true, false, false, false, Qt::white, QColor(0xFFE0E0E0), QColor(0xFF212121), false},
+      {"dark answered right", true, true, false, true, QColor(0xFF1F3D1F), QColor(0xFF4A8B4A), Qt::white, true},
+      {"dark answered chosen wrong", true, false, true, true, QColor(0xFF3D1F1F), QColor(0xFF8B3A3A), Qt::white, true},
+      {"dark unanswered chosen", false, false, true, true, QColor(0x42, 0x42, 0x42, 128), QColor(0xFF757575),
+       Qt::white, true},
+      {"dark other", false, false, false, true, QColor(0xFF1E1E1E), QColor(0xFF616161), QColor(0xFFE0E0E0), false},
+  };
+  for (const auto& c : cases) {
+    const OptionLook look = optionLook(c.answered, c.isRight, c.chosen, c.dark, primary);
+    EXPECT_EQ(look.background.rgba(), c.background.rgba()) << c.name;
+    EXPECT_EQ(look.border.rgba(), c.border.rgba()) << c.name;
+    EXPECT_EQ(look.keyText.rgba(), c.keyText.rgba()) << c.name;
+    EXPECT_EQ(look.keyWhite, c.keyWhite) << c.name;
+  }
+}
+
+TEST(QuestionPageTest, ChosenMeansTheRecordHoldsTheKey) {
+  struct Case {
+    std::optional<AnswerResultRecord> record;
+    QString key;
+    bool chosen;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, QStringLiteral("A"), false},
+      {recordWith(QStringLiteral("AC")), QStringLiteral("C"), true},
+      {recordWith(QStringLiteral("AC")), QStringLiteral("B"), false},
+      {recordWith(QString()), QStringLiteral("A"), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isOptionChosen(c.record, c.key), c.chosen) << c.key.toStdString();
+}
+
+TEST(QuestionPageTest, TapRules) {
+  struct Case {
+    bool answered, recite, tappable;
+  };
+  const std::vector<Case> cases = {{false, false, true}, {false, true, true}, {true, false, false}, {true, true, true}};
+  for (const auto& c : cases) EXPECT_EQ(optionsTappable(c.answered, c.recite), c.tappable) << c.answered << c.recite;
+}
+
+TEST(QuestionPageTest, ResultPanel) {
+  using V = ResultPanel::Verdict;
+  struct Case {
+    const char* name;
+    QuestionViewModel vm;
+    bool recite;
+    bool visible;
+    V verdict;
+    QString heading, correct, mine;
+  };
+  const QString rightAB = QStringLiteral("正确答案：AB");
+  const std::vector<Case> cases = {
+      {"right", answered(choiceQuestion("B"), "B", true), false, true, V::Right, "回答正确！", "正确答案：B",
+       "你的答案：B"},
+      {"wrong", answered(choiceQuestion("B"), "C", false), false, true, V::Wrong, "回答错误", "正确答案：B",
+       "你的答案：C"},
+      {"unjudged counts as wrong", answered(choiceQuestion("B"), "C", std::nullopt), false, true, V::Wrong, "回答错误",
+       "正确答案：B", "你的答案：C"},
+      {"two right keys, one tapped", answered(choiceQuestion("AB"), "A", false), false, true, V::Wrong, "回答错误",
+       rightAB, "你的答案：A"},
+      {"recite unanswered is neutral", choiceQuestion("AB"), true, true, V::Neutral, "", rightAB, ""},
+      {"recite answered keeps its verdict", answered(choiceQuestion("B"), "B", true), true, true, V::Right,
+       "回答正确！", "正确答案：B", "你的答案：B"},
+      {"unanswered", choiceQuestion("B"), false, false, V::Neutral, "", "", ""},
+      {"unknown type is a choice question", answered(choiceQuestion("B", 3), "B", true), false, true, V::Right,
+       "回答正确！", "正确答案：B", "你的答案：B"},
+      {"essay", answered(choiceQuestion("", 1), "[]", std::nullopt), true, false, V::Neutral, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    const ResultPanel panel = resultPanel(c.vm, c.recite);
+    EXPECT_EQ(panel.visible, c.visible) << c.name;
+    EXPECT_EQ(panel.verdict, c.verdict) << c.name;
+    EXPECT_EQ(panel.heading, c.heading) << c.name;
+    EXPECT_EQ(panel.correctAnswer, c.correct) << c.name;
+    EXPECT_EQ(panel.myAnswer, c.mine) << c.name;
+  }
+}
+
+TEST(QuestionPageTest, ResultLooks) {
+  const QColor primary(0xFF3F51B5);
+  using V = ResultPanel::Verdict;
+  EXPECT_EQ(resultLook(V::Right, false, primary).accent.rgba(), QColor(0xFF4CAF50).rgba());
+  EXPECT_EQ(resultLook(V::Right, true, primary), (ResultLook{QColor(0xFF1F3D1F), QColor(0xFF4A8B4A), QColor(0xFF81C784)}));
+  EXPECT_EQ(resultLook(V::Wrong, false, primary).accent.rgba(), QColor(0xFFF44336).rgba());
+  EXPECT_EQ(resultLook(V::Wrong, true, primary), (ResultLook{QColor(0xFF3D1F1F), QColor(0xFF8B3A3A), QColor(0xFFEF9A9A)}));
+  // Nothing judged: neither green nor red.
+  for (bool dark : {false, true}) {
+    const QColor accent = resultLook(V::Neutral, dark, primary).accent;
+    EXPECT_NE(accent, resultLook(V::Right, dark, primary).accent);
+    EXPECT_NE(accent, resultLook(V::Wrong, dark, primary).accent);
+  }
+}
+
+TEST(QuestionPageTest, AnalysisIsDecipheredDecodedAndTrimmed) {
+  EXPECT_EQ(analysisHtml(std::nullopt), QString());
+  EXPECT_EQ(analysisHtml(QString()), QString());
+  EXPECT_EQ(analysisHtml(QStringLiteral("<p>&nbsp;</p><p>解析</p>")), QStringLiteral("<p>解析</p>"));
+  EXPECT_EQ(referenceAnswerText(std::nullopt), QString());
+  EXPECT_EQ(referenceAnswerText(QStringLiteral("<p>参考</p><br>")), QStringLiteral("<p>参考</p><br>"));
+}
+
+TEST(QuestionPageTest, BottomSpacing) {
+  EXPECT_EQ(bottomSafeSpacing(true), 180.0);
+  EXPECT_EQ(bottomSafeSpacing(false), 48.0);
+}
+
+TEST(QuestionPageTest, StoredSubAnswers) {
+  struct Case {
+    const char* name;
+    std::optional<AnswerResultRecord> record;
+    QStringList answers;
+  };
+  const std::vector<Case> cases = {
+      {"no record", std::nullopt, {}},
+      {"empty answer", recordWith(QString()), {}},
+      {"bad JSON", recordWith(QStringLiteral("[{")), {}},
+      {"not a list", recordWith(QStringLiteral("{\"answer\":\"x\"}")), {}},
+      {"a list of numbers", recordWith(QStringLiteral("[1, 2]")), {}},
+      {"one element not an object", recordWith(QStringLiteral("[{\"index\":0,\"answer\":\"x\"}, \"y\"]")), {}},
+      {"wrongly typed field", recordWith(QStringLiteral("[{\"index\":0,\"answer\":5}]")), {}},
+      {"a choice key", recordWith(QStringLiteral("A")), {}},
+      {"well formed",
+       recordWith(QStringLiteral("[{\"index\":0,\"answer\":\"甲\",\"isCorrect\":true},{\"index\":1,\"answer\":\"乙\"}]")),
+       {QStringLiteral("甲"), QStringLiteral("乙")}},
+  };
+  for (const auto& c : cases) {
+    QStringList got;
+    for (const auto& a : storedSubAnswers(c.record)) got << a.answer;
+    EXPECT_EQ(got, c.answers) << c.name;
+  }
+}
+
+std::vector<SubQuestion> subQuestions(int n) {
+  std::vector<SubQuestion> out;
+  for (int i = 0; i < n; ++i) out.push_back(SubQuestion{QString(), QStringLiteral("<p>【问题%1】…</p>").arg(i + 1), i, OrderParts{i + 1}});
+  return out;
+}
+
+QList<SubQuestionAnswer> subAnswers(const QStringList& texts) {
+  QList<SubQuestionAnswer> out;
+  for (int i = 0; i < texts.size(); ++i) out << SubQuestionAnswer{i, i, QString::number(i + 1), texts[i], std::nullopt};
+  return out;
+}
+
+TEST(QuestionPageTest, EssaySubmitRule) {
+  struct Case {
+    const char* name;
+    int subs;
+    QStringList answers;
+    bool can;
+  };
+  const std::vector<Case> cases = {
+      {"no sub-question", 0, {}, false},
+      {"no sub-question, an answer", 0, {QStringLiteral("x")}, false},
+      {"all filled", 2, {QStringLiteral("甲"), QStringLiteral("乙")}, true},
+      {"one blank", 2, {QStringLiteral("甲"), QStringLiteral(" \n ")}, false},
+      {"one missing", 2, {QStringLiteral("甲")}, false},
+  };
+  for (const auto& c : cases) {
+    const auto subs = subQuestions(c.subs);
+    EXPECT_EQ(canSubmitEssayQuestion(subs, currentEssayAnswers(subs, subAnswers(c.answers))), c.can) << c.name;
+  }
+}
+
+TEST(QuestionPageTest, CurrentEssayAnswersComeFromTheQuestionsEntry) {
+  QuestionViewModel vm = choiceQuestion(QString(), 1);
+  vm.answers.clear();
+  vm.questionIndex = 4;
+  // Stored as Base64, like other question texts of the bank.
+  const QByteArray json = R"([{"content":"<p>【问题2】乙</p>"},{"content":"<p>【问题1】甲</p>"}])";
+  vm.question.content = QString::fromLatin1(json.toBase64());
+  ASSERT_EQ(questionSubQuestions(vm.question).size(), 2u);
+
+  QHash<int, QList<SubQuestionAnswer>> entries;
+  EXPECT_TRUE(currentEssayAnswers(vm, entries).isEmpty());
+  EXPECT_FALSE(canSubmitEssayQuestion(vm, entries));
+
+  entries.insert(3, subAnswers({QStringLiteral("别题"), QStringLiteral("别题")}));
+  EXPECT_FALSE(canSubmitEssayQuestion(vm, entries));
+  QList<SubQuestionAnswer> typed;
+  typed << SubQuestionAnswer{0, std::nullopt, QStringLiteral("2"), QStringLiteral("答二"), std::nullopt}
+        << SubQuestionAnswer{1, std::nullopt, QStringLiteral("1"), QStringLiteral("答一"), true};
+  entries.insert(4, typed);
+  const auto current = currentEssayAnswers(vm, entries);
+  ASSERT_EQ(current.size(), 2);
+  // Mapped by label onto the sub-questions in label order.
+  EXPECT_EQ(current[0].answer, QStringLiteral("答一"));
+  EXPECT_EQ(current[0].isCorrect, std::optional<bool>(true));
+  EXPECT_EQ(current[1].answer, QStringLiteral("答二"));
+  EXPECT_TRUE(canSubmitEssayQuestion(vm, entries));
+}
+
+TEST(QuestionPageTest, PageMapRoundTrip) {
+  QuestionViewModel vm = answered(choiceQuestion("AC"), "AC", true);
+  vm.question.parse = QStringLiteral("enc");
+  vm.questionIndex = 7;
+  vm.isFavorite = true;
+  vm.uploadPending = true;
+  const QVariantMap map = questionPageMap(vm);
+  EXPECT_EQ(map.keys().size(), 13);
+  EXPECT_TRUE(map.value(QStringLiteral("isCorrect")).toBool());
+  const QuestionViewModel back = questionFromPageMap(map);
+  EXPECT_EQ(back.question.id, vm.question.id);
+  EXPECT_EQ(back.question.parse, vm.question.parse);
+  EXPECT_EQ(back.rightAnswer(), QStringLiteral("AC"));
+  ASSERT_TRUE(back.content.has_value());
+  EXPECT_EQ(back.content->myanswer, QStringLiteral("AC"));
+  EXPECT_EQ(back.isCorrect, std::optional<bool>(true));
+  EXPECT_EQ(back.questionIndex, 7);
+  EXPECT_TRUE(back.isFavorite);
+  EXPECT_TRUE(back.uploadPending);
+
+  QuestionViewModel fresh = choiceQuestion("A");
+  const QVariantMap freshMap = questionPageMap(fresh);
+  EXPECT_TRUE(freshMap.value(QStringLiteral("isCorrect")).isNull());
+  EXPECT_EQ(freshMap.value(QStringLiteral("parse")).toString(), QString());
+  const QuestionViewModel freshBack = questionFromPageMap(freshMap);
+  EXPECT_FALSE(freshBack.content.has_value());
+  EXPECT_FALSE(freshBack.isCorrect.has_value());
+}
+
+// The page's view-model: what a tap does and what the page shows.
+class PageModelTest : public ::testing::Test {
+ protected:
+  QStringList optionField(const char* field) const {
+    QStringList out;
+    for (const QVariant& row : model.options()) out << row.toMap().value(QString::fromLatin1(field)).toString();
+    return out;
+  }
+  QList<QVariantList> emitted() const { return {chosen.begin(), chosen.end()}; }
+  PracticeQuestionPageModel model;
+  QSignalSpy chosen{&model, &PracticeQuestionPageModel::answerChosen};
+};
+
+TEST_F(PageModelTest, OneRightKeyOneTapIsTheAnswer) {
+  QuestionViewModel vm = choiceQuestion("B");
+  vm.questionIndex = 2;
+  model.setQuestion(questionPageMap(vm));
+  EXPECT_FALSE(model.multipleChoice());
+  model.tapOption(2);
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen.at(0), (QVariantList{2, QStringLiteral("C")}));
+  model.tapOption(9);  // no such row
+  EXPECT_EQ(chosen.size(), 1);
+}
+
+TEST_F(PageModelTest, SeveralRightKeysArePickedThenConfirmedInOptionOrder) {
+  model.setQuestion(questionPageMap(choiceQuestion("AC")));
+  ASSERT_TRUE(model.multipleChoice());
+  EXPECT_FALSE(model.canConfirm());
+  model.confirmPicks();
+  EXPECT_EQ(chosen.size(), 0);
+
+  model.tapOption(2);
+  model.tapOption(0);
+  model.tapOption(1);
+  model.tapOption(1);  // picked again: dropped
+  EXPECT_EQ(chosen.size(), 0);
+  EXPECT_EQ(model.pickedKeys(), QStringLiteral("AC"));
+  EXPECT_EQ(optionField("picked"), (QStringList{"true", "false", "true", "false"}));
+  EXPECT_TRUE(model.canConfirm());
+
+  model.confirmPicks();
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen.at(0).at(1).toString(), QStringLiteral("AC"));
+  EXPECT_EQ(model.pickedKeys(), QString());
+}
+
+TEST_F(PageModelTest, AnsweredQuestionsIgnoreTapsUnlessReciting) {
+  model.setQuestion(questionPageMap(answered(choiceQuestion("AC"), "B", false)));
+  model.tapOption(2);
+  model.confirmPicks();
+  EXPECT_EQ(model.pickedKeys(), QString());
+  EXPECT_EQ(chosen.size(), 0);
+  // Answered B of AC: B red, A and C green.
+  EXPECT_EQ(optionField("border"), (QStringList{QColor(0xFF4CAF50).name(), QColor(0xFFF44336).name(),
+                                                QColor(0xFF4CAF50).name(), QColor(0xFFE0E0E0).name()}));
+
+  model.setReciteMode(true);
+  model.tapOption(0);
+  model.tapOption(2);
+  model.confirmPicks();
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen.at(0).at(1).toString(), QStringLiteral("AC"));
+}
+
+TEST_F(PageModelTest, PicksBelongToOneQuestion) {
+  QuestionViewModel first = choiceQuestion("AC");
+  model.setQuestion(questionPageMap(first));
+  model.tapOption(0);
+  QuestionViewModel second = choiceQuestion("AB");
+  second.question.id = QStringLiteral("q2");
+  model.setQuestion(questionPageMap(second));
+  EXPECT_EQ(model.pickedKeys(), QString());
+  EXPECT_FALSE(model.canConfirm());
+}
+
+TEST_F(PageModelTest, ReciteModeOnAnUnansweredQuestion) {
+  model.setQuestion(questionPageMap(choiceQuestion("B")));
+  EXPECT_FALSE(model.showResult());
+  EXPECT_FALSE(model.showAnalysis());
+  model.setReciteMode(true);
+  EXPECT_TRUE(model.showResult());
+  EXPECT_TRUE(model.showAnalysis());
+  EXPECT_EQ(model.resultVerdict(), QStringLiteral("neutral"));
+  EXPECT_EQ(model.resultHeading(), QString());
+  EXPECT_EQ(model.resultCorrectAnswer(), QStringLiteral("正确答案：B"));
+  EXPECT_EQ(model.resultMyAnswer(), QString());
+  // Options look plain and still take taps.
+  EXPECT_EQ(optionField("keyWhite"), (QStringList{"false", "false", "false", "false"}));
+  EXPECT_TRUE(model.optionsTappable());
+}
+
+TEST_F(PageModelTest, EssayTypeQuestionShowsSubQuestionsAndTheReferenceAnswer) {
+  QuestionViewModel vm = choiceQuestion(QString(), 2);
+  vm.answers.clear();
+  vm.question.content = QStringLiteral(R"([{"content":"<p>【问题2】乙</p>"},{"content":"<p>【问题1】甲</p>"}])");
+  vm.question.parse = QStringLiteral("<p>参考答案</p><br>");
+  model.setQuestion(questionPageMap(vm));
+  model.setDailyFooterShown(true);
+  EXPECT_TRUE(model.isEssay());
+  EXPECT_EQ(model.typeBadge(), QStringLiteral("论文题"));
+  EXPECT_TRUE(model.options().isEmpty());
+  EXPECT_FALSE(model.optionsTappable());
+  ASSERT_EQ(model.subQuestions().size(), 2);
+  EXPECT_EQ(model.subQuestions()[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("1"));
+  EXPECT_FALSE(model.showAnalysis());
+  model.setReciteMode(true);
+  EXPECT_TRUE(model.showAnalysis());
+  EXPECT_FALSE(model.showResult());
+  EXPECT_EQ(model.referenceAnswer(), QStringLiteral("<p>参考答案</p><br>"));
+  EXPECT_EQ(model.bottomSpacing(), 180.0);
+}
+
+TEST_F(PageModelTest, FontMultipleScalesEveryStyleSheet) {
+  model.setQuestion(questionPageMap(choiceQuestion("A")));
+  model.setFontMultiple(1.5);
+  EXPECT_TRUE(model.titleStyles().value(QStringLiteral("body")).toString().contains(QStringLiteral("font-size: 24px")));
+  EXPECT_TRUE(model.optionStyles().value(QStringLiteral("body")).toString().contains(QStringLiteral("font-size: 22.5px")));
+  EXPECT_TRUE(
+      model.analysisStyles().value(QStringLiteral("body")).toString().contains(QStringLiteral("font-size: 22.5px")));
+}
+
+// A real question of the seed bank, loaded as a session loads it.
+TEST(QuestionPageSeedTest, SeedQuestionOnThePage) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("seed.db"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(":/assets/pellbrook.db"), path));
+  SqliteConnection db(path, SqliteConnection::Mode::ReadOnly);
+  const auto rows = db.query(QStringLiteral("SELECT * FROM Question WHERE id = ?"), {QStringLiteral("q0001")});
+  ASSERT_EQ(rows.size(), 1u);
+  QuestionViewModel vm;
+  vm.question = Question::fromMap(rows.front());
+  vm.answers = AnswerServiceSqlite::parseAnswers(vm.question.content, vm.question.rightanswer.value_or(QString()),
+                                                 vm.question.id);
+  ASSERT_FALSE(vm.answers.empty());
+  ASSERT_NE(vm.question.title, decodeQuestionContent(vm.question.title));  // stored as Base64
+  vm = answered(vm, QStringLiteral("A"), vm.rightAnswer() == QStringLiteral("A"));
+
+  PracticeQuestionPageModel model;
+  model.setQuestion(questionPageMap(vm));
+  EXPECT_EQ(model.typeBadge(), QStringLiteral("选择题"));
+  EXPECT_EQ(model.numberText(), QStringLiteral("第 1 题"));
+  EXPECT_TRUE(model.titleHtml().startsWith(QStringLiteral("<p>十进制数 5")));
+  EXPECT_EQ(model.options().size(), static_cast<qsizetype>(vm.answers.size()));
+  EXPECT_TRUE(model.showResult());
+  EXPECT_EQ(model.resultCorrectAnswer(), QStringLiteral("正确答案：") + vm.question.rightanswer.value_or(QString()));
+  ASSERT_TRUE(vm.question.parse.has_value());
+  EXPECT_FALSE(model.analysisHtml().isEmpty());
+  EXPECT_EQ(model.analysisHtml(), decodeDisplayHtml(CryptoUtils::decryptParse(*vm.question.parse)));
+}
+
+TEST(QuestionScrollMemoryTest, OffsetsAreKeptPerQuestion) {
+  QuestionScrollMemory memory;
+  EXPECT_EQ(memory.offsetFor(QStringLiteral("q1")), 0.0);
+  memory.remember(QStringLiteral("q1"), 240);
+  memory.remember(QStringLiteral("q2"), 30);
+  memory.remember(QStringLiteral("q1"), 120);
+  memory.remember(QStringLiteral("q3"), -5);
+  EXPECT_EQ(memory.offsetFor(QStringLiteral("q1")), 120.0);
+  EXPECT_EQ(memory.offsetFor(QStringLiteral("q2")), 30.0);
+  EXPECT_EQ(memory.offsetFor(QStringLiteral("q3")), 0.0);
+}
+
+// The QML page with the interface the practice screen uses.
+TEST(QuestionPageViewTest, TapsReachTheScreenAndTheOffsetIsRestored) {
+  QQmlEngine engine;
+  configureQmlEngine(engine);
+  QQmlComponent component(&engine);
+  component.setData(R"(
+    import QtQuick
+    import Pellbrook
+    Window {
+        width: 400; height: 300; visible: true
+        property var taps: []
+        property alias memory: memory
+        property alias page: page
+        QuestionScrollMemory { id: memory }
+        PracticeQuestionPage {
+            id: page
+            anchors.fill: parent
+            pageIndex: 0
+            isCurrent: true
+            reciteMode: false
+            fontMultiple: 1.0
+            dailyFooterShown: true
+            action: "chapter"
+            scrollMemory: memory
+            onOptionTapped: (questionIndex, keys) => taps.push(questionIndex + ":" + keys)
+        }
+    }
+  )", QUrl(QStringLiteral("qrc:/test/QuestionPageScene.qml")));
+  std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+  ASSERT_TRUE(window) << component.errorString().toStdString();
+  auto* memory = window->property("memory").value<QuestionScrollMemory*>();
+  ASSERT_TRUE(memory);
+  memory->remember(QStringLiteral("q1"), 40);
+  QuestionViewModel vm = choiceQuestion("B");
+  vm.questionIndex = 3;
+  auto* page = window->property("page").value<QQuickItem*>();
+  page->setProperty("question", questionPageMap(vm));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+  QQuickItem* option = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (option = test::findQuickItem(page, QStringLiteral("question-option-B"))); }));
+  QQuickItem* scroller = option->parentItem();
+  while (scroller && !scroller->inherits("QQuickFlickable")) scroller = scroller->parentItem();
+  ASSERT_TRUE(scroller);
+  EXPECT_TRUE(test::waitUntil([&] { return scroller->property("contentY").toReal() == 40.0; }))
+      << scroller->property("contentY").toReal() << " of " << scroller->property("contentHeight").toReal();
+
+  const QPointF center = option->mapToScene(QPointF(option->width() / 2, option->height() / 2));
+  QTest::mouseClick(window.get(), Qt::LeftButton, {}, center.toPoint());
+  EXPECT_TRUE(test::waitUntil([&] { return window->property("taps").toList().size() == 1; }));
+  EXPECT_EQ(window->property("taps").toList().value(0).toString(), QStringLiteral("3:B"));
+}
+
+}  // namespace
+}  // namespace pellbrook
