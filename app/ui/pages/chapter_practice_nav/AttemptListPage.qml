@@ -145,6 +145,6 @@ Item {
 
     SnackBar {
         id: snack
-        bottomMargin: footer.height + 16
+        bottomGap: footer.height + 16
     }
 }

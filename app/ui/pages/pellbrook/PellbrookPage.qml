@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pellbrook
 
@@ -27,7 +28,7 @@ Item {
     }
 
     // Each question's scroll offset, for this screen only.
-    QuestionScrollMemory { id: scrollMemory }
+    QuestionScrollMemory { id: questionScrollMemory }
 
     // --- app bar -----------------------------------------------------------------
     StandardAppBar {
@@ -70,16 +71,16 @@ Item {
 
         BarIconButton {
             objectName: "answerCardButton"
-            icon: "grid_view"
-            tip: "答题卡"
+            iconName: "grid_view"
+            tipText: "答题卡"
             iconColor: bar.resolvedForeground
             enabled: vm.routeReady
             onClicked: vm.toggleAnswerCard()
         }
         BarIconButton {
             objectName: "settingsButton"
-            icon: "settings"
-            tip: "设置"
+            iconName: "settings"
+            tipText: "设置"
             iconColor: bar.resolvedForeground
             enabled: vm.routeReady
             onClicked: settingsSheet.open()
@@ -88,15 +89,15 @@ Item {
 
     component BarIconButton: ToolButton {
         id: barIcon
-        property string icon
-        property string tip
+        property string iconName
+        property string tipText
         property color iconColor: "white"
         implicitWidth: 44
         implicitHeight: 44
         ToolTip.visible: hovered
-        ToolTip.text: tip
-        Accessible.name: tip
-        contentItem: Icon { name: barIcon.icon; size: 22; color: barIcon.iconColor }
+        ToolTip.text: tipText
+        Accessible.name: tipText
+        contentItem: Icon { name: barIcon.iconName; size: 22; color: barIcon.iconColor }
     }
 
     LogoutBanner {
@@ -213,7 +214,7 @@ Item {
             fontMultiple: vm.fontMultiple
             dailyFooterShown: vm.dailyFooterShown
             action: vm.action
-            scrollMemory: scrollMemory
+            scrollMemory: questionScrollMemory
             onOptionTapped: (questionIndex, keys) => vm.answerQuestion(questionIndex, keys)
 
             function refresh() { question = vm.questions.questionAt(pageIndex) }
@@ -299,30 +300,30 @@ Item {
                 spacing: 0
                 BarButton {
                     objectName: "previousButton"
-                    icon: "arrow_back_ios_new"
-                    tip: "上一题"
+                    iconName: "arrow_back_ios_new"
+                    tipText: "上一题"
                     enabled: vm.canGoPrevious
                     onClicked: vm.previous()
                 }
                 BarButton {
                     objectName: "favoriteButton"
-                    icon: vm.currentIsFavorite ? "star" : "star_border"
+                    iconName: vm.currentIsFavorite ? "star" : "star_border"
                     iconColor: vm.currentIsFavorite ? "#FFFFB300" : Theme.onSurfaceVariant
-                    tip: vm.currentIsFavorite ? "取消收藏" : "收藏"
+                    tipText: vm.currentIsFavorite ? "取消收藏" : "收藏"
                     enabled: vm.bodyState === "ready"
                     onClicked: vm.toggleFavorite()
                 }
                 BarButton {
                     objectName: "answerCardBarButton"
-                    icon: "grid_view"
-                    tip: "答题卡"
+                    iconName: "grid_view"
+                    tipText: "答题卡"
                     enabled: vm.routeReady
                     onClicked: vm.toggleAnswerCard()
                 }
                 BarButton {
                     id: reciteButton
                     objectName: "reciteButton"
-                    tip: "背题模式"
+                    tipText: "背题模式"
                     enabled: vm.routeReady
                     onClicked: vm.toggleReciteMode()
                     contentItem: Item {
@@ -344,8 +345,8 @@ Item {
                 }
                 BarButton {
                     objectName: "nextButton"
-                    icon: "arrow_forward_ios"
-                    tip: "下一题"
+                    iconName: "arrow_forward_ios"
+                    tipText: "下一题"
                     enabled: vm.canGoNext
                     onClicked: vm.next()
                 }
@@ -355,16 +356,16 @@ Item {
 
     component BarButton: ToolButton {
         id: barButton
-        property string icon
-        property string tip
+        property string iconName
+        property string tipText
         property color iconColor: Theme.onSurfaceVariant
         Layout.fillWidth: true
         Layout.fillHeight: true
         ToolTip.visible: hovered
-        ToolTip.text: tip
-        Accessible.name: tip
+        ToolTip.text: tipText
+        Accessible.name: tipText
         contentItem: Icon {
-            name: barButton.icon
+            name: barButton.iconName
             size: 24
             color: barButton.iconColor
             opacity: barButton.enabled ? 1 : 0.35
@@ -375,6 +376,7 @@ Item {
     Popup {
         id: settingsSheet
         objectName: "settingsSheet"
+        Material.accent: Theme.primary
         parent: page
         modal: true
         width: Math.min(page.width, 640)
@@ -468,6 +470,6 @@ Item {
     SnackBar {
         id: snack
         parent: page
-        bottomMargin: bottomBar.height + 16
+        bottomGap: bottomBar.height + 16
     }
 }

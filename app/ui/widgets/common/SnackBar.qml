@@ -6,7 +6,7 @@ import Pellbrook
 // shown now; each stays for `duration` ms (4 s unless the caller says).
 Popup {
     id: bar
-    property int bottomMargin: 16
+    property int bottomGap: 16
     property int defaultDuration: 4000
     property alias text: label.text
 
@@ -24,7 +24,7 @@ Popup {
     focus: false
     padding: 14
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - bottomMargin : 0
+    y: parent ? parent.height - height - bottomGap : 0
     width: parent ? Math.min(560, parent.width - 32) : 320
     background: Rectangle {
         radius: Theme.cornerRadius
