@@ -81,4 +81,29 @@ DailyPracticeCompletion DailyPracticeCompletion::fromMap(const QVariantMap& m) {
   return c;
 }
 
+QVariantMap DailyPracticeBadge::toMap() const {
+  return {{QStringLiteral("key"), key},
+          {QStringLiteral("title"), title},
+          {QStringLiteral("category"), category},
+          {QStringLiteral("threshold"), threshold},
+          {QStringLiteral("unlocked"), unlocked}};
+}
+
+QVariantMap DailyPracticeCompletion::toMap() const {
+  QVariantList badgeMaps;
+  for (const auto& b : badges) badgeMaps << b.toMap();
+  return {{QStringLiteral("subjectId"), subjectId},
+          {QStringLiteral("completed"), completed},
+          {QStringLiteral("firstCompletion"), firstCompletion},
+          {QStringLiteral("objectiveAccuracy"), objectiveAccuracy},
+          {QStringLiteral("objectiveRightCount"), objectiveRightCount},
+          {QStringLiteral("objectiveAnsweredCount"), objectiveAnsweredCount},
+          {QStringLiteral("objectiveTotalCount"), objectiveTotalCount},
+          {QStringLiteral("subjectiveCompletedCount"), subjectiveCompletedCount},
+          {QStringLiteral("subjectiveTotalCount"), subjectiveTotalCount},
+          {QStringLiteral("streak"), streak},
+          {QStringLiteral("completedDays"), completedDays},
+          {QStringLiteral("badges"), badgeMaps}};
+}
+
 }  // namespace pellbrook

@@ -15,6 +15,7 @@ struct DailyPracticeBadge {
 
   // Absent values take their defaults; a value of another type throws.
   static DailyPracticeBadge fromMap(const QVariantMap& map);
+  QVariantMap toMap() const;
 };
 
 // The server's record of a completed daily practice set.
@@ -35,6 +36,8 @@ struct DailyPracticeCompletion {
   // Absent values take their defaults; a value of another type throws
   // std::invalid_argument. `dailyPracticeId` and `examId` must be text or absent.
   static DailyPracticeCompletion fromMap(const QVariantMap& map);
+  // The same keys; fromMap(toMap()) gives the same record.
+  QVariantMap toMap() const;
 };
 
 }  // namespace pellbrook

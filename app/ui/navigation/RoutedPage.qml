@@ -33,5 +33,6 @@ PageHost {
         if (item.hasOwnProperty("arguments")) item.arguments = entry.arguments
         if (item.hasOwnProperty("router")) item.router = router
         if (item.hasOwnProperty("route")) item.route = lifecycle
+        if (item.hasOwnProperty("entryId")) item.entryId = entry.id
     }
 }

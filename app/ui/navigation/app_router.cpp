@@ -230,7 +230,17 @@ void AppRouter::finish(Entry& popped, const QVariant& result) {
 }
 
 bool AppRouter::pop(const QVariant& result) {
-  if (disposed_ || !canPop()) return false;
+  if (disposed_) return false;
+  std::erase_if(popInterceptors_, [](const PopInterceptor& i) { return i.owner.isNull(); });
+  const int shown = visibleEntryId();
+  for (const auto& interceptor : popInterceptors_) {
+    if (interceptor.entryId == shown) {
+      const auto handler = interceptor.handler;  // it may release itself
+      handler();
+      return false;
+    }
+  }
+  if (!canPop()) return false;
   const QString before = location();
   Entry popped;
   if (!overlay_.empty()) {
@@ -292,6 +302,21 @@ void AppRouter::holdBack(QObject* holder) {
 
 void AppRouter::releaseBack(QObject* holder) {
   std::erase_if(backHolders_, [holder](const QPointer<QObject>& h) { return h.isNull() || h == holder; });
+}
+
+void AppRouter::interceptPop(int entryId, QObject* owner, std::function<void()> handler) {
+  if (!owner || entryId <= 0 || !handler) return;
+  releasePop(owner);
+  popInterceptors_.push_back({entryId, owner, std::move(handler)});
+}
+
+void AppRouter::releasePop(QObject* owner) {
+  std::erase_if(popInterceptors_, [owner](const PopInterceptor& i) { return i.owner.isNull() || i.owner == owner; });
+}
+
+int AppRouter::visibleEntryId() const {
+  const Entry* e = visibleEntry();
+  return e ? e->id : 0;
 }
 
 bool AppRouter::back() {

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,14 @@ class AppRouter : public QObject {
   void releaseBack(QObject* holder);
   bool backHeld() const;
 
+  // While the entry `entryId` is the page shown, pop() and back() leave it in
+  // place and call `handler` instead: the page decides how it is left. Ends
+  // when `owner` releases it or goes away.
+  void interceptPop(int entryId, QObject* owner, std::function<void()> handler);
+  void releasePop(QObject* owner);
+  // The id of the page the user sees (0 without one).
+  int visibleEntryId() const;
+
   void dispose();
   bool disposed() const { return disposed_; }
 
@@ -129,6 +138,12 @@ class AppRouter : public QObject {
   int revision_ = 0;
   bool disposed_ = false;
   std::vector<QPointer<QObject>> backHolders_;
+  struct PopInterceptor {
+    int entryId = 0;
+    QPointer<QObject> owner;
+    std::function<void()> handler;
+  };
+  std::vector<PopInterceptor> popInterceptors_;
 };
 
 // The app's route table (pages of areas that do not exist yet are placeholders).

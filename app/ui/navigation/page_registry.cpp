@@ -17,6 +17,7 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("KnowledgePointPracticeNavPage"),
        QStringLiteral("ui/pages/chapter_practice_nav/AttemptListPage.qml")},
       {QStringLiteral("PastPaperPracticeNavPage"), QStringLiteral("ui/pages/chapter_practice_nav/AttemptListPage.qml")},
+      {QStringLiteral("PellbrookPage"), QStringLiteral("ui/pages/pellbrook/PellbrookPage.qml")},
       {QStringLiteral("WebViewPage"), QStringLiteral("ui/pages/webview/WebViewPage.qml")},
       {QStringLiteral("WebViewPageHorizontal"), QStringLiteral("ui/pages/webview/WebViewPageHorizontal.qml")},
       {QStringLiteral("LoginPage"), QStringLiteral("ui/pages/auth/LoginPage.qml")},

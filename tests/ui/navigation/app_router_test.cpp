@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "support/wait.h"
 
 using namespace pellbrook;
@@ -95,6 +98,55 @@ TEST(AppRouter, ADisposedRouterIgnoresNavigationAndReleasesWaiters) {
   router.go("/message");
   EXPECT_EQ(router.visiblePage().page, "SearchPage");
   EXPECT_FALSE(test::waitFor(std::move(result)).isValid());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AppRouter, AnInterceptedPageDecidesHowItIsLeft) {
+  AppRouter router(buildRouteTable());
+  router.go("/question_bank/subject/s1/chapter/c1/practice");
+  const int practiceId = router.visibleEntryId();
+  ASSERT_GT(practiceId, 0);
+  auto owner = std::make_unique<QObject>();
+  int asked = 0;
+  router.interceptPop(practiceId, owner.get(), [&] { ++asked; });
+
+  struct Attempt {
+    const char* name;
+    std::function<bool()> run;
+  };
+  const std::vector<Attempt> attempts = {
+      {"pop", [&] { return router.pop(); }},
+      {"back", [&] { return router.back(); }},
+  };
+  for (const auto& a : attempts) {
+    SCOPED_TRACE(a.name);
+    const int before = asked;
+    EXPECT_FALSE(a.run());
+    EXPECT_EQ(asked, before + 1);
+    EXPECT_EQ(router.visibleEntryId(), practiceId) << "the page stays";
+  }
+
+  // A page pushed above is popped as usual; the interceptor speaks again once its page is shown.
+  router.push("/search");
+  EXPECT_TRUE(router.pop());
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(router.pop());
+  EXPECT_EQ(asked, 3);
+
+  // Released (or gone), pops work again.
+  router.releasePop(owner.get());
+  EXPECT_TRUE(router.pop());
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(router.visiblePage().page, "ChapterPracticeNavPage");
+
+  router.go("/question_bank/subject/s1/chapter/c1/practice");
+  router.interceptPop(router.visibleEntryId(), owner.get(), [&] { ++asked; });
+  owner.reset();
+  EXPECT_TRUE(router.pop());
+  EXPECT_EQ(asked, 3);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "data/services/favorites_service.h"
 #include "data/services/user_data/answer_outbox.h"
 #include "data/sqlite/sqlite_database.h"
-#include "support/api_test_fixture.h"
+#include "support/practice_session_fixture.h"
 #include "support/data_folder_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
@@ -23,172 +23,14 @@
 namespace pellbrook {
 namespace {
 
+using test::idsOf;
+using test::PracticeServer;
 using test::RecordedRequest;
+using test::refused;
 using test::ScriptedReply;
+using test::unavailable;
 
-ScriptedReply refused(const char* msg) {
-  ScriptedReply r;
-  r.json = Json{{"code", 1}, {"msg", msg}};
-  return r;
-}
-
-ScriptedReply unavailable() { return ScriptedReply::plain(Json{{"error", "down"}}, 503); }
-
-int countStatements(unsigned, void* counter, void*, void*) {
-  ++*static_cast<std::atomic<int>*>(counter);
-  return 0;
-}
-
-QStringList idsOf(const PellbrookState& s) {
-  QStringList ids;
-  for (const auto& q : s.questions) ids << q.question.id;
-  return ids;
-}
-
-// The practice endpoints with state of their own: records, answers (one per id),
-// favourites, and a switch that makes every practice endpoint unreachable.
-struct PracticeServer {
-  test::TestApiServer& server;
-  bool offline = false;
-  QHash<QString, Json> exams;
-  QStringList answerIds;       // accepted answers, in arrival order
-  QSet<QString> favorites;
-  int favoriteDelayMs = 0;
-  Json detailReply;            // what detail-optimized answers (null: the stored record)
-  Json dailyReply = Json{{"code", 0}, {"msg", "ok"}, {"data", {{"completed", true}, {"streak", 3}}}};
-
-  explicit PracticeServer(test::TestApiServer& s) : server(s) {
-    server.on("POST", "/v1/exams/exam/create", [this](const RecordedRequest& r) {
-      if (offline) return unavailable();
-      exams.insert(toQString(r.body["examId"].get<std::string>()), r.body);
-      return ScriptedReply::ok(Json::object());
-    });
-    server.on("POST", "/v1/answers", [this](const RecordedRequest& r) {
-      if (offline) return unavailable();
-      const QString examId = toQString(r.body.value("examId", std::string()));
-      if (!exams.contains(examId)) return refused("练题记录不存在");
-      const QString id = toQString(r.body["id"].get<std::string>());
-      if (!answerIds.contains(id)) answerIds << id;
-      return ScriptedReply::ok(Json::object());
-    });
-    server.on("POST", "/v1/exams/update-progress", [this](const RecordedRequest&) {
-      return offline ? unavailable() : ScriptedReply::ok(Json::object());
-    });
-    server.on("POST", "/v1/user/clear-state", [](const RecordedRequest&) { return ScriptedReply::ok(Json::object()); });
-    server.on("GET", "/v1/favorites/list/s1", [this](const RecordedRequest&) {
-      Json ids = Json::array();
-      for (const auto& id : favorites) ids.push_back(toStd(id));
-      return ScriptedReply::ok(Json{{"questionIds", ids}});
-    });
-    server.on("POST", "/v1/favorites/toggle", [this](const RecordedRequest& r) {
-      if (offline) return unavailable();
-      const QString id = toQString(r.body["questionId"].get<std::string>());
-      const bool on = !favorites.contains(id);
-      if (on) favorites.insert(id);
-      else favorites.remove(id);
-      return ScriptedReply::ok(Json{{"isFavorited", on}}).delayed(favoriteDelayMs);
-    });
-    server.on("POST", "/v1/daily-practice/complete", [this](const RecordedRequest&) {
-      ScriptedReply r;
-      r.json = dailyReply;
-      return r;
-    });
-  }
-
-  void serveDetail(const QString& examId) {
-    server.on("GET", "/v1/exams/detail-optimized/" + examId, [this](const RecordedRequest&) {
-      if (offline) return unavailable();
-      ScriptedReply r;
-      r.json = detailReply;
-      return r;
-    });
-  }
-};
-
-class PellbrookNotifierTest : public test::ApiTestFixture {
- protected:
-  void SetUp() override {
-    ApiTestFixture::SetUp();
-    storeTokens(server->issueTokens(), true);
-    practice = std::make_unique<PracticeServer>(*server);
-    const QString bank = dir.filePath(QStringLiteral("question.db"));
-    test::writeQuestionBank(bank, QStringLiteral(R"SQL(
-      INSERT INTO Question (id, title, content, type, rightanswer, knowledgepointid, chapterid, testpaperid, subjectid, orderNum) VALUES
-        ('q1', '一', '[{"key":"A","content":"甲"},{"key":"B","content":"乙"}]', 0, 'B', 'k1', 'c1', 'p1', 's1', 1),
-        ('q2', '二', '[{"key":"A","content":"甲"},{"key":"B","content":"乙"},{"key":"C","content":"丙"}]', 0, 'AC', 'k1', 'c1', 'p1', 's1', 2),
-        ('q3', '三', '[{"key":"问题1","content":"说明"}]', 2, '', 'k2', 'c1', 'p2', 's1', 3),
-        ('q4', '四', '[{"key":"A","content":"甲"}]', 0, 'A', 'k2', 'c2', 'p2', 's1', 4),
-        ('q5', '五', '[{"key":"A","content":"甲"}]', 0, 'A', 'k2', 'c2', 'p2', 's1', 5);
-    )SQL"));
-    questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
-    userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
-                                                SqliteDatabase::Mode::ReadWriteCreate,
-                                                UserDatabaseBootstrap::prepareSchema));
-    for (auto* db : {&questionDb, &userDb}) {
-      auto* counter = db == &questionDb ? &questionQueries : &userQueries;
-      test::waitFor((*db)->run([counter](SqliteConnection& c) {
-        sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, countStatements, counter);
-      }));
-    }
-    container = makeContainer();
-  }
-
-  void TearDown() override {
-    subscriptions.clear();
-    container.reset();
-    questionDb.reset();
-    userDb.reset();
-    ApiTestFixture::TearDown();
-  }
-
-  std::unique_ptr<state::Container> makeContainer() {
-    ApiClient* c = client.get();
-    return std::make_unique<state::Container>(std::vector<state::Override>{
-        state::overrideWithValue(sqliteProvider, questionDb),
-        state::overrideWithValue(userSqliteProvider, userDb),
-        examApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<ExamApiService>(*c); }),
-        answerApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<AnswerApiService>(*c); }),
-        userApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<UserApiService>(*c); }),
-        favoriteApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<FavoriteApiService>(*c); }),
-        dailyPracticeApiServiceProvider.overrideWith(
-            [c](state::Ref&) { return std::make_shared<DailyPracticeApiService>(*c); }),
-    });
-  }
-
-  // The session for `params`, kept alive by a listener as a page would.
-  std::shared_ptr<PellbrookNotifier> open(const PellbrookParams& params) {
-    subscriptions.push_back(container->listen(pellbrookProvider(params), [](const auto&) {}));
-    auto n = container->read(pellbrookProvider(params));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !n->state().isLoading; }, 10000));
-    return n;
-  }
-
-  // A new set whose record creation has landed.
-  std::shared_ptr<PellbrookNotifier> openNew(const PellbrookParams& params) {
-    auto n = open(params);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return n->recordReady(); }, 10000));
-    return n;
-  }
-
-  static PellbrookParams byIds(QStringList ids, const QString& action = QStringLiteral("practice_session")) {
-    PellbrookParams p;
-    p.subjectId = QStringLiteral("s1");
-    p.title = QStringLiteral("练习");
-    p.questionIds = ids;
-    p.action = action;
-    return p;
-  }
-
-  std::shared_ptr<AnswerOutbox> outbox() { return test::waitFor(state::awaitFuture(*container, answerOutboxProvider)); }
-
-  std::unique_ptr<PracticeServer> practice;
-  std::shared_ptr<SqliteDatabase> questionDb;
-  std::shared_ptr<SqliteDatabase> userDb;
-  std::atomic<int> questionQueries{0};
-  std::atomic<int> userQueries{0};
-  std::unique_ptr<state::Container> container;
-  std::vector<state::Subscription> subscriptions;
-};
+class PellbrookNotifierTest : public test::PracticeSessionFixture {};
 
 TEST_F(PellbrookNotifierTest, NewSetsLoadInFixedQueriesAndCreateTheirRecord) {
   struct Case {

@@ -1,0 +1,652 @@
+#include "ui/pages/pellbrook/pellbrook_page_view_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app_bootstrap/app_bootstrap.h"
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "core/json/json.h"
+#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "ui/providers/auth_state_provider.h"
+#include "ui/providers/current_user_provider.h"
+#include "ui/providers/practice_swipe_paging_provider.h"
+#include "utils/friendly_error.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+namespace {
+
+const QString kSubmitFallback = QStringLiteral("已完成全部题目，但结算失败，请点击“完成每日打卡”重试");
+const QString kEssayFallback = QStringLiteral("答案已提交，但结算失败，请点击“完成每日打卡”重试");
+const QString kLeaveAfterFailure = QStringLiteral("作答已保存，再次返回可先离开，稍后再完成每日打卡");
+
+std::optional<QString> textArg(const QVariantMap& args, const char* key) {
+  const QVariant v = args.value(QLatin1String(key));
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  return v.toString();
+}
+
+// A session error as the user reads it: the state-error prefix is no part of the message.
+QString sessionErrorMessage(QString error) {
+  static const QString kStatePrefix = QStringLiteral("Bad state: ");
+  if (error.startsWith(kStatePrefix)) error.remove(0, kStatePrefix.size());
+  return friendlyErrorMessage(error);
+}
+
+}  // namespace
+
+QCoro::Task<> finishExpiredSessionCleanup(QCoro::Task<> invalidation, std::function<void()> reset) {
+  try {
+    co_await std::move(invalidation);
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("清理失效登录状态失败: ") + QString::fromUtf8(e.what()));
+  }
+  if (reset) reset();
+}
+
+PellbrookPageViewModel::PellbrookPageViewModel(QObject* parent)
+    : QObject(parent), frames_(eventLoopFrameScheduler()) {}
+
+PellbrookPageViewModel::PellbrookPageViewModel(std::shared_ptr<state::Container> container, QVariantMap arguments,
+                                               AppRouter* router, int entryId, QObject* parent)
+    : QObject(parent),
+      container_(std::move(container)),
+      arguments_(std::move(arguments)),
+      router_(router),
+      entryId_(entryId),
+      frames_(eventLoopFrameScheduler()) {
+  completed_ = true;
+  registerPopInterceptor();
+  start();
+}
+
+PellbrookPageViewModel::~PellbrookPageViewModel() {
+  if (router_) router_->releasePop(this);
+  subscriptions_.clear();
+}
+
+void PellbrookPageViewModel::componentComplete() {
+  if (!container_) {
+    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
+  }
+  completed_ = true;
+  registerPopInterceptor();
+  start();
+}
+
+void PellbrookPageViewModel::setArguments(const QVariantMap& arguments) {
+  // The screen's fields are given once; a later change would mean another session.
+  if (arguments == arguments_ || params_) return;
+  arguments_ = arguments;
+  emit configured();
+}
+
+void PellbrookPageViewModel::setRouter(AppRouter* router) {
+  if (router_ == router) return;
+  if (router_) router_->releasePop(this);
+  router_ = router;
+  registerPopInterceptor();
+  emit configured();
+}
+
+void PellbrookPageViewModel::setRoute(RouteLifecycle* route) {
+  if (route_ == route) return;
+  route_ = route;
+  emit configured();
+}
+
+void PellbrookPageViewModel::setEntryId(int id) {
+  if (entryId_ == id) return;
+  entryId_ = id;
+  registerPopInterceptor();
+  emit configured();
+}
+
+void PellbrookPageViewModel::setPagerPage(int page) {
+  if (pagerPage_ == page) return;
+  pagerPage_ = page;
+  emit pagerChanged();
+}
+
+void PellbrookPageViewModel::setPagerAttached(bool attached) {
+  if (pagerAttached_ == attached) return;
+  pagerAttached_ = attached;
+  emit pagerChanged();
+}
+
+void PellbrookPageViewModel::registerPopInterceptor() {
+  if (!completed_ || !router_ || entryId_ <= 0) return;
+  QPointer<PellbrookPageViewModel> self(this);
+  router_->interceptPop(entryId_, this, [self] {
+    if (self) self->back();
+  });
+}
+
+// --- opening ---------------------------------------------------------------------------
+
+PellbrookParams PellbrookPageViewModel::paramsFromArguments(const QVariantMap& arguments) {
+  PellbrookParams p = PellbrookParams::fromPageArguments(arguments);
+  p.loadState = p.examId ? 2 : arguments.value(QStringLiteral("loadState"), 1).toInt();
+  return p;
+}
+
+void PellbrookPageViewModel::start() {
+  if (started_ || !completed_) return;
+  started_ = true;
+  // The page hands over its route lifecycle (`route`); without one the screen counts as entered.
+  QPointer<PellbrookPageViewModel> self(this);
+  auto ready = [self]() -> QCoro::Task<> {
+    if (self) self->becomeReady();
+    co_return;
+  };
+  scheduleAfterRouteTransition(this, ready);
+}
+
+void PellbrookPageViewModel::becomeReady() {
+  if (routeReady_ || !container_ || container_->isDisposed()) return;
+  routeReady_ = true;
+  params_ = paramsFromArguments(arguments_);
+  QPointer<PellbrookPageViewModel> self(this);
+  subscriptions_.push_back(container_->listen(pellbrookProvider(*params_), [self](const auto&) {
+    if (self) self->onSessionChanged();
+  }));
+  subscriptions_.push_back(container_->listen(practiceSwipePagingSettingProvider, [self](const auto&) {
+    if (self) emit self->changed();
+  }));
+  subscriptions_.push_back(container_->listen(authStateProvider, [self](const auto&) {
+    if (self) emit self->changed();
+  }));
+  onSessionChanged();
+}
+
+std::shared_ptr<PellbrookNotifier> PellbrookPageViewModel::notifier() const {
+  if (!params_ || !container_ || container_->isDisposed()) return nullptr;
+  return container_->read(pellbrookProvider(*params_));
+}
+
+const PellbrookState* PellbrookPageViewModel::sessionState() const {
+  const auto n = notifier();
+  return n ? &n->state() : nullptr;
+}
+
+void PellbrookPageViewModel::onSessionChanged() {
+  const PellbrookState* s = sessionState();
+  if (!s) return;
+  questions_.setQuestions(s->questions);
+
+  // A failure recorded while the set is on screen (an answer that could not be
+  // uploaded, a failed settlement) is a message; the pager stays.
+  if (s->error && !s->questions.isEmpty() && s->error != lastError_) {
+    emit message(sessionErrorMessage(*s->error));
+  }
+  lastError_ = s->error;
+
+  if (!s->isLoading && !s->questions.isEmpty()) {
+    const int index = s->currentIndex;
+    if ((!lastIndex_ || *lastIndex_ != index) && index >= 0 && index < s->questions.size()) {
+      const bool first = !lastIndex_.has_value();
+      lastIndex_ = index;
+      if (!first) syncPageController(index);
+      logQuestionRawData(s->questions[index]);
+    }
+  }
+  emit changed();
+}
+
+// --- what the screen shows ----------------------------------------------------------------
+
+QString PellbrookPageViewModel::title() const { return arguments_.value(QStringLiteral("title")).toString(); }
+
+QString PellbrookPageViewModel::action() const {
+  const PellbrookState* s = sessionState();
+  return s ? s->action : arguments_.value(QStringLiteral("action")).toString();
+}
+
+QString PellbrookPageViewModel::bodyState() const {
+  const PellbrookState* s = sessionState();
+  if (!s) return QStringLiteral("opening");
+  if (s->isLoading) return QStringLiteral("loading");
+  // Only a set that could not be shown fills the body with its failure.
+  if (s->questions.isEmpty() && s->error) return QStringLiteral("error");
+  if (s->questions.isEmpty()) return QStringLiteral("empty");
+  return QStringLiteral("ready");
+}
+
+bool PellbrookPageViewModel::loading() const { return bodyState() == QLatin1String("loading"); }
+bool PellbrookPageViewModel::empty() const { return bodyState() == QLatin1String("empty"); }
+
+QString PellbrookPageViewModel::errorText() const {
+  const PellbrookState* s = sessionState();
+  if (!s || bodyState() != QLatin1String("error")) return {};
+  return sessionErrorMessage(*s->error);
+}
+
+int PellbrookPageViewModel::currentIndex() const {
+  const PellbrookState* s = sessionState();
+  return s ? s->currentIndex : 0;
+}
+int PellbrookPageViewModel::totalQuestions() const {
+  const PellbrookState* s = sessionState();
+  return s ? s->totalQuestions : 0;
+}
+double PellbrookPageViewModel::progress() const {
+  const PellbrookState* s = sessionState();
+  return s ? s->progress : 0.0;
+}
+int PellbrookPageViewModel::rightCount() const {
+  const PellbrookState* s = sessionState();
+  return s ? s->rightCount : 0;
+}
+QDateTime PellbrookPageViewModel::startTime() const {
+  const PellbrookState* s = sessionState();
+  return s ? s->startTime : QDateTime::currentDateTime();
+}
+bool PellbrookPageViewModel::showAnswerCard() const {
+  const PellbrookState* s = sessionState();
+  return s && s->showAnswerCard;
+}
+bool PellbrookPageViewModel::isReciteMode() const {
+  const PellbrookState* s = sessionState();
+  return s && s->isReciteMode;
+}
+double PellbrookPageViewModel::fontMultiple() const {
+  const PellbrookState* s = sessionState();
+  return s ? s->fontMultiple : 1.0;
+}
+
+bool PellbrookPageViewModel::swipeEnabled() const {
+  if (!routeReady_ || !container_ || container_->isDisposed()) return true;
+  return container_->read(practiceSwipePagingSettingProvider)->state();
+}
+
+QString PellbrookPageViewModel::positionText() const {
+  return QStringLiteral("%1/%2").arg(currentIndex() + 1).arg(totalQuestions());
+}
+
+bool PellbrookPageViewModel::logoutBannerShown() const {
+  if (!routeReady_ || !container_ || container_->isDisposed()) return false;
+  return container_->read(authStateProvider)->state().status == AuthStatus::willLogout;
+}
+
+QString PellbrookPageViewModel::logoutReason() const {
+  if (!logoutBannerShown()) return QStringLiteral("unknown");
+  return container_->read(authStateProvider)->state().reason.value_or(QStringLiteral("unknown"));
+}
+
+bool PellbrookPageViewModel::canGoPrevious() const {
+  const PellbrookState* s = sessionState();
+  return s && !s->questions.isEmpty() && s->currentIndex >= 1;
+}
+
+bool PellbrookPageViewModel::canGoNext() const {
+  const PellbrookState* s = sessionState();
+  return s && s->currentIndex < s->questions.size() - 1;
+}
+
+bool PellbrookPageViewModel::currentIsFavorite() const {
+  const PellbrookState* s = sessionState();
+  const QuestionViewModel* q = s ? s->current() : nullptr;
+  return q && q->isFavorite;
+}
+
+DailyPracticeFooter PellbrookPageViewModel::footer() const {
+  const PellbrookState* s = sessionState();
+  if (!s) return {};
+  const QuestionViewModel* q = s->current();
+  return dailyPracticeFooter(*s, q && canSubmitEssayQuestion(*q, essayAnswersByQuestion_));
+}
+
+double PellbrookPageViewModel::snapFontMultiple(double value) {
+  const double stepped = std::round(value * 10.0) / 10.0;
+  return std::clamp(stepped, kMinFontMultiple, kMaxFontMultiple);
+}
+
+QString PellbrookPageViewModel::fontPercentOf(double value) {
+  // Truncated; the small margin keeps 1.1 × 100 from reading as 109.
+  return QString::number(static_cast<int>(std::floor(value * 100.0 + 1e-6))) + QLatin1Char('%');
+}
+
+// --- paging ----------------------------------------------------------------------------
+
+void PellbrookPageViewModel::goToQuestion(int target, bool animate) {
+  const PellbrookState* s = sessionState();
+  if (!s || target < 0 || target >= s->questions.size()) return;
+  if (pagerAttached_) {
+    const int page = pagerPage_ >= 0 ? pagerPage_ : s->currentIndex;
+    movePageControllerTo(target, animate && std::abs(page - target) == 1);
+    return;
+  }
+  if (target != s->currentIndex) notifier()->jumpToQuestion(target);
+}
+
+void PellbrookPageViewModel::movePageControllerTo(int target, bool animate) {
+  if (!pagerAttached_) return;
+  if (pagerPage_ >= 0 && pagerPage_ == target) return;
+  pendingTargetPage_ = target;
+  QPointer<PellbrookPageViewModel> self(this);
+  if (animate) {
+    // The move ends when the pager stops scrolling (done or interrupted).
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&pageController_, &PracticePageController::scrollingChanged, this, [self, target, connection] {
+      if (!self || self->pageController_.scrolling()) return;
+      QObject::disconnect(*connection);
+      if (self->pendingTargetPage_ == target) self->pendingTargetPage_.reset();
+    });
+    pageController_.animateToPage(target);
+  } else {
+    pageController_.jumpToPage(target);
+    frames_([self, target] {
+      if (self && self->pendingTargetPage_ == target) self->pendingTargetPage_.reset();
+    });
+  }
+}
+
+void PellbrookPageViewModel::syncPageController(int index) {
+  QPointer<PellbrookPageViewModel> self(this);
+  frames_([self, index] {
+    if (!self || !self->pagerAttached_) return;
+    if (self->pagerPage_ == index) return;
+    if (self->pendingTargetPage_ == index) return;
+    self->movePageControllerTo(index, self->pagerPage_ >= 0 && std::abs(self->pagerPage_ - index) == 1);
+  });
+}
+
+void PellbrookPageViewModel::pageSettled(int index) {
+  const PellbrookState* s = sessionState();
+  if (!s || index == s->currentIndex || index < 0 || index >= s->questions.size()) return;
+  notifier()->jumpToQuestion(index);
+}
+
+void PellbrookPageViewModel::previous() { goToQuestion(currentIndex() - 1); }
+void PellbrookPageViewModel::next() { goToQuestion(currentIndex() + 1); }
+
+// --- bar actions -------------------------------------------------------------------------
+
+void PellbrookPageViewModel::toggleFavorite() { launch(toggleFavoriteTask(), QStringLiteral("收藏切换")); }
+
+QCoro::Task<> PellbrookPageViewModel::toggleFavoriteTask() {
+  auto alive = guardOf(this);
+  auto n = notifier();
+  if (!n) co_return;
+  auto toggling = n->toggleFavorite();
+  const QString failure = co_await toggling;
+  if (!alive) co_return;
+  if (!failure.isEmpty()) emit message(friendlyErrorMessage(failure));
+}
+
+void PellbrookPageViewModel::toggleAnswerCard() {
+  if (auto n = notifier()) n->toggleAnswerCard();
+}
+
+void PellbrookPageViewModel::toggleReciteMode() {
+  if (auto n = notifier()) n->toggleReciteMode();
+}
+
+void PellbrookPageViewModel::chooseFromAnswerCard(int index) {
+  toggleAnswerCard();
+  goToQuestion(index, false);
+}
+
+void PellbrookPageViewModel::setFontMultiple(double value) {
+  if (auto n = notifier()) n->setFontMultiple(snapFontMultiple(value));
+}
+
+void PellbrookPageViewModel::setSwipeEnabled(bool enabled) {
+  if (!container_ || container_->isDisposed()) return;
+  launch(container_->read(practiceSwipePagingSettingProvider)->setEnabled(enabled), QStringLiteral("左右滑动切题设置"));
+}
+
+// --- answering -----------------------------------------------------------------------------
+
+void PellbrookPageViewModel::answerQuestion(int questionIndex, const QString& keys) {
+  launch(answer(questionIndex, keys), QStringLiteral("作答"));
+}
+
+QCoro::Task<> PellbrookPageViewModel::answer(int questionIndex, QString keys) {
+  auto alive = guardOf(this);
+  auto n = notifier();
+  if (!n || questionIndex != n->state().currentIndex) co_return;
+  try {
+    auto submitting = n->submitAnswer(keys);
+    auto completion = co_await submitting;
+    if (!alive) co_return;
+    auto handling = handleDailyPracticeSubmitResult(completion, kSubmitFallback);
+    co_await handling;
+  } catch (const std::exception& e) {
+    if (alive) showDailyPracticeMessage(friendlyErrorMessage(e));
+  }
+}
+
+void PellbrookPageViewModel::setEssayAnswers(int questionIndex, const QVariantList& answers) {
+  QList<SubQuestionAnswer> list;
+  for (const QVariant& v : answers) {
+    const QVariantMap m = v.toMap();
+    SubQuestionAnswer a;
+    a.index = m.value(QStringLiteral("index")).toInt();
+    if (m.contains(QStringLiteral("originalIndex")) && !m.value(QStringLiteral("originalIndex")).isNull()) {
+      a.originalIndex = m.value(QStringLiteral("originalIndex")).toInt();
+    }
+    if (m.contains(QStringLiteral("orderLabel")) && !m.value(QStringLiteral("orderLabel")).isNull()) {
+      a.orderLabel = m.value(QStringLiteral("orderLabel")).toString();
+    }
+    a.answer = m.value(QStringLiteral("answer")).toString();
+    if (m.contains(QStringLiteral("isCorrect")) && !m.value(QStringLiteral("isCorrect")).isNull()) {
+      a.isCorrect = m.value(QStringLiteral("isCorrect")).toBool();
+    }
+    list << a;
+  }
+  essayAnswersByQuestion_.insert(questionIndex, list);
+  emit changed();
+}
+
+bool PellbrookPageViewModel::canSubmitEssay(int questionIndex) const {
+  const PellbrookState* s = sessionState();
+  if (!s || questionIndex < 0 || questionIndex >= s->questions.size()) return false;
+  return canSubmitEssayQuestion(s->questions[questionIndex], essayAnswersByQuestion_);
+}
+
+// --- daily check-in finish -----------------------------------------------------------------
+
+void PellbrookPageViewModel::dailyFooterPressed() {
+  switch (footer().action) {
+    case DailyFooterAction::finalize:
+      launch([](QCoro::Task<FinishOutcome> t) -> QCoro::Task<> { co_await std::move(t); }(finalizeDailyPractice()),
+             QStringLiteral("完成每日打卡"));
+      break;
+    case DailyFooterAction::exitReciteMode:
+      toggleReciteMode();
+      break;
+    case DailyFooterAction::submitEssay:
+      launch(submitCurrentEssayAndCompleteIfNeeded(), QStringLiteral("提交并完成"));
+      break;
+    case DailyFooterAction::openAnswerCard:
+      toggleAnswerCard();
+      break;
+    case DailyFooterAction::none:
+      break;
+  }
+}
+
+void PellbrookPageViewModel::setBusy(bool busy) {
+  if (dailyActionBusy_ == busy) return;
+  dailyActionBusy_ = busy;
+  emit changed();
+}
+
+QCoro::Task<PellbrookPageViewModel::FinishOutcome> PellbrookPageViewModel::finalizeDailyPractice() {
+  auto alive = guardOf(this);
+  if (dailyActionBusy_) co_return FinishOutcome::skipped;
+  auto n = notifier();
+  if (!n) co_return FinishOutcome::skipped;
+  if (!areAllQuestionsAnswered(n->state())) {
+    showDailyPracticeMessage(QStringLiteral("还有未完成的题目，请先完成全部作答"));
+    co_return FinishOutcome::failed;
+  }
+  setBusy(true);
+  FinishOutcome outcome = FinishOutcome::opened;
+  try {
+    auto completing = n->completeDailyPractice();
+    DailyPracticeCompletion completion = co_await completing;
+    if (!alive) co_return FinishOutcome::skipped;
+    auto opening = openDailyPracticeResult(completion);
+    co_await opening;
+  } catch (const std::exception& e) {
+    outcome = FinishOutcome::failed;
+    if (alive) {
+      lastFinishFailure_ = friendlyErrorMessage(e);
+      showDailyPracticeMessage(lastFinishFailure_);
+    }
+  }
+  if (!alive) co_return outcome;
+  setBusy(false);
+  co_return outcome;
+}
+
+QCoro::Task<> PellbrookPageViewModel::submitCurrentEssayAndCompleteIfNeeded() {
+  auto alive = guardOf(this);
+  auto n = notifier();
+  if (dailyActionBusy_ || !n || n->state().questions.isEmpty()) co_return;
+  const QuestionViewModel* current = n->state().current();
+  if (!current || !canSubmitEssayQuestion(*current, essayAnswersByQuestion_)) {
+    showDailyPracticeMessage(QStringLiteral("请先完成当前题所有作答内容"));
+    co_return;
+  }
+  const QList<SubQuestionAnswer> answers = currentEssayAnswers(*current, essayAnswersByQuestion_);
+  setBusy(true);
+  try {
+    auto submitting = n->submitEssayAnswer(answers);
+    auto completion = co_await submitting;
+    if (!alive) co_return;
+    auto handling = handleDailyPracticeSubmitResult(completion, kEssayFallback);
+    co_await handling;
+  } catch (const std::exception& e) {
+    if (alive) showDailyPracticeMessage(friendlyErrorMessage(e));
+  }
+  if (alive) setBusy(false);
+}
+
+QCoro::Task<> PellbrookPageViewModel::handleDailyPracticeSubmitResult(std::optional<DailyPracticeCompletion> completion,
+                                                                      QString message) {
+  if (completion) {
+    auto opening = openDailyPracticeResult(*completion);
+    co_await opening;
+    co_return;
+  }
+  const PellbrookState* s = sessionState();
+  if (!s || !isDailyPracticeMode(*s) || !areAllQuestionsAnswered(*s)) co_return;
+  if (s->error && !s->error->trimmed().isEmpty()) {
+    showDailyPracticeMessage(sessionErrorMessage(*s->error));
+  } else {
+    showDailyPracticeMessage(message);
+  }
+}
+
+QVariantMap PellbrookPageViewModel::dailyPracticeResultExtra(const DailyPracticeCompletion& completion) const {
+  QVariantMap extra{{QStringLiteral("result"), completion.toMap()}};
+  if (auto subjectId = textArg(arguments_, "subjectId")) extra.insert(QStringLiteral("subjectId"), *subjectId);
+  if (auto dayKey = textArg(arguments_, "dayKey")) extra.insert(QStringLiteral("dayKey"), *dayKey);
+  return extra;
+}
+
+QCoro::Task<> PellbrookPageViewModel::openDailyPracticeResult(DailyPracticeCompletion completion) {
+  if (!router_) co_return;
+  auto alive = guardOf(this);
+  auto opening = router_->pushForResult(QStringLiteral("/daily_practice/result"), dailyPracticeResultExtra(completion));
+  co_await opening;
+  if (!alive) co_return;
+}
+
+void PellbrookPageViewModel::showDailyPracticeMessage(const QString& text) { emit message(friendlyErrorMessage(text)); }
+
+QCoro::Task<bool> PellbrookPageViewModel::maybeHandleDailyPracticeExit() {
+  const PellbrookState* s = sessionState();
+  if (!s) co_return false;
+  const QuestionViewModel* current = s->current();
+  const bool canSubmit = current && canSubmitEssayQuestion(*current, essayAnswersByQuestion_);
+  switch (dailyPracticeExitDecision(*s, canSubmit)) {
+    case DailyExitDecision::leave:
+      co_return false;
+    case DailyExitDecision::submitFilledEssayFirst:
+      showDailyPracticeMessage(QStringLiteral("最后一题已填写，请点击“提交并完成”后再返回"));
+      co_return true;
+    case DailyExitDecision::finalize: {
+      if (leaveOnNextBack_) co_return false;
+      auto alive = guardOf(this);
+      auto finishing = finalizeDailyPractice();
+      const FinishOutcome outcome = co_await finishing;
+      if (alive && outcome == FinishOutcome::failed) {
+        // A settlement that keeps failing must not hold the user here.
+        leaveOnNextBack_ = true;
+        emit message(lastFinishFailure_ + QLatin1Char('\n') + kLeaveAfterFailure);
+      }
+      co_return true;
+    }
+  }
+  co_return false;
+}
+
+// --- back and exit ------------------------------------------------------------------------
+
+void PellbrookPageViewModel::back() { launch(handleBackNavigation(), QStringLiteral("返回")); }
+
+QCoro::Task<> PellbrookPageViewModel::handleBackNavigation() {
+  if (backInProgress_) co_return;
+  backInProgress_ = true;
+  auto alive = guardOf(this);
+  auto asking = maybeHandleDailyPracticeExit();
+  const bool consumed = co_await asking;
+  if (!alive) co_return;
+  if (consumed) {
+    backInProgress_ = false;
+    co_return;
+  }
+  LogUtils::log(QStringLiteral("🔙 PellbrookPage 返回"));
+  LogUtils::log(QStringLiteral("   action: ") + action());
+  prepareQuestionExit();
+  leave();
+}
+
+void PellbrookPageViewModel::prepareQuestionExit() {
+  if (exitPrepared_) return;
+  exitPrepared_ = true;
+  if (!container_ || container_->isDisposed()) return;
+  auto auth = container_->read(authStateProvider);
+  if (auth->state().status == AuthStatus::willLogout) {
+    auto user = container_->read(currentUserProvider);
+    std::weak_ptr<AuthStateNotifier> weakAuth = auth;
+    launch(finishExpiredSessionCleanup(user->invalidateSession(),
+                                       [weakAuth] {
+                                         if (auto a = weakAuth.lock()) a->reset();
+                                       }),
+           QStringLiteral("清理失效登录状态"));
+  }
+  // The home statistics and the wrong-answer book re-read themselves once they exist.
+  if (action() == QLatin1String("practice_session")) {
+    LogUtils::log(QStringLiteral("   📚 从错题本练题返回，刷新错题本数据"));
+  }
+}
+
+void PellbrookPageViewModel::leave() {
+  if (!router_) return;
+  router_->releasePop(this);
+  if (router_->canPop()) {
+    LogUtils::log(QStringLiteral("   ✅ 执行 pop()"));
+    router_->pop();
+  } else {
+    LogUtils::log(QStringLiteral("   ❌ canPop: false，返回到 /home"));
+    router_->go(QStringLiteral("/home"));
+  }
+}
+
+void PellbrookPageViewModel::logQuestionRawData(const QuestionViewModel& question) {
+  if (lastLoggedQuestionId_ == question.question.id) return;
+  lastLoggedQuestionId_ = question.question.id;
+  const QString json = toQString(question.toJson()["question"].dump());
+  LogUtils::log(QStringLiteral("========== 原始题目数据开始 =========="));
+  LogUtils::log(QStringLiteral("QuestionId: ") + question.question.id);
+  for (qsizetype i = 0; i < json.size(); i += 800) LogUtils::log(json.mid(i, 800));
+  LogUtils::log(QStringLiteral("========== 原始题目数据结束 =========="));
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,243 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/platform/frame_scheduler.h"
+#include "core/state/container.h"
+#include "data/models/daily_practice_completion.h"
+#include "ui/navigation/app_router.h"
+#include "ui/navigation/route_transition.h"
+#include "ui/pages/pellbrook/pellbrook_params.h"
+#include "ui/pages/pellbrook/practice_daily_finish.h"
+#include "ui/pages/pellbrook/practice_question_list_model.h"
+#include "ui/pages/pellbrook/practice_question_pager.h"
+
+namespace pellbrook {
+
+class PellbrookNotifier;
+
+// Finishes a forced logout at exit: awaits the session invalidation, logs a
+// failure, and resets the auth state in every case.
+QCoro::Task<> finishExpiredSessionCleanup(QCoro::Task<> invalidation, std::function<void()> reset);
+
+// The practice screen's behaviour: the session of its route arguments (opened
+// once the route has slid in), the pager kept in step with the session's
+// current question, the bottom bar, settings, back handling and the daily
+// check-in finish. PellbrookPage.qml only lays it out.
+class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_INTERFACES(QQmlParserStatus)
+  Q_PROPERTY(QVariantMap arguments READ arguments WRITE setArguments NOTIFY configured)
+  Q_PROPERTY(pellbrook::AppRouter* router READ router WRITE setRouter NOTIFY configured)
+  Q_PROPERTY(pellbrook::RouteLifecycle* route READ route WRITE setRoute NOTIFY configured)
+  // The router's id of this page; pops of it come here instead.
+  Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY configured)
+  // Whether the pager is shown, and the page it shows (set by the page).
+  Q_PROPERTY(int pagerPage READ pagerPage WRITE setPagerPage NOTIFY pagerChanged)
+  Q_PROPERTY(bool pagerAttached READ pagerAttached WRITE setPagerAttached NOTIFY pagerChanged)
+
+  Q_PROPERTY(QString title READ title NOTIFY configured)
+  Q_PROPERTY(QString action READ action NOTIFY configured)
+  Q_PROPERTY(bool routeReady READ routeReady NOTIFY changed)
+  // "opening", "loading", "error", "empty" or "ready"
+  Q_PROPERTY(QString bodyState READ bodyState NOTIFY changed)
+  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  Q_PROPERTY(bool empty READ empty NOTIFY changed)
+  Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
+  Q_PROPERTY(int totalQuestions READ totalQuestions NOTIFY changed)
+  Q_PROPERTY(double progress READ progress NOTIFY changed)
+  Q_PROPERTY(int rightCount READ rightCount NOTIFY changed)
+  Q_PROPERTY(QDateTime startTime READ startTime NOTIFY changed)
+  Q_PROPERTY(bool showAnswerCard READ showAnswerCard NOTIFY changed)
+  Q_PROPERTY(bool isReciteMode READ isReciteMode NOTIFY changed)
+  Q_PROPERTY(double fontMultiple READ fontMultiple NOTIFY changed)
+  Q_PROPERTY(QString fontPercentText READ fontPercentText NOTIFY changed)
+  Q_PROPERTY(bool swipeEnabled READ swipeEnabled NOTIFY changed)
+  Q_PROPERTY(QString positionText READ positionText NOTIFY changed)
+  Q_PROPERTY(bool logoutBannerShown READ logoutBannerShown NOTIFY changed)
+  Q_PROPERTY(QString logoutReason READ logoutReason NOTIFY changed)
+  Q_PROPERTY(bool canGoPrevious READ canGoPrevious NOTIFY changed)
+  Q_PROPERTY(bool canGoNext READ canGoNext NOTIFY changed)
+  Q_PROPERTY(bool currentIsFavorite READ currentIsFavorite NOTIFY changed)
+  Q_PROPERTY(bool dailyFooterShown READ dailyFooterShown NOTIFY changed)
+  Q_PROPERTY(QString dailyFooterHint READ dailyFooterHint NOTIFY changed)
+  Q_PROPERTY(QString dailyFooterButtonText READ dailyFooterButtonText NOTIFY changed)
+  Q_PROPERTY(bool dailyFooterButtonEnabled READ dailyFooterButtonEnabled NOTIFY changed)
+  Q_PROPERTY(bool dailyActionBusy READ dailyActionBusy NOTIFY changed)
+  Q_PROPERTY(pellbrook::PracticeQuestionListModel* questions READ questions CONSTANT)
+  Q_PROPERTY(pellbrook::PracticePageController* pageController READ pageController CONSTANT)
+
+ public:
+  static constexpr double kMinFontMultiple = 0.8;
+  static constexpr double kMaxFontMultiple = 2.0;
+
+  explicit PellbrookPageViewModel(QObject* parent = nullptr);
+  // Tests: a container of their own.
+  PellbrookPageViewModel(std::shared_ptr<state::Container> container, QVariantMap arguments, AppRouter* router,
+                         int entryId = 0, QObject* parent = nullptr);
+  ~PellbrookPageViewModel() override;
+
+  QVariantMap arguments() const { return arguments_; }
+  void setArguments(const QVariantMap& arguments);
+  AppRouter* router() const { return router_; }
+  void setRouter(AppRouter* router);
+  RouteLifecycle* route() const { return route_; }
+  void setRoute(RouteLifecycle* route);
+  int entryId() const { return entryId_; }
+  void setEntryId(int id);
+  int pagerPage() const { return pagerPage_; }
+  void setPagerPage(int page);
+  bool pagerAttached() const { return pagerAttached_; }
+  void setPagerAttached(bool attached);
+
+  // The session parameters of the screen's arguments: an examId always resumes.
+  static PellbrookParams paramsFromArguments(const QVariantMap& arguments);
+  // 80 % … 200 %: the value rounded to a step of 0.1 within the range.
+  static double snapFontMultiple(double value);
+  static QString fontPercentOf(double value);
+
+  const std::optional<PellbrookParams>& params() const { return params_; }
+  std::shared_ptr<PellbrookNotifier> notifier() const;
+  QString title() const;
+  QString action() const;
+  bool routeReady() const { return routeReady_; }
+  QString bodyState() const;
+  bool loading() const;
+  QString errorText() const;
+  bool empty() const;
+  int currentIndex() const;
+  int totalQuestions() const;
+  double progress() const;
+  int rightCount() const;
+  QDateTime startTime() const;
+  bool showAnswerCard() const;
+  bool isReciteMode() const;
+  double fontMultiple() const;
+  QString fontPercentText() const { return fontPercentOf(fontMultiple()); }
+  bool swipeEnabled() const;
+  QString positionText() const;
+  bool logoutBannerShown() const;
+  QString logoutReason() const;
+  bool canGoPrevious() const;
+  bool canGoNext() const;
+  bool currentIsFavorite() const;
+  bool dailyFooterShown() const { return footer().shown; }
+  QString dailyFooterHint() const { return footer().hint; }
+  QString dailyFooterButtonText() const { return footer().buttonText; }
+  bool dailyFooterButtonEnabled() const { return footer().buttonEnabled && !dailyActionBusy_; }
+  bool dailyActionBusy() const { return dailyActionBusy_; }
+  PracticeQuestionListModel* questions() { return &questions_; }
+  PracticePageController* pageController() { return &pageController_; }
+  std::optional<int> pendingTargetPage() const { return pendingTargetPage_; }
+  bool backInProgress() const { return backInProgress_; }
+
+  // Paging.
+  Q_INVOKABLE void goToQuestion(int target, bool animate = true);
+  Q_INVOKABLE void previous();
+  Q_INVOKABLE void next();
+  // The pager settled on a page.
+  Q_INVOKABLE void pageSettled(int index);
+
+  // Bottom bar, app bar and answer card.
+  Q_INVOKABLE void toggleFavorite();
+  Q_INVOKABLE void toggleAnswerCard();
+  Q_INVOKABLE void toggleReciteMode();
+  Q_INVOKABLE void chooseFromAnswerCard(int index);
+  Q_INVOKABLE void setFontMultiple(double value);
+  Q_INVOKABLE void setSwipeEnabled(bool enabled);
+
+  // A choice answer from the question page; only the current question answers.
+  Q_INVOKABLE void answerQuestion(int questionIndex, const QString& keys);
+  // The essay section's sub-answers as typed ({index, answer, ...} maps).
+  Q_INVOKABLE void setEssayAnswers(int questionIndex, const QVariantList& answers);
+  Q_INVOKABLE bool canSubmitEssay(int questionIndex) const;
+  // The daily footer's button.
+  Q_INVOKABLE void dailyFooterPressed();
+
+  // Back from the app bar, the error view or any pop of this page.
+  Q_INVOKABLE void back();
+
+  // Operations (awaitable by tests).
+  QCoro::Task<> handleBackNavigation();
+  QCoro::Task<> answer(int questionIndex, QString keys);
+  enum class FinishOutcome { skipped, opened, failed };
+  QCoro::Task<FinishOutcome> finalizeDailyPractice();
+  QCoro::Task<> submitCurrentEssayAndCompleteIfNeeded();
+  QCoro::Task<> handleDailyPracticeSubmitResult(std::optional<DailyPracticeCompletion> completion, QString message);
+  QCoro::Task<bool> maybeHandleDailyPracticeExit();
+  QVariantMap dailyPracticeResultExtra(const DailyPracticeCompletion& completion) const;
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+  // "After the next frame" (tests drive it by hand).
+  void setFrameScheduler(FrameScheduler scheduler) { frames_ = std::move(scheduler); }
+
+ signals:
+  void configured();
+  void changed();
+  void pagerChanged();
+  // A snack-bar message; it replaces the one shown now.
+  void message(const QString& text);
+
+ private:
+  void start();
+  void becomeReady();
+  void registerPopInterceptor();
+  void onSessionChanged();
+  DailyPracticeFooter footer() const;
+  const PellbrookState* sessionState() const;
+  void movePageControllerTo(int target, bool animate);
+  void syncPageController(int index);
+  void prepareQuestionExit();
+  void leave();
+  void showDailyPracticeMessage(const QString& text);
+  void logQuestionRawData(const QuestionViewModel& question);
+  QCoro::Task<> openDailyPracticeResult(DailyPracticeCompletion completion);
+  QCoro::Task<> toggleFavoriteTask();
+  void setBusy(bool busy);
+
+  std::shared_ptr<state::Container> container_;
+  QVariantMap arguments_;
+  QPointer<AppRouter> router_;
+  QPointer<RouteLifecycle> route_;
+  int entryId_ = 0;
+  bool completed_ = false;
+  bool started_ = false;
+  bool routeReady_ = false;
+  std::optional<PellbrookParams> params_;
+  std::vector<state::Subscription> subscriptions_;
+  PracticeQuestionListModel questions_;
+  PracticePageController pageController_;
+  FrameScheduler frames_;
+
+  int pagerPage_ = -1;
+  bool pagerAttached_ = false;
+  std::optional<int> pendingTargetPage_;
+  std::optional<int> lastIndex_;
+  std::optional<QString> lastError_;
+  std::optional<QString> lastLoggedQuestionId_;
+  bool exitPrepared_ = false;
+  bool backInProgress_ = false;
+  bool dailyActionBusy_ = false;
+  // A settlement asked for by back failed: the next back leaves (answers stay saved).
+  bool leaveOnNextBack_ = false;
+  QString lastFinishFailure_;
+  EssayAnswersByQuestion essayAnswersByQuestion_;
+};
+
+}  // namespace pellbrook

@@ -1,0 +1,410 @@
+#include "ui/pages/pellbrook/pellbrook_page_view_model.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "data/services/auth_service.h"
+#include "data/services/secure_storage_service.h"
+#include "support/manual_frames.h"
+#include "support/practice_session_fixture.h"
+#include "support/wait.h"
+#include "ui/providers/auth_state_provider.h"
+#include "ui/providers/current_user_provider.h"
+
+namespace pellbrook {
+namespace {
+
+class SilentAnalytics : public UserSessionAnalytics {
+ public:
+  QCoro::Task<> signIn(QString, QString) override { co_return; }
+  QCoro::Task<> signOff() override { co_return; }
+};
+
+// The pager as the page lays it out: it shows a requested page at once and
+// reports it once the test lets it settle.
+struct FakePager {
+  PellbrookPageViewModel& vm;
+  QList<std::pair<int, bool>> moves;  // (page, animated)
+
+  explicit FakePager(PellbrookPageViewModel& model) : vm(model) {
+    vm.setPagerAttached(true);
+    vm.setPagerPage(vm.currentIndex());
+    QObject::connect(vm.pageController(), &PracticePageController::animateRequested, [this](int index) {
+      moves << std::pair{index, true};
+      vm.pageController()->setScrolling(true);
+      vm.setPagerPage(index);
+    });
+    QObject::connect(vm.pageController(), &PracticePageController::jumpRequested, [this](int index) {
+      moves << std::pair{index, false};
+      vm.setPagerPage(index);
+    });
+  }
+  void settle() {
+    vm.pageController()->setScrolling(false);
+    vm.pageSettled(vm.pagerPage());
+  }
+};
+
+class PellbrookPageViewModelTest : public test::PracticeSessionFixture {
+ protected:
+  void SetUp() override {
+    PracticeSessionFixture::SetUp();
+    ApiClient* c = client.get();
+    shared = std::shared_ptr<state::Container>(makeContainer({
+        authServiceProvider.overrideWith([c](state::Ref&) {
+          return std::make_shared<AuthService>(std::make_shared<AuthApiService>(*c),
+                                               [] { return SecureStorageService::getDeviceId(); });
+        }),
+        currentUserProvider.overrideWith([](state::Ref& ref) {
+          auto collaborators = CurrentUserNotifier::Collaborators::defaults();
+          collaborators.analytics = std::make_shared<SilentAnalytics>();
+          return std::make_shared<CurrentUserNotifier>(ref.shared(), collaborators);
+        }),
+    }));
+    router = std::make_unique<AppRouter>(buildRouteTable());
+  }
+
+  void TearDown() override {
+    router->dispose();  // releases a result page's waiter
+    pages.clear();
+    router.reset();
+    shared->dispose();
+    shared.reset();
+    PracticeSessionFixture::TearDown();
+  }
+
+  // The practice page of `location`, as the router shows it; its set loaded
+  // (and, unless `recordNeeded` is false, its practice record made).
+  PellbrookPageViewModel& openPage(const QString& location, const QVariant& extra = {}, bool recordNeeded = true) {
+    router->go(location, extra);
+    EXPECT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage"));
+    pages.push_back(std::make_unique<PellbrookPageViewModel>(shared, router->visiblePage().arguments, router.get(),
+                                                            router->visibleEntryId()));
+    auto& vm = *pages.back();
+    vm.setFrameScheduler(frames.scheduler());
+    EXPECT_TRUE(test::waitUntil([&] {
+      return vm.routeReady() && !vm.loading() && (!recordNeeded || vm.notifier()->recordReady());
+    }));
+    return vm;
+  }
+
+  PellbrookPageViewModel& openChapter() {
+    return openPage(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E7%AC%AC%E4%B8%80%E7%AB%A0"));
+  }
+
+  PellbrookPageViewModel& openDaily() {
+    return openPage(QStringLiteral("/daily_practice/do"),
+                    QVariantMap{{"subjectId", "s1"},
+                                {"objectName", "每日打卡"},
+                                {"questionIds", QStringList{"q1", "q4"}},
+                                {"dailyPracticeId", "d1"},
+                                {"dayKey", "2026-12-14"}});
+  }
+
+  // Answers the current question and waits until the answer went its way.
+  void answerCurrent(PellbrookPageViewModel& vm, const QString& keys) {
+    test::waitFor(vm.answer(vm.currentIndex(), keys));
+  }
+
+  // Both daily questions answered right; the settlement is refused meanwhile
+  // so that the set stays open.
+  void answerWholeDailySet(PellbrookPageViewModel& vm) {
+    const Json ok = practice->dailyReply;
+    practice->dailyReply = Json{{"code", 1}, {"msg", "结算服务繁忙"}};
+    answerCurrent(vm, "B");
+    vm.notifier()->jumpToQuestion(1);
+    answerCurrent(vm, "A");
+    ASSERT_TRUE(areAllQuestionsAnswered(vm.notifier()->state()));
+    practice->dailyReply = ok;
+  }
+
+  std::shared_ptr<state::Container> shared;
+  std::unique_ptr<AppRouter> router;
+  std::vector<std::unique_ptr<PellbrookPageViewModel>> pages;
+  test::ManualFrames frames;
+};
+
+TEST(PellbrookPageParams, ComeFromTheScreenArgumentsAndAnExamIdResumes) {
+  struct Case {
+    const char* name;
+    QVariantMap arguments;
+    int loadState;
+    std::optional<QString> examId;
+  };
+  const QVariantMap base{{"subjectId", "s1"}, {"title", "集合"}, {"action", "chapter"}, {"loadState", 1}};
+  auto with = [&](QVariantMap extra) {
+    QVariantMap m = base;
+    m.insert(extra);
+    return m;
+  };
+  const std::vector<Case> cases = {
+      {"new", base, 1, std::nullopt},
+      {"examId with loadState 1", with({{"examId", "e1"}}), 2, QStringLiteral("e1")},
+      {"resume without examId", with({{"loadState", 2}}), 2, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PellbrookParams p = PellbrookPageViewModel::paramsFromArguments(c.arguments);
+    EXPECT_EQ(p.loadState, c.loadState);
+    EXPECT_EQ(p.examId, c.examId);
+    EXPECT_EQ(p.subjectId, QStringLiteral("s1"));
+    EXPECT_EQ(p.action, QStringLiteral("chapter"));
+  }
+  // dayKey is no part of the session: two days' screens of one set meet the same session.
+  EXPECT_EQ(PellbrookPageViewModel::paramsFromArguments(with({{"dayKey", "a"}})),
+            PellbrookPageViewModel::paramsFromArguments(with({{"dayKey", "b"}})));
+}
+
+TEST(PellbrookPageSettings, FontSizeMovesInTenthsBetween80And200Percent) {
+  struct Case {
+    double in;
+    double snapped;
+    const char* percent;
+  };
+  const std::vector<Case> cases = {
+      {0.5, 0.8, "80%"}, {0.8, 0.8, "80%"}, {1.0, 1.0, "100%"}, {1.1, 1.1, "110%"}, {1.24, 1.2, "120%"},
+      {1.26, 1.3, "130%"}, {1.9, 1.9, "190%"}, {2.0, 2.0, "200%"}, {3.0, 2.0, "200%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    const double snapped = PellbrookPageViewModel::snapFontMultiple(c.in);
+    EXPECT_DOUBLE_EQ(snapped, c.snapped);
+    EXPECT_EQ(PellbrookPageViewModel::fontPercentOf(snapped), QString::fromLatin1(c.percent));
+  }
+}
+
+TEST_F(PellbrookPageViewModelTest, NothingLoadsBeforeTheRouteHasSlidIn) {
+  router->go(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice"));
+  RouteLifecycle lifecycle;
+  PellbrookPageViewModel vm(shared, router->visiblePage().arguments, router.get(), router->visibleEntryId());
+  vm.setRoute(&lifecycle);
+  QTest::qWait(100);
+  EXPECT_FALSE(vm.routeReady());
+  EXPECT_EQ(vm.bodyState(), "opening");
+  EXPECT_EQ(vm.title(), "c1") << "the route's title shows meanwhile";
+  EXPECT_TRUE(server->requests(QStringLiteral("/v1/exams/exam/create")).isEmpty());
+  EXPECT_EQ(questionQueries.load(), 0);
+
+  lifecycle.markEntered();
+  ASSERT_TRUE(test::waitUntil([&] { return vm.bodyState() == "ready"; }));
+  EXPECT_EQ(vm.questions()->count(), 3);
+  EXPECT_EQ(vm.positionText(), "1/3");
+  EXPECT_TRUE(test::waitUntil([&] { return !server->requests(QStringLiteral("/v1/exams/exam/create")).isEmpty(); }));
+}
+
+TEST_F(PellbrookPageViewModelTest, NextPressedTwiceMovesOnePageAndThePagerDoesNotEcho) {
+  auto& vm = openChapter();
+  FakePager pager(vm);
+  EXPECT_FALSE(vm.canGoPrevious());
+  vm.next();
+  vm.next();
+  EXPECT_EQ(pager.moves, (QList<std::pair<int, bool>>{{1, true}}));
+  EXPECT_EQ(vm.pendingTargetPage(), 1);
+  EXPECT_EQ(vm.currentIndex(), 0) << "the session follows once the page settles";
+
+  pager.settle();
+  EXPECT_EQ(vm.currentIndex(), 1);
+  EXPECT_FALSE(vm.pendingTargetPage());
+  frames.drawFrame();
+  EXPECT_EQ(pager.moves.size(), 1) << "the session's new index asks for no second move";
+  EXPECT_TRUE(vm.canGoPrevious());
+  EXPECT_TRUE(vm.canGoNext());
+
+  // A change of the session's index from elsewhere brings the pager along after a frame.
+  vm.notifier()->jumpToQuestion(2);
+  EXPECT_EQ(pager.moves.size(), 1);
+  frames.drawFrame();
+  EXPECT_EQ(pager.moves.back(), (std::pair{2, true}));
+  EXPECT_FALSE(vm.canGoNext());
+  vm.next();
+  EXPECT_EQ(pager.moves.size(), 2) << "nothing beyond the last question";
+}
+
+TEST_F(PellbrookPageViewModelTest, TheAnswerCardClosesAndJumpsWithoutAnimation) {
+  auto& vm = openChapter();
+  FakePager pager(vm);
+  vm.toggleAnswerCard();
+  ASSERT_TRUE(vm.showAnswerCard());
+  vm.chooseFromAnswerCard(2);
+  EXPECT_FALSE(vm.showAnswerCard());
+  EXPECT_EQ(pager.moves, (QList<std::pair<int, bool>>{{2, false}}));
+  frames.drawFrame();
+  EXPECT_FALSE(vm.pendingTargetPage());
+  pager.settle();
+  EXPECT_EQ(vm.currentIndex(), 2);
+
+  vm.toggleAnswerCard();
+  vm.chooseFromAnswerCard(2);
+  EXPECT_FALSE(vm.showAnswerCard());
+  EXPECT_EQ(pager.moves.size(), 1) << "the current question only closes the card";
+
+  // Without a pager the session moves directly.
+  vm.setPagerAttached(false);
+  vm.chooseFromAnswerCard(0);
+  EXPECT_EQ(vm.currentIndex(), 0);
+}
+
+TEST_F(PellbrookPageViewModelTest, AnswersReachTheListModelAndTheCard) {
+  auto& vm = openChapter();
+  QSignalSpy resets(vm.questions(), &QAbstractItemModel::modelReset);
+  answerCurrent(vm, "A");  // q1's right key is B
+  const QVariantMap row = vm.questions()->questionAt(0);
+  EXPECT_EQ(row["isAnswered"], true);
+  EXPECT_EQ(row["isCorrect"], false);
+  EXPECT_EQ(row["myAnswer"], "A");
+  EXPECT_EQ(resets.size(), 0) << "neighbour pages keep their state";
+  EXPECT_EQ(vm.questions()->answerCardStatuses().front().toMap()["isAnswered"], true);
+
+  // An answer for a page that is not the current one is not taken.
+  test::waitFor(vm.answer(2, "A"));
+  EXPECT_FALSE(vm.questions()->questionAt(2)["isAnswered"].toBool());
+}
+
+TEST_F(PellbrookPageViewModelTest, BackPopsOnceAndTheFirstRouteGoesHome) {
+  struct Case {
+    const char* name;
+    QString location;
+    QVariant extra;
+    QString after;
+  };
+  const std::vector<Case> cases = {
+      {"inside the catalogue", QStringLiteral("/question_bank/subject/s1/chapter/c1/practice"), {},
+       QStringLiteral("/question_bank/subject/s1/chapter/c1")},
+      {"first route", QStringLiteral("/practice_session"),
+       QVariantMap{{"questionIds", QStringList{"q1", "q2"}}, {"subjectId", "s1"}, {"title", "错题"}},
+       QStringLiteral("/home")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& vm = openPage(c.location, c.extra);
+    ASSERT_FALSE(vm.backInProgress());
+    router->back();  // any pop of the page goes through the view-model
+    ASSERT_TRUE(test::waitUntil([&] { return router->location() == c.after; }));
+    EXPECT_TRUE(vm.backInProgress()) << "the screen is leaving";
+  }
+}
+
+TEST_F(PellbrookPageViewModelTest, ASecondBackWhileTheFirstSettlesIsIgnored) {
+  auto& vm = openDaily();
+  answerWholeDailySet(vm);
+  practice->dailyDelayMs = 200;
+  server->clearRequests();
+  vm.back();
+  vm.back();
+  ASSERT_TRUE(test::waitUntil([&] { return router->visiblePage().page == QStringLiteral("DailyPracticeResultPage"); }));
+  EXPECT_EQ(server->requests(QStringLiteral("/v1/daily-practice/complete")).size(), 1);
+}
+
+TEST_F(PellbrookPageViewModelTest, BackOnAFullyAnsweredDailySetOpensItsResult) {
+  auto& vm = openDaily();
+  answerWholeDailySet(vm);
+  EXPECT_TRUE(vm.dailyFooterShown());
+  EXPECT_EQ(vm.dailyFooterButtonText(), "完成每日打卡");
+  vm.back();
+  ASSERT_TRUE(test::waitUntil([&] { return router->visiblePage().page == QStringLiteral("DailyPracticeResultPage"); }));
+  const QVariantMap args = router->visiblePage().arguments;
+  EXPECT_EQ(args["subjectId"], "s1");
+  EXPECT_EQ(args["dayKey"], "2026-12-14");
+  EXPECT_EQ(args["result"].toMap()["streak"], 3);
+  EXPECT_TRUE(vm.dailyActionBusy()) << "until the result page closes";
+
+  // The practice screen stays below the result and is shown again when it closes.
+  EXPECT_TRUE(router->pop());
+  EXPECT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage"));
+  EXPECT_TRUE(test::waitUntil([&] { return !vm.backInProgress() && !vm.dailyActionBusy(); }));
+}
+
+TEST_F(PellbrookPageViewModelTest, AFailedUploadIsAMessageAndThePagerStays) {
+  auto& vm = openDaily();
+  QSignalSpy messages(&vm, &PellbrookPageViewModel::message);
+  practice->offline = true;
+  answerCurrent(vm, "B");
+  EXPECT_EQ(vm.bodyState(), "ready");
+  EXPECT_TRUE(vm.errorText().isEmpty());
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_EQ(messages.front().at(0).toString(), "答题记录暂未上传，已保存在本地，联网后自动上传");
+  EXPECT_TRUE(vm.questions()->questionAt(0)["isAnswered"].toBool()) << "the answer is kept";
+}
+
+TEST_F(PellbrookPageViewModelTest, AFailedLoadFillsTheBody) {
+  practice->offline = true;
+  practice->serveDetail(QStringLiteral("e404"));
+  auto& vm = openPage(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=e404"), {}, false);
+  EXPECT_EQ(vm.bodyState(), "error");
+  EXPECT_FALSE(vm.errorText().isEmpty());
+  EXPECT_FALSE(vm.canGoPrevious());
+  EXPECT_FALSE(vm.canGoNext());
+}
+
+TEST_F(PellbrookPageViewModelTest, ADailySetWhoseSettlementKeepsFailingCanBeLeft) {
+  auto& vm = openDaily();
+  answerWholeDailySet(vm);
+  practice->dailyReply = Json{{"code", 1}, {"msg", "结算服务繁忙"}};
+  QSignalSpy messages(&vm, &PellbrookPageViewModel::message);
+
+  test::waitFor(vm.handleBackNavigation());
+  EXPECT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage")) << "the first back tries to settle";
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_TRUE(messages.back().at(0).toString().startsWith("结算服务繁忙\n"));
+  EXPECT_FALSE(vm.dailyActionBusy()) << "the footer's button is ready again";
+
+  const qsizetype answered = practice->answerIds.size();
+  test::waitFor(vm.handleBackNavigation());
+  EXPECT_EQ(router->visiblePage().page, QStringLiteral("DailyPracticePage")) << "the second back leaves";
+  EXPECT_EQ(practice->answerIds.size(), answered);
+  EXPECT_EQ(answered, 2) << "both answers are on the server";
+}
+
+TEST_F(PellbrookPageViewModelTest, AFilledLastEssayHoldsBackUntilSubmitted) {
+  auto& vm = openPage(QStringLiteral("/daily_practice/do"),
+                      QVariantMap{{"subjectId", "s1"},
+                                  {"questionIds", QStringList{"q1", "q3"}},
+                                  {"dailyPracticeId", "d1"}});
+  vm.notifier()->jumpToQuestion(1);
+  ASSERT_EQ(vm.currentIndex(), 1);
+  EXPECT_EQ(vm.dailyFooterButtonText(), "提交并完成");
+  EXPECT_FALSE(vm.dailyFooterButtonEnabled());
+  QSignalSpy messages(&vm, &PellbrookPageViewModel::message);
+
+  vm.setEssayAnswers(1, {QVariantMap{{"index", 0}, {"answer", "我的回答"}}});
+  EXPECT_TRUE(vm.dailyFooterButtonEnabled());
+  test::waitFor(vm.handleBackNavigation());
+  EXPECT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage"));
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages.front().at(0).toString(), "最后一题已填写，请点击“提交并完成”后再返回");
+
+  vm.setEssayAnswers(1, {QVariantMap{{"index", 0}, {"answer", "  "}}});
+  test::waitFor(vm.handleBackNavigation());
+  EXPECT_EQ(router->visiblePage().page, QStringLiteral("DailyPracticePage")) << "an unfinished set may be left";
+}
+
+TEST_F(PellbrookPageViewModelTest, LeavingAfterAForcedLogoutClearsTheSession) {
+  auto& vm = openChapter();
+  auto auth = shared->read(authStateProvider);
+  auth->enterWillLogout(QStringLiteral("kicked"));
+  EXPECT_TRUE(vm.logoutBannerShown());
+  EXPECT_EQ(vm.logoutReason(), "kicked");
+  test::waitFor(vm.handleBackNavigation());
+  EXPECT_TRUE(test::waitUntil([&] { return auth->state().status == AuthStatus::normal; }));
+}
+
+TEST(ExpiredSessionCleanup, ResetsTheAuthStateAlsoWhenClearingFails) {
+  struct Case {
+    const char* name;
+    bool fails;
+  };
+  for (const Case& c : {Case{"cleared", false}, Case{"clearing failed", true}}) {
+    SCOPED_TRACE(c.name);
+    int resets = 0;
+    auto invalidation = [](bool fails) -> QCoro::Task<> {
+      if (fails) throw std::runtime_error("store locked");
+      co_return;
+    }(c.fails);
+    test::waitFor(finishExpiredSessionCleanup(std::move(invalidation), [&] { ++resets; }));
+    EXPECT_EQ(resets, 1);
+  }
+}
+
+}  // namespace
+}  // namespace pellbrook

@@ -1,0 +1,102 @@
+#include "ui/pages/pellbrook/practice_question_list_model.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace pellbrook {
+namespace {
+
+QuestionViewModel question(const char* id, int index) {
+  QuestionViewModel q;
+  q.question.id = QString::fromLatin1(id);
+  q.question.title = QStringLiteral("<p>题</p>");
+  q.question.content = QStringLiteral(R"([{"key":"A","content":"甲"}])");
+  q.question.type = 0;
+  q.answers = {Answer{QStringLiteral("A"), QStringLiteral("甲"), 1}, Answer{QStringLiteral("B"), QStringLiteral("乙"), 0}};
+  q.questionIndex = index;
+  return q;
+}
+
+TEST(PracticeQuestionListModel, RowsCarryTheQuestionMap) {
+  PracticeQuestionListModel model;
+  QuestionViewModel answered = question("q1", 0);
+  answered.content = AnswerResultRecord(QStringLiteral("r"), QStringLiteral("B"), {}, {}, QStringLiteral("q1"), {}, {}, 0, {});
+  answered.isAnswered = true;
+  answered.isCorrect = false;
+  answered.isFavorite = true;
+  model.setQuestions({answered, question("q2", 1)});
+
+  const QVariantMap first = model.data(model.index(0), PracticeQuestionListModel::QuestionRole).toMap();
+  QStringList keys = first.keys();
+  keys.sort();
+  QStringList expectedKeys{"id", "type", "title", "content", "parse", "answers", "hasRecord", "myAnswer",
+                           "isAnswered", "isCorrect", "questionIndex", "isFavorite", "uploadPending"};
+  expectedKeys.sort();
+  EXPECT_EQ(keys, expectedKeys);
+  EXPECT_EQ(first["id"], "q1");
+  EXPECT_EQ(first["title"], "<p>题</p>");
+  EXPECT_EQ(first["parse"], "") << "a missing analysis reads as empty";
+  EXPECT_EQ(first["myAnswer"], "B");
+  EXPECT_EQ(first["hasRecord"], true);
+  EXPECT_EQ(first["isCorrect"], false);
+  EXPECT_EQ(first["isFavorite"], true);
+  const QVariantList options = first["answers"].toList();
+  ASSERT_EQ(options.size(), 2);
+  EXPECT_EQ(options[0].toMap()["isright"], 1);
+  EXPECT_EQ(options[1].toMap()["key"], "B");
+
+  const QVariantMap second = model.questionAt(1);
+  EXPECT_TRUE(second["isCorrect"].isNull()) << "unknown until answered";
+  EXPECT_EQ(second["hasRecord"], false);
+  EXPECT_EQ(second["myAnswer"], "");
+  EXPECT_EQ(model.roleNames().value(PracticeQuestionListModel::QuestionRole), "question");
+
+  const QVariantList statuses = model.answerCardStatuses();
+  ASSERT_EQ(statuses.size(), 2);
+  EXPECT_EQ(statuses[0].toMap()["isAnswered"], true);
+  EXPECT_TRUE(statuses[1].toMap()["isCorrect"].isNull());
+}
+
+TEST(PracticeQuestionListModel, UpdatesOnlyTheRowsThatChanged) {
+  PracticeQuestionListModel model;
+  const QList<QuestionViewModel> set{question("q1", 0), question("q2", 1), question("q3", 2)};
+  model.setQuestions(set);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+  QSignalSpy statuses(&model, &PracticeQuestionListModel::answerCardStatusesChanged);
+
+  struct Step {
+    const char* name;
+    QList<QuestionViewModel> questions;
+    int resets, changedRows, statusChanges;
+    int firstChangedRow = -1;
+  };
+  QList<QuestionViewModel> answered = set;
+  answered[1] = answered[1].copyWith({.isAnswered = true, .isCorrect = true});
+  QList<QuestionViewModel> favourite = answered;
+  favourite[2] = favourite[2].copyWith({.isFavorite = true});
+  const std::vector<Step> steps = {
+      {"the same state again", set, 0, 0, 0},
+      {"one answer", answered, 0, 1, 1, 1},
+      {"one favourite (no card change)", favourite, 0, 1, 0, 2},
+      {"another set", {question("q9", 0)}, 1, 0, 1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    resets.clear();
+    changes.clear();
+    statuses.clear();
+    model.setQuestions(s.questions);
+    EXPECT_EQ(resets.size(), s.resets);
+    EXPECT_EQ(changes.size(), s.changedRows);
+    EXPECT_EQ(statuses.size(), s.statusChanges);
+    if (s.firstChangedRow >= 0 && !changes.isEmpty()) {
+      EXPECT_EQ(changes.front().at(0).value<QModelIndex>().row(), s.firstChangedRow);
+    }
+  }
+  EXPECT_EQ(model.count(), 1);
+}
+
+}  // namespace
+}  // namespace pellbrook
