@@ -60,7 +60,7 @@ TEST(HuaweiProfileAuthorizerRules, PayloadCodeAndMessageParsing) {
       {QVariantMap{{"code", 1}, {"message", " 授权服务异常 "}}, "授权服务异常"},
       {QVariantMap{{"code", 1}, {"message", "  "}}, "华为资料授权失败，请稍后重试"},
       {QStringLiteral(" 连接断开 "), "连接断开"},
-      {QStringLiteral(R"({"code":3})"), "华为资料授权失败，请稍后重试"},
+      {QStringLiteral(R"( {"code":3} )"), R"({"code":3})"},  // no message: the text itself
       {QVariant(), "华为资料授权失败，请稍后重试"},
   };
   for (const auto& c : messages) {

@@ -100,8 +100,8 @@ TEST(NativeVendorLoginAdapterTest, AvailabilityAndAuthorisationFollowTheNativeAn
     const char* what;
     std::optional<test::ScriptedMethodChannel::Answer> getState;   // none: no native side
     std::optional<test::ScriptedMethodChannel::Answer> authorize;  // none: no native side
-    bool available;
-    QString failure;  // of authorize(); "" = a credential
+    std::optional<bool> available;  // none: the check fails as unavailable
+    QString failure;                // of authorize(); "" = a credential
     std::optional<ExternalAuthCredential> credential;
   };
   const std::vector<Case> cases = {
@@ -124,7 +124,7 @@ TEST(NativeVendorLoginAdapterTest, AvailabilityAndAuthorisationFollowTheNativeAn
        "unavailable:当前厂商账号暂不可用，请使用微信登录", std::nullopt},
       {"universal package", answer(stateMap("universal")), answer(QVariantMap{}), false,
        "unavailable:当前厂商账号暂不可用，请使用微信登录", std::nullopt},
-      {"getState answers nothing", answer(QVariant()), answer(QVariantMap{}), false,
+      {"getState answers nothing", answer(QVariant()), answer(QVariantMap{}), std::nullopt,
        "unavailable:厂商账号组件不可用", std::nullopt},
       {"getState fails on the native side", failing("broken", "x"), answer(QVariantMap{}), false,
        "platform:broken", std::nullopt},
@@ -135,7 +135,11 @@ TEST(NativeVendorLoginAdapterTest, AvailabilityAndAuthorisationFollowTheNativeAn
     if (c.getState) channel->answers.insert(QStringLiteral("getState"), *c.getState);
     if (c.authorize) channel->answers.insert(QStringLiteral("authorize"), *c.authorize);
     NativeVendorLoginAdapter adapter(channel);
-    EXPECT_EQ(test::waitFor(adapter.isAvailable()), c.available) << c.what;
+    if (c.available) {
+      EXPECT_EQ(test::waitFor(adapter.isAvailable()), *c.available) << c.what;
+    } else {
+      EXPECT_EQ(failureOf(adapter.isAvailable()), "unavailable:厂商账号组件不可用") << c.what;
+    }
 
     NativeVendorLoginAdapter fresh(channel);
     std::optional<ExternalAuthCredential> credential;
@@ -143,7 +147,7 @@ TEST(NativeVendorLoginAdapterTest, AvailabilityAndAuthorisationFollowTheNativeAn
         failureOf([&]() -> QCoro::Task<> { credential = co_await fresh.authorize(); }());
     EXPECT_EQ(failure, c.failure) << c.what;
     EXPECT_EQ(credential, c.credential) << c.what;
-    EXPECT_EQ(channel->calls.contains(QStringLiteral("authorize")), c.available) << c.what
+    EXPECT_EQ(channel->calls.contains(QStringLiteral("authorize")), c.available.value_or(false)) << c.what
         << ": the native sign-in starts only when the component is available";
   }
 }

@@ -57,7 +57,10 @@ class ExternalSignInServiceTest : public test::ApiTestFixture {
     server->replyJson("POST", kLoginPath, Json{{"code", 0}, {"msg", "ok"}, {"data", kSession}});
     server->replyJson("POST", kBindPath, Json{{"code", 0}, {"msg", "ok"}});
   }
-  QCoro::Task<QString> deviceId() { co_return device; }
+  QCoro::Task<QString> deviceId() {
+    const QString copy = device;  // co_return of a member would move it out
+    co_return copy;
+  }
   Json lastBody(const QString& path) {
     const auto list = server->requests(path);
     return list.isEmpty() ? Json() : list.back().body;

@@ -296,6 +296,7 @@ TEST_F(OtherPlatformSignInTest, WechatFlowEndsInAMessageOrASignIn) {
     sdk = std::make_shared<test::FakeWechatSdk>();
     container->invalidate(wechatConfigServiceProvider);
     messages.clear();
+    server->clearRequests();
     c.arrange();
     auto model = makeModel("android");
     QSignalSpy finished(model.get(), &OtherPlatformSignInViewModel::finishSuccessfulLogin);
@@ -316,7 +317,8 @@ TEST_F(OtherPlatformSignInTest, WechatFlowEndsInAMessageOrASignIn) {
     EXPECT_EQ(messages.value(0), c.message) << c.what;
     EXPECT_FALSE(model->wechatPending()) << c.what;
     EXPECT_TRUE(test::waitUntil([&] { return !model->loading(); })) << c.what;
-    EXPECT_EQ(user()->signedIn(), c.signedIn) << c.what;
+    EXPECT_EQ(server->requestCount("/v1/auth/wechat-login"), c.signedIn ? 1 : 0) << c.what;
+    EXPECT_EQ(finished.size(), c.signedIn ? 1 : 0) << c.what;
     if (c.signedIn) {
       EXPECT_FALSE(finished.front().front().isValid()) << "a WeChat sign-in pops without a result";
     }
@@ -325,7 +327,6 @@ TEST_F(OtherPlatformSignInTest, WechatFlowEndsInAMessageOrASignIn) {
     messages.clear();
     sdk->answer(WechatResponse{true, -4, std::nullopt, std::nullopt});
     EXPECT_TRUE(messages.isEmpty()) << c.what;
-    if (c.signedIn) test::waitFor(user()->logout());
   }
 }
 
