@@ -61,6 +61,15 @@ Item {
 
     WindowsUpdateDialog { id: updateDialog }
 
+    SnackBar {
+        id: appSnackBar
+        objectName: "appSnackBar"
+        Connections {
+            target: AppMessenger
+            function onRequested(text, durationMs) { appSnackBar.show(text, durationMs) }
+        }
+    }
+
     Shortcut {
         sequence: "Ctrl+Shift+F5"
         enabled: DebugActions.enabled

@@ -313,7 +313,11 @@ QCoro::Task<> ApiClient::onRequest(ApiRequest& request) {
 }
 
 QCoro::Task<bool> ApiClient::canAutoGuestLogin() {
-  if (co_await SecureStorageService::isGuest()) co_return true;
+  // Awaited as a named local: g++ 12 destroys a task awaited inside an if
+  // condition too early, and the read's continuation then resumes freed memory.
+  auto readGuest = SecureStorageService::isGuest();
+  const bool guest = co_await std::move(readGuest);
+  if (guest) co_return true;
   co_return !StorageService::hasCachedUser(*StorageService::sharedPreferences());
 }
 

@@ -19,6 +19,9 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("PastPaperPracticeNavPage"), QStringLiteral("ui/pages/chapter_practice_nav/AttemptListPage.qml")},
       {QStringLiteral("WebViewPage"), QStringLiteral("ui/pages/webview/WebViewPage.qml")},
       {QStringLiteral("WebViewPageHorizontal"), QStringLiteral("ui/pages/webview/WebViewPageHorizontal.qml")},
+      {QStringLiteral("LoginPage"), QStringLiteral("ui/pages/auth/LoginPage.qml")},
+      {QStringLiteral("RegisterPage"), QStringLiteral("ui/pages/auth/RegisterPage.qml")},
+      {QStringLiteral("ForgotPasswordPage"), QStringLiteral("ui/pages/auth/ForgotPasswordPage.qml")},
   };
   return files;
 }

@@ -204,6 +204,38 @@ TEST_F(OtherPlatformSignInTest, TheDesktopSectionIsNotVisibleOnThePage) {
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+TEST_F(OtherPlatformSignInTest, TheDesktopLoginPageShowsNoOtherPlatformSignIn) {
+  QQmlApplicationEngine engine;
+  configureQmlEngine(engine);
+  engine.loadData(R"(
+    import QtQuick
+    import QtQuick.Controls
+    import Pellbrook
+    ApplicationWindow {
+      width: 800; height: 800; visible: true
+      LoginPage { anchors.fill: parent }
+    })");
+  ASSERT_FALSE(engine.rootObjects().isEmpty());
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QQuickItem* page = test::findQuickItem(window->contentItem(), QStringLiteral("loginPage"));
+  ASSERT_TRUE(page);
+  QQuickItem* section = test::findQuickItem(page, QStringLiteral("otherPlatformSection"));
+  ASSERT_TRUE(section) << "the page holds the section";
+  EXPECT_FALSE(section->isVisible());
+  EXPECT_EQ(section->height(), 0);
+  for (const char* name : {"wechatButton", "vendorButton", "appleButton", "huaweiQuickButton", "huaweiSection"}) {
+    QQuickItem* control = test::findQuickItem(page, QString::fromLatin1(name));
+    ASSERT_TRUE(control) << name;
+    EXPECT_FALSE(control->isVisible()) << name;
+  }
+  auto* model = section->property("viewModel").value<OtherPlatformSignInViewModel*>();
+  ASSERT_TRUE(model);
+  EXPECT_FALSE(model->bindingMode());
+  EXPECT_TRUE(model->credentialsFormVisible());
+}
+
 TEST_F(OtherPlatformSignInTest, BindingModeOnlyForASignedInAccount) {
   struct Case {
     const char* what;

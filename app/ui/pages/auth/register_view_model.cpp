@@ -1,0 +1,78 @@
+#include "ui/pages/auth/register_view_model.h"
+
+#include <QVariantMap>
+
+#include "core/errors/app_error.h"
+#include "data/services/auth_service.h"
+#include "ui/pages/auth/account_form_rules.h"
+#include "ui/widgets/gates/agreement_links.h"
+
+namespace pellbrook {
+
+namespace {
+
+CodeFormModel::Texts registerTexts() {
+  return {QStringLiteral("请输入密码"), QStringLiteral("请再次输入密码"), QStringLiteral("注册成功！请登录。")};
+}
+
+}  // namespace
+
+RegisterViewModel::RegisterViewModel(QObject* parent) : CodeFormModel(registerTexts(), parent) {}
+
+RegisterViewModel::RegisterViewModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
+    : CodeFormModel(registerTexts(), std::move(container), router, parent) {}
+
+void RegisterViewModel::setNickname(const QString& text) {
+  if (text == nickname_) return;
+  nickname_ = text;
+  emit nicknameChanged();
+}
+
+void RegisterViewModel::setAgreed(bool agreed) {
+  if (agreed == agreed_) return;
+  agreed_ = agreed;
+  emit agreedChanged();
+}
+
+bool RegisterViewModel::validateOwnFields() {
+  nicknameError_ = account_form::checkNotEmpty(nickname_, QStringLiteral("请输入昵称")).value_or(QString());
+  emit nicknameErrorChanged();
+  return nicknameError_.isEmpty();
+}
+
+bool RegisterViewModel::readyToSubmit() {
+  if (agreed_) return true;
+  showMessage(QStringLiteral("请先同意用户协议和隐私政策"));
+  return false;
+}
+
+std::function<QCoro::Task<>()> RegisterViewModel::makeCodeRequest(std::shared_ptr<AuthService> service) const {
+  return [service, phone = phone(), limit = requestTimeout_]() -> QCoro::Task<> {
+    if (!service) throw ServiceError(kNoService);
+    auto request = service->sendVerificationCode(phone, /*isRegister=*/true);
+    auto bounded = limited(std::move(request), limit, QStringLiteral("验证码发送超时，请检查网络后重试"));
+    co_await std::move(bounded);
+  };
+}
+
+std::function<QCoro::Task<>()> RegisterViewModel::makeSubmitRequest(std::shared_ptr<AuthService> service) const {
+  return [service, phone = phone(), nickname = nickname_, password = password(), code = code(),
+          limit = requestTimeout_]() -> QCoro::Task<> {
+    if (!service) throw ServiceError(kNoService);
+    auto request = service->registerAccount(phone, nickname, password, code);
+    auto bounded = limited(std::move(request), limit, QStringLiteral("注册请求超时，请检查网络后重试"));
+    co_await std::move(bounded);
+  };
+}
+
+void RegisterViewModel::openUserAgreement() { openWebPage(QStringLiteral("用户协议"), AgreementLinks::agreementUrl()); }
+
+void RegisterViewModel::openPrivacyPolicy() { openWebPage(QStringLiteral("隐私政策"), AgreementLinks::privacyUrl()); }
+
+void RegisterViewModel::openWebPage(const QString& title, const QUrl& url) {
+  if (!router()) return;
+  router()->push(QStringLiteral("/webview"),
+                 QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("url"), url.toString()}});
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace pellbrook {
+
+// The window's own snack bar: a message shown here outlives the page that
+// raised it, so a page can say "done" and leave in the same step.
+class AppMessenger : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE void show(const QString& text, int durationMs = 4000) { emit requested(text, durationMs); }
+
+ signals:
+  void requested(const QString& text, int durationMs);
+};
+
+}  // namespace pellbrook

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "core/state/container.h"
+#include "data/api/services/auth_api_service.h"
+#include "data/services/auth_service.h"
+#include "data/services/secure_storage_service.h"
+#include "support/api_test_fixture.h"
+#include "ui/navigation/app_router.h"
+#include "ui/providers/current_user_provider.h"
+
+namespace pellbrook::test {
+
+// The account pages against a test API server: a container whose account
+// service talks to it, a router, and the snack-bar messages a view-model raised.
+class AuthPagesFixture : public ApiTestFixture {
+ protected:
+  class NoAnalytics final : public UserSessionAnalytics {
+   public:
+    QCoro::Task<> signIn(QString, QString) override { co_return; }
+    QCoro::Task<> signOff() override { co_return; }
+  };
+
+  void SetUp() override {
+    ApiTestFixture::SetUp();
+    container = std::make_shared<state::Container>(std::vector<state::Override>{
+        authServiceProvider.overrideWith([this](state::Ref&) {
+          return std::make_shared<AuthService>(std::make_shared<AuthApiService>(*client),
+                                               [] { return SecureStorageService::getDeviceId(); });
+        }),
+        currentUserProvider.overrideWith([](state::Ref& ref) {
+          auto collaborators = CurrentUserNotifier::Collaborators::defaults();
+          collaborators.analytics = std::make_shared<NoAnalytics>();
+          collaborators.analyticsTimeout = std::chrono::milliseconds(200);
+          collaborators.guestSessionTimeout = std::chrono::milliseconds(2000);
+          return std::make_shared<CurrentUserNotifier>(ref.shared(), collaborators);
+        })});
+  }
+  void TearDown() override {
+    container->dispose();
+    ApiTestFixture::TearDown();
+  }
+
+  // Keeps every snack-bar message of `model`.
+  template <class Model>
+  void recordMessages(Model& model) {
+    QObject::connect(&model, &Model::snackBar, &model, [this](const QString& text, int) { messages << text; });
+  }
+
+  std::optional<QString> stored(const char* key) const {
+    const auto& values = store->values();
+    const auto it = values.constFind(QString::fromLatin1(key));
+    return it == values.constEnd() ? std::nullopt : std::optional<QString>(*it);
+  }
+
+  std::shared_ptr<state::Container> container;
+  AppRouter router{buildRouteTable()};
+  QStringList messages;
+};
+
+}  // namespace pellbrook::test
