@@ -236,6 +236,107 @@ QCoro::Task<> AuthService::logout() {
   co_await StorageService::clearAll();
 }
 
+QCoro::Task<Json> AuthService::wechatLogin(QString code, QString appId, QString deviceId) {
+  logStart("wechatLogin");
+  auto api = api_;
+  auto work = [api, code, appId, deviceId]() -> QCoro::Task<Json> {
+    const ApiResponse reply = co_await api->wechatLogin(code, appId, deviceId);
+    Json map = requireApiSuccess(reply.data, QStringLiteral("微信登录失败"));
+    requireKeys(map, {"access_token", "refresh_token"}, QStringLiteral("微信登录失败: 响应缺少 token"));
+    co_return map;
+  };
+  auto task = work();
+  co_return co_await asIs<Json>("wechatLogin", std::move(task));
+}
+
+QCoro::Task<Json> AuthService::appleLogin(QString authorizationCode, QString deviceId, std::optional<QString> email,
+                                          QString identityToken, QString userIdentifier) {
+  logStart("appleLogin");
+  auto api = api_;
+  auto work = [api, authorizationCode, deviceId, email, identityToken, userIdentifier]() -> QCoro::Task<Json> {
+    const ApiResponse reply = co_await api->appleLogin(authorizationCode, deviceId, email, identityToken, userIdentifier);
+    co_return requireApiSuccess(reply.data, QStringLiteral("Apple 登录失败"));
+  };
+  auto task = work();
+  co_return co_await asIs<Json>("appleLogin", std::move(task));
+}
+
+QCoro::Task<Json> AuthService::externalLogin(ExternalAuthCredential credential, QString idempotencyKey) {
+  logStart("externalLogin");
+  auto api = api_;
+  auto deviceIdReader = deviceId_;
+  auto work = [api, deviceIdReader, credential, idempotencyKey]() -> QCoro::Task<Json> {
+    const QString deviceId = co_await deviceIdReader();
+    if (deviceId.isEmpty()) refuse(QStringLiteral("设备信息不可用，请重启应用后重试"));
+    const QString name = displayName(credential.provider);
+    const ApiResponse reply =
+        co_await api->externalLogin(credential.authorizationCode, deviceId, idempotencyKey, credential.identityToken,
+                                    apiName(credential.provider), credential.providerAppId, credential.userIdentifier);
+    Json map = requireApiSuccess(reply.data, name + QStringLiteral("登录失败"));
+    // Some replies keep the session inside "data" without copying it up.
+    if (const auto data = map.find("data"); data != map.end() && data->is_object()) map = Json(*data);
+    requireKeys(map, {"access_token", "refresh_token"}, name + QStringLiteral("登录失败: 响应缺少 token"));
+    co_return map;
+  };
+  auto task = work();
+  co_return co_await asIs<Json>("externalLogin", std::move(task));
+}
+
+QCoro::Task<> AuthService::externalBind(ExternalAuthCredential credential, QString idempotencyKey) {
+  logStart("externalBind");
+  auto api = api_;
+  auto work = [api, credential, idempotencyKey]() -> QCoro::Task<> {
+    const ApiResponse reply =
+        co_await api->externalBind(credential.authorizationCode, idempotencyKey, credential.identityToken,
+                                   apiName(credential.provider), credential.providerAppId, credential.userIdentifier);
+    requireApiSuccess(reply.data, displayName(credential.provider) + QStringLiteral("绑定失败"));
+  };
+  auto task = work();
+  co_await asIs<void>("externalBind", std::move(task));
+}
+
+QCoro::Task<ExternalAuthCapabilities> AuthService::getExternalCapabilities() {
+  logStart("getExternalCapabilities");
+  auto api = api_;
+  auto work = [api]() -> QCoro::Task<ExternalAuthCapabilities> {
+    const ApiResponse reply = co_await api->getExternalCapabilities();
+    co_return ExternalAuthCapabilities::fromResponse(requireApiSuccess(reply.data, QStringLiteral("获取账号能力失败")));
+  };
+  auto task = work();
+  co_return co_await asIs<ExternalAuthCapabilities>("getExternalCapabilities", std::move(task));
+}
+
+QCoro::Task<std::vector<Json>> AuthService::getExternalIdentities() {
+  logStart("getExternalIdentities");
+  auto api = api_;
+  auto work = [api]() -> QCoro::Task<std::vector<Json>> {
+    const ApiResponse reply = co_await api->getExternalIdentities();
+    const Json map = requireApiSuccess(reply.data, QStringLiteral("获取已绑定账号失败"));
+    std::vector<Json> identities;
+    const auto data = map.find("data");
+    if (data != map.end() && data->is_array()) {
+      for (const Json& item : *data) {
+        if (item.is_object()) identities.push_back(item);
+      }
+    }
+    co_return identities;
+  };
+  auto task = work();
+  co_return co_await asIs<std::vector<Json>>("getExternalIdentities", std::move(task));
+}
+
+QCoro::Task<User> AuthService::huaweiProfileSync(QString authorizationCode, QString avatarUrl, QString nickName,
+                                                 QString openId, QString unionId) {
+  logStart("huaweiProfileSync");
+  auto api = api_;
+  auto work = [api, authorizationCode, avatarUrl, nickName, openId, unionId]() -> QCoro::Task<User> {
+    const ApiResponse reply = co_await api->huaweiProfileSync(authorizationCode, avatarUrl, nickName, openId, unionId);
+    co_return User::fromJson(requireApiSuccess(reply.data, QStringLiteral("同步华为资料失败")));
+  };
+  auto task = work();
+  co_return co_await asIs<User>("huaweiProfileSync", std::move(task));
+}
+
 const state::Provider<std::shared_ptr<AuthService>> authServiceProvider(
     [](state::Ref&) {
       // The aggregate lives for the whole process; the pointer does not own it.

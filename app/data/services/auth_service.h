@@ -5,9 +5,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
+#include "core/auth/external_auth.h"
 #include "core/json/json.h"
 #include "core/state/provider.h"
 #include "data/api/services/auth_api_service.h"
@@ -45,6 +47,21 @@ class AuthService {
   // Tells the server; a failed request is logged and ignored. Then the cached
   // user and the legacy session token are removed.
   QCoro::Task<> logout();
+
+  // Sign-in and binding through outside identity services. The sign-in
+  // replies are the success-checked reply maps.
+  QCoro::Task<Json> wechatLogin(QString code, QString appId, QString deviceId);
+  QCoro::Task<Json> appleLogin(QString authorizationCode, QString deviceId, std::optional<QString> email,
+                               QString identityToken, QString userIdentifier);
+  // The reply map, or its "data" when that is a map; it holds both tokens.
+  // Reads the device id first and sends nothing without one.
+  QCoro::Task<Json> externalLogin(ExternalAuthCredential credential, QString idempotencyKey);
+  QCoro::Task<> externalBind(ExternalAuthCredential credential, QString idempotencyKey);
+  QCoro::Task<ExternalAuthCapabilities> getExternalCapabilities();
+  // The maps of the reply's "data" list, in order; anything else is dropped.
+  QCoro::Task<std::vector<Json>> getExternalIdentities();
+  QCoro::Task<User> huaweiProfileSync(QString authorizationCode, QString avatarUrl, QString nickName, QString openId,
+                                      QString unionId);
 
   // The success check: a map whose "success" is true or whose "code" is the
   // number 0; anything else fails with the server's message or `fallback`.

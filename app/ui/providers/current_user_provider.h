@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
+#include "core/auth/external_auth.h"
 #include "core/json/json.h"
 #include "core/state/provider.h"
 #include "data/models/user_model.h"
@@ -17,6 +19,7 @@
 namespace pellbrook {
 
 class AuthService;
+class NativeVendorLoginAdapter;
 
 // What the signed-in holder reports of sign-in and sign-off.
 class UserSessionAnalytics {
@@ -76,6 +79,21 @@ class CurrentUserNotifier : public QObject {
   // Drops the local session after the server ended it; no server call.
   QCoro::Task<> invalidateSession();
 
+  // Sign-in and binding through outside identity services. A binding takes no
+  // session epoch and changes neither the user nor the tokens.
+  QCoro::Task<> wechatLogin(QString code);
+  QCoro::Task<> bindWechat(QString code);
+  QCoro::Task<> appleLogin(QString authorizationCode, std::optional<QString> email, QString identityToken,
+                           QString userIdentifier);
+  QCoro::Task<> bindApple(QString authorizationCode, QString identityToken, QString userIdentifier);
+  // Signs in through the phone maker's account service behind `adapter`.
+  QCoro::Task<> externalLogin(std::shared_ptr<NativeVendorLoginAdapter> adapter);
+  QCoro::Task<> bindExternalIdentity(std::shared_ptr<ExternalLoginAdapter> adapter);
+  QCoro::Task<> bindExternalCredential(ExternalAuthCredential credential);
+  QCoro::Task<std::vector<Json>> getExternalIdentities();
+  QCoro::Task<User> huaweiProfileSync(QString authorizationCode, QString avatarUrl, QString nickName, QString openId,
+                                      QString unionId);
+
  signals:
   void changed();
 
@@ -93,6 +111,10 @@ class CurrentUserNotifier : public QObject {
   QCoro::Task<> postLoginRefresh(User user, int epoch, QString label);
   QCoro::Task<> signInByPhone(QString phone, QString password, bool bind);
   QCoro::Task<> loadUserFromStorage();
+  QCoro::Task<std::optional<QString>> loadWechatAppId();
+  QCoro::Task<QString> requiredDeviceId();
+  // Stores the session of a sign-in the server has accepted and commits its user.
+  QCoro::Task<> completeExternalLogin(Json reply, QString label);
   QCoro::Task<> finishLogoutInBackground(QString userId, int epoch, QCoro::Task<> serverLogout);
 
   std::shared_ptr<state::Ref> ref_;

@@ -4,13 +4,17 @@
 
 #include <QTest>
 
+#include "core/auth/vendor_login.h"
 #include "core/errors/app_error.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
+#include "data/services/wechat_config_service.h"
 #include "support/api_test_fixture.h"
 #include "support/model_printers.h"
+#include "support/fake_wechat_sdk.h"
 #include "support/qt_printers.h"
+#include "support/scripted_method_channel.h"
 #include "support/wait.h"
 
 namespace pellbrook {
@@ -74,6 +78,11 @@ class CurrentUserTest : public test::ApiTestFixture {
           return std::make_shared<AuthService>(std::make_shared<AuthApiService>(*client),
                                                [] { return SecureStorageService::getDeviceId(); });
         }),
+        wechatConfigServiceProvider.overrideWith([this](state::Ref&) {
+          return std::make_shared<WechatConfigService>(
+              std::make_shared<InitApiService>(*client), wechatSdk,
+              WechatConfigService::Defaults{wechatDefaultAppId, QStringLiteral("https://api.example/ql/")});
+        }),
         currentUserProvider.overrideWith([this](state::Ref& ref) {
           auto collaborators = CurrentUserNotifier::Collaborators::defaults();
           collaborators.analytics = analytics;
@@ -109,6 +118,8 @@ class CurrentUserTest : public test::ApiTestFixture {
   bool guestSessionStored() const { return stored("is_guest") == QStringLiteral("true"); }
 
   std::shared_ptr<RecordingAnalytics> analytics;
+  std::shared_ptr<test::FakeWechatSdk> wechatSdk = std::make_shared<test::FakeWechatSdk>();
+  QString wechatDefaultAppId = QStringLiteral("wx-default");
   std::shared_ptr<state::Container> container;
   Json userJson = {{"id", "u1"}, {"nickname", "小青"}, {"mobile", "138"}, {"gold", 10}, {"hasPassword", false}};
   Json loginOverrides = Json::object();
@@ -326,6 +337,168 @@ TEST_F(CurrentUserTest, StartUpRestoresOnlyWhatTheStoredSessionAllows) {
   EXPECT_EQ(fetched->state()->id, "u1");
   EXPECT_TRUE(userCached());
   second->dispose();
+}
+
+// ---- outside identity services ----
+
+class ExternalSignInTest : public CurrentUserTest {
+ protected:
+  void SetUp() override {
+    CurrentUserTest::SetUp();
+    server->replyJson("POST", "/v1/init/wx-config",
+                      Json{{"code", 0}, {"msg", "ok"}, {"data", {{"wxAppId", "wx-server"}, {"universalLink", "https://l/"}}}});
+    for (const char* path : {"/v1/auth/wechat-login", "/v1/auth/external-login", "/v1/auth/login/apple"}) {
+      server->on("POST", path, [this](const RecordedRequest&) {
+        const auto tokens = server->issueTokens();
+        externalTokens << tokens.accessToken;
+        Json data = {{"access_token", tokens.accessToken.toStdString()},
+                     {"refresh_token", tokens.refreshToken.toStdString()},
+                     {"sid", "ext-sid"},
+                     {"ver", 5}};
+        for (auto it = externalOverrides.begin(); it != externalOverrides.end(); ++it) data[it.key()] = it.value();
+        if (externalRefusal) return ScriptedReply::refuse(*externalRefusal);
+        return ScriptedReply::ok(data);
+      });
+    }
+    server->on("POST", "/v1/auth/external-bind", [](const RecordedRequest&) { return ScriptedReply::ok(); });
+  }
+
+  // A phone-maker adapter whose native side answers as a Xiaomi package would.
+  std::shared_ptr<NativeVendorLoginAdapter> xiaomiAdapter() {
+    auto channel = std::make_shared<test::ScriptedMethodChannel>(kVendorAuthChannel);
+    channel->answers.insert("getState", [](const QVariant&) {
+      return QVariant(QVariantMap{{"flavor", "xiaomi"}, {"sdkIncluded", true}, {"configured", true}, {"available", true}});
+    });
+    channel->answers.insert("authorize", [](const QVariant&) {
+      return QVariant(QVariantMap{{"authorizationCode", "mi-code"}, {"providerAppId", "mi-app"}});
+    });
+    return std::make_shared<NativeVendorLoginAdapter>(channel);
+  }
+
+  template <class T>
+  QString failureOf(QCoro::Task<T> task) {
+    try {
+      test::waitFor(std::move(task));
+    } catch (const AppError& e) {
+      return e.message();
+    }
+    return {};
+  }
+
+  Json externalOverrides = Json::object();
+  std::optional<QString> externalRefusal;
+  QStringList externalTokens;
+};
+
+TEST_F(ExternalSignInTest, WechatLoginUsesTheConfiguredAppIdAndCommitsTheUser) {
+  auto notifier = restored(*container);
+  test::waitFor(notifier->wechatLogin("wx-code"));
+  ASSERT_TRUE(notifier->state());
+  EXPECT_EQ(notifier->state()->id, "u1");
+  const auto requests = server->requests("/v1/auth/wechat-login");
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(requests.front().body.value("AppId", ""), "wx-server");
+  EXPECT_EQ(requests.front().body.value("Code", ""), "wx-code");
+  EXPECT_EQ(stored("access_token"), externalTokens.value(0));
+  EXPECT_EQ(stored("sid"), "ext-sid");
+  EXPECT_EQ(test::waitFor(StorageService::loadUser()), notifier->state());
+  EXPECT_TRUE(test::waitUntil([&] { return analytics->calls.contains("signIn:u1:WECHAT"); }));
+  test::waitFor(notifier->wechatLogin("wx-code-2"));
+  EXPECT_EQ(server->requestCount("/v1/init/wx-config"), 1) << "a registered configuration is not fetched again";
+}
+
+TEST_F(ExternalSignInTest, AFailedWechatLoginSignsOutButAFailedVendorOrAppleLoginLeavesTheUser) {
+  struct Case {
+    const char* what;
+    std::function<QCoro::Task<>(CurrentUserNotifier&)> call;
+    Json overrides;
+    std::optional<QString> refusal;
+    QString failure;
+    bool stillSignedIn;
+  };
+  const std::vector<Case> cases = {
+      {"wechat refused", [](CurrentUserNotifier& n) { return n.wechatLogin("c"); }, Json::object(), QString(),
+       "微信登录失败", false},
+      {"wechat without sid", [](CurrentUserNotifier& n) { return n.wechatLogin("c"); }, Json{{"sid", nullptr}},
+       std::nullopt, "WECHAT 登录失败: 缺少 sid", false},
+      {"vendor without sid", [this](CurrentUserNotifier& n) { return n.externalLogin(xiaomiAdapter()); },
+       Json{{"sid", nullptr}}, std::nullopt, "XIAOMI 登录失败: 缺少 sid", true},
+      {"vendor refused", [this](CurrentUserNotifier& n) { return n.externalLogin(xiaomiAdapter()); }, Json::object(),
+       QString(), "小米账号登录失败", true},
+      {"apple without sid",
+       [](CurrentUserNotifier& n) { return n.appleLogin("c", std::nullopt, "token", "apple-user"); },
+       Json{{"sid", nullptr}}, std::nullopt, "APPLE 登录失败: 缺少 sid", true},
+  };
+  for (const auto& c : cases) {
+    auto notifier = signedInNotifier();
+    ASSERT_TRUE(notifier->signedIn()) << c.what;
+    const auto tokenBefore = stored("access_token");
+    externalOverrides = c.overrides;
+    externalRefusal = c.refusal;
+    EXPECT_EQ(failureOf(c.call(*notifier)), c.failure) << c.what;
+    EXPECT_EQ(notifier->signedIn(), c.stillSignedIn) << c.what;
+    if (c.stillSignedIn) {
+      EXPECT_EQ(stored("access_token"), tokenBefore) << c.what << ": nothing was stored";
+    }
+  }
+}
+
+TEST_F(ExternalSignInTest, VendorLoginSignsInUnderTheProvidersName) {
+  auto notifier = restored(*container);
+  test::waitFor(SecureStorageService::saveIsGuest(true));
+  test::waitFor(notifier->externalLogin(xiaomiAdapter()));
+  ASSERT_TRUE(notifier->signedIn());
+  const auto logins = server->requests("/v1/auth/external-login");
+  ASSERT_EQ(logins.size(), 1);
+  EXPECT_EQ(logins.front().body.value("Provider", ""), "XIAOMI");
+  EXPECT_EQ(logins.front().body.value("AuthorizationCode", ""), "mi-code");
+  EXPECT_EQ(logins.front().body.value("ProviderAppId", ""), "mi-app");
+  EXPECT_EQ(stored("is_guest"), "false");
+  EXPECT_TRUE(test::waitUntil([&] { return analytics->calls.contains("signIn:u1:XIAOMI"); }));
+}
+
+TEST_F(ExternalSignInTest, BindingSendsTheCredentialAndTouchesNeitherUserNorTokens) {
+  auto notifier = signedInNotifier();
+  const auto tokenBefore = stored("access_token");
+  const int epochBefore = notifier->sessionEpoch();
+  test::waitFor(notifier->bindWechat("bind-code"));
+  test::waitFor(notifier->bindApple("apple-code", "id-token", "apple-user"));
+  test::waitFor(notifier->bindExternalIdentity(xiaomiAdapter()));
+  const auto binds = server->requests("/v1/auth/external-bind");
+  ASSERT_EQ(binds.size(), 3);
+  EXPECT_EQ(binds[0].body,
+            (Json{{"IdempotencyKey", binds[0].body.value("IdempotencyKey", "")}, {"Provider", "WECHAT"},
+                  {"AuthorizationCode", "bind-code"}, {"ProviderAppId", "wx-server"}}));
+  EXPECT_EQ(binds[1].body.value("Provider", ""), "APPLE");
+  EXPECT_EQ(binds[1].body.value("IdentityToken", ""), "id-token");
+  EXPECT_EQ(binds[1].body.value("UserIdentifier", ""), "apple-user");
+  EXPECT_EQ(binds[2].body.value("Provider", ""), "XIAOMI");
+  EXPECT_EQ(stored("access_token"), tokenBefore);
+  EXPECT_EQ(notifier->sessionEpoch(), epochBefore);
+  EXPECT_TRUE(notifier->signedIn());
+}
+
+TEST_F(ExternalSignInTest, BindWechatWithoutAnAppIdSendsNothing) {
+  wechatDefaultAppId.clear();
+  server->replyJson("POST", "/v1/init/wx-config", Json{{"code", 0}, {"msg", "ok"}, {"data", {{"wxAppId", " "}}}});
+  container->dispose();
+  container = makeContainer();
+  auto notifier = restored(*container);
+  EXPECT_EQ(failureOf(notifier->bindWechat("c")), "微信 AppId 未配置");
+  EXPECT_EQ(failureOf(notifier->wechatLogin("c")), "微信 AppId 未配置");
+  EXPECT_EQ(server->requestCount("/v1/auth/external-bind"), 0);
+  EXPECT_EQ(server->requestCount("/v1/auth/wechat-login"), 0);
+}
+
+TEST_F(ExternalSignInTest, HuaweiProfileSyncCommitsTheReturnedUser) {
+  auto notifier = signedInNotifier();
+  server->replyJson("POST", "/v1/auth/huawei-profile",
+                    Json{{"code", 0}, {"msg", "ok"}, {"data", {{"id", "u1"}, {"nickname", "华为昵称"}, {"huaweiUnionId", "un"}}}});
+  const User user = test::waitFor(notifier->huaweiProfileSync("c", "https://a/p.png", "华为昵称", "op", "un"));
+  EXPECT_EQ(user.nickname, "华为昵称");
+  EXPECT_EQ(notifier->state(), user);
+  EXPECT_EQ(test::waitFor(StorageService::loadUser()), user);
+  EXPECT_TRUE(analytics->calls.contains("signIn:u1:HUAWEI"));
 }
 
 }  // namespace

@@ -58,6 +58,10 @@ std::optional<QString> passwordProblem(const QString& password) {
   return std::nullopt;
 }
 
+const QStringList kExternalProviders = {QStringLiteral("WECHAT"), QStringLiteral("HUAWEI"), QStringLiteral("HONOR"),
+                                        QStringLiteral("XIAOMI"), QStringLiteral("OPPO"),   QStringLiteral("VIVO"),
+                                        QStringLiteral("APPLE")};
+
 ServerReply badPhone() { return ServerReply::refuse(QStringLiteral("手机号格式不正确")); }
 
 // The accounts, sessions, tokens and SMS codes, kept in "auth.json".
@@ -65,8 +69,13 @@ class AuthArea {
  public:
   explicit AuthArea(DevServer& server) : server_(server), file_(server.stateFile(QStringLiteral("auth"))) {
     Json& data = file_->data();
-    for (const char* key : {"users", "sessions", "codes"}) {
+    for (const char* key : {"users", "sessions", "codes", "externalProviders", "idempotency"}) {
       if (!data.contains(key) || !data[key].is_object()) data[key] = Json::object();
+    }
+    // No outside identity service answers the dev server: every provider is
+    // off until a developer switches it on in "auth.json".
+    for (const QString& provider : kExternalProviders) {
+      if (!data["externalProviders"].contains(str(provider))) data["externalProviders"][str(provider)] = false;
     }
     tokens_.load(data.value("tokens", Json::object()));
     tokens_.forgetExpired(nowSeconds());
@@ -104,12 +113,19 @@ class AuthArea {
     member("GET", "/v1/auth/status", &AuthArea::status);
     member("GET", "/v1/auth/external-capabilities", &AuthArea::externalCapabilities);
     member("GET", "/v1/auth/external-identities", &AuthArea::externalIdentities);
+    post("/v1/auth/external-login", &AuthArea::externalLogin);
+    post("/v1/auth/wechat-login", &AuthArea::wechatLogin);
+    post("/v1/auth/login/apple", &AuthArea::appleLogin);
+    member("POST", "/v1/auth/external-bind", &AuthArea::externalBind);
+    member("POST", "/v1/auth/huawei-profile", &AuthArea::huaweiProfile);
   }
 
  private:
   Json& users() { return file_->data()["users"]; }
   Json& sessions() { return file_->data()["sessions"]; }
   Json& codes() { return file_->data()["codes"]; }
+  Json& externalProviders() { return file_->data()["externalProviders"]; }
+  Json& idempotency() { return file_->data()["idempotency"]; }
 
   void save() {
     file_->data()["tokens"] = tokens_.toJson();
@@ -146,6 +162,8 @@ class AuthArea {
                 {"nickname", user["nickname"]},
                 {"mobile", user.value("mobile", "")},
                 {"avatarUrl", user.value("avatarUrl", Json())},
+                {"huaweiOpenId", user.value("huaweiOpenId", Json())},
+                {"huaweiUnionId", user.value("huaweiUnionId", Json())},
                 {"hasPassword", user.value("passwordHash", "") != ""},
                 {"gold", user.value("gold", 0)},
                 {"isGuest", user.value("guest", true)}};
@@ -431,11 +449,179 @@ class AuthArea {
                                 {"ver_mismatch", ver != current}});
   }
 
-  ServerReply externalCapabilities(const ServerRequest&, const Caller&) {
-    return ServerReply::ok(Json{{"providers", Json::object()}});
+  // ---- outside identity services ----
+  // The identity services cannot be reached from here: the authorisation code
+  // (Apple: the user identifier) stands for the account at the service.
+
+  bool providerEnabled(const QString& provider) {
+    return externalProviders().value(str(provider), Json(false)) == Json(true);
   }
 
-  ServerReply externalIdentities(const ServerRequest&, const Caller&) { return ServerReply::ok(Json::array()); }
+  std::optional<QString> userIdByIdentity(const QString& provider, const QString& subject) {
+    for (const auto& [id, user] : users().items()) {
+      for (const Json& identity : user.value("identities", Json::array())) {
+        if (identity.value("provider", "") == str(provider) && identity.value("subject", "") == str(subject)) {
+          return QString::fromStdString(id);
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  // A repeated request with the same key gets the first answer again; the key
+  // of another request is refused.
+  std::optional<ServerReply> replayed(const QString& key, const QString& fingerprint) {
+    const qint64 now = nowSeconds();
+    for (auto it = idempotency().begin(); it != idempotency().end();) {
+      if (it.value().value("at", qint64(0)) + 86400 < now) {
+        it = idempotency().erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (!idempotency().contains(str(key))) return std::nullopt;
+    const Json& entry = idempotency()[str(key)];
+    if (entry.value("fingerprint", "") != str(fingerprint)) {
+      return ServerReply::refuse(QStringLiteral("重复的请求标识"));
+    }
+    return ServerReply::ok(entry["data"]);
+  }
+
+  void remember(const QString& key, const QString& fingerprint, const Json& data) {
+    if (key.isEmpty()) return;
+    idempotency()[str(key)] = Json{{"fingerprint", str(fingerprint)}, {"data", data}, {"at", nowSeconds()}};
+  }
+
+  // Signs in the account of the identity, making one on its first sign-in.
+  Json signInWithIdentity(const QString& provider, const QString& subject, const QString& deviceId) {
+    Json* user = nullptr;
+    if (const auto id = userIdByIdentity(provider, subject)) {
+      user = &users()[str(*id)];
+    } else {
+      user = &newUser(false);
+      (*user)["nickname"] = str(QStringLiteral("用户") + randomDigits(4));
+      (*user)["identities"] = Json::array({Json{{"provider", str(provider)}, {"subject", str(subject)},
+                                                {"boundAt", nowSeconds()}}});
+      server_.log(QStringLiteral("新账号 %1 (%2)").arg(qstr((*user)["id"]), provider));
+    }
+    (*user)["ver"] = user->value("ver", 1) + 1;
+    return openSession(*user, deviceId);
+  }
+
+  ServerReply externalLogin(const ServerRequest& request) {
+    const QString key = request.text("IdempotencyKey").trimmed();
+    const QString provider = request.text("Provider").trimmed().toUpper();
+    const QString code = request.text("AuthorizationCode").trimmed();
+    const QString deviceId = request.text("DeviceId").trimmed();
+    if (key.isEmpty()) return ServerReply::refuse(QStringLiteral("缺少请求标识"));
+    const QString fingerprint = QStringLiteral("login|") + provider + QLatin1Char('|') + code;
+    if (auto replay = replayed(key, fingerprint)) return *replay;
+    if (!kExternalProviders.contains(provider)) return ServerReply::refuse(QStringLiteral("不支持的账号类型"));
+    if (!providerEnabled(provider)) return ServerReply::refuse(QStringLiteral("该登录方式暂未开放"));
+    if (code.isEmpty()) return ServerReply::refuse(QStringLiteral("授权信息不完整"));
+    if (deviceId.isEmpty()) return ServerReply::refuse(QStringLiteral("设备信息不可用"));
+    const Json reply = signInWithIdentity(provider, code, deviceId);
+    remember(key, fingerprint, reply);
+    save();
+    return ServerReply::ok(reply);
+  }
+
+  ServerReply wechatLogin(const ServerRequest& request) {
+    const QString code = request.text("Code").trimmed();
+    const QString deviceId = request.text("DeviceId").trimmed();
+    if (!providerEnabled(QStringLiteral("WECHAT"))) return ServerReply::refuse(QStringLiteral("该登录方式暂未开放"));
+    if (code.isEmpty() || request.text("AppId").trimmed().isEmpty()) {
+      return ServerReply::refuse(QStringLiteral("授权信息不完整"));
+    }
+    if (deviceId.isEmpty()) return ServerReply::refuse(QStringLiteral("设备信息不可用"));
+    const Json reply = signInWithIdentity(QStringLiteral("WECHAT"), code, deviceId);
+    save();
+    return ServerReply::ok(reply);
+  }
+
+  ServerReply appleLogin(const ServerRequest& request) {
+    const QString subject = request.text("UserIdentifier").trimmed();
+    const QString deviceId = request.text("DeviceId").trimmed();
+    if (!providerEnabled(QStringLiteral("APPLE"))) return ServerReply::refuse(QStringLiteral("该登录方式暂未开放"));
+    if (subject.isEmpty() || request.text("IdentityToken").trimmed().isEmpty()) {
+      return ServerReply::refuse(QStringLiteral("授权信息不完整"));
+    }
+    if (deviceId.isEmpty()) return ServerReply::refuse(QStringLiteral("设备信息不可用"));
+    const Json reply = signInWithIdentity(QStringLiteral("APPLE"), subject, deviceId);
+    save();
+    return ServerReply::ok(reply);
+  }
+
+  ServerReply externalBind(const ServerRequest& request, const Caller& caller) {
+    const QString key = request.text("IdempotencyKey").trimmed();
+    const QString provider = request.text("Provider").trimmed().toUpper();
+    const QString code = request.text("AuthorizationCode").trimmed();
+    // Apple names the account by its user identifier.
+    const QString subject =
+        provider == QLatin1String("APPLE") && !request.text("UserIdentifier").trimmed().isEmpty()
+            ? request.text("UserIdentifier").trimmed()
+            : code;
+    if (caller.guest) return ServerReply::refuse(QStringLiteral("请先登录"));
+    if (key.isEmpty()) return ServerReply::refuse(QStringLiteral("缺少请求标识"));
+    const QString fingerprint = QStringLiteral("bind|") + caller.userId + QLatin1Char('|') + provider +
+                                QLatin1Char('|') + subject;
+    if (auto replay = replayed(key, fingerprint)) return *replay;
+    if (!kExternalProviders.contains(provider)) return ServerReply::refuse(QStringLiteral("不支持的账号类型"));
+    if (!providerEnabled(provider)) return ServerReply::refuse(QStringLiteral("该绑定方式暂未开放"));
+    if (code.isEmpty()) return ServerReply::refuse(QStringLiteral("授权信息不完整"));
+    const auto owner = userIdByIdentity(provider, subject);
+    if (owner && *owner != caller.userId) return ServerReply::refuse(QStringLiteral("该账号已绑定其他用户"));
+    Json& user = users()[str(caller.userId)];
+    if (!user.contains("identities") || !user["identities"].is_array()) user["identities"] = Json::array();
+    if (!owner) {
+      for (const Json& identity : user["identities"]) {
+        if (identity.value("provider", "") == str(provider)) {
+          return ServerReply::refuse(QStringLiteral("当前账号已绑定该类型的其他账号"));
+        }
+      }
+      user["identities"].push_back(
+          Json{{"provider", str(provider)}, {"subject", str(subject)}, {"boundAt", nowSeconds()}});
+    }
+    remember(key, fingerprint, nullptr);
+    save();
+    return ServerReply::ok();
+  }
+
+  ServerReply huaweiProfile(const ServerRequest& request, const Caller& caller) {
+    const QString openId = request.text("OpenId").trimmed();
+    const QString unionId = request.text("UnionId").trimmed();
+    if (caller.guest) return ServerReply::refuse(QStringLiteral("请先登录"));
+    if (request.text("AuthorizationCode").trimmed().isEmpty() || openId.isEmpty() || unionId.isEmpty()) {
+      return ServerReply::refuse(QStringLiteral("授权信息不完整"));
+    }
+    const auto owner = userIdByIdentity(QStringLiteral("HUAWEI"), unionId);
+    if (owner && *owner != caller.userId) return ServerReply::refuse(QStringLiteral("该账号已绑定其他用户"));
+    Json& user = users()[str(caller.userId)];
+    const QString nickname = request.text("NickName").trimmed();
+    if (!nickname.isEmpty()) user["nickname"] = str(nickname.left(20));
+    const QString avatar = request.text("AvatarUrl").trimmed();
+    if (!avatar.isEmpty()) user["avatarUrl"] = str(avatar);
+    user["huaweiOpenId"] = str(openId);
+    user["huaweiUnionId"] = str(unionId);
+    if (!owner) {
+      if (!user.contains("identities") || !user["identities"].is_array()) user["identities"] = Json::array();
+      user["identities"].push_back(Json{{"provider", "HUAWEI"}, {"subject", str(unionId)}, {"boundAt", nowSeconds()}});
+    }
+    save();
+    return ServerReply::ok(publicUser(user));
+  }
+
+  ServerReply externalCapabilities(const ServerRequest&, const Caller&) {
+    return ServerReply::ok(Json{{"providers", externalProviders()}});
+  }
+
+  ServerReply externalIdentities(const ServerRequest&, const Caller& caller) {
+    Json list = Json::array();
+    for (const Json& identity : users()[str(caller.userId)].value("identities", Json::array())) {
+      list.push_back(Json{{"provider", identity.value("provider", "")}, {"boundAt", identity.value("boundAt", 0)}});
+    }
+    return ServerReply::ok(list);
+  }
 
   DevServer& server_;
   std::unique_ptr<StateFile> file_;

@@ -109,11 +109,15 @@ Item {
                 }
             }
 
-            // Sign-in by other platforms goes here, under the form.
-            Item {
+            // Sign-in with other platforms' accounts; hidden on desktop systems.
+            OtherPlatformSignInSection {
                 id: otherPlatformSection
                 objectName: "otherPlatformSection"
                 Layout.fillWidth: true
+                pageLoading: vm.loading
+                onMessageRequested: (text) => AppMessenger.show(text, 4000)
+                onFinished: (popResult) => vm.leaveAfterSignIn(popResult)
+                Component.onCompleted: viewModel.start()
             }
         }
     }

@@ -46,6 +46,8 @@ class LoginViewModel : public AuthPageModel {
   Q_INVOKABLE void login();
   Q_INVOKABLE void openForgotPassword();
   Q_INVOKABLE void openRegister();
+  // Leaves the page after a sign-in the other platforms' section completed.
+  Q_INVOKABLE void leaveAfterSignIn(const QVariant& popResult) { finishSuccessfulLogin(popResult); }
 
   // The sign-in behind login(), for tests to await.
   QCoro::Task<> submit();

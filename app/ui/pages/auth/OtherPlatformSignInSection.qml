@@ -1,0 +1,168 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellbrook
+
+// The login page's sign-in with other platforms' accounts and its binding
+// chips. Hidden on desktop systems, where none of it is offered.
+Item {
+    id: section
+    objectName: "otherPlatformSignInSection"
+
+    // The page's own sign-in runs: these controls are disabled as well.
+    property bool pageLoading: false
+    readonly property alias viewModel: vm
+    signal messageRequested(string text)
+    signal finished(var popResult)
+
+    visible: vm.sectionVisible
+    implicitWidth: column.implicitWidth
+    implicitHeight: visible ? column.implicitHeight : 0
+
+    OtherPlatformSignInViewModel {
+        id: vm
+        pageLoading: section.pageLoading
+        onShowMessage: (text) => section.messageRequested(text)
+        onFinishSuccessfulLogin: (popResult) => section.finished(popResult)
+    }
+
+    component ProviderButton: Button {
+        id: control
+        property string iconName
+        property bool outlined: true
+        Layout.fillWidth: true
+        Layout.preferredHeight: 48
+        flat: outlined
+        contentItem: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Icon { name: control.iconName; size: 22; color: control.outlined ? Theme.primary : Theme.onPrimary }
+            Label {
+                text: control.text
+                font.pixelSize: 15
+                color: control.outlined ? Theme.primary : Theme.onPrimary
+            }
+            Item { Layout.fillWidth: true }
+        }
+        background: Rectangle {
+            radius: 24
+            color: control.outlined ? "transparent" : Theme.primary
+            border.width: control.outlined ? 1 : 0
+            border.color: Theme.outline
+            opacity: control.enabled ? 1 : 0.5
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        spacing: 12
+
+        // Huawei quick sign-in (OpenHarmony).
+        Rectangle {
+            objectName: "huaweiSection"
+            Layout.fillWidth: true
+            visible: vm.huaweiQuickMode
+            implicitHeight: huaweiColumn.implicitHeight + 24
+            radius: 12
+            color: "transparent"
+            border.color: Theme.outlineVariant
+
+            ColumnLayout {
+                id: huaweiColumn
+                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+                spacing: 8
+                RowLayout {
+                    Icon { name: "shield"; size: 20; color: Theme.primary }
+                    Label { text: "华为快捷登录"; font.pixelSize: 15; font.bold: true; color: Theme.onSurface }
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        text: "刷新手机号摘要"
+                        flat: true
+                        enabled: !vm.busy
+                        onClicked: vm.refreshHuaweiSection()
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    text: "仅鸿蒙端显示，登录后会自动同步华为头像和昵称"
+                    font.pixelSize: 12
+                    color: Theme.onSurfaceVariant
+                }
+                // Holds the place of the native Huawei account button.
+                Item { Layout.fillWidth: true; Layout.preferredHeight: 52 }
+            }
+        }
+
+        ProviderButton {
+            visible: vm.huaweiQuickMode
+            text: "其他方式登录"
+            iconName: "login"
+            enabled: !vm.busy
+            onClicked: vm.pressOtherWays()
+        }
+
+        Flow {
+            objectName: "boundProviderChips"
+            Layout.fillWidth: true
+            visible: vm.boundProviderLabels.length > 0
+            spacing: 8
+            Repeater {
+                model: vm.boundProviderLabels
+                delegate: Rectangle {
+                    required property string modelData
+                    implicitWidth: chipRow.implicitWidth + 20
+                    implicitHeight: 32
+                    radius: 16
+                    color: Theme.secondaryContainer
+                    RowLayout {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        Icon { name: "check_circle"; size: 16; color: Theme.onSecondaryContainer }
+                        Label { text: modelData; font.pixelSize: 13; color: Theme.onSecondaryContainer }
+                    }
+                }
+            }
+        }
+
+        ProviderButton {
+            objectName: "huaweiQuickButton"
+            visible: vm.huaweiQuickButtonVisible
+            outlined: false
+            text: vm.busy ? "登录中..." : "华为账号一键登录"
+            iconName: "shield"
+            enabled: !vm.busy
+            onClicked: vm.pressHuaweiQuick()
+        }
+
+        ProviderButton {
+            objectName: "vendorButton"
+            visible: vm.vendorButtonVisible
+            outlined: false
+            text: vm.vendorButtonText
+            iconName: "account_circle"
+            enabled: !vm.busy
+            onClicked: vm.pressVendor()
+        }
+
+        ProviderButton {
+            objectName: "appleButton"
+            visible: vm.appleButtonVisible
+            text: vm.appleButtonText
+            iconName: "phone_iphone"
+            enabled: !vm.busy
+            onClicked: vm.pressApple()
+        }
+
+        ProviderButton {
+            objectName: "wechatButton"
+            visible: vm.wechatButtonVisible
+            text: vm.wechatButtonText
+            iconName: "chat"
+            enabled: !vm.busy
+            onClicked: vm.pressWechat()
+        }
+    }
+}
