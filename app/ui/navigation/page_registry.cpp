@@ -19,6 +19,11 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("PastPaperPracticeNavPage"), QStringLiteral("ui/pages/chapter_practice_nav/AttemptListPage.qml")},
       {QStringLiteral("WebViewPage"), QStringLiteral("ui/pages/webview/WebViewPage.qml")},
       {QStringLiteral("WebViewPageHorizontal"), QStringLiteral("ui/pages/webview/WebViewPageHorizontal.qml")},
+      {QStringLiteral("BindPhonePage"), QStringLiteral("ui/pages/auth/BindPhonePage.qml")},
+      {QStringLiteral("ChangePhonePage"), QStringLiteral("ui/pages/auth/ChangePhonePage.qml")},
+      {QStringLiteral("ChangePasswordPage"), QStringLiteral("ui/pages/settings/ChangePasswordPage.qml")},
+      {QStringLiteral("EditProfilePage"), QStringLiteral("ui/pages/profile/EditProfilePage.qml")},
+      {QStringLiteral("AccountDeletionPage"), QStringLiteral("ui/pages/profile/AccountDeletionPage.qml")},
   };
   return files;
 }
