@@ -57,6 +57,7 @@ ColumnLayout {
     }
 
     Label {
+        objectName: "fieldError"
         visible: field.errorText !== ""
         text: field.errorText
         color: Theme.error

@@ -48,12 +48,12 @@ TEST_F(AccountPagesViewTest, EachRouteShowsItsPage) {
   }
 }
 
-// Depth-first: whether a visible item under `root` shows `text`.
-bool showsText(QQuickItem* root, const QString& text) {
+// Depth-first: whether a field under `root` shows the rule message `text`.
+bool showsError(QQuickItem* root, const QString& text) {
   if (!root || !root->isVisible()) return false;
-  if (root->property("text").toString() == text) return true;
+  if (root->objectName() == "fieldError" && root->property("text").toString() == text) return true;
   for (QQuickItem* child : root->childItems()) {
-    if (showsText(child, text)) return true;
+    if (showsError(child, text)) return true;
   }
   return false;
 }
@@ -67,10 +67,10 @@ TEST_F(AccountPagesViewTest, TheFieldsAndMessagesShowTheModel) {
   ASSERT_NE(oldField, nullptr);
   model->setOldPassword("secret");
   EXPECT_EQ(oldField->property("text").toString(), "secret");
-  EXPECT_FALSE(showsText(loaded(), "请输入新密码"));
+  EXPECT_FALSE(showsError(loaded(), "请输入新密码"));
   model->submit();
-  EXPECT_TRUE(test::waitUntil([&] { return showsText(loaded(), "请输入新密码"); }));
-  EXPECT_FALSE(showsText(loaded(), "请输入旧密码"));
+  EXPECT_TRUE(test::waitUntil([&] { return showsError(loaded(), "请输入新密码"); }));
+  EXPECT_FALSE(showsError(loaded(), "请输入旧密码"));
 }
 
 }  // namespace

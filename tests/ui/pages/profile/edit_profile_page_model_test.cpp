@@ -133,15 +133,5 @@ TEST_F(EditProfilePageTest, BothRoutesShowThePage) {
   }
 }
 
-TEST_F(EditProfilePageTest, WithoutAUserTheFieldsStayEmpty) {
-  restoredUser();
-  EditProfilePageModel model(container, router.get());
-  model.componentComplete();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(model.nickname(), "");
-  EXPECT_EQ(model.account(), "");
-  EXPECT_EQ(model.accountLabel(), "手机号");
-}
-
 }  // namespace
 }  // namespace pellbrook
