@@ -13,6 +13,10 @@ set(PELLBROOK_VIDEO_CLOUD_APP_ID "1300000000" CACHE STRING "Application id of th
 set(PELLBROOK_INIT_DATA_SEGMENT "app-config" CACHE STRING "Last path segment of the start-up data endpoint (/v1/init/<segment>)")
 set(PELLBROOK_TUTORIAL_BASE_URL "https://tutorial.pellbrook.example.com/" CACHE STRING "Base address of the chapter tutorial pages (ends in \"/\")")
 set(PELLBROOK_WECHAT_APP_ID "wx5f1c2d3e4a6b7c80" CACHE STRING "WeChat Open Platform app id used when the server sends no WeChat configuration")
+set(PELLBROOK_CUSTOMER_SERVICE_URL "${PELLBROOK_FILE_SERVER_ORIGIN}/web-unified/questions/list/index.html" CACHE STRING "Customer-service page (account deletion requests)")
+# Shown as a hint on the change-password page; the account server gives it to
+# accounts created by WeChat sign-in.
+set(PELLBROOK_WECHAT_DEFAULT_PASSWORD "482915" CACHE STRING "Default password of accounts created by WeChat sign-in")
 # Run-time overrides of the base URL come from PELLBROOK_API_BASE_URL in the
 # environment; this one is fixed into a build (empty in the shipped build).
 set(PELLBROOK_API_CONFIGURED_BASE_URL "" CACHE STRING "Base URL that replaces the built-in default (empty: the default)")

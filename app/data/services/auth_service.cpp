@@ -338,10 +338,9 @@ QCoro::Task<User> AuthService::huaweiProfileSync(QString authorizationCode, QStr
 }
 
 const state::Provider<std::shared_ptr<AuthService>> authServiceProvider(
-    [](state::Ref&) {
-      // The aggregate lives for the whole process; the pointer does not own it.
-      std::shared_ptr<AuthApiService> api(&apiService().auth, [](AuthApiService*) {});
-      return std::make_shared<AuthService>(std::move(api), [] { return SecureStorageService::getDeviceId(); });
+    [](state::Ref& ref) {
+      return std::make_shared<AuthService>(ref.watch(authApiServiceProvider),
+                                           [] { return SecureStorageService::getDeviceId(); });
     },
     QStringLiteral("authServiceProvider"));
 

@@ -23,6 +23,11 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("LoginPage"), QStringLiteral("ui/pages/auth/LoginPage.qml")},
       {QStringLiteral("RegisterPage"), QStringLiteral("ui/pages/auth/RegisterPage.qml")},
       {QStringLiteral("ForgotPasswordPage"), QStringLiteral("ui/pages/auth/ForgotPasswordPage.qml")},
+      {QStringLiteral("BindPhonePage"), QStringLiteral("ui/pages/auth/BindPhonePage.qml")},
+      {QStringLiteral("ChangePhonePage"), QStringLiteral("ui/pages/auth/ChangePhonePage.qml")},
+      {QStringLiteral("ChangePasswordPage"), QStringLiteral("ui/pages/settings/ChangePasswordPage.qml")},
+      {QStringLiteral("EditProfilePage"), QStringLiteral("ui/pages/profile/EditProfilePage.qml")},
+      {QStringLiteral("AccountDeletionPage"), QStringLiteral("ui/pages/profile/AccountDeletionPage.qml")},
   };
   return files;
 }

@@ -65,6 +65,10 @@ state::Provider<std::shared_ptr<Service>> apiServiceOnSharedClient(const char* n
       [](state::Ref&) { return std::make_shared<Service>(apiClient()); }, QString::fromUtf8(name));
 }
 
+// The process-wide aggregate's auth wrapper (not owned: it lives for the process).
+inline const state::Provider<std::shared_ptr<AuthApiService>> authApiServiceProvider(
+    [](state::Ref&) { return std::shared_ptr<AuthApiService>(&apiService().auth, [](AuthApiService*) {}); },
+    QStringLiteral("authApiServiceProvider"));
 inline const auto examApiServiceProvider = apiServiceOnSharedClient<ExamApiService>("examApiServiceProvider");
 inline const auto answerApiServiceProvider = apiServiceOnSharedClient<AnswerApiService>("answerApiServiceProvider");
 inline const auto commentApiServiceProvider =

@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pellbrook
+
+// Tie a phone number to the account: a guest binds number and password, a
+// member verifies a number by SMS code and sets a password.
+Item {
+    id: page
+    objectName: "bindPhonePage"
+    property string pageName
+    property var arguments: ({})
+    property AppRouter router
+
+    BindPhonePageModel {
+        id: vm
+        router: page.router
+        onSnackBar: (text, duration) => snack.show(text, duration)
+    }
+
+    StandardAppBar {
+        id: bar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: vm.title
+        showBack: true
+        router: page.router
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: vm.mode === "loading"
+        visible: running
+    }
+
+    Flickable {
+        visible: vm.mode !== "loading"
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        contentHeight: column.implicitHeight + 64
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(460, page.width - 48)
+            x: (page.width - width) / 2
+            y: 28
+            spacing: 14
+
+            AppLogo { size: 88; Layout.alignment: Qt.AlignHCenter }
+            Label {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 6
+                text: vm.intro
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 14
+                color: Theme.onSurfaceVariant
+            }
+            AccountField {
+                Layout.fillWidth: true
+                label: "手机号"
+                iconName: "phone_iphone"
+                placeholderText: "请输入手机号"
+                inputMethodHints: Qt.ImhDialableCharactersOnly
+                text: vm.phone
+                errorText: vm.phoneError
+                onEdited: (text) => vm.phone = text
+                onAccepted: (vm.mode === "member" ? codeField : passwordField).input.forceActiveFocus()
+            }
+            RowLayout {
+                visible: vm.mode === "member"
+                Layout.fillWidth: true
+                spacing: 10
+                AccountField {
+                    id: codeField
+                    Layout.fillWidth: true
+                    label: "验证码"
+                    iconName: "sms"
+                    placeholderText: "请输入短信验证码"
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    text: vm.code
+                    errorText: vm.codeError
+                    onEdited: (text) => vm.code = text
+                    onAccepted: passwordField.input.forceActiveFocus()
+                }
+                Button {
+                    objectName: "codeButton"
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 22
+                    Layout.preferredWidth: 118
+                    implicitHeight: 48
+                    enabled: vm.codeButtonEnabled
+                    text: vm.codeButtonText
+                    contentItem: Item {
+                        Label {
+                            anchors.centerIn: parent
+                            visible: !vm.sendingCode
+                            text: vm.codeButtonText
+                            color: parent.parent.enabled ? Theme.primary : Theme.outline
+                            font.pixelSize: 14
+                        }
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            width: 22
+                            height: 22
+                            running: vm.sendingCode
+                            visible: running
+                        }
+                    }
+                    background: Rectangle {
+                        radius: Theme.cornerRadius
+                        color: Theme.surfaceContainerLow
+                        border.color: parent.enabled ? Theme.primary : Theme.outlineVariant
+                    }
+                    onClicked: vm.sendCode()
+                }
+            }
+            AccountField {
+                id: passwordField
+                Layout.fillWidth: true
+                label: "登录密码"
+                iconName: "lock_outline"
+                placeholderText: "请设置至少6位密码"
+                password: true
+                text: vm.password
+                errorText: vm.passwordError
+                onEdited: (text) => vm.password = text
+                onAccepted: confirmField.input.forceActiveFocus()
+            }
+            AccountField {
+                id: confirmField
+                Layout.fillWidth: true
+                label: "确认密码"
+                iconName: "lock"
+                placeholderText: "请再次输入密码"
+                password: true
+                text: vm.confirmation
+                errorText: vm.confirmationError
+                onEdited: (text) => vm.confirmation = text
+                onAccepted: vm.submit()
+            }
+            AccountSubmitButton {
+                objectName: "submitButton"
+                Layout.topMargin: 8
+                text: vm.submitText
+                busy: vm.submitting
+                onClicked: vm.submit()
+            }
+        }
+    }
+
+    WindowSnackBar { id: snack; anchorItem: page }
+}

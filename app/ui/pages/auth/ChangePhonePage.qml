@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellbrook
+
+// Replace the signed-in user's phone number.
+Item {
+    id: page
+    objectName: "changePhonePage"
+    property string pageName
+    property var arguments: ({})
+    property AppRouter router
+
+    ChangePhonePageModel {
+        id: vm
+        router: page.router
+        onSnackBar: (text, duration) => snack.show(text, duration)
+    }
+
+    StandardAppBar {
+        id: bar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: "修改手机号"
+        showBack: true
+        router: page.router
+    }
+
+    Flickable {
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        contentHeight: column.implicitHeight + 64
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(520, page.width - 48)
+            x: (page.width - width) / 2
+            y: 32
+            spacing: 16
+
+            AccountField {
+                Layout.fillWidth: true
+                label: "当前手机号"
+                iconName: "phone_iphone"
+                readOnly: true
+                text: vm.currentPhone
+            }
+            AccountField {
+                Layout.fillWidth: true
+                label: "新手机号"
+                iconName: "phone_android"
+                placeholderText: "请输入新的手机号"
+                inputMethodHints: Qt.ImhDigitsOnly
+                validator: RegularExpressionValidator { regularExpression: /\d{0,11}/ }
+                maximumLength: 11
+                text: vm.newPhone
+                errorText: vm.newPhoneError
+                onEdited: (text) => vm.newPhone = text
+                onAccepted: vm.submit()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "新手机号如已绑定其他账号，请退出当前账号后通过“忘记密码”找回。"
+                wrapMode: Text.Wrap
+                font.pixelSize: 12
+                color: Theme.onSurfaceVariant
+            }
+            AccountSubmitButton {
+                objectName: "submitButton"
+                Layout.topMargin: 8
+                text: "确认修改"
+                busy: vm.submitting
+                onClicked: vm.submit()
+            }
+        }
+    }
+
+    WindowSnackBar { id: snack; anchorItem: page }
+}

@@ -1,0 +1,210 @@
+#include "ui/pages/auth/bind_phone_page_model.h"
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "core/errors/app_error.h"
+#include "data/api/services/api_service.h"
+#include "data/services/auth_service.h"
+#include "data/services/secure_storage_service.h"
+#include "ui/navigation/route_transition.h"
+#include "ui/pages/auth/account_form_rules.h"
+#include "ui/providers/current_user_provider.h"
+
+namespace pellbrook {
+namespace {
+
+// A reply value as text: strings as they are, numbers in their JSON form.
+std::optional<QString> textOf(const Json& body, const char* key) {
+  const auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+  return QString::fromStdString(it->dump());
+}
+
+// "ver" as an integer: a number is cut, anything else is parsed from its text.
+std::optional<qint64> verOf(const Json& body) {
+  const auto it = body.find("ver");
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<qint64>();
+  if (it->is_number()) return static_cast<qint64>(it->get<double>());
+  bool ok = false;
+  const qint64 value = textOf(body, "ver").value_or(QString()).trimmed().toLongLong(&ok);
+  return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// The refusal's own words: "message", else "msg", else the default.
+QString refusalOf(const Json& body) {
+  for (const char* key : {"message", "msg"}) {
+    if (auto text = textOf(body, key); text && !text->trimmed().isEmpty()) return text->trimmed();
+  }
+  return QStringLiteral("绑定失败");
+}
+
+}  // namespace
+
+BindPhonePageModel::BindPhonePageModel(QObject* parent) : AccountFormPageModel(parent) {
+  connect(&countdown_, &SmsCountdown::changed, this, &BindPhonePageModel::changed);
+}
+
+BindPhonePageModel::BindPhonePageModel(std::shared_ptr<state::Container> container, AppRouter* router,
+                                       QObject* parent)
+    : AccountFormPageModel(std::move(container), router, parent) {
+  connect(&countdown_, &SmsCountdown::changed, this, &BindPhonePageModel::changed);
+}
+
+void BindPhonePageModel::pageReady() {
+  scheduleAfterRouteTransition(this, [this] { return loadMode(); });
+}
+
+QString BindPhonePageModel::modeName() const {
+  switch (mode_) {
+    case Mode::guest: return QStringLiteral("guest");
+    case Mode::member: return QStringLiteral("member");
+    case Mode::loading: break;
+  }
+  return QStringLiteral("loading");
+}
+
+QString BindPhonePageModel::title() const {
+  switch (mode_) {
+    case Mode::guest: return QStringLiteral("绑定手机号");
+    case Mode::member: return QStringLiteral("设置手机号登录");
+    case Mode::loading: break;
+  }
+  return QStringLiteral("账号设置");
+}
+
+QString BindPhonePageModel::intro() const {
+  return mode_ == Mode::guest ? QStringLiteral("绑定后保留当前练题数据，并可使用手机号登录。")
+                              : QStringLiteral("验证手机号并设置密码后，可在其他平台登录同一个会员账号。");
+}
+
+QString BindPhonePageModel::submitText() const {
+  return mode_ == Mode::guest ? QStringLiteral("绑定并登录") : QStringLiteral("完成设置");
+}
+
+QString BindPhonePageModel::codeButtonText() const {
+  return countdown_.running() ? QString::number(countdown_.seconds()) + QStringLiteral("s")
+                              : QStringLiteral("获取验证码");
+}
+
+void BindPhonePageModel::setField(QString& field, const QString& text) {
+  if (field == text) return;
+  field = text;
+  if (checked_) validate();
+  emit changed();
+}
+
+QCoro::Task<> BindPhonePageModel::loadMode() {
+  auto alive = guardOf(this);
+  auto read = SecureStorageService::isGuest();
+  const bool guest = co_await std::move(read);
+  if (!alive) co_return;
+  if (!guest) {
+    const auto user = currentUser();
+    phone_ = user && user->state() ? user->state()->mobile : QString();
+  }
+  mode_ = guest ? Mode::guest : Mode::member;
+  emit changed();
+}
+
+bool BindPhonePageModel::validate() {
+  checked_ = true;
+  phoneError_ = account_form::checkMobilePhone(phone_).value_or(QString());
+  codeError_ = mode_ == Mode::member ? account_form::checkVerificationCode(code_).value_or(QString()) : QString();
+  passwordError_ = account_form::checkMinimumPassword(password_).value_or(QString());
+  confirmationError_ = account_form::checkConfirmationMatches(confirmation_, password_).value_or(QString());
+  emit changed();
+  return phoneError_.isEmpty() && codeError_.isEmpty() && passwordError_.isEmpty() && confirmationError_.isEmpty();
+}
+
+void BindPhonePageModel::sendCode() { launch(requestCode(), QStringLiteral("发送绑定验证码")); }
+
+QCoro::Task<> BindPhonePageModel::requestCode() {
+  const QString phone = phone_.trimmed();
+  if (!account_form::isValidMobilePhone(phone)) {
+    showMessage(QStringLiteral("请输入正确的11位手机号"));
+    co_return;
+  }
+  if (countdown_.running() || sendingCode_) co_return;
+  auto alive = guardOf(this);
+  sendingCode_ = true;
+  emit changed();
+  try {
+    auto send = authService()->sendVerificationCode(phone, true, QStringLiteral("bind_phone"));
+    co_await std::move(send);
+    if (alive) {
+      countdown_.start();
+      showMessage(QStringLiteral("验证码已发送"));
+    }
+  } catch (...) {
+    if (alive) showError(std::current_exception());
+  }
+  if (!alive) co_return;
+  sendingCode_ = false;
+  emit changed();
+}
+
+void BindPhonePageModel::submit() {
+  if (submitting()) return;
+  launch(bindPhone(), QStringLiteral("绑定手机号"));
+}
+
+QCoro::Task<> BindPhonePageModel::bindPhone() {
+  if (submitting() || !validate() || mode_ == Mode::loading) co_return;
+  auto alive = guardOf(this);
+  setSubmitting(true);
+  const QString phone = phone_.trimmed();
+  const QString password = password_;  // as typed
+  const Mode mode = mode_;
+  try {
+    const auto user = currentUser();
+    if (mode == Mode::guest) {
+      if (!container() || container()->isDisposed()) throw ServiceError(QStringLiteral("绑定失败"));
+      auto bind = bindGuestAccount(container()->read(authApiServiceProvider), phone, password);
+      co_await std::move(bind);
+    } else {
+      auto setup = authService()->setupPhoneLogin(phone, password, code_.trimmed());
+      co_await std::move(setup);
+    }
+    // The new session is stored; the user is re-read even if the page closed meanwhile.
+    if (user) {
+      auto refresh = user->refreshUser();
+      co_await std::move(refresh);
+    }
+    if (alive) {
+      showMessage(mode == Mode::guest ? QStringLiteral("绑定成功") : QStringLiteral("手机号登录已设置"));
+      closeWithSuccess();
+    }
+  } catch (...) {
+    if (alive) showError(std::current_exception());
+  }
+  if (alive) setSubmitting(false);
+}
+
+QCoro::Task<> BindPhonePageModel::bindGuestAccount(std::shared_ptr<AuthApiService> api, QString phone,
+                                                    QString password) {
+  auto readDevice = SecureStorageService::getDeviceId();
+  const QString deviceId = co_await std::move(readDevice);
+  if (deviceId.isEmpty()) throw ServiceError(QStringLiteral("设备信息获取失败，请重启应用后重试"));
+  auto request = api->bindPhone(deviceId, password, phone);
+  const ApiResponse reply = co_await std::move(request);
+  const Json& body = reply.data;
+  if (!body.is_object()) throw ServiceError(QStringLiteral("绑定失败"));
+  const bool success = body.value("success", Json()) == Json(true) ||
+                       (body.contains("code") && body["code"].is_number() && body["code"] == Json(0));
+  if (!success) throw ServiceError(refusalOf(body));
+  const auto access = textOf(body, "access_token");
+  const auto refresh = textOf(body, "refresh_token");
+  if (!access || access->isEmpty() || !refresh || refresh->isEmpty()) {
+    throw ServiceError(QStringLiteral("绑定成功响应缺少登录凭据"));
+  }
+  // Nothing is stored before both checks passed; then in this order.
+  co_await SecureStorageService::saveAccessToken(*access);
+  co_await SecureStorageService::saveRefreshToken(*refresh);
+  if (const auto sid = textOf(body, "sid"); sid && !sid->isEmpty()) co_await SecureStorageService::saveSid(*sid);
+  if (const auto ver = verOf(body)) co_await SecureStorageService::saveVer(*ver);
+  co_await SecureStorageService::saveIsGuest(false);
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellbrook
+
+// Edit the nickname; the phone number (or the guest's device account) is shown read-only.
+Item {
+    id: page
+    objectName: "editProfilePage"
+    property string pageName
+    property var arguments: ({})
+    property AppRouter router
+
+    EditProfilePageModel {
+        id: vm
+        router: page.router
+        onSnackBar: (text, duration) => snack.show(text, duration)
+    }
+
+    StandardAppBar {
+        id: bar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: "修改用户信息"
+        showBack: true
+        router: page.router
+    }
+
+    Flickable {
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        contentHeight: panel.height + 64
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Rectangle {
+            id: panel
+            width: Math.min(460, page.width - 48)
+            height: column.implicitHeight + 56
+            x: (page.width - width) / 2
+            y: 32
+            radius: 16
+            color: Theme.surface
+            border.color: Theme.outlineVariant
+
+            ColumnLayout {
+                id: column
+                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 28 }
+                spacing: 14
+
+                AppLogo { size: 62; Layout.alignment: Qt.AlignHCenter }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "编辑账号资料"
+                    font.pixelSize: 20
+                    font.bold: true
+                    color: Theme.onSurface
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.bottomMargin: 8
+                    text: "保存后会刷新当前账号信息"
+                    font.pixelSize: 13
+                    color: Theme.onSurfaceVariant
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label { text: "昵称"; font.pixelSize: 13; font.bold: true; color: Theme.onSurfaceVariant }
+                    Item { Layout.fillWidth: true }
+                    Label { text: "2-20位"; font.pixelSize: 12; color: Theme.outline }
+                }
+                AccountField {
+                    Layout.fillWidth: true
+                    Layout.topMargin: -10
+                    iconName: "person_outline"
+                    placeholderText: "请输入昵称"
+                    text: vm.nickname
+                    errorText: vm.nicknameError
+                    onEdited: (text) => vm.nickname = text
+                    onAccepted: vm.submit()
+                }
+                AccountField {
+                    Layout.fillWidth: true
+                    label: vm.accountLabel
+                    iconName: vm.guestAccount ? "devices" : "phone_iphone"
+                    placeholderText: vm.accountHint
+                    readOnly: true
+                    text: vm.account
+                    inputMethodHints: Qt.ImhDialableCharactersOnly
+                }
+                AccountSubmitButton {
+                    objectName: "submitButton"
+                    Layout.topMargin: 8
+                    text: "保存修改"
+                    busy: vm.submitting
+                    onClicked: vm.submit()
+                }
+            }
+        }
+    }
+
+    WindowSnackBar { id: snack; anchorItem: page }
+}

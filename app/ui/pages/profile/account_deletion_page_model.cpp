@@ -1,0 +1,23 @@
+#include "ui/pages/profile/account_deletion_page_model.h"
+
+#include <QVariantMap>
+
+#include "core/config/build_settings.h"
+
+namespace pellbrook {
+
+void AccountDeletionPageModel::setRouter(AppRouter* router) {
+  if (router_ == router) return;
+  router_ = router;
+  emit routerChanged();
+}
+
+QString AccountDeletionPageModel::customerServiceUrl() { return QString::fromUtf8(build::kCustomerServiceUrl); }
+
+void AccountDeletionPageModel::openCustomerService() {
+  if (!router_) return;
+  router_->push(QStringLiteral("/webview"), QVariantMap{{QStringLiteral("url"), customerServiceUrl()},
+                                                        {QStringLiteral("title"), QStringLiteral("客服中心")}});
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,73 @@
+#include "ui/pages/settings/change_password_page_model.h"
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "core/config/build_settings.h"
+#include "core/errors/app_error.h"
+#include "data/services/auth_service.h"
+#include "ui/pages/auth/account_form_rules.h"
+#include "ui/providers/current_user_provider.h"
+
+namespace pellbrook {
+
+void ChangePasswordPageModel::setOldPassword(const QString& text) {
+  if (text == oldPassword_) return;
+  oldPassword_ = text;
+  if (checked_) validate();
+  emit changed();
+}
+
+void ChangePasswordPageModel::setNewPassword(const QString& text) {
+  if (text == newPassword_) return;
+  newPassword_ = text;
+  if (checked_) validate();
+  emit changed();
+}
+
+QString ChangePasswordPageModel::defaultPasswordHint() {
+  return QStringLiteral("微信登录默认密码 ") + QString::fromUtf8(build::kWechatDefaultPassword);
+}
+
+bool ChangePasswordPageModel::validate() {
+  checked_ = true;
+  // The old password is whatever the account has (registration sets no
+  // length), so only an empty field is refused.
+  oldPasswordError_ = account_form::checkNotEmpty(oldPassword_, QStringLiteral("请输入旧密码")).value_or(QString());
+  newPasswordError_ = account_form::checkPasswordLength(newPassword_, QStringLiteral("请输入新密码"),
+                                                        QStringLiteral("新密码只能6-12位"))
+                          .value_or(QString());
+  emit changed();
+  return oldPasswordError_.isEmpty() && newPasswordError_.isEmpty();
+}
+
+void ChangePasswordPageModel::submit() {
+  if (submitting()) return;
+  launch(changePassword(), QStringLiteral("修改密码"));
+}
+
+void ChangePasswordPageModel::forgotPassword() {
+  if (submitting() || !router()) return;
+  router()->push(QStringLiteral("/forgot-password"));
+}
+
+QCoro::Task<> ChangePasswordPageModel::changePassword() {
+  if (submitting() || !validate()) co_return;
+  auto alive = guardOf(this);
+  setSubmitting(true);
+  try {
+    auto user = currentUser();
+    if (!user || !user->signedIn()) throw ServiceError(QStringLiteral("用户未登录"));
+    auto request = authService()->changePassword(newPassword_, oldPassword_);
+    co_await std::move(request);
+    if (alive) {
+      // Tokens stay valid for this session, so the user is not re-read.
+      emit snackBar(QStringLiteral("修改成功！"), kMessageMs);
+      closeWithSuccess();
+    }
+  } catch (...) {
+    if (alive) showError(std::current_exception());
+  }
+  if (alive) setSubmitting(false);
+}
+
+}  // namespace pellbrook
