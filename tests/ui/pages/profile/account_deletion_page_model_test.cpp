@@ -1,5 +1,7 @@
 #include "ui/pages/profile/account_deletion_page_model.h"
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include "core/config/build_settings.h"
