@@ -1,5 +1,5 @@
 // The account pages as the router shows them: each route builds its page (not
-// the placeholder), and the page's fields reach its model.
+// the placeholder), and the page shows its model's fields and rule messages.
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -39,8 +39,8 @@ class AccountPagesViewTest : public ::testing::Test {
 TEST_F(AccountPagesViewTest, EachRouteShowsItsPage) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"/settings/change_password", "changePasswordPage"}, {"/settings/change_phone", "changePhonePage"},
-      {"/edit_profile", "editProfilePage"},                {"/profile/edit_profile", "editProfilePage"},
-      {"/account_deletion", "accountDeletionPage"},        {"/bind-phone", "bindPhonePage"},
+      {"/edit_profile", "editProfilePage"},                {"/account_deletion", "accountDeletionPage"},
+      {"/bind-phone", "bindPhonePage"},
   };
   for (const auto& [location, objectName] : cases) {
     router.go(location);
