@@ -6,7 +6,7 @@ import Pellbrook
 // shown now; each stays for `duration` ms (4 s unless the caller says).
 Popup {
     id: bar
-    property int bottomMargin: 16
+    bottomMargin: 16                 // Popup's own margin; also places the bar
     property int defaultDuration: 4000
     property alias text: label.text
 
