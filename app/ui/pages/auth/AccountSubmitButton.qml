@@ -12,8 +12,11 @@ Button {
     Layout.fillWidth: true
     implicitHeight: 48
     enabled: !busy
-    highlighted: true
-    Material.background: fill
+    background: Rectangle {
+        radius: Theme.cornerRadius
+        color: button.fill
+        opacity: button.enabled ? 1 : 0.55
+    }
     contentItem: Item {
         implicitWidth: label.implicitWidth
         implicitHeight: label.implicitHeight

@@ -8,16 +8,17 @@ QtObject {
     id: host
     property Item anchorItem                // any item in the window
     property int bottomMargin: 16
-    property QtObject current: null      // cleared by itself once the bar is destroyed
+    property var current: null           // the bar, kept on the window for the next message
 
     function show(message, duration) {
         if (!current) {
             const component = Qt.createComponent("qrc:/Pellbrook/ui/widgets/common/SnackBar.qml")
+            if (component.status !== Component.Ready) { console.warn(component.errorString()); return }
             const overlay = anchorItem ? anchorItem.Overlay.overlay : null
             if (!overlay) return
-            current = component.createObject(overlay, { parent: overlay, bottomMargin: host.bottomMargin })
-            const bar = current
-            bar.closed.connect(function() { bar.destroy() })
+            const bar = component.createObject(overlay, { bottomSpacing: host.bottomMargin })
+            if (!bar) return
+            current = bar
         }
         current.show(message, duration)
     }

@@ -4,6 +4,7 @@
 //   xvfb-run -a -s "-screen 0 1280x900x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
 //     build/tests/account_pages_shots docs/screenshots/account
 #include <QDir>
+#include <QHash>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -55,6 +56,24 @@ struct Shot {
   bool guest;
   // Fills the page through its model (the page's root item is passed).
   std::function<void(QObject* page)> act;
+};
+
+// The page item of the visual tree with this objectName.
+QQuickItem* findPage(QQuickItem* root, const QString& objectName) {
+  if (!root) return nullptr;
+  if (root->objectName() == objectName) return root;
+  for (QQuickItem* child : root->childItems()) {
+    if (QQuickItem* found = findPage(child, objectName)) return found;
+  }
+  return nullptr;
+}
+
+const QHash<QString, QString> kPageObjects = {
+    {QStringLiteral("ChangePasswordPage"), QStringLiteral("changePasswordPage")},
+    {QStringLiteral("EditProfilePage"), QStringLiteral("editProfilePage")},
+    {QStringLiteral("AccountDeletionPage"), QStringLiteral("accountDeletionPage")},
+    {QStringLiteral("BindPhonePage"), QStringLiteral("bindPhonePage")},
+    {QStringLiteral("ChangePhonePage"), QStringLiteral("changePhonePage")},
 };
 
 template <class Model>
@@ -163,13 +182,7 @@ int main(int argc, char** argv) {
     if (!window) return 1;
     bootstrap->router()->push(QString::fromLatin1(shot.location));
     wait(900);
-    QObject* page = nullptr;
-    for (QObject* candidate : window->contentItem()->findChildren<QObject*>()) {
-      if (candidate->property("router").isValid() && candidate->property("pageName").toString() ==
-                                                          bootstrap->router()->visiblePage().page) {
-        page = candidate;
-      }
-    }
+    QObject* page = findPage(window->contentItem(), kPageObjects.value(bootstrap->router()->visiblePage().page));
     if (shot.act) {
       if (!page) {
         std::cout << "FAILED to find the page of " << shot.name << std::endl;
