@@ -104,10 +104,20 @@ void CurrentUserNotifier::setState(std::optional<User> user) {
 
 // ---- start-up ----
 
+// The restore ends however it went, also when a sign-in or sign-out overtook
+// it: pages waiting on `restored()` must not wait forever.
+QCoro::Task<> CurrentUserNotifier::loadUserFromStorage() {
+  auto alive = guardOf(this);
+  co_await restoreStoredUser();
+  if (!alive) co_return;
+  restored_ = true;
+  emit changed();
+}
+
 // Takes part in the epochs as an observer: a sign-in or sign-out that begins
 // while it runs wins, so a slow restore never brings back a user who signed
 // out meanwhile.
-QCoro::Task<> CurrentUserNotifier::loadUserFromStorage() {
+QCoro::Task<> CurrentUserNotifier::restoreStoredUser() {
   auto alive = guardOf(this);
   const int epoch = sessionEpoch_;
   auto analytics = collaborators_.analytics;
@@ -171,9 +181,6 @@ QCoro::Task<> CurrentUserNotifier::loadUserFromStorage() {
     // The app runs as signed out.
     log(QStringLiteral("⚠️ [UserProvider] 加载用户失败: ") + errorText(e));
   }
-  if (!alive) co_return;
-  restored_ = true;
-  emit changed();
 }
 
 // ---- sign-in ----

@@ -111,6 +111,7 @@ class CurrentUserNotifier : public QObject {
   QCoro::Task<> postLoginRefresh(User user, int epoch, QString label);
   QCoro::Task<> signInByPhone(QString phone, QString password, bool bind);
   QCoro::Task<> loadUserFromStorage();
+  QCoro::Task<> restoreStoredUser();
   QCoro::Task<std::optional<QString>> loadWechatAppId();
   QCoro::Task<QString> requiredDeviceId();
   // Stores the session of a sign-in the server has accepted and commits its user.

@@ -257,6 +257,17 @@ TEST_F(CurrentUserTest, TheStartUpRefreshDoesNotBringBackAUserWhoSignedOutMeanwh
   EXPECT_FALSE(userCached());
 }
 
+TEST_F(CurrentUserTest, ASignInThatOvertakesTheStartUpRestoreStillEndsTheRestore) {
+  // Tokens without a cached user: the restore waits on the server's user.
+  storeTokens(server->issueTokens(), /*guest=*/false);
+  userDelayMs = 300;
+  auto notifier = container->read(currentUserProvider);
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/user") == 1; }));
+  test::waitFor(notifier->login("13800000000", "pw"));
+  EXPECT_TRUE(test::waitUntil([&] { return notifier->restored(); })) << "the overtaken restore never ended";
+  EXPECT_TRUE(notifier->signedIn());
+}
+
 TEST_F(CurrentUserTest, AGuestSessionStillInFlightNeverLandsOverANewLogin) {
   auto notifier = signedInNotifier();
   guestDelayMs = 400;

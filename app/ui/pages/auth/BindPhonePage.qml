@@ -16,7 +16,7 @@ Item {
     BindPhonePageModel {
         id: vm
         router: page.router
-        onSnackBar: (text, duration) => snack.show(text, duration)
+        onSnackBar: (text, duration) => AppMessenger.show(text, duration)
     }
 
     StandardAppBar {
@@ -150,5 +150,4 @@ Item {
         }
     }
 
-    WindowSnackBar { id: snack; anchorItem: page }
 }

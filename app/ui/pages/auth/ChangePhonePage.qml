@@ -14,7 +14,7 @@ Item {
     ChangePhonePageModel {
         id: vm
         router: page.router
-        onSnackBar: (text, duration) => snack.show(text, duration)
+        onSnackBar: (text, duration) => AppMessenger.show(text, duration)
     }
 
     StandardAppBar {
@@ -75,5 +75,4 @@ Item {
         }
     }
 
-    WindowSnackBar { id: snack; anchorItem: page }
 }

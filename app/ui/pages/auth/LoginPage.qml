@@ -14,6 +14,9 @@ Item {
     property AppRouter router
     property RouteLifecycle route
     readonly property alias model: vm
+    readonly property OtherPlatformSignInViewModel otherPlatforms: otherPlatformSection.viewModel
+    // Either way of signing in is running: the page takes no other input.
+    readonly property bool signingIn: vm.loading || otherPlatforms.loading
 
     LoginViewModel {
         id: vm
@@ -28,7 +31,7 @@ Item {
     AuthAppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: "登录"
+        title: page.otherPlatforms.title
         router: page.router
     }
 
@@ -62,7 +65,8 @@ Item {
                 inputHints: Qt.ImhDialableCharactersOnly
                 value: vm.phone
                 errorText: vm.phoneError
-                enabled: !vm.loading
+                visible: page.otherPlatforms.credentialsFormVisible
+                enabled: !page.signingIn
                 onEdited: (text) => vm.phone = text
                 onAccepted: vm.login()
             }
@@ -75,7 +79,8 @@ Item {
                 secret: true
                 value: vm.password
                 errorText: vm.passwordError
-                enabled: !vm.loading
+                visible: page.otherPlatforms.credentialsFormVisible
+                enabled: !page.signingIn
                 onEdited: (text) => vm.password = text
                 onAccepted: vm.login()
             }
@@ -85,17 +90,20 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: "登录"
+                visible: page.otherPlatforms.credentialsFormVisible
+                enabled: !page.signingIn
                 busy: vm.loading
                 onClicked: vm.login()
             }
 
             RowLayout {
                 Layout.fillWidth: true
+                visible: page.otherPlatforms.credentialsFormVisible
                 Button {
                     objectName: "forgotPasswordLink"
                     text: "忘记密码？"
                     flat: true
-                    enabled: !vm.loading
+                    enabled: !page.signingIn
                     onClicked: vm.openForgotPassword()
                 }
                 Item { Layout.fillWidth: true }
@@ -103,7 +111,7 @@ Item {
                     objectName: "registerLink"
                     text: "立即注册"
                     flat: true
-                    enabled: !vm.loading
+                    enabled: !page.signingIn
                     Material.foreground: Theme.primary
                     onClicked: vm.openRegister()
                 }
@@ -126,7 +134,7 @@ Item {
     Rectangle {
         objectName: "loadingOverlay"
         anchors.fill: parent
-        visible: vm.loading
+        visible: page.signingIn
         color: Qt.rgba(0, 0, 0, 0.16)
         MouseArea {
             anchors.fill: parent
@@ -145,10 +153,10 @@ Item {
                 id: overlayColumn
                 anchors.centerIn: parent
                 spacing: 14
-                BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: vm.loading }
+                BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: page.signingIn }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
-                    text: vm.loadingText
+                    text: page.otherPlatforms.loading ? page.otherPlatforms.overlayText : vm.loadingText
                     font.pixelSize: 15
                     color: Theme.onSurface
                 }

@@ -457,7 +457,7 @@ Item {
                         wrapMode: Text.WordWrap
                     }
                 }
-                Switch {
+                AppSwitch {
                     objectName: "swipeSwitch"
                     checked: vm.swipeEnabled
                     onToggled: vm.setSwipeEnabled(checked)

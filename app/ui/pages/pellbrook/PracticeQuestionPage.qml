@@ -194,7 +194,7 @@ Item {
                         text: "确认答案"
                         enabled: page.canConfirm
                         highlighted: true
-                        Material.accent: Theme.dark ? "#616161" : Theme.primary
+                        Material.accent: Theme.primary
                         onClicked: page.confirmPicks()
                     }
                     Label {

@@ -93,9 +93,10 @@ OptionLook optionLook(bool answered, bool isRight, bool chosen, bool dark, const
     return dark ? OptionLook{QColor(0xFF3D1F1F), QColor(0xFF8B3A3A), Qt::white, true}
                 : OptionLook{withOpacity(QColor(kRed), 0.1), QColor(kRed), Qt::white, true};
   }
+  // Picks wait for "确认答案" on questions with several right keys, so they
+  // must stand out from the plain options in the dark theme too.
   if (!answered && chosen) {
-    return dark ? OptionLook{withOpacity(QColor(kGrey800), 0.5), QColor(kGrey600), Qt::white, true}
-                : OptionLook{withOpacity(primary, 0.1), primary, Qt::white, true};
+    return OptionLook{withOpacity(primary, dark ? 0.2 : 0.1), primary, Qt::white, true};
   }
   return dark ? OptionLook{QColor(0xFF1E1E1E), QColor(kGrey700), QColor(kGrey300), false}
               : OptionLook{QColor(Qt::white), QColor(kGrey300), QColor(kNearBlack), false};

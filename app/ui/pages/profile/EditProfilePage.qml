@@ -14,7 +14,7 @@ Item {
     EditProfilePageModel {
         id: vm
         router: page.router
-        onSnackBar: (text, duration) => snack.show(text, duration)
+        onSnackBar: (text, duration) => AppMessenger.show(text, duration)
     }
 
     StandardAppBar {
@@ -98,5 +98,4 @@ Item {
         }
     }
 
-    WindowSnackBar { id: snack; anchorItem: page }
 }

@@ -14,7 +14,7 @@ Item {
     ChangePasswordPageModel {
         id: vm
         router: page.router
-        onSnackBar: (text, duration) => snack.show(text, duration)
+        onSnackBar: (text, duration) => AppMessenger.show(text, duration)
     }
 
     StandardAppBar {
@@ -92,5 +92,4 @@ Item {
         }
     }
 
-    WindowSnackBar { id: snack; anchorItem: page }
 }

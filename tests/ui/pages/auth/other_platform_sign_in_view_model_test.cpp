@@ -234,6 +234,12 @@ TEST_F(OtherPlatformSignInTest, TheDesktopLoginPageShowsNoOtherPlatformSignIn) {
   ASSERT_TRUE(model);
   EXPECT_FALSE(model->bindingMode());
   EXPECT_TRUE(model->credentialsFormVisible());
+  // The phone form follows the section's mode, which on the desktop keeps it.
+  for (const char* name : {"phoneField", "passwordField", "loginButton"}) {
+    QQuickItem* control = test::findQuickItem(page, QString::fromLatin1(name));
+    ASSERT_TRUE(control) << name;
+    EXPECT_TRUE(control->isVisible()) << name;
+  }
 }
 
 TEST_F(OtherPlatformSignInTest, BindingModeOnlyForASignedInAccount) {

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/state/container.h"
+#include "ui/navigation/app_router.h"
+
+namespace pellbrook {
+
+// The start page until the home shell is built: the subjects of the local
+// question bank, each opening its chapter list, and the account's ways in and
+// out, so that every finished page can be reached from the running app.
+class HomePlaceholderViewModel : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_INTERFACES(QQmlParserStatus)
+  Q_PROPERTY(pellbrook::AppRouter* router READ router WRITE setRouter NOTIFY routerChanged)
+  // Rows {id, name}, ordered as the bank orders them.
+  Q_PROPERTY(QVariantList subjects READ subjects NOTIFY changed)
+  // "loading", "error", "empty" or "ready"
+  Q_PROPERTY(QString subjectsStatus READ subjectsStatus NOTIFY changed)
+  Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+  Q_PROPERTY(QString userName READ userName NOTIFY changed)
+  Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)
+
+ public:
+  static inline const QString kLogin = QStringLiteral("/login");
+  static inline const QString kRegister = QStringLiteral("/register");
+  static inline const QString kEditProfile = QStringLiteral("/edit_profile");
+  static inline const QString kChangePassword = QStringLiteral("/settings/change_password");
+
+  explicit HomePlaceholderViewModel(QObject* parent = nullptr);
+  // Tests: a container of their own.
+  HomePlaceholderViewModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
+
+  AppRouter* router() const { return router_; }
+  void setRouter(AppRouter* router);
+  QVariantList subjects() const { return subjects_; }
+  QString subjectsStatus() const { return subjectsStatus_; }
+  bool signedIn() const { return signedIn_; }
+  QString userName() const { return userName_; }
+  bool signingOut() const { return signingOut_; }
+
+  // The subject's chapter list.
+  Q_INVOKABLE void openSubject(const QString& subjectId);
+  // One of the account pages above (anything else is ignored).
+  Q_INVOKABLE void openAccountPage(const QString& location);
+  Q_INVOKABLE void signOut();
+  QCoro::Task<> signOutNow();
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+ signals:
+  void routerChanged();
+  void changed();
+  // A snack-bar text.
+  void message(const QString& text);
+
+ private:
+  void connectSources();
+  void update();
+
+  std::shared_ptr<state::Container> container_;
+  QPointer<AppRouter> router_;
+  std::vector<state::Subscription> subscriptions_;
+  QVariantList subjects_;
+  QString subjectsStatus_ = QStringLiteral("loading");
+  bool signedIn_ = false;
+  QString userName_;
+  bool signingOut_ = false;
+};
+
+}  // namespace pellbrook

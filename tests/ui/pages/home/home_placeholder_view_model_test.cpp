@@ -1,0 +1,90 @@
+#include "ui/pages/home/home_placeholder_view_model.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "support/account_page_fixture.h"
+#include "support/data_folder_fixture.h"
+
+namespace pellbrook {
+namespace {
+
+using test::RecordedRequest;
+using test::ScriptedReply;
+
+class HomePlaceholderTest : public test::AccountPageTest {
+ protected:
+  void SetUp() override {
+    AccountPageTest::SetUp();
+    server->on("POST", "/v1/auth/logout", [](const RecordedRequest&) { return ScriptedReply::ok(); });
+    server->on("POST", "/v1/auth/guest", [this](const RecordedRequest&) {
+      const auto tokens = server->issueTokens();
+      return ScriptedReply::ok(Json{{"access_token", tokens.accessToken.toStdString()},
+                                    {"refresh_token", tokens.refreshToken.toStdString()},
+                                    {"sid", "guest"},
+                                    {"ver", 1}});
+    });
+  }
+
+  std::unique_ptr<HomePlaceholderViewModel> openHome() {
+    auto vm = std::make_unique<HomePlaceholderViewModel>(container, router.get());
+    QObject::connect(vm.get(), &HomePlaceholderViewModel::message, vm.get(),
+                     [this](const QString& text) { messages << text; });
+    return vm;
+  }
+
+  test::DataFolderFixture folder;
+};
+
+TEST_F(HomePlaceholderTest, ListsTheBanksSubjectsInOrderAndOpensTheirChapters) {
+  test::writeQuestionBank(folder.runtimeQuestionDb(), QStringLiteral(
+      "INSERT INTO Subject (id, name, orderNum) VALUES ('wg', '中级 网络工程师', 2), ('rs', '中级 软件设计师', 1);"));
+  auto vm = openHome();
+  ASSERT_TRUE(test::waitUntil([&] { return vm->subjectsStatus() != QStringLiteral("loading"); }));
+  ASSERT_EQ(vm->subjectsStatus(), QStringLiteral("ready"));
+  QStringList names;
+  for (const QVariant& row : vm->subjects()) names << row.toMap().value(QStringLiteral("name")).toString();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("中级 软件设计师"), QStringLiteral("中级 网络工程师")}));
+
+  vm->openSubject(QStringLiteral("rs"));
+  EXPECT_EQ(router->path(), QStringLiteral("/question_bank/subject/rs"));
+  EXPECT_EQ(router->visiblePage().page, QStringLiteral("ChapterListDispatcherPage"));
+}
+
+TEST_F(HomePlaceholderTest, OpensOnlyTheAccountPagesItOffers) {
+  auto vm = openHome();
+  const struct {
+    QString location;
+    bool opens;
+  } cases[] = {
+      {HomePlaceholderViewModel::kLogin, true},          {HomePlaceholderViewModel::kRegister, true},
+      {HomePlaceholderViewModel::kEditProfile, true},    {HomePlaceholderViewModel::kChangePassword, true},
+      {QStringLiteral("/account_deletion"), false},       {QStringLiteral(""), false},
+  };
+  for (const auto& c : cases) {
+    router->go(QStringLiteral("/home"));
+    vm->openAccountPage(c.location);
+    EXPECT_EQ(router->path(), c.opens ? c.location : QStringLiteral("/home")) << c.location.toStdString();
+  }
+}
+
+TEST_F(HomePlaceholderTest, ShowsTheSignedInUserAndSignsOut) {
+  auto user = signIn();
+  auto vm = openHome();
+  ASSERT_TRUE(vm->signedIn());
+  EXPECT_EQ(vm->userName(), QStringLiteral("小青"));
+
+  test::waitFor(vm->signOutNow());
+  EXPECT_FALSE(vm->signedIn());
+  EXPECT_FALSE(vm->signingOut());
+  EXPECT_EQ(messages, QStringList{QStringLiteral("已退出登录")});
+  EXPECT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/logout") == 1; }));
+
+  // Signed out, a second sign-out does nothing.
+  test::waitFor(vm->signOutNow());
+  EXPECT_EQ(messages.size(), 1);
+}
+
+}  // namespace
+}  // namespace pellbrook
