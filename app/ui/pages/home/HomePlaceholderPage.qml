@@ -115,7 +115,8 @@ Item {
                         objectName: "loginButton"
                         visible: !vm.signedIn
                         text: "登录"
-                        highlighted: true
+                        Material.background: Theme.primary
+                        Material.foreground: Theme.onPrimary
                         onClicked: vm.openAccountPage("/login")
                     }
                     Button {

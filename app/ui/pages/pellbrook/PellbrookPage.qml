@@ -87,8 +87,10 @@ Item {
         }
     }
 
+    // Bar buttons never take the keyboard focus: the arrow keys stay with the pager.
     component BarIconButton: ToolButton {
         id: barIcon
+        focusPolicy: Qt.NoFocus
         property string iconName
         property string tipText
         property color iconColor: "white"
@@ -178,6 +180,9 @@ Item {
             id: pagerLoader
             anchors.fill: parent
             active: vm.bodyState === "ready"
+            focus: true
+            // The arrow keys page from the start, without a click first.
+            onLoaded: item.forceActiveFocus()
             sourceComponent: PracticeQuestionPager {
                 objectName: "practicePager"
                 controller: vm.pageController
@@ -356,6 +361,7 @@ Item {
 
     component BarButton: ToolButton {
         id: barButton
+        focusPolicy: Qt.NoFocus
         property string iconName
         property string tipText
         property color iconColor: Theme.onSurfaceVariant

@@ -191,6 +191,7 @@ Item {
                     topPadding: 4
                     Button {
                         objectName: "confirm-answer-button"
+                        focusPolicy: Qt.NoFocus
                         text: "确认答案"
                         enabled: page.canConfirm
                         highlighted: true
