@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pellbrook
 
@@ -144,12 +145,24 @@ Item {
         anchors.centerIn: parent
         modal: true
         title: "确认删除"
+        // A popup takes the window's style, not the page's: the theme is set here.
+        Material.theme: Theme.dark ? Material.Dark : Material.Light
+        Material.accent: Theme.primary
+        Material.background: Theme.surface
+        Material.foreground: Theme.onSurface
         Label { text: "删除后无法找回，请谨慎使用" }
         footer: DialogButtonBox {
-            Button { text: "取消"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
+                text: "取消"
+                flat: true
+                Material.foreground: Theme.primary
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "confirmDeleteButton"
                 text: "确定"
-                palette.buttonText: "#D32F2F"
+                flat: true
+                Material.foreground: Theme.error
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
