@@ -64,6 +64,8 @@ Item {
     SnackBar {
         id: appSnackBar
         objectName: "appSnackBar"
+        // Above the shell's tab bar (64 px) while it is shown.
+        bottomSpacing: app.router && app.router.shellShown ? 64 + 16 : 16
         Connections {
             target: AppMessenger
             function onRequested(text, durationMs) { appSnackBar.show(text, durationMs) }

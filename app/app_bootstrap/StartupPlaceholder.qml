@@ -9,12 +9,11 @@ Rectangle {
     objectName: "desktopStartup"
     color: "#F7F3EF"
 
-    Button {
+    FilledButton {
         objectName: "startupRetryButton"
         anchors.centerIn: parent
         visible: StartupHost.startupFailed
-        highlighted: true
-        Material.background: "#6750A4"
+        fillColor: "#6750A4"
         leftPadding: 24; rightPadding: 24; topPadding: 12; bottomPadding: 12
         contentItem: RowLayout {
             spacing: 8

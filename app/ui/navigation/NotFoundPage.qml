@@ -17,10 +17,9 @@ Item {
             text: page.arguments && page.arguments.location ? page.arguments.location : ""
             color: "#79747E"
         }
-        Button {
+        FilledButton {
             Layout.alignment: Qt.AlignHCenter
             text: "返回首页"
-            highlighted: true
             onClicked: if (page.router) page.router.go("/home")
         }
     }

@@ -278,13 +278,12 @@ Rectangle {
             layoutDirection: Qt.RightToLeft
             spacing: 8
 
-            Button {
+            FilledButton {
                 objectName: "windows-update-primary"
                 visible: panel.model.primaryVisible
                 enabled: panel.model.primaryEnabled
-                highlighted: true
-                Material.accent: panel.colors.accent
-                Material.foreground: panel.colors.textOnAccent
+                fillColor: panel.colors.accent
+                textColor: panel.colors.textOnAccent
                 contentItem: RowLayout {
                     spacing: 6
                     Icon { name: panel.model.primaryIcon; size: 18; color: panel.colors.textOnAccent; opacity: parent.parent.enabled ? 1 : 0.6 }

@@ -36,6 +36,10 @@ ColumnLayout {
         objectName: "field-" + field.label
         echoMode: field.password ? TextInput.Password : TextInput.Normal
         leftPadding: field.iconName !== "" ? 44 : 14
+        // The style pads for an underline; in a box the text sits in the middle.
+        topPadding: 12
+        bottomPadding: 12
+        verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
         color: field.readOnly ? Theme.onSurfaceVariant : Theme.onSurface
         background: Rectangle {

@@ -93,10 +93,9 @@ Item {
                     id: actions
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 12 }
                     spacing: 4
-                    Button {
+                    FilledButton {
                         Layout.preferredWidth: 76
                         text: "继续"
-                        highlighted: true
                         onClicked: vm.continueAttempt(modelData.id)
                     }
                     OutlinedButton { text: "回看"; onClicked: vm.review(modelData.id) }
@@ -111,12 +110,11 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         implicitHeight: startButton.implicitHeight + 24
         color: Theme.surface
-        Button {
+        FilledButton {
             id: startButton
             objectName: "startButton"
             anchors { fill: parent; margins: 12 }
             text: vm.startText
-            highlighted: true
             onClicked: vm.start()
         }
     }

@@ -111,12 +111,10 @@ Item {
                         font.pixelSize: 16
                         color: Theme.onSurface
                     }
-                    Button {
+                    FilledButton {
                         objectName: "loginButton"
                         visible: !vm.signedIn
                         text: "登录"
-                        Material.background: Theme.primary
-                        Material.foreground: Theme.onPrimary
                         onClicked: vm.openAccountPage("/login")
                     }
                     Button {

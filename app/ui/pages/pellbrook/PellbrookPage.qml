@@ -282,12 +282,11 @@ Item {
                         }
                     }
                 }
-                Button {
+                FilledButton {
                     objectName: "dailyFooterButton"
                     Layout.fillWidth: true
                     visible: vm.dailyFooterButtonText !== ""
                     enabled: vm.dailyFooterButtonEnabled
-                    highlighted: true
                     text: vm.dailyActionBusy ? "" : vm.dailyFooterButtonText
                     onClicked: vm.dailyFooterPressed()
                     BusyIndicator {

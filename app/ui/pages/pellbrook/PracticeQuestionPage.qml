@@ -189,13 +189,11 @@ Item {
                     visible: page.multipleChoice && page.optionsTappable
                     spacing: 12
                     topPadding: 4
-                    Button {
+                    FilledButton {
                         objectName: "confirm-answer-button"
                         focusPolicy: Qt.NoFocus
                         text: "确认答案"
                         enabled: page.canConfirm
-                        highlighted: true
-                        Material.accent: Theme.primary
                         onClicked: page.confirmPicks()
                     }
                     Label {

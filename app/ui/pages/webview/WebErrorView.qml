@@ -29,15 +29,14 @@ Rectangle {
             color: Theme.onSurface
             font.pixelSize: 15
         }
-        Button {
+        FilledButton {
             objectName: "webRetryButton"
             Layout.alignment: Qt.AlignHCenter
-            highlighted: true
             leftPadding: 24; rightPadding: 24
             contentItem: RowLayout {
                 spacing: 8
-                Icon { name: "refresh"; size: 18; color: "white" }
-                Label { text: "重新加载"; color: "white" }
+                Icon { name: "refresh"; size: 18; color: Theme.onPrimary }
+                Label { text: "重新加载"; color: Theme.onPrimary }
             }
             onClicked: errorView.retry()
         }

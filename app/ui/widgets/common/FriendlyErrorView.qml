@@ -43,15 +43,14 @@ Item {
             wrapMode: Text.WordWrap
         }
         Item { Layout.preferredHeight: 24 }
-        Button {
+        FilledButton {
             Layout.alignment: Qt.AlignHCenter
             enabled: root.retryEnabled
-            highlighted: true
             leftPadding: 24; rightPadding: 24; topPadding: 12; bottomPadding: 12
             contentItem: RowLayout {
                 spacing: 8
-                Icon { name: "refresh"; size: 18; color: parent.parent.palette.buttonText }
-                Label { text: "重试"; color: parent.parent.palette.buttonText }
+                Icon { name: "refresh"; size: 18; color: Theme.onPrimary }
+                Label { text: "重试"; color: Theme.onPrimary }
             }
             onClicked: root.retry()
         }

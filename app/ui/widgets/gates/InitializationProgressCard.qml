@@ -43,12 +43,11 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }
-        Button {
+        FilledButton {
             objectName: "initializationRetryButton"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 28
             visible: card.failed
-            highlighted: true
             text: "重新初始化"
             icon.name: "view-refresh"
             onClicked: card.retry()

@@ -84,7 +84,6 @@ Rectangle {
             }
             Button {
                 objectName: "privacyAcceptButton"
-                highlighted: true
                 text: "同意并继续"
                 font.weight: Font.DemiBold
                 leftPadding: 24; rightPadding: 24
