@@ -194,6 +194,8 @@ Item {
                         focusPolicy: Qt.NoFocus
                         text: "确认答案"
                         enabled: page.canConfirm
+                        // The night theme's primary colour is black.
+                        fillColor: Theme.dark ? "#616161" : Theme.primary
                         onClicked: page.confirmPicks()
                     }
                     Label {

@@ -19,6 +19,7 @@ constexpr QRgb kGrey300 = 0xFFE0E0E0;
 constexpr QRgb kGrey600 = 0xFF757575;
 constexpr QRgb kGrey700 = 0xFF616161;
 constexpr QRgb kGrey800 = 0xFF424242;
+constexpr QRgb kBlue400 = 0xFF42A5F5;
 constexpr QRgb kNearBlack = 0xFF212121;
 
 QColor withOpacity(QColor color, double opacity) {
@@ -94,9 +95,11 @@ OptionLook optionLook(bool answered, bool isRight, bool chosen, bool dark, const
                 : OptionLook{withOpacity(QColor(kRed), 0.1), QColor(kRed), Qt::white, true};
   }
   // Picks wait for "确认答案" on questions with several right keys, so they
-  // must stand out from the plain options in the dark theme too.
+  // must stand out from the plain options. The night theme's primary colour
+  // is black, so the dark look has a blue of its own.
   if (!answered && chosen) {
-    return OptionLook{withOpacity(primary, dark ? 0.2 : 0.1), primary, Qt::white, true};
+    return dark ? OptionLook{withOpacity(QColor(kBlue400), 0.2), QColor(kBlue400), Qt::white, true}
+                : OptionLook{withOpacity(primary, 0.1), primary, Qt::white, true};
   }
   return dark ? OptionLook{QColor(0xFF1E1E1E), QColor(kGrey700), QColor(kGrey300), false}
               : OptionLook{QColor(Qt::white), QColor(kGrey300), QColor(kNearBlack), false};

@@ -119,7 +119,8 @@ TEST(QuestionPageTest, OptionLooks) {
       {"answered other", true, false, false, false, Qt::white, QColor(0xFFE0E0E0), QColor(0xFF212121), false},
       {"dark answered right", true, true, false, true, QColor(0xFF1F3D1F), QColor(0xFF4A8B4A), Qt::white, true},
       {"dark answered chosen wrong", true, false, true, true, QColor(0xFF3D1F1F), QColor(0xFF8B3A3A), Qt::white, true},
-      {"dark unanswered chosen", false, false, true, true, QColor(0x3F, 0x51, 0xB5, 51), primary, Qt::white, true},
+      {"dark unanswered chosen", false, false, true, true, QColor(0x42, 0xA5, 0xF5, 51), QColor(0xFF42A5F5), Qt::white,
+       true},
       {"dark other", false, false, false, true, QColor(0xFF1E1E1E), QColor(0xFF616161), QColor(0xFFE0E0E0), false},
   };
   for (const auto& c : cases) {
