@@ -7,24 +7,18 @@
 #include "support/api_test_fixture.h"
 #include "support/model_printers.h"
 #include "support/qt_printers.h"
+#include "support/failure.h"
 #include "support/wait.h"
 
 namespace pellbrook {
 namespace {
 
+using test::failureOf;
+
 using test::RecordedRequest;
 using test::ScriptedReply;
 
 // The message a task fails with, or "" when it succeeds.
-template <class T>
-QString failureOf(QCoro::Task<T> task) {
-  try {
-    test::waitFor(std::move(task));
-  } catch (const AppError& e) {
-    return e.message();
-  }
-  return {};
-}
 
 TEST(AuthServiceRules, SuccessCheckAcceptsSuccessTrueOrCodeZero) {
   const QString fallback = QStringLiteral("默认失败");

@@ -8,10 +8,13 @@
 #include "data/services/auth_service.h"
 #include "support/api_test_fixture.h"
 #include "support/qt_printers.h"
+#include "support/failure.h"
 #include "support/wait.h"
 
 namespace pellbrook {
 namespace {
+
+using test::failureOf;
 
 using P = ExternalAuthProvider;
 using test::RecordedRequest;
@@ -19,15 +22,6 @@ using test::RecordedRequest;
 const QString kLoginPath = QStringLiteral("/v1/auth/external-login");
 const QString kBindPath = QStringLiteral("/v1/auth/external-bind");
 
-template <class T>
-QString failureOf(QCoro::Task<T> task) {
-  try {
-    test::waitFor(std::move(task));
-  } catch (const AppError& e) {
-    return e.message();
-  }
-  return {};
-}
 
 // An adapter that counts its uses and hands out a fixed credential.
 class CountingAdapter : public ExternalLoginAdapter {

@@ -6,10 +6,13 @@
 #include "data/services/auth_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/qt_printers.h"
+#include "support/failure.h"
 #include "support/wait.h"
 
 namespace pellbrook {
 namespace {
+
+using test::failureOf;
 
 using P = ExternalAuthProvider;
 
@@ -36,15 +39,6 @@ class ExternalSignInRoutesTest : public test::DevServerTest {
     file.close();
     startServer();
     makeService();
-  }
-  template <class T>
-  QString failureOf(QCoro::Task<T> task) {
-    try {
-      test::waitFor(std::move(task));
-    } catch (const AppError& e) {
-      return e.message();
-    }
-    return {};
   }
   QString text(const Json& reply, const char* key) { return QString::fromStdString(reply.value(key, "")); }
 

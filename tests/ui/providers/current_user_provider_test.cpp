@@ -15,10 +15,13 @@
 #include "support/fake_wechat_sdk.h"
 #include "support/qt_printers.h"
 #include "support/scripted_method_channel.h"
+#include "support/failure.h"
 #include "support/wait.h"
 
 namespace pellbrook {
 namespace {
+
+using test::failureOf;
 
 using namespace std::chrono_literals;
 using test::RecordedRequest;
@@ -386,15 +389,6 @@ class ExternalSignInTest : public CurrentUserTest {
     return std::make_shared<NativeVendorLoginAdapter>(channel);
   }
 
-  template <class T>
-  QString failureOf(QCoro::Task<T> task) {
-    try {
-      test::waitFor(std::move(task));
-    } catch (const AppError& e) {
-      return e.message();
-    }
-    return {};
-  }
 
   Json externalOverrides = Json::object();
   std::optional<QString> externalRefusal;

@@ -15,6 +15,7 @@
 
 #include "core/platform/qml_engine_setup.h"
 #include "ui/update_dialog/windows_update_panel_model.h"
+#include "support/shot_tools.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
@@ -39,11 +40,6 @@ WindowsUpdateManifest sampleManifest() {
   return m;
 }
 
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 }  // namespace
 
@@ -102,11 +98,9 @@ int main(int argc, char** argv) {
         if (item->property("expanded").isValid()) item->setProperty("expanded", shot.expandDetails);
       }
     }
-    wait(400);
+    test::runEventsFor(400);
     const QString file = QDir(outDir).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
-    const bool saved = window->grabWindow().save(file);
-    std::cout << (saved ? "saved " : "FAILED ") << file.toStdString() << std::endl;
-    failures += saved ? 0 : 1;
+    failures += test::saveWindowShot(window, file) ? 0 : 1;
   }
   return failures == 0 ? 0 : 1;
 }

@@ -138,18 +138,7 @@ bool OtherPlatformSignInViewModel::isDesktopPlatform(const QString& platform) {
          platform == QLatin1String("linux");
 }
 
-QString OtherPlatformSignInViewModel::providerLabel(ExternalAuthProvider provider) {
-  switch (provider) {
-    case ExternalAuthProvider::wechat: return QStringLiteral("微信");
-    case ExternalAuthProvider::huawei: return QStringLiteral("华为账号");
-    case ExternalAuthProvider::honor: return QStringLiteral("荣耀账号");
-    case ExternalAuthProvider::xiaomi: return QStringLiteral("小米账号");
-    case ExternalAuthProvider::oppo: return QStringLiteral("欢太账号");
-    case ExternalAuthProvider::vivo: return QStringLiteral("vivo账号");
-    case ExternalAuthProvider::apple: return QStringLiteral("Apple");
-  }
-  return {};
-}
+QString OtherPlatformSignInViewModel::providerLabel(ExternalAuthProvider provider) { return displayName(provider); }
 
 QString OtherPlatformSignInViewModel::title() const {
   return bindingMode_ ? QStringLiteral("账号绑定") : QStringLiteral("登录");

@@ -28,6 +28,7 @@
 #include "data/services/storage_service.h"
 #include "support/test_api_server.h"
 #include "support/wait.h"
+#include "support/shot_tools.h"
 #include "ui/pages/auth/bind_phone_page_model.h"
 #include "ui/pages/auth/change_phone_page_model.h"
 #include "ui/pages/profile/edit_profile_page_model.h"
@@ -40,11 +41,6 @@ using namespace pellbrook;
 
 namespace {
 
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 const Json kMember = {{"id", "u1"}, {"nickname", "青岚同学"}, {"mobile", "13800000000"}, {"hasPassword", true}};
 const Json kGuest = {{"id", "g1"}, {"nickname", "游客5821"}, {"mobile", "guest_7f3a9c2e"}, {"hasPassword", false}};
@@ -181,7 +177,7 @@ int main(int argc, char** argv) {
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) return 1;
     bootstrap->router()->push(QString::fromLatin1(shot.location));
-    wait(900);
+    test::runEventsFor(900);
     QObject* page = findPage(window->contentItem(), kPageObjects.value(bootstrap->router()->visiblePage().page));
     if (shot.act) {
       if (!page) {
@@ -190,12 +186,10 @@ int main(int argc, char** argv) {
         continue;
       }
       shot.act(page);
-      wait(700);
+      test::runEventsFor(700);
     }
     const QString file = QDir(outDir).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
-    const bool saved = window->grabWindow().save(file);
-    std::cout << (saved ? "saved " : "FAILED ") << file.toStdString() << std::endl;
-    failures += saved ? 0 : 1;
+    failures += test::saveWindowShot(window, file) ? 0 : 1;
     window->close();
   }
   return failures == 0 ? 0 : 1;

@@ -30,6 +30,7 @@
 #include "data/services/storage_service.h"
 #include "dev_server.h"
 #include "support/wait.h"
+#include "support/shot_tools.h"
 #include "utils/guid.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
@@ -38,11 +39,6 @@ using namespace pellbrook;
 
 namespace {
 
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 void check(const ApiResponse& reply, const char* what) {
   if (reply.data.value("success", Json(false)) != true) {
@@ -172,19 +168,17 @@ int main(int argc, char** argv) {
                         .toUtf8());
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) return 1;
-    wait(2500);
+    test::runEventsFor(2500);
     if (shot.openFirstChapter) {
       if (QQuickItem* card = findItem(window->contentItem(), QStringLiteral("chapterAccordion"))) {
         card->setProperty("expanded", true);
       } else {
         std::cerr << "no chapter card to open" << std::endl;
       }
-      wait(800);
+      test::runEventsFor(800);
     }
     const QString file = QDir(outDir).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
-    const bool saved = window->grabWindow().save(file);
-    std::cout << (saved ? "saved " : "FAILED ") << file.toStdString() << std::endl;
-    failures += saved ? 0 : 1;
+    failures += test::saveWindowShot(window, file) ? 0 : 1;
     window->close();
   }
   return failures == 0 ? 0 : 1;

@@ -27,51 +27,12 @@
 #include "support/data_folder_fixture.h"
 #include "support/practice_session_fixture.h"
 #include "support/wait.h"
+#include "support/shot_tools.h"
 #include "ui/pages/pellbrook/pellbrook_page_view_model.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
 using namespace pellbrook;
-
-namespace {
-
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-QString diagramDataUri() {
-  QImage image(480, 240, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0x1E, 0x88, 0xE5), 4));
-  p.drawRect(40, 60, 120, 80);
-  p.drawRect(320, 60, 120, 80);
-  p.drawLine(160, 100, 320, 100);
-  p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 22));
-  p.drawText(QRect(40, 60, 120, 80), Qt::AlignCenter, QStringLiteral("CPU"));
-  p.drawText(QRect(320, 60, 120, 80), Qt::AlignCenter, QStringLiteral("主存"));
-  p.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
-}
-
-bool save(QQuickWindow* window, const QString& file) {
-  const QImage shot = window->grabWindow();
-  if (!shot.save(file)) {
-    std::cerr << "could not write " << file.toStdString() << "\n";
-    return false;
-  }
-  std::cout << file.toStdString() << "\n";
-  return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
@@ -107,7 +68,7 @@ int main(int argc, char** argv) {
          '[{"key":"A","content":"SRAM"},{"key":"B","content":"DRAM"},{"key":"C","content":"Flash"},{"key":"D","content":"寄存器"}]',
          0, 'C', '<p>Flash 断电后数据不丢失。</p>', 'c1', 's1', 3);
     )SQL")
-                .arg(diagramDataUri()));
+                .arg(test::diagramDataUri(QStringLiteral("主存"))));
   auto questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
   auto userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
                                                    SqliteDatabase::Mode::ReadWriteCreate,
@@ -147,33 +108,33 @@ int main(int argc, char** argv) {
     std::cerr << "the practice set did not load: " << vm->bodyState().toStdString() << "\n";
     return 1;
   }
-  wait(800);
+  test::runEventsFor(800);
 
   bool ok = true;
   test::waitFor(vm->answer(0, QStringLiteral("B")));
-  wait(500);
-  ok &= save(window, outDir + QStringLiteral("/choice_answered_right.png"));
+  test::runEventsFor(500);
+  ok &= test::saveWindowShot(window, outDir + QStringLiteral("/choice_answered_right.png"));
 
   // Recite mode takes a second answer to the same question.
   vm->toggleReciteMode();
   test::waitFor(vm->answer(0, QStringLiteral("A")));
   vm->toggleReciteMode();
-  wait(500);
-  ok &= save(window, outDir + QStringLiteral("/choice_answered_wrong.png"));
+  test::runEventsFor(500);
+  ok &= test::saveWindowShot(window, outDir + QStringLiteral("/choice_answered_wrong.png"));
 
   vm->next();
-  wait(1200);
-  ok &= save(window, outDir + QStringLiteral("/question_with_image.png"));
+  test::runEventsFor(1200);
+  ok &= test::saveWindowShot(window, outDir + QStringLiteral("/question_with_image.png"));
 
   vm->toggleAnswerCard();
-  wait(600);
-  ok &= save(window, outDir + QStringLiteral("/answer_card.png"));
+  test::runEventsFor(600);
+  ok &= test::saveWindowShot(window, outDir + QStringLiteral("/answer_card.png"));
   vm->toggleAnswerCard();
 
   if (QObject* sheet = window->findChild<QObject*>(QStringLiteral("settingsSheet"))) {
     QMetaObject::invokeMethod(sheet, "open");
-    wait(800);
-    ok &= save(window, outDir + QStringLiteral("/settings_sheet.png"));
+    test::runEventsFor(800);
+    ok &= test::saveWindowShot(window, outDir + QStringLiteral("/settings_sheet.png"));
   } else {
     std::cerr << "no settings sheet\n";
     ok = false;

@@ -34,6 +34,7 @@
 #include "ui/theme/app_theme.h"
 #include "utils/content_decoding.h"
 #include "utils/crypto_utils.h"
+#include "support/shot_tools.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
@@ -41,11 +42,6 @@ using namespace pellbrook;
 
 namespace {
 
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 // Questions of the seed bank as the question page would pass them on.
 QVariantList seedQuestions(const QStringList& ids) {
@@ -115,36 +111,6 @@ QuestionViewModel withAnswer(QuestionViewModel vm, const QString& keys) {
   return vm;
 }
 
-QString diagramDataUri() {
-  QImage image(480, 240, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0x1E, 0x88, 0xE5), 4));
-  p.drawRect(40, 60, 120, 80);
-  p.drawRect(320, 60, 120, 80);
-  p.drawLine(160, 100, 320, 100);
-  p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 22));
-  p.drawText(QRect(40, 60, 120, 80), Qt::AlignCenter, QStringLiteral("CPU"));
-  p.drawText(QRect(320, 60, 120, 80), Qt::AlignCenter, QStringLiteral("Cache"));
-  p.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
-}
-
-bool save(QQuickWindow* window, const QString& file) {
-  const QImage shot = window->grabWindow();
-  if (!shot.save(file)) {
-    std::cerr << "could not write " << file.toStdString() << "\n";
-    return false;
-  }
-  std::cout << file.toStdString() << "\n";
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,7 +131,7 @@ int main(int argc, char** argv) {
       QStringLiteral("<p>某计算机系统的存储结构如下图所示，<b>Cache<img src=\"%1\" width=\"480\" height=\"240\">"
                      "位于 CPU 与主存之间</b>，其作用是（　）。</p><p><img src=\"%1\"></p>"
                      "<p><img src=\"data:image/svg+xml,&lt;svg/&gt;\" alt=\"原图无法显示\"></p>")
-          .arg(diagramDataUri());
+          .arg(test::diagramDataUri(QStringLiteral("Cache")));
   questions << pictured;
 
   QQmlApplicationEngine engine;
@@ -298,8 +264,8 @@ int main(int argc, char** argv) {
     window->setProperty("mode", QString::fromLatin1(mode));
     window->setProperty("questionIndex", index);
     window->resize(width, height);
-    wait(700);
-    return save(window, outDir + QLatin1Char('/') + QString::fromLatin1(file));
+    test::runEventsFor(700);
+    return test::saveWindowShot(window, outDir + QLatin1Char('/') + QString::fromLatin1(file));
   };
   bool ok = true;
   ok &= shoot("html", 0, 720, 700, "question_html_seed_q0001.png");

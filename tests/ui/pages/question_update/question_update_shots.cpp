@@ -28,6 +28,7 @@
 #include "support/data_folder_fixture.h"
 #include "support/test_api_server.h"
 #include "support/wait.h"
+#include "support/shot_tools.h"
 #include "ui/navigation/app_router.h"
 #include "ui/pages/question_update/question_update_page_model.h"
 
@@ -38,11 +39,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 struct Shot {
   const char* name;
@@ -115,11 +111,9 @@ int main(int argc, char** argv) {
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) return 1;
     model.start();
-    wait(shot.settleMs);
+    test::runEventsFor(shot.settleMs);
     const QString file = QDir(outDir).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
-    const bool saved = window->grabWindow().save(file);
-    std::cout << (saved ? "saved " : "FAILED ") << file.toStdString() << std::endl;
-    failures += saved ? 0 : 1;
+    failures += test::saveWindowShot(window, file) ? 0 : 1;
     window->close();
     container->dispose();
   }
