@@ -137,16 +137,18 @@ QString AttemptListViewModel::startText() const {
 
 QString AttemptListViewModel::startLocation(qint64 nowMs) const {
   const AttemptListKey k = key();
+  // One substitution pass: a second arg() would take the encoded name's
+  // escapes ("%2F") for placeholders.
+  const QString now = QString::number(nowMs);
   switch (k.kind) {
     case AttemptItemKind::chapter:
       return QStringLiteral("/question_bank/subject/%1/chapter/%2/practice?name=%3&sessionId=%4")
-          .arg(k.subjectId, k.itemId, encodeUriComponent(k.name))
-          .arg(nowMs);
+          .arg(k.subjectId, k.itemId, encodeUriComponent(k.name), now);
     case AttemptItemKind::knowledgePoint:
       return QStringLiteral("/question_bank/subject/%1/knowledge_point/%2/practice?name=%3")
           .arg(k.subjectId, k.itemId, encodeUriComponent(k.name));
     case AttemptItemKind::paper:
-      return QStringLiteral("/question_bank/past_papers/practice/%1?sessionId=%2").arg(k.itemId).arg(nowMs);
+      return QStringLiteral("/question_bank/past_papers/practice/%1?sessionId=%2").arg(k.itemId, now);
   }
   return {};
 }
