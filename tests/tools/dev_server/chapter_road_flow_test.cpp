@@ -268,8 +268,17 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
   EXPECT_EQ(attempts.attempts().front().toMap().value("score").toString(), progress);
   EXPECT_EQ(history(subjectId, chapterName)["data"].size(), 1u);
 
-  // Delete: the attempt leaves the list and the server.
-  attempts.deleteAttempt(examId);
+  // Delete asks first: 取消 keeps the attempt, 确定 removes it from the list and the server.
+  attempts.askDelete(examId);
+  EXPECT_TRUE(attempts.deleteConfirmationOpen());
+  attempts.cancelDelete();
+  EXPECT_FALSE(attempts.deleteConfirmationOpen());
+  EXPECT_EQ(history(subjectId, chapterName)["data"].size(), 1u);
+  EXPECT_TRUE(snackBars.isEmpty());
+  attempts.askDelete(examId);
+  ASSERT_TRUE(attempts.deleteConfirmationOpen());
+  attempts.confirmDelete();
+  EXPECT_FALSE(attempts.deleteConfirmationOpen());
   ASSERT_TRUE(test::waitUntil([&] { return !snackBars.isEmpty(); }));
   EXPECT_EQ(snackBars.last(), QStringLiteral("删除成功"));
   EXPECT_EQ(attempts.status(), QStringLiteral("empty"));

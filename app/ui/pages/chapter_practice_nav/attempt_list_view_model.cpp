@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/async/clock.h"
 #include "core/async/guard.h"
@@ -213,6 +215,25 @@ void AttemptListViewModel::review(const QString& examId) {
 
 void AttemptListViewModel::retry() {
   if (auto n = notifier()) launch(n->loadExams(), QStringLiteral("重新加载练习记录"));
+}
+
+void AttemptListViewModel::askDelete(const QString& examId) {
+  if (examId.isEmpty() || examId == pendingDelete_) return;
+  pendingDelete_ = examId;
+  emit deleteConfirmationChanged();
+}
+
+void AttemptListViewModel::confirmDelete() {
+  if (pendingDelete_.isEmpty()) return;
+  const QString examId = std::exchange(pendingDelete_, QString());
+  emit deleteConfirmationChanged();
+  deleteAttempt(examId);
+}
+
+void AttemptListViewModel::cancelDelete() {
+  if (pendingDelete_.isEmpty()) return;
+  pendingDelete_.clear();
+  emit deleteConfirmationChanged();
 }
 
 void AttemptListViewModel::deleteAttempt(const QString& examId) {
