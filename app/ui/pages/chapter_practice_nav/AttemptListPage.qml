@@ -99,7 +99,7 @@ Item {
                         onClicked: vm.continueAttempt(modelData.id)
                     }
                     OutlinedButton { text: "回看"; onClicked: vm.review(modelData.id) }
-                    OutlinedButton { text: "删除"; onClicked: { confirm.examId = modelData.id; confirm.open() } }
+                    OutlinedButton { text: "删除"; onClicked: vm.askDelete(modelData.id) }
                 }
             }
         }
@@ -137,9 +137,16 @@ Item {
         }
     }
 
+    Connections {
+        target: vm
+        function onDeleteConfirmationChanged() {
+            if (vm.deleteConfirmationOpen) confirm.open()
+            else confirm.close()
+        }
+    }
+
     Dialog {
         id: confirm
-        property string examId
         anchors.centerIn: parent
         modal: true
         title: "确认删除"
@@ -164,7 +171,9 @@ Item {
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
-        onAccepted: vm.deleteAttempt(examId)
+        onAccepted: vm.confirmDelete()
+        // Also Escape and a press outside.
+        onRejected: vm.cancelDelete()
     }
 
     SnackBar {

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/async/clock.h"
 #include "core/async/guard.h"
@@ -137,16 +139,18 @@ QString AttemptListViewModel::startText() const {
 
 QString AttemptListViewModel::startLocation(qint64 nowMs) const {
   const AttemptListKey k = key();
+  // One substitution pass: a second arg() would take the encoded name's
+  // escapes ("%2F") for placeholders.
+  const QString now = QString::number(nowMs);
   switch (k.kind) {
     case AttemptItemKind::chapter:
       return QStringLiteral("/question_bank/subject/%1/chapter/%2/practice?name=%3&sessionId=%4")
-          .arg(k.subjectId, k.itemId, encodeUriComponent(k.name))
-          .arg(nowMs);
+          .arg(k.subjectId, k.itemId, encodeUriComponent(k.name), now);
     case AttemptItemKind::knowledgePoint:
       return QStringLiteral("/question_bank/subject/%1/knowledge_point/%2/practice?name=%3")
           .arg(k.subjectId, k.itemId, encodeUriComponent(k.name));
     case AttemptItemKind::paper:
-      return QStringLiteral("/question_bank/past_papers/practice/%1?sessionId=%2").arg(k.itemId).arg(nowMs);
+      return QStringLiteral("/question_bank/past_papers/practice/%1?sessionId=%2").arg(k.itemId, now);
   }
   return {};
 }
@@ -211,6 +215,25 @@ void AttemptListViewModel::review(const QString& examId) {
 
 void AttemptListViewModel::retry() {
   if (auto n = notifier()) launch(n->loadExams(), QStringLiteral("重新加载练习记录"));
+}
+
+void AttemptListViewModel::askDelete(const QString& examId) {
+  if (examId.isEmpty() || examId == pendingDelete_) return;
+  pendingDelete_ = examId;
+  emit deleteConfirmationChanged();
+}
+
+void AttemptListViewModel::confirmDelete() {
+  if (pendingDelete_.isEmpty()) return;
+  const QString examId = std::exchange(pendingDelete_, QString());
+  emit deleteConfirmationChanged();
+  deleteAttempt(examId);
+}
+
+void AttemptListViewModel::cancelDelete() {
+  if (pendingDelete_.isEmpty()) return;
+  pendingDelete_.clear();
+  emit deleteConfirmationChanged();
 }
 
 void AttemptListViewModel::deleteAttempt(const QString& examId) {

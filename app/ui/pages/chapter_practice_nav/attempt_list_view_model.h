@@ -33,6 +33,8 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY configured)
   Q_PROPERTY(QString emptyIcon READ emptyIcon NOTIFY configured)
   Q_PROPERTY(QString startText READ startText NOTIFY configured)
+  // The delete confirmation ("确认删除") is open: an attempt waits for the user's answer.
+  Q_PROPERTY(bool deleteConfirmationOpen READ deleteConfirmationOpen NOTIFY deleteConfirmationChanged)
 
  public:
   explicit AttemptListViewModel(QObject* parent = nullptr);
@@ -56,6 +58,7 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   QString emptyHint() const;
   QString emptyIcon() const;
   QString startText() const;
+  bool deleteConfirmationOpen() const { return !pendingDelete_.isEmpty(); }
 
   // Where a new start and a continued attempt go.
   QString startLocation(qint64 nowMs) const;
@@ -65,8 +68,13 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void continueAttempt(const QString& examId);
   Q_INVOKABLE void review(const QString& examId);
   Q_INVOKABLE void retry();
-  // Called after the user confirmed; ends with `deleted` (the snack-bar text).
-  Q_INVOKABLE void deleteAttempt(const QString& examId);
+  // A row's 删除 asks first; the dialog's 确定 deletes that attempt, 取消 (or
+  // closing the dialog) keeps it.
+  Q_INVOKABLE void askDelete(const QString& examId);
+  Q_INVOKABLE void confirmDelete();
+  Q_INVOKABLE void cancelDelete();
+  // The deletion itself, once confirmed; ends with a snack-bar text.
+  void deleteAttempt(const QString& examId);
 
   void classBegin() override {}
   void componentComplete() override;
@@ -75,6 +83,7 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   void configured();
   void changed();
   void snackBar(const QString& text);
+  void deleteConfirmationChanged();
 
  private:
   void connectNotifier();
@@ -89,6 +98,7 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   QPointer<AppRouter> router_;
   std::vector<state::Subscription> subscriptions_;
   bool completed_ = false;
+  QString pendingDelete_;  // the attempt the open confirmation is about
 };
 
 }  // namespace pellbrook

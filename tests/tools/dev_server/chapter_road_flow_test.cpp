@@ -1,0 +1,303 @@
+// The chapter road as a signed-in user walks it, against the dev server and
+// through the app's own view-models: the chapter catalogue, a chapter's
+// attempt page, the practice screen (answer, leave, resume) and deleting the
+// attempt. The local question bank is the seed the dev server serves.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "data/api/services/api_service.h"
+#include "data/api/services/auth_api_service.h"
+#include "data/providers/preferences_provider.h"
+#include "data/services/auth_service.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "data/services/secure_storage_service.h"
+#include "support/data_folder_fixture.h"
+#include "support/dev_server_fixture.h"
+#include "support/practice_session_fixture.h"
+#include "support/wait.h"
+#include "ui/navigation/app_router.h"
+#include "ui/pages/chapter_list/chapter_list_view_model.h"
+#include "ui/pages/chapter_practice_nav/attempt_list_view_model.h"
+#include "ui/pages/pellbrook/pellbrook_page_view_model.h"
+#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "ui/providers/current_user_provider.h"
+#include "ui/providers/server_config_provider.h"
+
+namespace pellbrook {
+namespace {
+
+const QString kPhone = QStringLiteral("13600000000");
+const QString kPassword = QStringLiteral("road-pass-1");
+
+struct RoadCase {
+  const char* name;
+  const char* subjectId;
+  const char* chapterId;
+  bool tree;  // the server configuration shows the subject's chapters as a tree
+};
+
+void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.name; }
+
+// The row of chapter `id` in the catalogue, a sub-chapter of the tree included.
+QVariantMap chapterRow(const QVariantList& rows, const QString& id) {
+  for (const QVariant& value : rows) {
+    const QVariantMap row = value.toMap();
+    if (row.value("id").toString() == id) return row;
+    const QVariantMap sub = chapterRow(row.value("subChapters").toList(), id);
+    if (!sub.isEmpty()) return sub;
+  }
+  return {};
+}
+
+// The statistics a catalogue row shows, in one line.
+QString shownStatistics(const QVariantMap& row) {
+  if (row.contains("detailText")) return row.value("detailText").toString();
+  return row.value("countText").toString() + QLatin1Char(' ') + row.value("accuracyText").toString() +
+         QLatin1Char(' ') + QString::number(row.value("progress").toDouble(), 'f', 3);
+}
+
+// The same line for `done` of `count` questions answered, `right` of them right.
+QString expectedStatistics(bool tree, int count, int done, int right) {
+  const double accuracy = done > 0 ? 100.0 * right / done : 0.0;
+  if (tree) {
+    return QStringLiteral("正确率: %1%  进度: %2/%3").arg(QString::number(accuracy, 'f', 0)).arg(done).arg(count);
+  }
+  return QStringLiteral("共 %1 题 正确率: %2% %3")
+      .arg(count)
+      .arg(QString::number(accuracy, 'f', 1), QString::number(static_cast<double>(done) / count, 'f', 3));
+}
+
+// The keys a user picks on a shown choice question to answer it right or wrong.
+QString keysFor(const QVariantMap& question, bool right) {
+  QString rightKeys;
+  QString wrongKey;
+  for (const QVariant& value : question.value("answers").toList()) {
+    const QVariantMap option = value.toMap();
+    if (option.value("isright").toInt() != 0) rightKeys += option.value("key").toString();
+    else if (wrongKey.isEmpty()) wrongKey = option.value("key").toString();
+  }
+  return right ? rightKeys : wrongKey;
+}
+
+class ChapterRoadFlowTest : public test::DevServerTest, public ::testing::WithParamInterface<RoadCase> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().tree) flatChapterSubjects = {QString::fromLatin1(GetParam().subjectId)};
+    DevServerTest::SetUp();
+
+    // The local bank is the seed the app ships, the one the dev server serves.
+    const QString bank = dir.filePath(QStringLiteral("question.db"));
+    test::writeFile(bank, test::seedDatabaseBytes());
+    questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
+    userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
+                                                SqliteDatabase::Mode::ReadWriteCreate,
+                                                UserDatabaseBootstrap::prepareSchema));
+
+    ApiClient* c = client.get();
+    std::vector<state::Override> overrides = test::practiceServiceOverrides(c, questionDb, userDb);
+    overrides.push_back(state::overrideWithValue(sharedPreferencesProvider, prefs));
+    overrides.push_back(
+        initApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<InitApiService>(*c); }));
+    overrides.push_back(
+        statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }));
+    overrides.push_back(serverConfigFetchProvider.overrideWith(
+        [c](state::Ref&) { return fetchInitData(std::make_shared<InitApiService>(*c)); }));
+    overrides.push_back(authServiceProvider.overrideWith([c](state::Ref&) {
+      return std::make_shared<AuthService>(std::make_shared<AuthApiService>(*c),
+                                           [] { return SecureStorageService::getDeviceId(); });
+    }));
+    container = std::make_shared<state::Container>(std::move(overrides));
+
+    registerAccount(kPhone, kPassword);
+    auto user = container->read(currentUserProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return user->restored(); }));
+    test::waitFor(user->login(kPhone, kPassword));
+    ASSERT_TRUE(user->signedIn());
+  }
+
+  void TearDown() override {
+    router.dispose();
+    practice.reset();
+    if (container) container->dispose();
+    container.reset();
+    questionDb.reset();
+    userDb.reset();
+    DevServerTest::TearDown();
+  }
+
+  // The practice screen of the page the router shows, once its set is on screen.
+  PellbrookPageViewModel& openPractice() {
+    EXPECT_EQ(router.visiblePage().page, QStringLiteral("PellbrookPage"));
+    practice = std::make_unique<PellbrookPageViewModel>(container, router.visiblePage().arguments, &router,
+                                                        router.visibleEntryId());
+    EXPECT_TRUE(test::waitUntil([&] {
+      return practice->bodyState() == QLatin1String("ready") && practice->notifier()->recordReady();
+    })) << practice->bodyState().toStdString() << " " << practice->errorText().toStdString();
+    return *practice;
+  }
+
+  // Back from the practice screen; the page goes with its route.
+  void leavePractice() {
+    test::waitFor(practice->handleBackNavigation());
+    practice.reset();
+  }
+
+  Json record(const QString& examId) { return get(QStringLiteral("/v1/exams/detail-optimized/") + examId); }
+
+  // The question index the server keeps for the attempt (-1 without one).
+  int savedIndex(const QString& examId) {
+    const Json detail = record(examId);
+    if (detail.value("success", Json()) != true) return -1;
+    const Json progress = Json::parse(detail["exam"]["questionIds"].get<std::string>(), nullptr, false);
+    return progress.is_object() ? progress.value("currentIndex", -1) : -1;
+  }
+
+  // The server's chapter attempts named `name`.
+  Json history(const QString& subjectId, const QString& name) {
+    StatsApiService stats(*client);
+    StatsApiService::HistoryFilter filter;
+    filter.name = name;
+    return test::waitFor(stats.getExamHistoryFiltered(subjectId, QStringLiteral("chapter"), filter)).data;
+  }
+
+  std::shared_ptr<SqliteDatabase> questionDb;
+  std::shared_ptr<SqliteDatabase> userDb;
+  std::shared_ptr<state::Container> container;
+  AppRouter router{buildRouteTable()};
+  std::unique_ptr<PellbrookPageViewModel> practice;
+};
+
+TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
+  const RoadCase& road = GetParam();
+  const QString subjectId = QString::fromLatin1(road.subjectId);
+  const QString chapterId = QString::fromLatin1(road.chapterId);
+  const Json chapter = devServer->seedBank().rows(
+      "SELECT c.name AS name, (SELECT COUNT(*) FROM Question q WHERE q.chapterid = c.id) AS total "
+      "FROM Chapter c WHERE c.id = ?",
+      {road.chapterId});
+  ASSERT_EQ(chapter.size(), 1u);
+  const QString chapterName = QString::fromStdString(chapter[0]["name"].get<std::string>());
+  const int total = chapter[0]["total"].get<int>();
+  ASSERT_GE(total, 4) << "the road answers three questions and resumes at the fourth";
+
+  // The catalogue: the chapter with its question count, nothing answered yet.
+  router.go(QStringLiteral("/question_bank/subject/") + subjectId);
+  ChapterListViewModel list(container, subjectId, &router);
+  ASSERT_TRUE(test::waitUntil([&] { return list.useTree() == road.tree && list.status() == QLatin1String("ready"); }))
+      << list.status().toStdString() << " " << list.errorText().toStdString();
+  QVariantMap row = chapterRow(list.chapters(), chapterId);
+  ASSERT_FALSE(row.isEmpty());
+  EXPECT_EQ(row.value("name").toString(), chapterName);
+  EXPECT_EQ(shownStatistics(row), expectedStatistics(road.tree, total, 0, 0));
+
+  // The chapter's attempt page: no attempt yet.
+  list.openChapter(chapterId, chapterName);
+  ASSERT_EQ(router.visiblePage().page, QStringLiteral("ChapterPracticeNavPage"));
+  AttemptListViewModel attempts(container, router.visiblePage().page, router.visiblePage().arguments, &router);
+  QStringList snackBars;
+  QObject::connect(&attempts, &AttemptListViewModel::snackBar, [&](const QString& text) { snackBars << text; });
+  EXPECT_EQ(attempts.title(), chapterName);
+  ASSERT_TRUE(test::waitUntil([&] { return attempts.status() != QLatin1String("loading"); }));
+  EXPECT_EQ(attempts.status(), QStringLiteral("empty")) << attempts.errorText().toStdString();
+
+  // A new attempt: three answers (right, wrong, right), on to the fourth, back.
+  attempts.start();
+  PellbrookPageViewModel& screen = openPractice();
+  ASSERT_EQ(screen.totalQuestions(), total);
+  const QList<bool> verdicts{true, false, true};
+  QStringList given;
+  for (int i = 0; i < static_cast<int>(verdicts.size()); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(screen.currentIndex(), i);
+    const QString keys = keysFor(screen.questions()->questionAt(i), verdicts[i]);
+    ASSERT_FALSE(keys.isEmpty()) << "a choice question";
+    test::waitFor(screen.answer(i, keys));
+    const QVariantMap answered = screen.questions()->questionAt(i);
+    EXPECT_EQ(answered.value("isAnswered"), true);
+    EXPECT_EQ(answered.value("isCorrect"), verdicts[i]);
+    EXPECT_EQ(answered.value("uploadPending"), false) << "the answer reached the server";
+    given << answered.value("myAnswer").toString();
+    screen.next();
+  }
+  ASSERT_EQ(screen.currentIndex(), 3);
+  ASSERT_TRUE(screen.notifier()->examId());
+  const QString examId = *screen.notifier()->examId();
+  leavePractice();
+  ASSERT_EQ(router.visiblePage().page, QStringLiteral("ChapterPracticeNavPage"));
+
+  // The record on the server: three answers, and the position reached.
+  const Json saved = record(examId);
+  ASSERT_EQ(saved.value("success", Json()), true) << saved.dump();
+  EXPECT_EQ(saved["answers"].size(), size_t(verdicts.size()));
+  EXPECT_EQ(saved["exam"]["objectName"], chapterName.toStdString());
+  EXPECT_TRUE(test::waitUntil([&] { return savedIndex(examId) == 3; })) << savedIndex(examId);
+
+  // Back on the attempt page, reloaded: the attempt with its progress.
+  const QString progress = QStringLiteral("3/%1").arg(total);
+  auto shows = [&](int count) {
+    return attempts.status() != QLatin1String("loading") && attempts.attempts().size() == count;
+  };
+  ASSERT_TRUE(test::waitUntil([&] { return shows(1); })) << attempts.status().toStdString();
+  QVariantMap attempt = attempts.attempts().front().toMap();
+  EXPECT_EQ(attempt.value("id").toString(), examId);
+  EXPECT_EQ(attempt.value("title").toString(), chapterName);
+  EXPECT_EQ(attempt.value("score").toString(), progress);
+
+  // Continue: the screen resumes at the fourth question with the three answers.
+  attempts.continueAttempt(examId);
+  EXPECT_EQ(router.visiblePage().arguments.value("examId").toString(), examId);
+  PellbrookPageViewModel& resumed = openPractice();
+  EXPECT_EQ(resumed.currentIndex(), 3);
+  EXPECT_EQ(resumed.totalQuestions(), total);
+  EXPECT_EQ(resumed.rightCount(), 2);
+  for (int i = 0; i <= static_cast<int>(verdicts.size()); ++i) {
+    SCOPED_TRACE(i);
+    const QVariantMap shown = resumed.questions()->questionAt(i);
+    const bool answered = i < static_cast<int>(verdicts.size());
+    EXPECT_EQ(shown.value("isAnswered").toBool(), answered);
+    if (answered) {
+      EXPECT_EQ(shown.value("isCorrect"), verdicts[i]);
+      EXPECT_EQ(shown.value("myAnswer").toString(), given[i]);
+    }
+  }
+  EXPECT_EQ(resumed.notifier()->examId(), examId) << "the same record, not a new one";
+  leavePractice();
+  ASSERT_TRUE(test::waitUntil([&] { return shows(1); }));
+  EXPECT_EQ(attempts.attempts().front().toMap().value("score").toString(), progress);
+  EXPECT_EQ(history(subjectId, chapterName)["data"].size(), 1u);
+
+  // Delete asks first: 取消 keeps the attempt, 确定 removes it from the list and the server.
+  attempts.askDelete(examId);
+  EXPECT_TRUE(attempts.deleteConfirmationOpen());
+  attempts.cancelDelete();
+  EXPECT_FALSE(attempts.deleteConfirmationOpen());
+  EXPECT_EQ(history(subjectId, chapterName)["data"].size(), 1u);
+  EXPECT_TRUE(snackBars.isEmpty());
+  attempts.askDelete(examId);
+  ASSERT_TRUE(attempts.deleteConfirmationOpen());
+  attempts.confirmDelete();
+  EXPECT_FALSE(attempts.deleteConfirmationOpen());
+  ASSERT_TRUE(test::waitUntil([&] { return !snackBars.isEmpty(); }));
+  EXPECT_EQ(snackBars.last(), QStringLiteral("删除成功"));
+  EXPECT_EQ(attempts.status(), QStringLiteral("empty"));
+  EXPECT_EQ(record(examId).value("success", Json()), false);
+  EXPECT_TRUE(history(subjectId, chapterName)["data"].empty());
+
+  // Back on the catalogue: its statistics are fetched again and show the answers.
+  EXPECT_EQ(shownStatistics(chapterRow(list.chapters(), chapterId)), expectedStatistics(road.tree, total, 0, 0))
+      << "fetched again only on return";
+  ASSERT_TRUE(router.pop());
+  const QString answeredStatistics = expectedStatistics(road.tree, total, 3, 2);
+  EXPECT_TRUE(test::waitUntil([&] { return shownStatistics(chapterRow(list.chapters(), chapterId)) == answeredStatistics; }))
+      << shownStatistics(chapterRow(list.chapters(), chapterId)).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, ChapterRoadFlowTest,
+                         ::testing::Values(RoadCase{"FlatList", "sub-wg", "wg-c1-2", false},
+                                           RoadCase{"Tree", "sub-rs", "rs-c1-1", true}),
+                         [](const ::testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pellbrook
