@@ -50,8 +50,11 @@ PracticeServer::PracticeServer(TestApiServer& s) : server(s) {
     if (!answerIds.contains(id)) answerIds << id;
     return ScriptedReply::ok(Json::object());
   });
-  server.on("POST", "/v1/exams/update-progress", [this](const RecordedRequest&) {
-    return offline ? unavailable() : ScriptedReply::ok(Json::object());
+  server.on("POST", "/v1/exams/update-progress", [this](const RecordedRequest& r) {
+    if (offline) return unavailable();
+    const Json doSeri = Json::parse(r.body.value("doSeri", std::string("{}")), nullptr, false);
+    savedPositions << (doSeri.is_object() ? doSeri.value("currentIndex", -1) : -1);
+    return ScriptedReply::ok(Json::object()).delayed(progressDelayMs);
   });
   server.on("POST", "/v1/user/clear-state", [](const RecordedRequest&) { return ScriptedReply::ok(Json::object()); });
   server.on("GET", "/v1/favorites/list/s1", [this](const RecordedRequest&) {

@@ -42,6 +42,8 @@ struct PracticeServer {
   QSet<QString> favorites;
   int favoriteDelayMs = 0;
   int dailyDelayMs = 0;
+  int progressDelayMs = 0;
+  QList<int> savedPositions;   // currentIndex of each progress save, in arrival order
   Json detailReply;            // what detail-optimized answers (null: the stored record)
   Json dailyReply = Json{{"code", 0}, {"msg", "ok"}, {"data", {{"completed", true}, {"streak", 3}}}};
 

@@ -532,13 +532,15 @@ QCoro::Task<> PellbrookNotifier::ensureExamRecordReady() {
 
 QCoro::Task<> PellbrookNotifier::saveProgress() {
   if (!examId_) co_return;
-  try {
+  if (!progressSaver_ || progressSaverExamId_ != *examId_) {
     auto exams = ref_->container().read(examApiServiceProvider);
-    auto sending = exams->updateProgress(Json(toStd(progressText())), *examId_);
-    co_await sending;
-  } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("⚠️ 保存进度失败: ") + errorText(e));
+    progressSaver_ = std::make_shared<PracticeProgressSaver>(
+        [exams, examId = *examId_](QString progress) -> QCoro::Task<> {
+          co_await exams->updateProgress(Json(toStd(progress)), examId);
+        });
+    progressSaverExamId_ = *examId_;
   }
+  co_await PracticeProgressSaver::save(progressSaver_, progressText());
 }
 
 void PellbrookNotifier::saveProgressInBackground() { launch(saveProgress(), QStringLiteral("保存进度")); }

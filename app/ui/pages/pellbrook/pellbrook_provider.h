@@ -15,6 +15,7 @@
 #include "data/services/user_data/answer_outbox.h"
 #include "ui/pages/pellbrook/pellbrook_params.h"
 #include "ui/pages/pellbrook/pellbrook_state.h"
+#include "ui/pages/pellbrook/practice_progress_saver.h"
 
 namespace pellbrook {
 
@@ -90,6 +91,8 @@ class PellbrookNotifier : public QObject {
   std::optional<QString> dailyPracticeId_;
   std::optional<QString> examId_;
   bool recordReady_ = false;
+  std::shared_ptr<PracticeProgressSaver> progressSaver_;
+  QString progressSaverExamId_;
   // The record's creation waits in the outbox under `examId_`.
   bool recordKept_ = false;
   std::shared_ptr<AnswerOutbox> outbox_;

@@ -354,6 +354,21 @@ TEST_F(PellbrookNotifierTest, LateRepliesLandOnTheQuestionTheyStartedOn) {
   EXPECT_EQ(n->state().currentIndex, 2);
 }
 
+TEST_F(PellbrookNotifierTest, PositionSavesGoOutOneAtATimeAndTheLastOneCarriesTheLatestPosition) {
+  auto n = openNew(byIds({"q1", "q2", "q4"}));
+  practice->savedPositions.clear();
+  practice->progressDelayMs = 300;
+  n->jumpToQuestion(1);
+  n->jumpToQuestion(2);
+  n->jumpToQuestion(0);
+  ASSERT_TRUE(test::waitUntil([&] { return practice->savedPositions.size() >= 2; }));
+  QTest::qWait(700);  // room for a further save, should one still go out
+  // The middle move never went out on its own: it waited behind the first
+  // save and was covered by the one that left after it.
+  EXPECT_EQ(practice->savedPositions, (QList<int>{1, 0}));
+  EXPECT_EQ(n->state().currentIndex, 0);
+}
+
 TEST_F(PellbrookNotifierTest, EssayMarksRecountOnlyWhenEverySubAnswerIsMarked) {
   auto n = openNew(byIds({"q3"}));
   const QList<SubQuestionAnswer> typed = {{0, 0, QStringLiteral("1"), QStringLiteral("答一"), std::nullopt},

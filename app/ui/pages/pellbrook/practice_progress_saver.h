@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+namespace pellbrook {
+
+// Saves a practice record's position one save at a time, each carrying the
+// newest position: two saves on the wire at once could land in either order
+// and leave the server a question behind. Saves asked for while one is on its
+// way are covered by the next send. The saver outlives the practice screen, so
+// the position of a set the user just left still goes out.
+class PracticeProgressSaver : public QObject {
+  Q_OBJECT
+ public:
+  using Send = std::function<QCoro::Task<>(QString progress)>;
+  explicit PracticeProgressSaver(Send send) : send_(std::move(send)) {}
+
+  // Ends once a send that carried `progress`, or a newer position, has ended.
+  // A failed send is logged, never thrown: the next save carries it again.
+  static QCoro::Task<> save(std::shared_ptr<PracticeProgressSaver> self, QString progress);
+
+ signals:
+  void runEnded();
+
+ private:
+  Send send_;
+  QString latest_;
+  quint64 wanted_ = 0;
+  quint64 saved_ = 0;
+  bool sending_ = false;
+};
+
+}  // namespace pellbrook
