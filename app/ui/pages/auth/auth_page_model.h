@@ -22,6 +22,7 @@ namespace pellbrook {
 // transition) and the snack-bar messages they raise.
 class AuthPageModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
+  QML_ANONYMOUS
   Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(pellbrook::AppRouter* router READ router WRITE setRouter NOTIFY routerChanged)
   Q_PROPERTY(pellbrook::RouteLifecycle* route READ route WRITE setRoute NOTIFY routeChanged)

@@ -14,7 +14,7 @@ namespace pellbrook {
 // signed-in member verifies a number by SMS code and sets a password so that
 // the account can sign in by phone. The mode comes from the secure store's
 // guest flag once the page has entered.
-class BindPhonePageModel : public AccountFormPageModel {
+class BindPhonePageModel : public pellbrook::AccountFormPageModel {
   Q_OBJECT
   QML_ELEMENT
   // "loading", "guest" or "member"

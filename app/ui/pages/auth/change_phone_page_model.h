@@ -8,7 +8,7 @@ namespace pellbrook {
 
 // The phone change page: the current number read-only, the new one (digits
 // only, at most 11). Success re-reads the user and closes the page.
-class ChangePhonePageModel : public AccountFormPageModel {
+class ChangePhonePageModel : public pellbrook::AccountFormPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString currentPhone READ currentPhone NOTIFY changed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -17,8 +18,9 @@ class AuthService;
 // and a new password twice: the register and reset pages. A field is empty
 // only when it has no characters; nothing is trimmed. After success the app
 // goes to the sign-in page.
-class CodeFormModel : public AuthPageModel {
+class CodeFormModel : public pellbrook::AuthPageModel {
   Q_OBJECT
+  QML_ANONYMOUS
   Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY fieldsChanged)
   Q_PROPERTY(QString code READ code WRITE setCode NOTIFY fieldsChanged)
   Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY fieldsChanged)

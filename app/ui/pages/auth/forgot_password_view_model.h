@@ -6,7 +6,7 @@ namespace pellbrook {
 
 // The reset page: phone number, SMS code and the new password twice; then the
 // sign-in page. It adds no time-out of its own to the API client's.
-class ForgotPasswordViewModel : public CodeFormModel {
+class ForgotPasswordViewModel : public pellbrook::CodeFormModel {
   Q_OBJECT
   QML_ELEMENT
 

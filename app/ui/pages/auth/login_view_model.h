@@ -11,7 +11,7 @@ namespace pellbrook {
 
 // The sign-in page: phone number and password, remembered between openings,
 // with the guest session's fallback of binding the number to the guest account.
-class LoginViewModel : public AuthPageModel {
+class LoginViewModel : public pellbrook::AuthPageModel {
   Q_OBJECT
   QML_ELEMENT
   // The route's arguments: "timeoutsMs" (the first is the sign-in limit).

@@ -8,7 +8,7 @@ namespace pellbrook {
 
 // The register page: nickname, phone number, SMS code, password twice and
 // the agreement box; a new account, then the sign-in page.
-class RegisterViewModel : public CodeFormModel {
+class RegisterViewModel : public pellbrook::CodeFormModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString nickname READ nickname WRITE setNickname NOTIFY nicknameChanged)

@@ -9,7 +9,7 @@ namespace pellbrook {
 
 // The profile editing page: the nickname, and the phone number (or the guest's
 // device account) read-only. Saving re-reads the current user and closes the page.
-class EditProfilePageModel : public AccountFormPageModel {
+class EditProfilePageModel : public pellbrook::AccountFormPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString nickname READ nickname WRITE setNickname NOTIFY changed)

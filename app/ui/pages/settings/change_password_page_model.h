@@ -8,7 +8,7 @@ namespace pellbrook {
 
 // The change-password page: old and new password, checked when submitted;
 // success tells "修改成功！" and closes the page.
-class ChangePasswordPageModel : public AccountFormPageModel {
+class ChangePasswordPageModel : public pellbrook::AccountFormPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString oldPassword READ oldPassword WRITE setOldPassword NOTIFY changed)
