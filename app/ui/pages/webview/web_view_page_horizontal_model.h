@@ -17,7 +17,7 @@ namespace pellbrook {
 // full screen; a toolbar slides in when the pointer touches the top edge and
 // hides 1,200 ms after the pointer has left it. Closing the page restores a
 // window it switched to full screen (maximised again if it was).
-class WebViewPageHorizontalModel : public WebContentModel {
+class WebViewPageHorizontalModel : public pellbrook::WebContentModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool showMockExamClose READ showMockExamClose WRITE setShowMockExamClose NOTIFY argumentsChanged)

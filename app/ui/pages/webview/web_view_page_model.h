@@ -8,7 +8,7 @@ namespace pellbrook {
 // the route's entry transition. The first back attempt marks the page
 // poppable and leaves after the next frame; repeated presses meanwhile do
 // nothing.
-class WebViewPageModel : public WebContentModel {
+class WebViewPageModel : public pellbrook::WebContentModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString learningUserScope READ learningUserScope WRITE setLearningUserScope NOTIFY argumentsChanged)
