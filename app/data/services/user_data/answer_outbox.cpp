@@ -20,11 +20,18 @@ namespace {
 constexpr int kDefaultRetryMs = 30'000;
 
 const char* kindName(AnswerOutbox::Kind kind) {
-  return kind == AnswerOutbox::Kind::ExamRecord ? "exam" : "answer";
+  switch (kind) {
+    case AnswerOutbox::Kind::ExamRecord: return "exam";
+    case AnswerOutbox::Kind::Answer: return "answer";
+    case AnswerOutbox::Kind::ClearState: return "clear-state";
+  }
+  return "answer";
 }
 
 AnswerOutbox::Kind kindOf(const QString& name) {
-  return name == QLatin1String("exam") ? AnswerOutbox::Kind::ExamRecord : AnswerOutbox::Kind::Answer;
+  if (name == QLatin1String("exam")) return AnswerOutbox::Kind::ExamRecord;
+  if (name == QLatin1String("clear-state")) return AnswerOutbox::Kind::ClearState;
+  return AnswerOutbox::Kind::Answer;
 }
 
 qint64 countRows(SqliteConnection& c) {
@@ -216,8 +223,14 @@ QCoro::Task<std::shared_ptr<AnswerOutbox>> makeOutbox(std::shared_ptr<state::Ref
   DatabaseHandle db = co_await waiting;
   auto exams = ref->watch(examApiServiceProvider);
   auto answers = ref->watch(answerApiServiceProvider);
-  AnswerOutbox::Sender sender = [exams, answers](AnswerOutbox::Kind kind, Json body) {
-    return kind == AnswerOutbox::Kind::ExamRecord ? exams->create(std::move(body)) : answers->create(std::move(body));
+  auto users = ref->watch(userApiServiceProvider);
+  AnswerOutbox::Sender sender = [exams, answers, users](AnswerOutbox::Kind kind, Json body) {
+    switch (kind) {
+      case AnswerOutbox::Kind::ExamRecord: return exams->create(std::move(body));
+      case AnswerOutbox::Kind::ClearState: return users->clearState(toQString(body.value("id", std::string())));
+      case AnswerOutbox::Kind::Answer: break;
+    }
+    return answers->create(std::move(body));
   };
   AnswerOutbox::Owner owner = []() -> QCoro::Task<QString> {
     auto loading = StorageService::loadUser();

@@ -29,7 +29,9 @@ class SqliteDatabase;
 class AnswerOutbox : public QObject {
   Q_OBJECT
  public:
-  enum class Kind { ExamRecord, Answer };
+  // ClearState: a wrong-answer mark to clear once the right answer kept
+  // before it has gone out (body {"id": questionId}).
+  enum class Kind { ExamRecord, Answer, ClearState };
   static constexpr int kMaxRefusals = 3;
   struct Entry {
     qint64 seq = 0;

@@ -581,6 +581,7 @@ void PellbrookNotifier::markPending(int index, const QString& answerId, bool pen
 }
 
 void PellbrookNotifier::onDelivered(AnswerOutbox::Kind kind, const QString& examId, const QString& itemId) {
+  if (kind == AnswerOutbox::Kind::ClearState) return;
   if (kind == AnswerOutbox::Kind::ExamRecord) {
     if (examId_ == examId) {
       recordReady_ = true;
@@ -656,8 +657,10 @@ QCoro::Task<> PellbrookNotifier::saveAnswerToDatabase(QuestionViewModel question
     if (delivery == Delivery::Kept && state_.action == kDaily) {
       throw StateError(QStringLiteral("答题记录暂未上传，已保存在本地，联网后自动上传"));
     }
-    if (delivery == Delivery::Sent && state_.removeOnRight && isCorrect) {
-      auto removing = handleRemoveOnRight(question.question.id);
+    if (state_.removeOnRight && isCorrect) {
+      // A right answer that waits in the outbox clears its mark once it has gone out.
+      auto removing = delivery == Delivery::Sent ? handleRemoveOnRight(question.question.id)
+                                                 : keepRemovalOnRight(question.question.id);
       co_await removing;
       if (!alive) co_return;
     }
@@ -676,6 +679,16 @@ QCoro::Task<> PellbrookNotifier::handleRemoveOnRight(QString questionId) {
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("答对移除失败: ") + errorText(e));
   }
+}
+
+QCoro::Task<> PellbrookNotifier::keepRemovalOnRight(QString questionId) {
+  auto alive = guardOf(this);
+  auto opening = outbox();
+  std::shared_ptr<AnswerOutbox> box = co_await opening;
+  if (!alive || !examId_) co_return;
+  auto keeping = box->enqueue(AnswerOutbox::Kind::ClearState, *examId_, questionId, Json{{"id", toStd(questionId)}});
+  co_await keeping;
+  box->flushInBackground();
 }
 
 QCoro::Task<std::optional<DailyPracticeCompletion>> PellbrookNotifier::submitAnswer(QString answer) {

@@ -79,6 +79,7 @@ class PellbrookNotifier : public QObject {
   QCoro::Task<Delivery> uploadAnswer(Json body, int index);
   QCoro::Task<> saveAnswerToDatabase(QuestionViewModel question, QString answer, bool isCorrect, int index);
   QCoro::Task<> handleRemoveOnRight(QString questionId);
+  QCoro::Task<> keepRemovalOnRight(QString questionId);
   QCoro::Task<std::optional<DailyPracticeCompletion>> completeDailyPracticeIfNeeded();
   std::optional<QString> validateDailyPracticeCompletion() const;
   void markPending(int index, const QString& answerId, bool pending);

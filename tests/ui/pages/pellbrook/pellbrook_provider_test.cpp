@@ -299,6 +299,40 @@ TEST_F(PellbrookNotifierTest, AnswersThatCannotBeSentWaitInTheOutboxAndGoOutInOr
   for (const auto& q : n->state().questions) EXPECT_FALSE(q.uploadPending);
 }
 
+TEST_F(PellbrookNotifierTest, AnAnswerKeptOfflineClearsItsWrongMarkOnlyWhenRightAndAfterItHasGoneOut) {
+  const struct {
+    const char* name;
+    const char* answer;
+    bool clears;
+  } cases[] = {{"right", "B", true}, {"wrong", "A", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PellbrookParams p = byIds({"q1"});
+    p.removeOnRight = true;
+    p.sessionId = QString::fromLatin1(c.name);
+    auto n = openNew(p);
+    auto box = outbox();
+    practice->offline = true;
+    server->clearRequests();
+    EXPECT_FALSE(test::waitFor(n->submitAnswer(QString::fromLatin1(c.answer))));
+    ASSERT_TRUE(test::waitUntil([&] { return box->pendingCount() == (c.clears ? 2 : 1); }));
+
+    practice->offline = false;
+    EXPECT_TRUE(test::waitFor(box->flush()));
+    QStringList order;
+    for (const auto& r : server->requests()) {
+      if (r.path == QLatin1String("/v1/answers") || r.path == QLatin1String("/v1/user/clear-state")) order << r.path;
+    }
+    // Refused while offline, then the answer, and only then (if right) the mark cleared.
+    const QStringList tail = c.clears ? QStringList{"/v1/answers", "/v1/user/clear-state"} : QStringList{"/v1/answers"};
+    EXPECT_EQ(order.mid(order.lastIndexOf(QStringLiteral("/v1/answers"))), tail);
+    const auto clears = server->requests(QStringLiteral("/v1/user/clear-state"));
+    ASSERT_EQ(clears.size(), c.clears ? 1 : 0);
+    if (c.clears) EXPECT_EQ(clears[0].body, (Json{{"type", "removeAnswerResult"}, {"id", "q1"}}));
+    EXPECT_FALSE(n->state().questions[0].uploadPending);
+  }
+}
+
 TEST_F(PellbrookNotifierTest, ARecordThatCouldNotBeCreatedWaitsBeforeItsAnswers) {
   practice->offline = true;
   auto n = open(byIds({"q1"}));
