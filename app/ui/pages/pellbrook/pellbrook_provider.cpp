@@ -184,19 +184,30 @@ void PellbrookNotifier::startNewAttempt() {
   launch(loadQuestions(), QStringLiteral("加载题目"));
 }
 
+QCoro::Task<PellbrookNotifier::DataServices> PellbrookNotifier::dataServices() {
+  auto& container = ref_->container();
+  DataServices s;
+  auto questions = state::awaitFuture(container, questionServiceProvider);
+  s.questions = co_await questions;
+  auto answers = state::awaitFuture(container, answerServiceProvider);
+  s.answers = co_await answers;
+  auto notes = state::awaitFuture(container, noteServiceProvider);
+  s.notes = co_await notes;
+  auto favorites = state::awaitFuture(container, favoritesServiceProvider);
+  s.favorites = co_await favorites;
+  co_return s;
+}
+
 QCoro::Task<> PellbrookNotifier::loadQuestions() {
   auto alive = guardOf(this);
   try {
-    auto& container = ref_->container();
-    auto q1 = state::awaitFuture(container, questionServiceProvider);
-    auto questionService = co_await q1;
-    auto q2 = state::awaitFuture(container, answerServiceProvider);
-    auto answerService = co_await q2;
-    auto q3 = state::awaitFuture(container, noteServiceProvider);
-    auto noteService = co_await q3;
-    auto q4 = state::awaitFuture(container, favoritesServiceProvider);
-    auto favorites = co_await q4;
+    auto gathering = dataServices();
+    const DataServices services = co_await gathering;
     if (!alive) co_return;
+    const auto& questionService = services.questions;
+    const auto& answerService = services.answers;
+    const auto& noteService = services.notes;
+    const auto& favorites = services.favorites;
 
     std::vector<Question> questions;
     if (questionIds_ && !questionIds_->isEmpty()) {
@@ -269,16 +280,13 @@ QCoro::Task<> PellbrookNotifier::loadFromExamData(Json data) {
     }
     const Json exam = *examIt;
     examId_ = textOf(exam, "id");
-    auto& container = ref_->container();
-    auto q1 = state::awaitFuture(container, questionServiceProvider);
-    auto questionService = co_await q1;
-    auto q2 = state::awaitFuture(container, answerServiceProvider);
-    auto answerService = co_await q2;
-    auto q3 = state::awaitFuture(container, noteServiceProvider);
-    auto noteService = co_await q3;
-    auto q4 = state::awaitFuture(container, favoritesServiceProvider);
-    auto favorites = co_await q4;
+    auto gathering = dataServices();
+    const DataServices services = co_await gathering;
     if (!alive) co_return;
+    const auto& questionService = services.questions;
+    const auto& answerService = services.answers;
+    const auto& noteService = services.notes;
+    const auto& favorites = services.favorites;
 
     int expected = 50;
     if (auto it = exam.find("totalQuestions"); it != exam.end() && it->is_number_integer()) expected = it->get<int>();

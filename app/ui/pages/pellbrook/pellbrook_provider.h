@@ -19,6 +19,11 @@
 
 namespace pellbrook {
 
+class AnswerServiceSqlite;
+class FavoritesService;
+class NoteServiceSqlite;
+class QuestionServiceSqlite;
+
 // One practice session: loads its set, ties it to a practice record on the
 // server, checks and records answers and keeps the position reached. Every
 // operation acts on the question that was current when it started; changes
@@ -64,6 +69,14 @@ class PellbrookNotifier : public QObject {
 
   void publish(PellbrookState next);
   QCoro::Task<> initialize();
+  // The local services a set is read through.
+  struct DataServices {
+    std::shared_ptr<QuestionServiceSqlite> questions;
+    std::shared_ptr<AnswerServiceSqlite> answers;
+    std::shared_ptr<NoteServiceSqlite> notes;
+    std::shared_ptr<FavoritesService> favorites;
+  };
+  QCoro::Task<DataServices> dataServices();
   QCoro::Task<> loadQuestions();
   QCoro::Task<> loadFromExamData(Json data);
   QCoro::Task<> createExam();
