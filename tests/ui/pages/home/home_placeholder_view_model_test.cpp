@@ -1,11 +1,20 @@
 #include "ui/pages/home/home_placeholder_view_model.h"
 
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "app_bootstrap/app_bootstrap.h"
+#include "core/platform/frame_scheduler.h"
+#include "core/platform/qml_engine_setup.h"
 #include "support/account_page_fixture.h"
 #include "support/data_folder_fixture.h"
+#include "support/quick_items.h"
 
 namespace pellbrook {
 namespace {
@@ -84,6 +93,48 @@ TEST_F(HomePlaceholderTest, ShowsTheSignedInUserAndSignsOut) {
   // Signed out, a second sign-out does nothing.
   test::waitFor(vm->signOutNow());
   EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(HomePlaceholderTest, ThePageListsTheSubjectsAndATapOpensTheChapters) {
+  test::writeQuestionBank(folder.runtimeQuestionDb(), QStringLiteral(
+      "INSERT INTO Subject (id, name, orderNum) VALUES ('rs', '中级 软件设计师', 1), ('wg', '中级 网络工程师', 2);"));
+  AppBootstrap bootstrap(prefs, eventLoopFrameScheduler(), {});
+  AppRouter* router = bootstrap.router();
+  QQmlApplicationEngine engine;
+  configureQmlEngine(engine);
+  QStringList warnings;
+  QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+    for (const auto& w : list) warnings << w.toString();
+  });
+  engine.rootContext()->setContextProperty(QStringLiteral("testRouter"), router);
+  engine.loadData(R"(
+    import QtQuick
+    import QtQuick.Window
+    import Pellbrook
+    Window {
+      width: 800; height: 800; visible: true
+      HomePlaceholderPage { anchors.fill: parent; router: testRouter }
+    })");
+  ASSERT_FALSE(engine.rootObjects().isEmpty());
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+  QQuickItem* subject = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    subject = test::findQuickItem(window->contentItem(), QStringLiteral("subject-wg"));
+    return subject && subject->height() > 0;
+  }));
+  QQuickItem* login = test::findQuickItem(window->contentItem(), QStringLiteral("loginButton"));
+  ASSERT_TRUE(login);
+  EXPECT_TRUE(login->isVisible()) << "signed out: the way in is offered";
+  EXPECT_FALSE(test::findQuickItem(window->contentItem(), QStringLiteral("signOutButton"))->isVisible());
+
+  const QPointF centre = subject->mapToScene(QPointF(subject->width() / 2, subject->height() / 2));
+  QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+  EXPECT_TRUE(test::waitUntil([&] { return router->path() == QStringLiteral("/question_bank/subject/wg"); }))
+      << router->path().toStdString();
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 }  // namespace
