@@ -18,14 +18,10 @@ out_dir=$(cd "$out_dir" && pwd)
 
 work=$(mktemp -d /tmp/pellbrook-account-shots.XXXXXX)
 mkdir -m 700 "$work/xdg"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
-"$dev_server" --port "$port" --data "$work/server" >"$work/server.log" 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 1 50); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
-  sleep 0.1
-done
+source "$root/scripts/lib/dev_server.sh"
+start_dev_server "$dev_server" "$work/server" "$work/server.log"
+port=$dev_server_port
+trap 'kill $dev_server_pid 2>/dev/null; rm -rf "$work"' EXIT
 
 # run FILE ROUTE [PREFERENCES_LINES]: one shot of ROUTE from a fresh data folder.
 run() {

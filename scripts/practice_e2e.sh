@@ -12,14 +12,10 @@ mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
 
 work=$(mktemp -d /tmp/pellbrook-e2e.XXXXXX)
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
-"$build_dir/bin/pellbrook_dev_server" --port "$port" --data "$work/dev" >"$work/dev.log" 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 1 50); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
-  sleep 0.1
-done
+source "$root/scripts/lib/dev_server.sh"
+start_dev_server "$build_dir/bin/pellbrook_dev_server" "$work/dev" "$work/dev.log"
+port=$dev_server_port
+trap 'kill $dev_server_pid 2>/dev/null; wait $dev_server_pid 2>/dev/null; rm -rf "$work"' EXIT
 
 mkdir -p "$work/app/Ambervale/Pellbrook" && mkdir -m 700 "$work/xdg"
 printf '[General]\nprivacy_agreement_accepted=b:true\n' >"$work/app/Ambervale/Pellbrook/preferences.ini"

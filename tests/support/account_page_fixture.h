@@ -20,23 +20,13 @@ namespace pellbrook::test {
 // and the snack-bar messages the model told.
 class AccountPageTest : public ApiTestFixture {
  protected:
-  class SilentAnalytics final : public UserSessionAnalytics {
-   public:
-    QCoro::Task<> signIn(QString, QString) override { co_return; }
-    QCoro::Task<> signOff() override { co_return; }
-  };
-
   void SetUp() override {
     ApiTestFixture::SetUp();
     server->on("GET", "/v1/auth/user", [this](const RecordedRequest&) { return ScriptedReply::ok(userJson); });
     container = std::make_shared<state::Container>(std::vector<state::Override>{
         authApiServiceProvider.overrideWith(
             [this](state::Ref&) { return std::make_shared<AuthApiService>(*client); }),
-        currentUserProvider.overrideWith([](state::Ref& ref) {
-          auto collaborators = CurrentUserNotifier::Collaborators::defaults();
-          collaborators.analytics = std::make_shared<SilentAnalytics>();
-          return std::make_shared<CurrentUserNotifier>(ref.shared(), collaborators);
-        })});
+        currentUserWithoutAnalytics()});
     router = std::make_unique<AppRouter>(buildRouteTable(), QStringLiteral("/"));
   }
 

@@ -5,6 +5,8 @@
 #include "data/api/api_auth_hooks.h"
 #include "data/api/api_endpoint_config.h"
 #include "data/services/app_session.h"
+#include "data/services/auth_service.h"
+#include "ui/providers/current_user_provider.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
 #include "support/wait.h"
@@ -32,6 +34,29 @@ void ApiTestFixture::SetUp() {
   ApiClient::Options options;
   options.baseUrl = server->baseUrl();
   client = std::make_unique<ApiClient>(options);
+}
+
+namespace {
+class SilentAnalytics final : public UserSessionAnalytics {
+ public:
+  QCoro::Task<> signIn(QString, QString) override { co_return; }
+  QCoro::Task<> signOff() override { co_return; }
+};
+}  // namespace
+
+state::Override ApiTestFixture::currentUserWithoutAnalytics() {
+  return currentUserProvider.overrideWith([](state::Ref& ref) {
+    auto collaborators = CurrentUserNotifier::Collaborators::defaults();
+    collaborators.analytics = std::make_shared<SilentAnalytics>();
+    return std::make_shared<CurrentUserNotifier>(ref.shared(), collaborators);
+  });
+}
+
+state::Override ApiTestFixture::authServiceOnClient() {
+  return authServiceProvider.overrideWith([this](state::Ref&) {
+    return std::make_shared<AuthService>(std::make_shared<AuthApiService>(*client),
+                                         [] { return SecureStorageService::getDeviceId(); });
+  });
 }
 
 void ApiTestFixture::TearDown() {

@@ -11,6 +11,7 @@
 #include "core/async/clock.h"
 #include "core/platform/preferences_store.h"
 #include "core/platform/secure_store.h"
+#include "core/state/container.h"
 #include "data/api/api_client.h"
 #include "support/test_api_server.h"
 
@@ -28,6 +29,12 @@ class ApiTestFixture : public ::testing::Test {
   void cacheSignedInUser();
   std::optional<QString> storedAccessToken();
   qint64 nowSeconds() const { return clock->nowMs() / 1000; }
+
+  // `authServiceProvider` answering through `client` (the one there is when the
+  // service is built) with the secure store's device id.
+  state::Override authServiceOnClient();
+  // `currentUserProvider` as the app has it, with analytics that record nothing.
+  static state::Override currentUserWithoutAnalytics();
 
   // Starts every task before awaiting the first, as concurrent callers would.
   static QCoro::Task<std::vector<ApiResponse>> whenAll(std::vector<QCoro::Task<ApiResponse>> tasks);

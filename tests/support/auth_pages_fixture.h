@@ -29,10 +29,7 @@ class AuthPagesFixture : public ApiTestFixture {
   void SetUp() override {
     ApiTestFixture::SetUp();
     container = std::make_shared<state::Container>(std::vector<state::Override>{
-        authServiceProvider.overrideWith([this](state::Ref&) {
-          return std::make_shared<AuthService>(std::make_shared<AuthApiService>(*client),
-                                               [] { return SecureStorageService::getDeviceId(); });
-        }),
+        authServiceOnClient(),
         currentUserProvider.overrideWith([](state::Ref& ref) {
           auto collaborators = CurrentUserNotifier::Collaborators::defaults();
           collaborators.analytics = std::make_shared<NoAnalytics>();

@@ -81,4 +81,22 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
   if constexpr (!std::is_void_v<T>) co_return std::move(*state->value);
 }
 
+// Like withTimeout, with `message` as the whole text of the TimeoutError: the
+// words the user reads when the request took too long.
+template <class T>
+QCoro::Task<T> withTimeoutMessage(QCoro::Task<T> task, std::chrono::milliseconds limit, QString message) {
+  auto bounded = withTimeout(std::move(task), limit);
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(bounded);
+      co_return;
+    } else {
+      T value = co_await std::move(bounded);
+      co_return value;
+    }
+  } catch (const TimeoutError&) {
+    throw TimeoutError(message);
+  }
+}
+
 }  // namespace pellbrook

@@ -120,8 +120,7 @@ QCoro::Task<bool> NativeVendorLoginAdapter::isAvailable() {
 
 QCoro::Task<ExternalAuthCredential> NativeVendorLoginAdapter::authorize() {
   const NativeVendorAuthState state = co_await rememberedOrLoaded();
-  const bool available = co_await isAvailable();
-  if (!available || !state.provider()) {
+  if (!fullyAvailable(state)) {
     throw ExternalAuthorizationUnavailable(QStringLiteral("当前厂商账号暂不可用，请使用微信登录"));
   }
   QVariant result;

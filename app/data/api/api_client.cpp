@@ -472,7 +472,10 @@ QCoro::Task<> ApiClient::refreshWithFallback() {
     failure = std::current_exception();
   }
   co_await LegacyAuthMigrationService::recordTokenRefreshFailure();
-  if (!co_await canAutoGuestLogin()) {
+  // Awaits stay out of if conditions (see canAutoGuestLogin).
+  auto checkingGuest = canAutoGuestLogin();
+  const bool guestAllowed = co_await std::move(checkingGuest);
+  if (!guestAllowed) {
     co_await SecureStorageService::clearAuth();
     const auto response = responseOf(failure);
     raiseAuthEvent(response ? ApiReply::authErrorCode(response->body) : QStringLiteral("session_revoked"));
@@ -485,7 +488,9 @@ QCoro::Task<> ApiClient::refreshWithFallback() {
   } catch (const std::exception&) {
     // Judged by the token below.
   }
-  if (!co_await SecureStorageService::getAccessToken()) std::rethrow_exception(failure);
+  auto readingToken = SecureStorageService::getAccessToken();
+  const auto token = co_await std::move(readingToken);
+  if (!token) std::rethrow_exception(failure);
 }
 
 // ---- transfer ----

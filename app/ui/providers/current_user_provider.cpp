@@ -137,6 +137,12 @@ QCoro::Task<> CurrentUserNotifier::restoreStoredUser() {
     if (!isSessionEpochActive(epoch, QStringLiteral("load after tokens"))) co_return;
 
     const bool anyToken = (access && !access->isEmpty()) || (refresh && !refresh->isEmpty());
+    // Awaited before the branches: g++ 12 frees a task awaited in an if condition too early.
+    bool signedOut = false;
+    if (anyToken) {
+      auto readingSignedOut = SecureStorageService::isExplicitlySignedOut();
+      signedOut = co_await std::move(readingSignedOut);
+    }
     if (!anyToken) {
       log(QStringLiteral("⚠️ [UserProvider] 未找到有效认证信息，清理本地用户缓存"));
       co_await analytics->signOff();
@@ -144,7 +150,7 @@ QCoro::Task<> CurrentUserNotifier::restoreStoredUser() {
       co_await StorageService::clearUser();
       if (!alive) co_return;
       setState(std::nullopt);
-    } else if (co_await SecureStorageService::isExplicitlySignedOut()) {
+    } else if (signedOut) {
       if (!alive) co_return;
       log(QStringLiteral("⏭️ [UserProvider] 明确退出状态，保留匿名内容会话但不恢复账号"));
       co_await analytics->signOff();
@@ -527,7 +533,6 @@ QCoro::Task<> CurrentUserNotifier::completeExternalLogin(Json reply, QString lab
   if (!alive || !isSessionEpochActive(epoch, label + QStringLiteral(" after getUserInfo"))) co_return;
   setState(user);
   co_await collaborators_.saveUser(user);
-  co_await SecureStorageService::saveIsGuest(false);
   if (!alive) co_return;
   schedulePostLoginWarmup(user, epoch, label);
 }

@@ -22,11 +22,8 @@ class AccountPagesFlowTest : public test::DevServerTest {
  protected:
   void SetUp() override {
     DevServerTest::SetUp();
-    auto api = std::make_shared<AuthApiService>(*client);
     container = std::make_shared<state::Container>(std::vector<state::Override>{
-        authServiceProvider.overrideWith([api](state::Ref&) {
-          return std::make_shared<AuthService>(api, [] { return SecureStorageService::getDeviceId(); });
-        })});
+        authServiceOnClient()});
   }
   void TearDown() override {
     container->dispose();

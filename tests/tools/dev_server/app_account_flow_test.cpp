@@ -27,9 +27,7 @@ class AppAccountFlowTest : public test::DevServerTest {
     DevServerTest::SetUp();
     auto api = std::make_shared<AuthApiService>(*client);
     container = std::make_shared<state::Container>(std::vector<state::Override>{
-        authServiceProvider.overrideWith([api](state::Ref&) {
-          return std::make_shared<AuthService>(api, [] { return SecureStorageService::getDeviceId(); });
-        }),
+        authServiceOnClient(),
         authStatusPollerProvider.overrideWith([api](state::Ref& ref) {
           return std::make_shared<AuthStatusPoller>(ref.shared(), [api] { return api->getStatus(); });
         })});

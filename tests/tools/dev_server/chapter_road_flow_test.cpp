@@ -104,10 +104,7 @@ class ChapterRoadFlowTest : public test::DevServerTest, public ::testing::WithPa
         statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }));
     overrides.push_back(serverConfigFetchProvider.overrideWith(
         [c](state::Ref&) { return fetchInitData(std::make_shared<InitApiService>(*c)); }));
-    overrides.push_back(authServiceProvider.overrideWith([c](state::Ref&) {
-      return std::make_shared<AuthService>(std::make_shared<AuthApiService>(*c),
-                                           [] { return SecureStorageService::getDeviceId(); });
-    }));
+    overrides.push_back(authServiceOnClient());
     container = std::make_shared<state::Container>(std::move(overrides));
 
     registerAccount(kPhone, kPassword);

@@ -7,32 +7,16 @@
 
 #include "core/platform/qml_engine_setup.h"
 #include "support/quick_items.h"
+#include "support/router_view_fixture.h"
 #include "ui/navigation/app_router.h"
 
 using namespace pellbrook;
 
 namespace {
 
-class RouterViewTest : public ::testing::Test {
+class RouterViewTest : public test::RouterViewFixture {
  protected:
-  void SetUp() override {
-    configureQmlEngine(engine);
-    QQmlComponent component(&engine);
-    component.setData("import Pellbrook\nRouterView { width: 800; height: 600 }", QUrl());
-    view.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(view) << component.errorString().toStdString();
-    view->setProperty("router", QVariant::fromValue(&router));
-  }
-  QQuickItem* host() const {
-    auto* navigator = test::findQuickItem(view.get(), "rootNavigator");
-    return navigator ? navigator->property("currentItem").value<QQuickItem*>() : nullptr;
-  }
-  QQuickItem* loaded() const { return host() ? host()->property("item").value<QQuickItem*>() : nullptr; }
   bool hostFailed() const { return host()->property("failed").toBool(); }
-
-  QQmlEngine engine;
-  AppRouter router{buildRouteTable()};
-  std::unique_ptr<QQuickItem> view;
 };
 
 TEST_F(RouterViewTest, AnUnbuiltPageShowsThePlaceholderWithItsArguments) {

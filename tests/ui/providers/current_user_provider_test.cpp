@@ -77,10 +77,7 @@ class CurrentUserTest : public test::ApiTestFixture {
 
   std::shared_ptr<state::Container> makeContainer() {
     return std::make_shared<state::Container>(std::vector<state::Override>{
-        authServiceProvider.overrideWith([this](state::Ref&) {
-          return std::make_shared<AuthService>(std::make_shared<AuthApiService>(*client),
-                                               [] { return SecureStorageService::getDeviceId(); });
-        }),
+        authServiceOnClient(),
         wechatConfigServiceProvider.overrideWith([this](state::Ref&) {
           return std::make_shared<WechatConfigService>(
               std::make_shared<InitApiService>(*client), wechatSdk,

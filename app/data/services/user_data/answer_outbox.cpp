@@ -164,7 +164,8 @@ QCoro::Task<bool> AnswerOutbox::deliverAll() {
                                                   "WHERE refusals < ? AND (userId = ? OR userId = '') "
                                                   "ORDER BY seq LIMIT 1"),
                                    {qint64{kMaxRefusals}, userId});
-      return std::pair{rows, countRows(c)};
+      // The count is only needed once nothing is left to send.
+      return std::pair{rows, rows.empty() ? countRows(c) : qint64{0}};
     });
     const std::pair<SqlRows, qint64> read = co_await reading;
     if (!alive) co_return false;

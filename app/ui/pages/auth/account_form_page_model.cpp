@@ -1,6 +1,7 @@
 #include "ui/pages/auth/account_form_page_model.h"
 
 #include "app_bootstrap/app_bootstrap.h"
+#include "core/async/guard.h"
 #include "core/errors/app_error.h"
 #include "data/services/auth_service.h"
 #include "ui/providers/current_user_provider.h"
@@ -50,6 +51,22 @@ void AccountFormPageModel::setSubmitting(bool on) {
 void AccountFormPageModel::showMessage(const QString& text) { emit snackBar(text, kMessageMs); }
 
 void AccountFormPageModel::showError(std::exception_ptr error) { showMessage(friendlyErrorMessage(error)); }
+
+QCoro::Task<> AccountFormPageModel::submitAndClose(std::function<QCoro::Task<>()> request, QString successText) {
+  auto alive = guardOf(this);
+  setSubmitting(true);
+  try {
+    auto running = request();
+    co_await std::move(running);
+    if (alive) {
+      showMessage(successText);
+      closeWithSuccess();
+    }
+  } catch (...) {
+    if (alive) showError(std::current_exception());
+  }
+  if (alive) setSubmitting(false);
+}
 
 void AccountFormPageModel::closeWithSuccess() {
   if (!router_) return;

@@ -8,7 +8,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
+
+#include <QCoro/QCoroTask>
 
 #include "core/state/container.h"
 #include "ui/navigation/app_router.h"
@@ -63,6 +66,10 @@ class AccountFormPageModel : public QObject, public QQmlParserStatus {
   void showError(std::exception_ptr error);
   // Leaves with `true`, unless something else has been opened on top meanwhile.
   void closeWithSuccess();
+  // One submission after the page's own checks: the submitting flag around
+  // `request`, then `successText` and the page closed, or the failure shown.
+  // `request` runs to its end even when the page closes meanwhile.
+  QCoro::Task<> submitAndClose(std::function<QCoro::Task<>()> request, QString successText);
 
  private:
   std::shared_ptr<state::Container> container_;

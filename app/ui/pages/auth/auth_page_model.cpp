@@ -1,7 +1,6 @@
 #include "ui/pages/auth/auth_page_model.h"
 
 #include "app_bootstrap/app_bootstrap.h"
-#include "core/async/timeout.h"
 #include "core/errors/app_error.h"
 
 namespace pellbrook {
@@ -44,14 +43,5 @@ void AuthPageModel::open() {
 }
 
 QCoro::Task<> AuthPageModel::onEntered() { co_return; }
-
-QCoro::Task<> AuthPageModel::limited(QCoro::Task<> task, std::chrono::milliseconds limit, QString timeoutMessage) {
-  try {
-    auto bounded = withTimeout(std::move(task), limit);
-    co_await std::move(bounded);
-  } catch (const TimeoutError&) {
-    throw TimeoutError(timeoutMessage);
-  }
-}
 
 }  // namespace pellbrook

@@ -53,9 +53,6 @@ class AuthPageModel : public QObject, public QQmlParserStatus {
   std::shared_ptr<state::Container> container() const { return container_; }
   void showMessage(const QString& text) { emit snackBar(text, kSnackBarMs); }
 
-  // `task`, or a TimeoutError with `timeoutMessage` once `limit` has passed.
-  static QCoro::Task<> limited(QCoro::Task<> task, std::chrono::milliseconds limit, QString timeoutMessage);
-
  private:
   void open();
 

@@ -152,34 +152,25 @@ void BindPhonePageModel::submit() {
 
 QCoro::Task<> BindPhonePageModel::bindPhone() {
   if (submitting() || !validate() || mode_ == Mode::loading) co_return;
-  auto alive = guardOf(this);
-  setSubmitting(true);
-  const QString phone = phone_.trimmed();
-  const QString password = password_;  // as typed
   const Mode mode = mode_;
-  try {
-    const auto user = currentUser();
+  // The request starts while the page is there; the user is re-read once the
+  // new session is stored, even if the page closed meanwhile.
+  auto request = [this, user = currentUser(), mode, phone = phone_.trimmed(), password = password_ /* as typed */,
+                  code = code_.trimmed()]() -> QCoro::Task<> {
     if (mode == Mode::guest) {
       if (!container() || container()->isDisposed()) throw ServiceError(QStringLiteral("绑定失败"));
       auto bind = bindGuestAccount(container()->read(authApiServiceProvider), phone, password);
       co_await std::move(bind);
     } else {
-      auto setup = authService()->setupPhoneLogin(phone, password, code_.trimmed());
+      auto setup = authService()->setupPhoneLogin(phone, password, code);
       co_await std::move(setup);
     }
-    // The new session is stored; the user is re-read even if the page closed meanwhile.
     if (user) {
       auto refresh = user->refreshUser();
       co_await std::move(refresh);
     }
-    if (alive) {
-      showMessage(mode == Mode::guest ? QStringLiteral("绑定成功") : QStringLiteral("手机号登录已设置"));
-      closeWithSuccess();
-    }
-  } catch (...) {
-    if (alive) showError(std::current_exception());
-  }
-  if (alive) setSubmitting(false);
+  };
+  co_await submitAndClose(request, mode == Mode::guest ? QStringLiteral("绑定成功") : QStringLiteral("手机号登录已设置"));
 }
 
 QCoro::Task<> BindPhonePageModel::bindGuestAccount(std::shared_ptr<AuthApiService> api, QString phone,

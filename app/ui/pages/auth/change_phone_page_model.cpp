@@ -48,25 +48,17 @@ QCoro::Task<> ChangePhonePageModel::submitNewPhone() {
     showMessage(QStringLiteral("新手机号不能与当前手机号相同"));
     co_return;
   }
-  auto alive = guardOf(this);
-  setSubmitting(true);
-  try {
-    // Held here: the user is re-read even when the page closes meanwhile.
-    const auto user = currentUser();
+  // The user is held by the request: it is re-read even when the page closes meanwhile.
+  // The service is taken before the first wait, while the page is there.
+  auto request = [this, user = currentUser(), phone]() -> QCoro::Task<> {
     auto change = authService()->changePhone(phone);
     co_await std::move(change);
     if (user) {
       auto refresh = user->refreshUser();
       co_await std::move(refresh);
     }
-    if (alive) {
-      showMessage(QStringLiteral("手机号修改成功"));
-      closeWithSuccess();
-    }
-  } catch (...) {
-    if (alive) showError(std::current_exception());
-  }
-  if (alive) setSubmitting(false);
+  };
+  co_await submitAndClose(request, QStringLiteral("手机号修改成功"));
 }
 
 }  // namespace pellbrook

@@ -4,6 +4,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/async/timeout.h"
 #include "core/errors/app_error.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
@@ -103,10 +104,7 @@ QCoro::Task<> LoginViewModel::submit() {
     co_await std::move(signedIn);
     if (alive) finishSuccessfulLogin(true);
   } catch (...) {
-    if (alive) {
-      const QString text = friendlyErrorMessage(std::current_exception(), kSignInFallback);
-      showMessage(friendlyErrorMessage(text));
-    }
+    if (alive) showMessage(friendlyErrorMessage(std::current_exception(), kSignInFallback));
   }
   if (alive) setLoading(false);
 }
@@ -126,7 +124,7 @@ QCoro::Task<> LoginViewModel::signIn(QString phone, QString password) {
   try {
     auto attempt = notifier->login(phone, password);
     epoch = notifier->sessionEpoch();
-    auto bounded = limited(std::move(attempt), limit, QStringLiteral("登录请求超时，请检查网络后重试"));
+    auto bounded = withTimeoutMessage(std::move(attempt), limit, QStringLiteral("登录请求超时，请检查网络后重试"));
     co_await std::move(bounded);
   } catch (...) {
     loginFailure = std::current_exception();
@@ -138,7 +136,7 @@ QCoro::Task<> LoginViewModel::signIn(QString phone, QString password) {
     try {
       auto attempt = notifier->bindPhone(phone, password);
       epoch = notifier->sessionEpoch();
-      auto bounded = limited(std::move(attempt), limit, QStringLiteral("绑定手机号超时，请检查网络后重试"));
+      auto bounded = withTimeoutMessage(std::move(attempt), limit, QStringLiteral("绑定手机号超时，请检查网络后重试"));
       co_await std::move(bounded);
       bound = true;
     } catch (...) {

@@ -25,23 +25,6 @@ const QString kUnassignedWxApi = QStringLiteral("Unassigned WxApi");
 
 bool nonEmpty(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
-// The task's result, or a TimeoutError with `message` once `limit` has passed.
-template <class T>
-QCoro::Task<T> limited(QCoro::Task<T> task, std::chrono::milliseconds limit, QString message) {
-  auto bounded = withTimeout(std::move(task), limit);
-  try {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(bounded);
-      co_return;
-    } else {
-      T value = co_await std::move(bounded);
-      co_return value;
-    }
-  } catch (const TimeoutError&) {
-    throw TimeoutError(message);
-  }
-}
-
 QString textOf(const Json& value) {
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
   if (value.is_null()) return {};
@@ -341,14 +324,14 @@ QCoro::Task<> OtherPlatformSignInViewModel::handleAppleLogin() {
     auto user = container->read(currentUserProvider);
     const QString code = credential.authorizationCode.value_or(QString());
     if (bindingMode_) {
-      auto bind = limited(user->bindApple(code, *credential.identityToken, *credential.userIdentifier), limit, timeoutText);
+      auto bind = withTimeoutMessage(user->bindApple(code, *credential.identityToken, *credential.userIdentifier), limit, timeoutText);
       co_await std::move(bind);
       if (!alive) co_return;
       co_await loadExternalAccountState();
       if (!alive) co_return;
       show(QStringLiteral("Apple 账号已绑定"));
     } else {
-      auto login = limited(
+      auto login = withTimeoutMessage(
           user->appleLogin(code, credential.email, *credential.identityToken, *credential.userIdentifier), limit,
           timeoutText);
       co_await std::move(login);
@@ -436,7 +419,7 @@ QCoro::Task<> OtherPlatformSignInViewModel::handleWechatLogin() {
     if (!alive) co_return;
     if (!ready) throw ServiceError(kWechatUnavailable);
 
-    auto check = limited(isWechatInstalledWithRecovery(), collaborators_.wechatInstallCheckTimeout,
+    auto check = withTimeoutMessage(isWechatInstalledWithRecovery(), collaborators_.wechatInstallCheckTimeout,
                          QStringLiteral("微信环境检查超时，请稍后重试"));
     const bool installed = co_await std::move(check);
     if (!alive) co_return;
@@ -450,7 +433,7 @@ QCoro::Task<> OtherPlatformSignInViewModel::handleWechatLogin() {
     emit changed();
     startWechatAuthTimeout();
 
-    auto send = limited(requestWechatAuthWithRecovery(), collaborators_.wechatLaunchTimeout,
+    auto send = withTimeoutMessage(requestWechatAuthWithRecovery(), collaborators_.wechatLaunchTimeout,
                         QStringLiteral("唤起微信登录超时，请稍后重试"));
     const bool sent = co_await std::move(send);
     if (!alive) co_return;
@@ -489,14 +472,14 @@ QCoro::Task<> OtherPlatformSignInViewModel::signInWithWechat(QString code) {
   try {
     auto user = container->read(currentUserProvider);
     if (bindingMode_) {
-      auto bind = limited(user->bindWechat(code), collaborators_.requestTimeout, timeoutText);
+      auto bind = withTimeoutMessage(user->bindWechat(code), collaborators_.requestTimeout, timeoutText);
       co_await std::move(bind);
       if (!alive) co_return;
       co_await loadExternalAccountState();
       if (!alive) co_return;
       show(QStringLiteral("微信账号已绑定"));
     } else {
-      auto login = limited(user->wechatLogin(code), collaborators_.requestTimeout, timeoutText);
+      auto login = withTimeoutMessage(user->wechatLogin(code), collaborators_.requestTimeout, timeoutText);
       co_await std::move(login);
       co_await SecureStorageService::saveIsGuest(false);
       if (alive) emit finishSuccessfulLogin(QVariant());

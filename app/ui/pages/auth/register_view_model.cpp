@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "core/async/timeout.h"
 #include "core/errors/app_error.h"
 #include "data/services/auth_service.h"
 #include "ui/pages/auth/account_form_rules.h"
@@ -50,7 +51,7 @@ std::function<QCoro::Task<>()> RegisterViewModel::makeCodeRequest(std::shared_pt
   return [service, phone = phone(), limit = requestTimeout_]() -> QCoro::Task<> {
     if (!service) throw ServiceError(kNoService);
     auto request = service->sendVerificationCode(phone, /*isRegister=*/true);
-    auto bounded = limited(std::move(request), limit, QStringLiteral("验证码发送超时，请检查网络后重试"));
+    auto bounded = withTimeoutMessage(std::move(request), limit, QStringLiteral("验证码发送超时，请检查网络后重试"));
     co_await std::move(bounded);
   };
 }
@@ -60,7 +61,7 @@ std::function<QCoro::Task<>()> RegisterViewModel::makeSubmitRequest(std::shared_
           limit = requestTimeout_]() -> QCoro::Task<> {
     if (!service) throw ServiceError(kNoService);
     auto request = service->registerAccount(phone, nickname, password, code);
-    auto bounded = limited(std::move(request), limit, QStringLiteral("注册请求超时，请检查网络后重试"));
+    auto bounded = withTimeoutMessage(std::move(request), limit, QStringLiteral("注册请求超时，请检查网络后重试"));
     co_await std::move(bounded);
   };
 }

@@ -181,24 +181,13 @@ Item {
                                     Label { Layout.fillWidth: true; text: modelData.name; font.pixelSize: 14; wrapMode: Text.WordWrap; color: Theme.onSurface }
                                     Label { text: modelData.detailText; font.pixelSize: 12; color: "#757575" }
                                 }
-                                Button {
-                                    id: tutorial
+                                FilledButton {
                                     text: "教程"
+                                    implicitWidth: 64
+                                    fillColor: "#FF9800"
+                                    textColor: "white"
+                                    font.pixelSize: 13
                                     onClicked: vm.openTutorial(modelData.name)
-                                    // Orange with white text in every style.
-                                    contentItem: Label {
-                                        text: tutorial.text
-                                        color: "white"
-                                        font.pixelSize: 13
-                                        horizontalAlignment: Text.AlignHCenter
-                                        verticalAlignment: Text.AlignVCenter
-                                    }
-                                    background: Rectangle {
-                                        implicitWidth: 56
-                                        implicitHeight: 32
-                                        radius: 6
-                                        color: tutorial.down ? "#F57C00" : "#FF9800"
-                                    }
                                 }
                                 Button { text: "练习"; onClicked: vm.openChapter(modelData.id, modelData.name) }
                             }

@@ -36,12 +36,13 @@ void HomePlaceholderViewModel::setRouter(AppRouter* router) {
 void HomePlaceholderViewModel::connectSources() {
   subscriptions_.clear();
   if (!container_ || container_->isDisposed()) return;
-  subscriptions_.push_back(container_->listen(allSubjectsProvider, [this](const auto&) { update(); }));
-  subscriptions_.push_back(container_->listen(currentUserProvider, [this](const auto&) { update(); }));
-  update();
+  subscriptions_.push_back(container_->listen(allSubjectsProvider, [this](const auto&) { updateSubjects(); }));
+  subscriptions_.push_back(container_->listen(currentUserProvider, [this](const auto&) { updateAccount(); }));
+  updateSubjects();
+  updateAccount();
 }
 
-void HomePlaceholderViewModel::update() {
+void HomePlaceholderViewModel::updateSubjects() {
   if (!container_ || container_->isDisposed()) return;
   const auto value = container_->read(allSubjectsProvider);
   if (value.hasData()) {
@@ -55,10 +56,15 @@ void HomePlaceholderViewModel::update() {
   } else {
     subjectsStatus_ = QStringLiteral("loading");
   }
+  emit subjectsChanged();
+}
+
+void HomePlaceholderViewModel::updateAccount() {
+  if (!container_ || container_->isDisposed()) return;
   const auto& user = container_->read(currentUserProvider)->state();
   signedIn_ = user.has_value();
   userName_ = !user ? QString() : user->nickname.isEmpty() ? user->mobile : user->nickname;
-  emit changed();
+  emit accountChanged();
 }
 
 void HomePlaceholderViewModel::openSubject(const QString& subjectId) {
@@ -78,7 +84,7 @@ QCoro::Task<> HomePlaceholderViewModel::signOutNow() {
   if (signingOut_ || !container_ || container_->isDisposed() || !signedIn()) co_return;
   auto alive = guardOf(this);
   signingOut_ = true;
-  emit changed();
+  emit accountChanged();
   auto notifier = container_->read(currentUserProvider);
   QString failure;
   try {
@@ -88,7 +94,7 @@ QCoro::Task<> HomePlaceholderViewModel::signOutNow() {
   }
   if (!alive) co_return;
   signingOut_ = false;
-  update();
+  updateAccount();
   emit message(failure.isEmpty() ? QStringLiteral("已退出登录") : failure);
 }
 

@@ -25,12 +25,12 @@ class HomePlaceholderViewModel : public QObject, public QQmlParserStatus {
   Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(pellbrook::AppRouter* router READ router WRITE setRouter NOTIFY routerChanged)
   // Rows {id, name}, ordered as the bank orders them.
-  Q_PROPERTY(QVariantList subjects READ subjects NOTIFY changed)
+  Q_PROPERTY(QVariantList subjects READ subjects NOTIFY subjectsChanged)
   // "loading", "error", "empty" or "ready"
-  Q_PROPERTY(QString subjectsStatus READ subjectsStatus NOTIFY changed)
-  Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-  Q_PROPERTY(QString userName READ userName NOTIFY changed)
-  Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)
+  Q_PROPERTY(QString subjectsStatus READ subjectsStatus NOTIFY subjectsChanged)
+  Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
+  Q_PROPERTY(QString userName READ userName NOTIFY accountChanged)
+  Q_PROPERTY(bool signingOut READ signingOut NOTIFY accountChanged)
 
  public:
   static inline const QString kLogin = QStringLiteral("/login");
@@ -62,13 +62,16 @@ class HomePlaceholderViewModel : public QObject, public QQmlParserStatus {
 
  signals:
   void routerChanged();
-  void changed();
+  // Separate, so that a change of the user does not rebuild the subject rows.
+  void subjectsChanged();
+  void accountChanged();
   // A snack-bar text.
   void message(const QString& text);
 
  private:
   void connectSources();
-  void update();
+  void updateSubjects();
+  void updateAccount();
 
   std::shared_ptr<state::Container> container_;
   QPointer<AppRouter> router_;

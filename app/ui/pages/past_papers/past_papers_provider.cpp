@@ -165,7 +165,7 @@ QCoro::Task<> PastPapersNotifier::loadPapers(bool forceReload) {
       co_return;
     }
     allPapers_ = std::move(available);
-    setState(State::data(allPapers_));
+    state_ = State::data(allPapers_);  // published filtered, once, by applyFilters
   }
   applyFilters();
 }

@@ -214,11 +214,9 @@ Item {
         id: questionPage
         PracticeQuestionPage {
             id: questionItem
-            isCurrent: pageIndex === vm.currentIndex
             reciteMode: vm.isReciteMode
             fontMultiple: vm.fontMultiple
             dailyFooterShown: vm.dailyFooterShown
-            action: vm.action
             scrollMemory: questionScrollMemory
             onOptionTapped: (questionIndex, keys) => vm.answerQuestion(questionIndex, keys)
 

@@ -11,11 +11,9 @@ Item {
     id: root
     property int pageIndex
     property var question
-    property bool isCurrent
     property bool reciteMode
     property real fontMultiple: 1.0
     property bool dailyFooterShown
-    property string action
     property QtObject scrollMemory: null
 
     signal optionTapped(int questionIndex, string keys)
@@ -29,7 +27,6 @@ Item {
         fontMultiple: root.fontMultiple
         darkTheme: Theme.dark
         primaryColor: Theme.primary
-        action: root.action
         dailyFooterShown: root.dailyFooterShown
         onAnswerChosen: (questionIndex, keys) => root.optionTapped(questionIndex, keys)
     }

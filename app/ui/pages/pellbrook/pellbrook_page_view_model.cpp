@@ -21,12 +21,6 @@ const QString kSubmitFallback = QStringLiteral("已完成全部题目，但结�
 const QString kEssayFallback = QStringLiteral("答案已提交，但结算失败，请点击“完成每日打卡”重试");
 const QString kLeaveAfterFailure = QStringLiteral("作答已保存，再次返回可先离开，稍后再完成每日打卡");
 
-std::optional<QString> textArg(const QVariantMap& args, const char* key) {
-  const QVariant v = args.value(QLatin1String(key));
-  if (!v.isValid() || v.isNull()) return std::nullopt;
-  return v.toString();
-}
-
 // A session error as the user reads it: the state-error prefix is no part of the message.
 QString sessionErrorMessage(QString error) {
   static const QString kStatePrefix = QStringLiteral("Bad state: ");
@@ -147,8 +141,9 @@ void PellbrookPageViewModel::becomeReady() {
   if (routeReady_ || !container_ || container_->isDisposed()) return;
   routeReady_ = true;
   params_ = paramsFromArguments(arguments_);
+  sessionProvider_.emplace(pellbrookProvider(*params_));
   QPointer<PellbrookPageViewModel> self(this);
-  subscriptions_.push_back(container_->listen(pellbrookProvider(*params_), [self](const auto&) {
+  subscriptions_.push_back(container_->listen(*sessionProvider_, [self](const auto&) {
     if (self) self->onSessionChanged();
   }));
   subscriptions_.push_back(container_->listen(practiceSwipePagingSettingProvider, [self](const auto&) {
@@ -161,8 +156,8 @@ void PellbrookPageViewModel::becomeReady() {
 }
 
 std::shared_ptr<PellbrookNotifier> PellbrookPageViewModel::notifier() const {
-  if (!params_ || !container_ || container_->isDisposed()) return nullptr;
-  return container_->read(pellbrookProvider(*params_));
+  if (!sessionProvider_ || !container_ || container_->isDisposed()) return nullptr;
+  return container_->read(*sessionProvider_);
 }
 
 const PellbrookState* PellbrookPageViewModel::sessionState() const {
@@ -173,7 +168,13 @@ const PellbrookState* PellbrookPageViewModel::sessionState() const {
 void PellbrookPageViewModel::onSessionChanged() {
   const PellbrookState* s = sessionState();
   if (!s) return;
-  questions_.setQuestions(s->questions);
+  // Most publishes (a page turn, the card, the font) keep the question list as
+  // it was: the rows are rebuilt only when it changed. Holding the list keeps
+  // its data shared, so an edit elsewhere always detaches to new data.
+  if (s->questions.constData() != shownQuestions_.constData() || s->questions.size() != shownQuestions_.size()) {
+    shownQuestions_ = s->questions;
+    questions_.setQuestions(s->questions);
+  }
 
   // A failure recorded while the set is on screen (an answer that could not be
   // uploaded, a failed settlement) is a message; the pager stays.
@@ -191,6 +192,7 @@ void PellbrookPageViewModel::onSessionChanged() {
       logQuestionRawData(s->questions[index]);
     }
   }
+  refreshFooter();
   emit changed();
 }
 
@@ -214,7 +216,6 @@ QString PellbrookPageViewModel::bodyState() const {
 }
 
 bool PellbrookPageViewModel::loading() const { return bodyState() == QLatin1String("loading"); }
-bool PellbrookPageViewModel::empty() const { return bodyState() == QLatin1String("empty"); }
 
 QString PellbrookPageViewModel::errorText() const {
   const PellbrookState* s = sessionState();
@@ -222,38 +223,17 @@ QString PellbrookPageViewModel::errorText() const {
   return sessionErrorMessage(*s->error);
 }
 
-int PellbrookPageViewModel::currentIndex() const {
-  const PellbrookState* s = sessionState();
-  return s ? s->currentIndex : 0;
-}
-int PellbrookPageViewModel::totalQuestions() const {
-  const PellbrookState* s = sessionState();
-  return s ? s->totalQuestions : 0;
-}
-double PellbrookPageViewModel::progress() const {
-  const PellbrookState* s = sessionState();
-  return s ? s->progress : 0.0;
-}
-int PellbrookPageViewModel::rightCount() const {
-  const PellbrookState* s = sessionState();
-  return s ? s->rightCount : 0;
-}
+int PellbrookPageViewModel::currentIndex() const { return sessionField(&PellbrookState::currentIndex, 0); }
+int PellbrookPageViewModel::totalQuestions() const { return sessionField(&PellbrookState::totalQuestions, 0); }
+double PellbrookPageViewModel::progress() const { return sessionField(&PellbrookState::progress, 0.0); }
+int PellbrookPageViewModel::rightCount() const { return sessionField(&PellbrookState::rightCount, 0); }
 QDateTime PellbrookPageViewModel::startTime() const {
   const PellbrookState* s = sessionState();
   return s ? s->startTime : QDateTime::currentDateTime();
 }
-bool PellbrookPageViewModel::showAnswerCard() const {
-  const PellbrookState* s = sessionState();
-  return s && s->showAnswerCard;
-}
-bool PellbrookPageViewModel::isReciteMode() const {
-  const PellbrookState* s = sessionState();
-  return s && s->isReciteMode;
-}
-double PellbrookPageViewModel::fontMultiple() const {
-  const PellbrookState* s = sessionState();
-  return s ? s->fontMultiple : 1.0;
-}
+bool PellbrookPageViewModel::showAnswerCard() const { return sessionField(&PellbrookState::showAnswerCard, false); }
+bool PellbrookPageViewModel::isReciteMode() const { return sessionField(&PellbrookState::isReciteMode, false); }
+double PellbrookPageViewModel::fontMultiple() const { return sessionField(&PellbrookState::fontMultiple, 1.0); }
 
 bool PellbrookPageViewModel::swipeEnabled() const {
   if (!routeReady_ || !container_ || container_->isDisposed()) return true;
@@ -290,11 +270,16 @@ bool PellbrookPageViewModel::currentIsFavorite() const {
   return q && q->isFavorite;
 }
 
-DailyPracticeFooter PellbrookPageViewModel::footer() const {
+// Worked out when the session or the typed essay answers change, not on each
+// of the footer's property reads (the essay check decodes the question).
+void PellbrookPageViewModel::refreshFooter() {
   const PellbrookState* s = sessionState();
-  if (!s) return {};
+  if (!s) {
+    footer_ = {};
+    return;
+  }
   const QuestionViewModel* q = s->current();
-  return dailyPracticeFooter(*s, q && canSubmitEssayQuestion(*q, essayAnswersByQuestion_));
+  footer_ = dailyPracticeFooter(*s, q && canSubmitEssayQuestion(*q, essayAnswersByQuestion_));
 }
 
 double PellbrookPageViewModel::snapFontMultiple(double value) {
@@ -437,19 +422,14 @@ void PellbrookPageViewModel::setEssayAnswers(int questionIndex, const QVariantLi
     list << a;
   }
   essayAnswersByQuestion_.insert(questionIndex, list);
+  refreshFooter();
   emit changed();
-}
-
-bool PellbrookPageViewModel::canSubmitEssay(int questionIndex) const {
-  const PellbrookState* s = sessionState();
-  if (!s || questionIndex < 0 || questionIndex >= s->questions.size()) return false;
-  return canSubmitEssayQuestion(s->questions[questionIndex], essayAnswersByQuestion_);
 }
 
 // --- daily check-in finish -----------------------------------------------------------------
 
 void PellbrookPageViewModel::dailyFooterPressed() {
-  switch (footer().action) {
+  switch (footer_.action) {
     case DailyFooterAction::finalize:
       launch([](QCoro::Task<FinishOutcome> t) -> QCoro::Task<> { co_await std::move(t); }(finalizeDailyPractice()),
              QStringLiteral("完成每日打卡"));

@@ -20,6 +20,7 @@
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/pages/pellbrook/pellbrook_params.h"
+#include "ui/pages/pellbrook/pellbrook_provider.h"
 #include "ui/pages/pellbrook/practice_daily_finish.h"
 #include "ui/pages/pellbrook/practice_question_list_model.h"
 #include "ui/pages/pellbrook/practice_question_pager.h"
@@ -56,7 +57,6 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString bodyState READ bodyState NOTIFY changed)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-  Q_PROPERTY(bool empty READ empty NOTIFY changed)
   Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
   Q_PROPERTY(int totalQuestions READ totalQuestions NOTIFY changed)
   Q_PROPERTY(double progress READ progress NOTIFY changed)
@@ -118,7 +118,6 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   QString bodyState() const;
   bool loading() const;
   QString errorText() const;
-  bool empty() const;
   int currentIndex() const;
   int totalQuestions() const;
   double progress() const;
@@ -135,10 +134,10 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   bool canGoPrevious() const;
   bool canGoNext() const;
   bool currentIsFavorite() const;
-  bool dailyFooterShown() const { return footer().shown; }
-  QString dailyFooterHint() const { return footer().hint; }
-  QString dailyFooterButtonText() const { return footer().buttonText; }
-  bool dailyFooterButtonEnabled() const { return footer().buttonEnabled && !dailyActionBusy_; }
+  bool dailyFooterShown() const { return footer_.shown; }
+  QString dailyFooterHint() const { return footer_.hint; }
+  QString dailyFooterButtonText() const { return footer_.buttonText; }
+  bool dailyFooterButtonEnabled() const { return footer_.buttonEnabled && !dailyActionBusy_; }
   bool dailyActionBusy() const { return dailyActionBusy_; }
   PracticeQuestionListModel* questions() { return &questions_; }
   PracticePageController* pageController() { return &pageController_; }
@@ -164,7 +163,6 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void answerQuestion(int questionIndex, const QString& keys);
   // The essay section's sub-answers as typed ({index, answer, ...} maps).
   Q_INVOKABLE void setEssayAnswers(int questionIndex, const QVariantList& answers);
-  Q_INVOKABLE bool canSubmitEssay(int questionIndex) const;
   // The daily footer's button.
   Q_INVOKABLE void dailyFooterPressed();
 
@@ -199,8 +197,14 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   void becomeReady();
   void registerPopInterceptor();
   void onSessionChanged();
-  DailyPracticeFooter footer() const;
+  void refreshFooter();
   const PellbrookState* sessionState() const;
+  // One field of the session's state, or `fallback` before there is a session.
+  template <class T>
+  T sessionField(T PellbrookState::*field, T fallback) const {
+    const PellbrookState* s = sessionState();
+    return s ? s->*field : fallback;
+  }
   void movePageControllerTo(int target, bool animate);
   void syncPageController(int index);
   void prepareQuestionExit();
@@ -220,6 +224,11 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   bool started_ = false;
   bool routeReady_ = false;
   std::optional<PellbrookParams> params_;
+  QList<QuestionViewModel> shownQuestions_;  // the list the rows were built from
+  DailyPracticeFooter footer_;
+  // The session's member of the provider family, made once: every property
+  // read goes through it.
+  std::optional<std::remove_cvref_t<decltype(pellbrookProvider)>::Member> sessionProvider_;
   std::vector<state::Subscription> subscriptions_;
   PracticeQuestionListModel questions_;
   PracticePageController pageController_;

@@ -15,13 +15,13 @@ size_t hashOf(const std::optional<QStringList>& list) {
   return h;
 }
 
+}  // namespace
+
 std::optional<QString> textArg(const QVariantMap& args, const char* key) {
   const QVariant v = args.value(QLatin1String(key));
   if (!v.isValid() || v.isNull()) return std::nullopt;
   return v.toString();
 }
-
-}  // namespace
 
 PellbrookParams PellbrookParams::fromPageArguments(const QVariantMap& args) {
   PellbrookParams p;

@@ -36,4 +36,7 @@ struct PellbrookParams {
   size_t hash() const;
 };
 
+// A page argument as text; none when it is absent or null.
+std::optional<QString> textArg(const QVariantMap& args, const char* key);
+
 }  // namespace pellbrook

@@ -23,6 +23,8 @@ void PracticeQuestionPageModel::setQuestion(const QVariantMap& question) {
   question_ = question;
   vm_ = std::move(next);
   titleHtml_ = decodeDisplayHtml(vm_.question.title);
+  optionHtml_.clear();
+  for (const Answer& a : vm_.answers) optionHtml_ << trimEmptyHtmlEdges(a.content);
   analysisHtml_ = pellbrook::analysisHtml(vm_.question.parse);
   referenceAnswer_ = referenceAnswerText(vm_.question.parse);
   subQuestions_.clear();
@@ -60,12 +62,6 @@ void PracticeQuestionPageModel::setPrimaryColor(const QColor& color) {
   emit changed();
 }
 
-void PracticeQuestionPageModel::setAction(const QString& action) {
-  if (action == action_) return;
-  action_ = action;
-  emit changed();
-}
-
 void PracticeQuestionPageModel::setDailyFooterShown(bool shown) {
   if (shown == dailyFooterShown_) return;
   dailyFooterShown_ = shown;
@@ -92,12 +88,13 @@ QVariantList PracticeQuestionPageModel::options() const {
   if (isEssay()) return rows;
   // While a new answer is put together, the picks show instead of the old record.
   const bool judged = answered() && !composing();
-  for (const Answer& a : vm_.answers) {
+  for (std::size_t i = 0; i < vm_.answers.size(); ++i) {
+    const Answer& a = vm_.answers[i];
     const bool picked = composing() && picked_.contains(a.key);
     const bool chosen = composing() ? picked : isOptionChosen(vm_.content, a.key);
     const OptionLook look = optionLook(judged, a.isright == 1, chosen, darkTheme_, primaryColor_);
     rows << QVariantMap{{QStringLiteral("key"), a.key},
-                        {QStringLiteral("html"), trimEmptyHtmlEdges(a.content)},
+                        {QStringLiteral("html"), optionHtml_.value(static_cast<qsizetype>(i))},
                         {QStringLiteral("background"), look.background},
                         {QStringLiteral("border"), look.border},
                         {QStringLiteral("keyText"), look.keyText},

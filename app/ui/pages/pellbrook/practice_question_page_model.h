@@ -24,7 +24,6 @@ class PracticeQuestionPageModel : public QObject {
   Q_PROPERTY(qreal fontMultiple READ fontMultiple WRITE setFontMultiple NOTIFY changed)
   Q_PROPERTY(bool darkTheme READ darkTheme WRITE setDarkTheme NOTIFY changed)
   Q_PROPERTY(QColor primaryColor READ primaryColor WRITE setPrimaryColor NOTIFY changed)
-  Q_PROPERTY(QString action READ action WRITE setAction NOTIFY changed)
   Q_PROPERTY(bool dailyFooterShown READ dailyFooterShown WRITE setDailyFooterShown NOTIFY changed)
   // The question card.
   Q_PROPERTY(QString questionId READ questionId NOTIFY changed)
@@ -73,8 +72,6 @@ class PracticeQuestionPageModel : public QObject {
   void setDarkTheme(bool dark);
   QColor primaryColor() const { return primaryColor_; }
   void setPrimaryColor(const QColor& color);
-  QString action() const { return action_; }
-  void setAction(const QString& action);
   bool dailyFooterShown() const { return dailyFooterShown_; }
   void setDailyFooterShown(bool shown);
 
@@ -128,6 +125,7 @@ class PracticeQuestionPageModel : public QObject {
   QuestionViewModel vm_;
   // Derived once per question: decoding and deciphering are not free.
   QString titleHtml_;
+  QStringList optionHtml_;  // each option trimmed once per question
   QString analysisHtml_;
   QString referenceAnswer_;
   QVariantList subQuestions_;
@@ -136,7 +134,6 @@ class PracticeQuestionPageModel : public QObject {
   qreal fontMultiple_ = 1.0;
   bool darkTheme_ = false;
   QColor primaryColor_ = QColor(0xFF2196F3);
-  QString action_;
   bool dailyFooterShown_ = false;
 };
 

@@ -52,7 +52,7 @@ Item {
             objectName: "contactButton"
             Layout.topMargin: 12
             text: "联系客服注销账号"
-            fill: "#D32F2F"
+            fillColor: "#D32F2F"
             onClicked: vm.openCustomerService()
         }
     }

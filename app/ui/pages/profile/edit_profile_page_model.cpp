@@ -63,25 +63,17 @@ void EditProfilePageModel::submit() {
 
 QCoro::Task<> EditProfilePageModel::submitForm() {
   if (submitting() || !validate()) co_return;
-  auto alive = guardOf(this);
-  setSubmitting(true);
-  try {
-    // Held here: the user is re-read even when the page closes meanwhile.
-    const auto user = currentUser();
-    auto edit = authService()->editUser(nickname_.trimmed());
+  // The user is held by the request: it is re-read even when the page closes meanwhile.
+  // The service is taken before the first wait, while the page is there.
+  auto request = [this, user = currentUser(), nickname = nickname_.trimmed()]() -> QCoro::Task<> {
+    auto edit = authService()->editUser(nickname);
     co_await std::move(edit);
     if (user) {
       auto refresh = user->refreshUser();
       co_await std::move(refresh);
     }
-    if (alive) {
-      emit snackBar(QStringLiteral("用户信息修改成功"), kMessageMs);
-      closeWithSuccess();
-    }
-  } catch (...) {
-    if (alive) showError(std::current_exception());
-  }
-  if (alive) setSubmitting(false);
+  };
+  co_await submitAndClose(request, QStringLiteral("用户信息修改成功"));
 }
 
 }  // namespace pellbrook

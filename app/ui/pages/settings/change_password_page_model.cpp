@@ -52,22 +52,14 @@ void ChangePasswordPageModel::forgotPassword() {
 
 QCoro::Task<> ChangePasswordPageModel::changePassword() {
   if (submitting() || !validate()) co_return;
-  auto alive = guardOf(this);
-  setSubmitting(true);
-  try {
+  // Tokens stay valid for this session, so the user is not re-read.
+  auto request = [this]() -> QCoro::Task<> {
     auto user = currentUser();
     if (!user || !user->signedIn()) throw ServiceError(QStringLiteral("用户未登录"));
-    auto request = authService()->changePassword(newPassword_, oldPassword_);
-    co_await std::move(request);
-    if (alive) {
-      // Tokens stay valid for this session, so the user is not re-read.
-      emit snackBar(QStringLiteral("修改成功！"), kMessageMs);
-      closeWithSuccess();
-    }
-  } catch (...) {
-    if (alive) showError(std::current_exception());
-  }
-  if (alive) setSubmitting(false);
+    auto change = authService()->changePassword(newPassword_, oldPassword_);
+    co_await std::move(change);
+  };
+  co_await submitAndClose(request, QStringLiteral("修改成功！"));
 }
 
 }  // namespace pellbrook

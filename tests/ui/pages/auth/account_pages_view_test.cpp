@@ -8,6 +8,7 @@
 
 #include "core/platform/qml_engine_setup.h"
 #include "support/quick_items.h"
+#include "support/router_view_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/pages/settings/change_password_page_model.h"
@@ -15,25 +16,9 @@
 namespace pellbrook {
 namespace {
 
-class AccountPagesViewTest : public ::testing::Test {
+class AccountPagesViewTest : public test::RouterViewFixture {
  protected:
-  void SetUp() override {
-    configureQmlEngine(engine);
-    QQmlComponent component(&engine);
-    component.setData("import Pellbrook\nRouterView { width: 800; height: 600 }", QUrl());
-    view.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(view) << component.errorString().toStdString();
-    view->setProperty("router", QVariant::fromValue(&router));
-  }
-  QQuickItem* loaded() const {
-    auto* navigator = test::findQuickItem(view.get(), "rootNavigator");
-    auto* host = navigator ? navigator->property("currentItem").value<QQuickItem*>() : nullptr;
-    return host ? host->property("item").value<QQuickItem*>() : nullptr;
-  }
-
-  QQmlEngine engine;
-  AppRouter router{buildRouteTable(), QStringLiteral("/")};
-  std::unique_ptr<QQuickItem> view;
+  AccountPagesViewTest() : RouterViewFixture(QStringLiteral("/")) {}
 };
 
 TEST_F(AccountPagesViewTest, EachRouteShowsItsPage) {

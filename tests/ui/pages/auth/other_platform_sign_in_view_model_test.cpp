@@ -30,11 +30,6 @@ using namespace std::chrono_literals;
 using test::RecordedRequest;
 using test::ScriptedReply;
 
-class SilentAnalytics final : public UserSessionAnalytics {
- public:
-  QCoro::Task<> signIn(QString, QString) override { co_return; }
-  QCoro::Task<> signOff() override { co_return; }
-};
 
 const QString kIdentitiesPath = QStringLiteral("/v1/auth/external-identities");
 
@@ -56,20 +51,13 @@ class OtherPlatformSignInTest : public test::ApiTestFixture {
     identities(Json::array());
     container = std::make_shared<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(sharedPreferencesProvider, prefs),
-        authServiceProvider.overrideWith([this](state::Ref&) {
-          return std::make_shared<AuthService>(std::make_shared<AuthApiService>(*client),
-                                               [] { return SecureStorageService::getDeviceId(); });
-        }),
+        authServiceOnClient(),
         wechatConfigServiceProvider.overrideWith([this](state::Ref&) {
           return std::make_shared<WechatConfigService>(
               std::make_shared<InitApiService>(*client), sdk,
               WechatConfigService::Defaults{QStringLiteral("wx-default"), QStringLiteral("https://api.example/ql/")});
         }),
-        currentUserProvider.overrideWith([](state::Ref& ref) {
-          auto collaborators = CurrentUserNotifier::Collaborators::defaults();
-          collaborators.analytics = std::make_shared<SilentAnalytics>();
-          return std::make_shared<CurrentUserNotifier>(ref.shared(), collaborators);
-        })});
+        currentUserWithoutAnalytics()});
   }
   void TearDown() override {
     container->dispose();

@@ -15,11 +15,6 @@
 namespace pellbrook {
 namespace {
 
-class SilentAnalytics : public UserSessionAnalytics {
- public:
-  QCoro::Task<> signIn(QString, QString) override { co_return; }
-  QCoro::Task<> signOff() override { co_return; }
-};
 
 // The pager as the page lays it out: it shows a requested page at once and
 // reports it once the test lets it settle.
@@ -50,17 +45,9 @@ class PellbrookPageViewModelTest : public test::PracticeSessionFixture {
  protected:
   void SetUp() override {
     PracticeSessionFixture::SetUp();
-    ApiClient* c = client.get();
     shared = std::shared_ptr<state::Container>(makeContainer({
-        authServiceProvider.overrideWith([c](state::Ref&) {
-          return std::make_shared<AuthService>(std::make_shared<AuthApiService>(*c),
-                                               [] { return SecureStorageService::getDeviceId(); });
-        }),
-        currentUserProvider.overrideWith([](state::Ref& ref) {
-          auto collaborators = CurrentUserNotifier::Collaborators::defaults();
-          collaborators.analytics = std::make_shared<SilentAnalytics>();
-          return std::make_shared<CurrentUserNotifier>(ref.shared(), collaborators);
-        }),
+        authServiceOnClient(),
+        currentUserWithoutAnalytics(),
     }));
     router = std::make_unique<AppRouter>(buildRouteTable());
   }

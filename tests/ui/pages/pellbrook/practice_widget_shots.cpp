@@ -211,12 +211,10 @@ int main(int argc, char** argv) {
         visible: win.mode === "page"
         anchors.fill: parent
         pageIndex: 0
-        isCurrent: true
         question: win.pageQuestion
         reciteMode: win.pageRecite
         fontMultiple: 1.0
         dailyFooterShown: false
-        action: "chapter"
         scrollMemory: QuestionScrollMemory {}
       }
       property var pageQuestion: ({})

@@ -517,11 +517,9 @@ TEST(QuestionPageViewTest, TapsReachTheScreenAndTheOffsetIsRestored) {
             id: page
             anchors.fill: parent
             pageIndex: 0
-            isCurrent: true
             reciteMode: false
             fontMultiple: 1.0
             dailyFooterShown: true
-            action: "chapter"
             scrollMemory: memory
             onOptionTapped: (questionIndex, keys) => taps.push(questionIndex + ":" + keys)
         }

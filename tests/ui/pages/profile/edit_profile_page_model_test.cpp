@@ -98,11 +98,7 @@ TEST_F(EditProfilePageTest, AGuestIsShownWithItsDeviceAccount) {
     container->dispose();
     container = std::make_shared<state::Container>(std::vector<state::Override>{
         authApiServiceProvider.overrideWith([this](state::Ref&) { return std::make_shared<AuthApiService>(*client); }),
-        currentUserProvider.overrideWith([](state::Ref& ref) {
-          auto collaborators = CurrentUserNotifier::Collaborators::defaults();
-          collaborators.analytics = std::make_shared<SilentAnalytics>();
-          return std::make_shared<CurrentUserNotifier>(ref.shared(), collaborators);
-        })});
+        currentUserWithoutAnalytics()});
     signIn();
     auto model = openPage();
     EXPECT_EQ(model->account(), c.mobile);
