@@ -4,8 +4,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
 jobs=${PELLBROOK_JOBS:-$(nproc)}
-# Cache hits across checkouts in different folders (CI clones elsewhere).
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
-export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S "$root" -B "$build_dir" -G Ninja ${PELLBROOK_CMAKE_ARGS:-}
 cmake --build "$build_dir" -j "$jobs"
