@@ -1,5 +1,6 @@
 #include "ui/pages/chapter_list/chapter_list_models.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
