@@ -11,26 +11,26 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-
-#include <coroutine>
 #include <limits>
-#include <vector>
 
 #include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/api/api_auth_hooks.h"
+#include "data/api/api_client_internal.h"
 #include "data/api/api_endpoint_config.h"
 #include "data/api/api_reply.h"
 #include "data/api/timed_reply.h"
 #include "data/services/app_session.h"
 #include "data/services/legacy_auth_migration_service.h"
 #include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
 #include "utils/log_utils.h"
 #include "utils/secure_crypto.h"
 
 namespace pellbrook {
+
+using namespace api_client_internal;
+
 namespace {
 
 const QString kAuthPrefix = QStringLiteral("/v1/auth/");
@@ -42,69 +42,12 @@ using AuthOperation = std::function<QCoro::Task<>()>;
 
 QString bearer(const QString& token) { return QStringLiteral("Bearer ") + token; }
 
-void raiseAuthEvent(const QString& code) {
-  if (auto& hook = ApiAuthHooks::onAuthEvent()) hook(code);
-}
-
-ApiError::Request recordOf(const ApiRequest& request) { return {request.method, request.path}; }
-
-AppError clientGone() { return AppError(QStringLiteral("the client went away")); }
-
 ApiError cancelled(const ApiRequest& request) {
   return ApiError(ApiError::Kind::Cancel, recordOf(request), std::nullopt,
                   QStringLiteral("the client went away"));
 }
 
-std::optional<ApiError::Response> responseOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiError& e) {
-    return e.response();
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
-QString textOf(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
-
-// Built outside the coroutines: g++ 12 miscompiles braced JSON literals there.
-Json guestLoginBody(const QString& deviceId) {
-  Json body = Json::object();
-  body["DeviceId"] = deviceId.toStdString();
-  body["ClientType"] = "APP";
-  return body;
-}
-
-Json refreshBody(const QString& refreshToken, const QString& deviceId) {
-  Json body = Json::object();
-  body["RefreshToken"] = refreshToken.toStdString();
-  body["DeviceId"] = deviceId.toStdString();
-  body["ClientType"] = "APP";
-  return body;
-}
-
 }  // namespace
-
-// The one auth operation in flight; every request that needs it waits for it
-// and sees the same outcome.
-struct ApiClient::AuthFlight {
-  bool done = false;
-  std::exception_ptr error;
-  std::vector<std::coroutine_handle<>> waiters;
-};
-
-class ApiClient::AuthFlightAwaiter {
- public:
-  explicit AuthFlightAwaiter(std::shared_ptr<AuthFlight> flight) : flight_(std::move(flight)) {}
-  bool await_ready() const { return flight_->done; }
-  void await_suspend(std::coroutine_handle<> waiter) { flight_->waiters.push_back(waiter); }
-  void await_resume() const {
-    if (flight_->error) std::rethrow_exception(flight_->error);
-  }
-
- private:
-  std::shared_ptr<AuthFlight> flight_;
-};
 
 ApiClient::ApiClient(QObject* parent) : ApiClient(Options{}, parent) {}
 
@@ -310,187 +253,6 @@ QCoro::Task<> ApiClient::onRequest(ApiRequest& request) {
   }
   if (token) request.headers[kAuthorization] = bearer(*token);
   encryptBody(request);
-}
-
-QCoro::Task<bool> ApiClient::canAutoGuestLogin() {
-  // Awaited as a named local: g++ 12 destroys a task awaited inside an if
-  // condition too early, and the read's continuation then resumes freed memory.
-  auto readGuest = SecureStorageService::isGuest();
-  const bool guest = co_await std::move(readGuest);
-  if (guest) co_return true;
-  co_return !StorageService::hasCachedUser(*StorageService::sharedPreferences());
-}
-
-// ---- single flight ----
-
-QCoro::Task<> ApiClient::driveAuthFlight(QPointer<ApiClient> client, std::shared_ptr<AuthFlight> flight,
-                                         std::function<QCoro::Task<>()> operation) {
-  std::exception_ptr error;
-  try {
-    co_await operation();
-  } catch (...) {
-    error = std::current_exception();
-  }
-  // The slot is free before any waiter resumes.
-  if (client && client->pendingAuth_ == flight) client->pendingAuth_.reset();
-  flight->error = error;
-  flight->done = true;
-  const auto waiters = std::move(flight->waiters);
-  for (const auto waiter : waiters) waiter.resume();
-}
-
-QCoro::Task<> ApiClient::runAuthOperation(std::function<QCoro::Task<>()> operation) {
-  auto flight = pendingAuth_;
-  if (!flight) {
-    flight = std::make_shared<AuthFlight>();
-    pendingAuth_ = flight;
-    launch(driveAuthFlight(QPointer<ApiClient>(this), flight, std::move(operation)),
-           QStringLiteral("认证操作"));
-  }
-  AuthFlightAwaiter awaiter(flight);
-  co_await awaiter;
-}
-
-// ---- guest login and refresh ----
-
-QCoro::Task<> ApiClient::guestLogin() {
-  auto alive = guardOf(this);
-  try {
-    const QString deviceId = co_await SecureStorageService::getDeviceId();
-    if (!alive) throw clientGone();
-    if (deviceId.isEmpty()) {
-      logger().e(QStringLiteral("❌ 没有设备 ID，无法游客登录"));
-      co_return;
-    }
-    const ApiResponse reply = co_await post(QStringLiteral("/v1/auth/guest"), guestLoginBody(deviceId));
-    const Json& data = reply.data;
-    if (!data.is_object()) {
-      logger().e(QStringLiteral("❌ 游客登录失败: statusCode=%1, data=%2")
-                     .arg(reply.statusCode)
-                     .arg(QString::fromLatin1(data.type_name())));
-      throw AppError(QStringLiteral("Guest login failed with status %1").arg(reply.statusCode));
-    }
-    if (!data.contains("access_token") || !data.contains("refresh_token")) {
-      // Only the key names: the values may be credentials.
-      logger().e(QStringLiteral("❌ 响应缺少 token 字段: ") + ApiReply::keysOf(data));
-      throw AppError(QStringLiteral("Invalid guest login response"));
-    }
-    if (!data["access_token"].is_string() || !data["refresh_token"].is_string()) {
-      throw AppError(QStringLiteral("Invalid guest login response: tokens are not texts"));
-    }
-    co_await SecureStorageService::saveAccessToken(textOf(data["access_token"]));
-    co_await SecureStorageService::saveRefreshToken(textOf(data["refresh_token"]));
-    co_await SecureStorageService::saveIsGuest(true);
-    logger().i(QStringLiteral("✅ 游客登录成功"));
-  } catch (const std::exception& e) {
-    logger().e(QStringLiteral("❌ 游客登录失败: ") + errorText(e));
-    throw;
-  }
-}
-
-QCoro::Task<> ApiClient::refreshToken() {
-  auto alive = guardOf(this);
-  const auto refresh = co_await SecureStorageService::getRefreshToken();
-  const QString deviceId = co_await SecureStorageService::getDeviceId();
-  if (!alive) throw clientGone();
-  if (!refresh || deviceId.isEmpty()) {
-    const bool canGuest = co_await canAutoGuestLogin();
-    if (!alive) throw clientGone();
-    if (canGuest) {
-      logger().w(QStringLiteral("⚠️ 缺少刷新令牌，改为游客登录"));
-      co_await guestLogin();
-      co_return;
-    }
-    logger().w(QStringLiteral("⚠️ 缺少刷新令牌，会话结束"));
-    co_await SecureStorageService::clearAuth();
-    raiseAuthEvent(QStringLiteral("session_revoked"));
-    throw AppError(QStringLiteral("session_revoked"));
-  }
-
-  logger().i(QStringLiteral("🔄 刷新Token请求: ") + baseUrl() + QStringLiteral("/v1/auth/refresh"));
-  std::exception_ptr failure;
-  try {
-    const ApiResponse reply = co_await post(QStringLiteral("/v1/auth/refresh"), refreshBody(*refresh, deviceId));
-    const Json& data = reply.data;
-    if (!data.is_object()) {
-      logger().e(QStringLiteral("⏰ Refresh 失败: statusCode=%1, data=%2")
-                     .arg(reply.statusCode)
-                     .arg(QString::fromLatin1(data.type_name())));
-      throw ApiError(ApiError::Kind::Unknown, recordOf(reply.request),
-                     ApiError::Response{reply.statusCode, reply.body, reply.data},
-                     QStringLiteral("Refresh failed with status %1").arg(reply.statusCode));
-    }
-    const auto nonEmptyText = [&](const char* key) {
-      const auto it = data.find(key);
-      return it != data.end() && it->is_string() && !it->get<std::string>().empty();
-    };
-    if (!nonEmptyText("access_token") || !nonEmptyText("refresh_token")) {
-      logger().e(QStringLiteral("⏰ 响应缺少 token 字段: ") + ApiReply::keysOf(data));
-      throw AppError(QStringLiteral("Invalid refresh response"));
-    }
-    co_await SecureStorageService::saveAccessToken(textOf(data["access_token"]));
-    co_await SecureStorageService::saveRefreshToken(textOf(data["refresh_token"]));
-    const auto ver = data.find("ver");
-    if (ver != data.end() && !ver->is_null()) {
-      if (!ver->is_number_integer()) throw AppError(QStringLiteral("Invalid refresh response: ver"));
-      co_await SecureStorageService::saveVer(ver->get<qint64>());
-    }
-    raiseAuthEvent(QStringLiteral("refresh_success"));
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-
-  QString code;
-  const auto response = responseOf(failure);
-  if (response && response->statusCode == 401) {
-    code = ApiReply::authErrorCode(response->body);
-    logger().w(QStringLiteral("⏰ Refresh failed with error code: ") + code);
-  }
-  if (code == QLatin1String("invalid_refresh") || code == QLatin1String("refresh_revoked") ||
-      code == QLatin1String("session_revoked")) {
-    const bool canGuest = co_await canAutoGuestLogin();
-    if (!alive) throw clientGone();
-    if (canGuest) {
-      logger().i(QStringLiteral("⏰ 刷新令牌失效，改为游客登录"));
-      co_await guestLogin();
-      co_return;
-    }
-    co_await SecureStorageService::clearAuth();
-    raiseAuthEvent(code);
-  }
-  std::rethrow_exception(failure);
-}
-
-QCoro::Task<> ApiClient::refreshWithFallback() {
-  auto alive = guardOf(this);
-  std::exception_ptr failure;
-  try {
-    co_await refreshToken();
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  co_await LegacyAuthMigrationService::recordTokenRefreshFailure();
-  // Awaits stay out of if conditions (see canAutoGuestLogin).
-  auto checkingGuest = canAutoGuestLogin();
-  const bool guestAllowed = co_await std::move(checkingGuest);
-  if (!guestAllowed) {
-    co_await SecureStorageService::clearAuth();
-    const auto response = responseOf(failure);
-    raiseAuthEvent(response ? ApiReply::authErrorCode(response->body) : QStringLiteral("session_revoked"));
-    std::rethrow_exception(failure);
-  }
-  co_await SecureStorageService::clearTokens();
-  if (!alive) std::rethrow_exception(failure);
-  try {
-    co_await guestLogin();
-  } catch (const std::exception&) {
-    // Judged by the token below.
-  }
-  auto readingToken = SecureStorageService::getAccessToken();
-  const auto token = co_await std::move(readingToken);
-  if (!token) std::rethrow_exception(failure);
 }
 
 // ---- transfer ----
