@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include <QCoro/QCoroTimer>
+#include <algorithm>
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
@@ -34,34 +34,116 @@ AnswerOutbox::Kind kindOf(const QString& name) {
   return AnswerOutbox::Kind::Answer;
 }
 
-qint64 countRows(SqliteConnection& c) {
-  const SqlRows rows = c.query(QStringLiteral("SELECT COUNT(*) FROM answer_outbox WHERE refusals < ?"),
-                               {qint64{AnswerOutbox::kMaxRefusals}});
-  return std::get<qint64>(rows.front().value(0));
+QString describe(const AnswerOutbox::Entry& e) {
+  return QString::fromLatin1(kindName(e.kind)) + QLatin1Char(' ') + e.itemId;
+}
+
+// Every row, set-aside ones too, in the order kept; a row whose body is not
+// JSON any more cannot be sent and is left out.
+std::vector<AnswerOutbox::Entry> readRows(SqliteConnection& c) {
+  std::vector<AnswerOutbox::Entry> out;
+  for (const SqlRow& row : c.query(QStringLiteral("SELECT seq, kind, examId, itemId, body, userId, refusals "
+                                                  "FROM answer_outbox ORDER BY seq"))) {
+    Json body = Json::parse(std::get<QString>(row.value(4)).toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (body.is_discarded()) continue;
+    AnswerOutbox::Entry e;
+    e.seq = std::get<qint64>(row.value(0));
+    e.kind = kindOf(std::get<QString>(row.value(1)));
+    e.examId = std::get<QString>(row.value(2));
+    e.itemId = std::get<QString>(row.value(3));
+    e.body = std::move(body);
+    e.userId = std::get<QString>(row.value(5));
+    e.refusals = static_cast<int>(std::get<qint64>(row.value(6)));
+    out.push_back(std::move(e));
+  }
+  return out;
 }
 
 }  // namespace
 
 QCoro::Task<std::shared_ptr<AnswerOutbox>> AnswerOutbox::open(std::shared_ptr<SqliteDatabase> db, Sender sender,
                                                               Owner owner) {
-  auto counting = db->run([](SqliteConnection& c) { return countRows(c); });
-  const qint64 pending = co_await counting;
-  auto outbox = std::make_shared<AnswerOutbox>(db, std::move(sender), std::move(owner), static_cast<int>(pending));
-  if (pending > 0) outbox->flushInBackground();
+  std::vector<Entry> entries;
+  bool keeps = db != nullptr;
+  if (db) {
+    try {
+      auto reading = db->run([](SqliteConnection& c) { return readRows(c); });
+      entries = co_await reading;
+    } catch (const std::exception& e) {
+      keeps = false;
+      LogUtils::log(QStringLiteral("⚠️ 本地答题暂存不可用，作答只在本次运行中暂存: ") + errorText(e));
+    }
+  }
+  auto outbox = std::make_shared<AnswerOutbox>(db, std::move(sender), std::move(owner), std::move(entries), keeps);
+  // What an earlier run left goes out once the outbox is in use, not while it opens.
+  if (outbox->pendingCount() > 0) {
+    QMetaObject::invokeMethod(outbox.get(), &AnswerOutbox::flushInBackground, Qt::QueuedConnection);
+  }
   co_return outbox;
 }
 
-AnswerOutbox::AnswerOutbox(std::shared_ptr<SqliteDatabase> db, Sender sender, Owner owner, int pending)
-    : db_(std::move(db)), sender_(std::move(sender)), owner_(std::move(owner)), pending_(pending) {
+AnswerOutbox::AnswerOutbox(std::shared_ptr<SqliteDatabase> db, Sender sender, Owner owner, std::vector<Entry> entries,
+                           bool keepsOffline)
+    : db_(std::move(db)),
+      sender_(std::move(sender)),
+      owner_(std::move(owner)),
+      entries_(std::move(entries)),
+      keepsOffline_(keepsOffline) {
+  for (Entry& e : entries_) e.key = nextKey_++;
   retry_.setInterval(kDefaultRetryMs);
   connect(&retry_, &QTimer::timeout, this, [this] { flushInBackground(); });
-  if (pending_ > 0) retry_.start();
+  if (pendingCount() > 0) retry_.start();
+}
+
+// Flushes still waiting for a delivery end with it.
+AnswerOutbox::~AnswerOutbox() {
+  for (auto& waiter : waiters_) waiter.complete(false);
 }
 
 void AnswerOutbox::setRetryInterval(int ms) {
   retry_.setInterval(ms);
   if (ms <= 0) retry_.stop();
-  else if (pending_ > 0) retry_.start();
+  else if (pendingCount() > 0) retry_.start();
+}
+
+int AnswerOutbox::pendingCount() const {
+  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.setAside(); }));
+}
+
+AnswerOutbox::RecordStatus AnswerOutbox::statusOf(const QString& examId) const {
+  RecordStatus status;
+  for (const Entry& e : entries_) {
+    if (e.kind != Kind::Answer || e.examId != examId) continue;
+    if (e.setAside()) ++status.setAside;
+    else ++status.waiting;
+    status.unsavedQuestions.insert(toQString(e.body.value("questionId", std::string())));
+  }
+  return status;
+}
+
+bool AnswerOutbox::isWaiting(Kind kind, const QString& itemId) const { return fateOf(kind, itemId) == Fate::Waiting; }
+
+AnswerOutbox::Fate AnswerOutbox::fateOf(Kind kind, const QString& itemId) const {
+  for (const Entry& e : entries_) {
+    if (e.kind == kind && e.itemId == itemId) return e.setAside() ? Fate::SetAside : Fate::Waiting;
+  }
+  return Fate::Delivered;
+}
+
+QCoro::Task<std::vector<AnswerOutbox::Entry>> AnswerOutbox::entries() {
+  std::vector<Entry> waiting;
+  std::copy_if(entries_.begin(), entries_.end(), std::back_inserter(waiting), [](const Entry& e) { return !e.setAside(); });
+  co_return waiting;
+}
+
+QCoro::Task<int> AnswerOutbox::setAsideAnswers() {
+  auto alive = guardOf(this);
+  auto asking = currentOwner();
+  const QString userId = co_await asking;
+  if (!alive) co_return 0;
+  co_return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+    return e.kind == Kind::Answer && e.setAside() && (e.userId == userId || e.userId.isEmpty());
+  }));
 }
 
 QCoro::Task<QString> AnswerOutbox::currentOwner() {
@@ -71,33 +153,34 @@ QCoro::Task<QString> AnswerOutbox::currentOwner() {
   co_return id;
 }
 
-bool AnswerOutbox::accepted(const ApiResponse& reply) {
-  auto it = reply.data.find("success");
-  return reply.data.is_object() && it != reply.data.end() && it->is_boolean() && it->get<bool>();
+// Only a reply that opened into the envelope, whose `success` is a boolean,
+// says yes or no; anything else tells nothing about the entry.
+AnswerOutbox::Verdict AnswerOutbox::verdictOf(const ApiResponse& reply) {
+  const Json& data = reply.data;
+  const auto it = data.is_object() ? data.find("success") : data.end();
+  if (!data.is_object() || it == data.end() || !it->is_boolean()) return Verdict::Unreadable;
+  return it->get<bool>() ? Verdict::Accepted : Verdict::Refused;
 }
 
-void AnswerOutbox::setPending(int count) {
-  if (count == pending_) return;
-  pending_ = count;
-  if (pending_ > 0 && retry_.interval() > 0 && !retry_.isActive()) retry_.start();
-  if (pending_ == 0) retry_.stop();
-  emit pendingChanged(pending_);
+AnswerOutbox::Entry* AnswerOutbox::find(quint64 key) {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [key](const Entry& e) { return e.key == key; });
+  return it == entries_.end() ? nullptr : &*it;
 }
 
-QCoro::Task<std::vector<AnswerOutbox::Entry>> AnswerOutbox::entries() {
-  auto reading = db_->run([](SqliteConnection& c) {
-    std::vector<Entry> out;
-    for (const SqlRow& row : c.query(QStringLiteral(
-             "SELECT seq, kind, examId, itemId, body FROM answer_outbox WHERE refusals < ? ORDER BY seq"),
-             {qint64{kMaxRefusals}})) {
-      out.push_back(Entry{std::get<qint64>(row.value(0)), kindOf(std::get<QString>(row.value(1))),
-                          std::get<QString>(row.value(2)), std::get<QString>(row.value(3)),
-                          Json::parse(std::get<QString>(row.value(4)).toStdString())});
-    }
-    return out;
-  });
-  std::vector<Entry> list = co_await reading;
-  co_return list;
+void AnswerOutbox::remove(quint64 key) {
+  std::erase_if(entries_, [key](const Entry& e) { return e.key == key; });
+}
+
+void AnswerOutbox::setKeepsOffline(bool keeps) {
+  if (keeps == keepsOffline_) return;
+  keepsOffline_ = keeps;
+  if (!keeps) LogUtils::log(QStringLiteral("⚠️ 本地答题暂存不可用，作答只在本次运行中暂存"));
+}
+
+void AnswerOutbox::afterChange() {
+  if (pendingCount() == 0) retry_.stop();
+  else if (retry_.interval() > 0 && !retry_.isActive()) retry_.start();
+  emit changed();
 }
 
 QCoro::Task<> AnswerOutbox::enqueue(Kind kind, QString examId, QString itemId, Json body) {
@@ -105,18 +188,40 @@ QCoro::Task<> AnswerOutbox::enqueue(Kind kind, QString examId, QString itemId, J
   auto asking = currentOwner();
   QString userId = co_await asking;
   if (!alive) co_return;
-  const QString text = toQString(body.dump());
-  const QString name = QString::fromLatin1(kindName(kind));
-  auto writing = db_->run([name, examId, itemId, text, userId](SqliteConnection& c) {
-    c.execute(QStringLiteral("INSERT INTO answer_outbox (kind, examId, itemId, body, createTime, userId) "
-                             "VALUES (?, ?, ?, ?, ?, ?)"),
-              {name, examId, itemId, text, QDateTime::currentMSecsSinceEpoch(), userId});
-    return countRows(c);
-  });
-  const qint64 count = co_await writing;
-  if (!alive) co_return;
-  LogUtils::log(QStringLiteral("📥 答题记录暂存本地，待联网后上传: ") + name + QLatin1Char(' ') + itemId);
-  setPending(static_cast<int>(count));
+  Entry entry{0, kind, examId, itemId, body, userId, 0, nextKey_++};
+  if (db_) {
+    const QString text = toQString(body.dump());
+    const QString name = QString::fromLatin1(kindName(kind));
+    try {
+      auto writing = db_->run([name, examId, itemId, text, userId](SqliteConnection& c) {
+        const SqlRows rows = c.query(QStringLiteral("INSERT INTO answer_outbox (kind, examId, itemId, body, createTime, "
+                                                    "userId) VALUES (?, ?, ?, ?, ?, ?) RETURNING seq"),
+                                     {name, examId, itemId, text, QDateTime::currentMSecsSinceEpoch(), userId});
+        return std::get<qint64>(rows.front().value(0));
+      });
+      entry.seq = co_await writing;
+      if (!alive) co_return;
+      setKeepsOffline(true);
+    } catch (const std::exception& e) {
+      if (!alive) co_return;
+      LogUtils::log(QStringLiteral("❌ 答题记录无法写入本地暂存: ") + errorText(e));
+      setKeepsOffline(false);
+    }
+  }
+  LogUtils::log(QStringLiteral("📥 答题记录暂存，待上传: ") + describe(entry));
+  entries_.push_back(std::move(entry));
+  afterChange();
+}
+
+QCoro::Task<AnswerOutbox::Fate> AnswerOutbox::send(Kind kind, QString examId, QString itemId, Json body) {
+  auto alive = guardOf(this);
+  auto keeping = enqueue(kind, examId, itemId, std::move(body));
+  co_await keeping;
+  if (!alive) co_return Fate::Waiting;
+  auto flushing = flush();
+  co_await flushing;
+  if (!alive) co_return Fate::Waiting;
+  co_return fateOf(kind, itemId);
 }
 
 void AnswerOutbox::flushInBackground() {
@@ -131,97 +236,155 @@ void AnswerOutbox::flushInBackground() {
 QCoro::Task<bool> AnswerOutbox::flush() {
   auto alive = guardOf(this);
   if (flushing_) {
-    // The running delivery goes round once more and picks up what came since.
+    // The running delivery goes round once more, picks up what came since,
+    // and wakes this caller with its result.
     again_ = true;
-    while (alive && flushing_) {
-      auto pause = QCoro::sleepFor(std::chrono::milliseconds(10));
-      co_await pause;
-    }
-    co_return alive && lastFlushEmptied_;
+    OneShot<bool> mine;
+    waiters_.push_back(mine);
+    auto waiting = mine.wait(std::chrono::milliseconds(-1));
+    const std::optional<bool> result = co_await waiting;
+    co_return alive && result.value_or(false);
   }
   flushing_ = true;
   bool empty = false;
   do {
     again_ = false;
-    auto delivering = deliverAll();
-    empty = co_await delivering;
+    try {
+      auto delivering = deliverAll();
+      empty = co_await delivering;
+    } catch (const std::exception& e) {
+      // Whatever went wrong, the next flush must be able to run.
+      LogUtils::log(QStringLiteral("⚠️ 暂存答题记录补传中断: ") + errorText(e));
+      empty = false;
+    }
     if (!alive) co_return false;
   } while (again_);
   flushing_ = false;
-  lastFlushEmptied_ = empty;
+  for (auto& waiter : std::exchange(waiters_, {})) waiter.complete(empty);
   co_return empty;
 }
 
 QCoro::Task<bool> AnswerOutbox::deliverAll() {
   auto alive = guardOf(this);
   auto asking = currentOwner();
-  QString userId = co_await asking;
+  const QString userId = co_await asking;
   if (!alive) co_return false;
   while (true) {
     // Entries kept before they carried a user go out with whoever is signed in.
-    auto reading = db_->run([userId](SqliteConnection& c) {
-      const SqlRows rows = c.query(QStringLiteral("SELECT seq, kind, examId, itemId, body FROM answer_outbox "
-                                                  "WHERE refusals < ? AND (userId = ? OR userId = '') "
-                                                  "ORDER BY seq LIMIT 1"),
-                                   {qint64{kMaxRefusals}, userId});
-      // The count is only needed once nothing is left to send.
-      return std::pair{rows, rows.empty() ? countRows(c) : qint64{0}};
+    auto next = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+      return !e.setAside() && (e.userId == userId || e.userId.isEmpty());
     });
-    const std::pair<SqlRows, qint64> read = co_await reading;
-    if (!alive) co_return false;
-    const SqlRows& rows = read.first;
-    if (rows.empty()) {
-      setPending(static_cast<int>(read.second));
-      co_return true;
-    }
-    const SqlRow& row = rows.front();
-    const qint64 seq = std::get<qint64>(row.value(0));
-    const Kind kind = kindOf(std::get<QString>(row.value(1)));
-    const QString examId = std::get<QString>(row.value(2));
-    const QString itemId = std::get<QString>(row.value(3));
-    Json body = Json::parse(std::get<QString>(row.value(4)).toStdString());
+    if (next == entries_.end()) co_return true;
+    const Entry entry = *next;
+
+    Verdict verdict = Verdict::Unreadable;
+    QString reason;
     try {
-      auto sending = sender_(kind, std::move(body));
-      ApiResponse reply = co_await sending;
+      auto sending = sender_(entry.kind, entry.body);
+      const ApiResponse reply = co_await sending;
       if (!alive) co_return false;
-      if (!accepted(reply)) {
-        auto counting = db_->run([seq](SqliteConnection& c) {
-          c.execute(QStringLiteral("UPDATE answer_outbox SET refusals = refusals + 1 WHERE seq = ?"), {seq});
-          const SqlRows r = c.query(QStringLiteral("SELECT refusals FROM answer_outbox WHERE seq = ?"), {seq});
-          return std::pair{r.empty() ? qint64{0} : std::get<qint64>(r.front().value(0)), countRows(c)};
-        });
-        const std::pair<qint64, qint64> counted = co_await counting;
-        const qint64 refusals = counted.first, left = counted.second;
-        if (!alive) co_return false;
-        if (refusals < kMaxRefusals) {
-          LogUtils::log(QStringLiteral("⚠️ 暂存答题记录被服务器拒绝，稍后重试: ") + toQString(reply.data.dump()));
-          co_return false;
-        }
-        LogUtils::log(QStringLiteral("⚠️ 暂存答题记录多次被服务器拒绝，已搁置: ") + QString::fromLatin1(kindName(kind)) +
-                      QLatin1Char(' ') + itemId + QLatin1Char(' ') + toQString(reply.data.dump()));
-        setPending(static_cast<int>(left));
-        continue;
-      }
+      verdict = verdictOf(reply);
+      reason = toQString(reply.data.dump(-1, ' ', false, Json::error_handler_t::replace)).left(200);
     } catch (const std::exception& e) {
-      LogUtils::log(QStringLiteral("⚠️ 暂存答题记录上传失败，稍后重试: ") + errorText(e));
+      if (!alive) co_return false;
+      reason = errorText(e);
+    }
+
+    if (verdict == Verdict::Unreadable) {
+      LogUtils::log(QStringLiteral("⚠️ 暂存答题记录上传失败，稍后重试: ") + describe(entry) + QLatin1Char(' ') + reason);
       co_return false;
     }
-    auto removing = db_->run([seq](SqliteConnection& c) {
-      c.execute(QStringLiteral("DELETE FROM answer_outbox WHERE seq = ?"), {seq});
-      return countRows(c);
-    });
-    const qint64 left = co_await removing;
-    if (!alive) co_return false;
-    LogUtils::log(QStringLiteral("✅ 暂存答题记录已上传: ") + QString::fromLatin1(kindName(kind)) + QLatin1Char(' ') + itemId);
-    setPending(static_cast<int>(left));
-    emit delivered(kind, examId, itemId);
+    if (verdict == Verdict::Accepted || entry.kind == Kind::ClearState) {
+      // A wrong-answer mark the server will not clear is no answer of the
+      // user's: it is dropped rather than held against what follows.
+      if (verdict == Verdict::Accepted) {
+        LogUtils::log(QStringLiteral("✅ 暂存答题记录已上传: ") + describe(entry));
+      } else {
+        LogUtils::log(QStringLiteral("答对移除失败: ") + reason);
+      }
+      remove(entry.key);
+      if (entry.seq > 0) {
+        auto deleting = db_->run([seq = entry.seq](SqliteConnection& c) {
+          c.execute(QStringLiteral("DELETE FROM answer_outbox WHERE seq = ?"), {seq});
+        });
+        try {
+          co_await deleting;
+        } catch (const std::exception& e) {
+          // The row goes out again at a later start; the server knows the id.
+          LogUtils::log(QStringLiteral("⚠️ 暂存答题记录删除失败: ") + errorText(e));
+        }
+        if (!alive) co_return false;
+      }
+      afterChange();
+      if (verdict == Verdict::Accepted) emit delivered(entry.kind, entry.examId, entry.itemId);
+      continue;
+    }
+
+    Entry* refused = find(entry.key);
+    if (!refused) continue;
+    const int refusals = ++refused->refusals;
+    if (entry.seq > 0) {
+      auto counting = db_->run([seq = entry.seq, refusals](SqliteConnection& c) {
+        c.execute(QStringLiteral("UPDATE answer_outbox SET refusals = ? WHERE seq = ?"), {qint64{refusals}, seq});
+      });
+      try {
+        co_await counting;
+      } catch (const std::exception& e) {
+        LogUtils::log(QStringLiteral("⚠️ 暂存答题记录拒绝次数未能记下: ") + errorText(e));
+      }
+      if (!alive) co_return false;
+    }
+    if (refusals < kMaxRefusals) {
+      LogUtils::log(QStringLiteral("⚠️ 暂存答题记录被服务器拒绝，稍后重试: ") + describe(entry) + QLatin1Char(' ') + reason);
+      afterChange();
+      co_return false;
+    }
+    LogUtils::log(QStringLiteral("⚠️ 暂存答题记录多次被服务器拒绝，已搁置: ") + describe(entry) + QLatin1Char(' ') + reason);
+    afterChange();
   }
+}
+
+QCoro::Task<bool> AnswerOutbox::retrySetAside(QString examId) {
+  auto alive = guardOf(this);
+  auto asking = currentOwner();
+  const QString userId = co_await asking;
+  if (!alive) co_return false;
+  std::vector<qint64> seqs;
+  for (Entry& e : entries_) {
+    if (!e.setAside() || (!e.userId.isEmpty() && e.userId != userId)) continue;
+    if (!examId.isEmpty() && e.examId != examId) continue;
+    e.refusals = 0;
+    if (e.seq > 0) seqs.push_back(e.seq);
+  }
+  if (!seqs.empty()) {
+    auto resetting = db_->run([seqs](SqliteConnection& c) {
+      c.transaction([&] {
+        for (qint64 seq : seqs) c.execute(QStringLiteral("UPDATE answer_outbox SET refusals = 0 WHERE seq = ?"), {seq});
+      });
+    });
+    try {
+      co_await resetting;
+    } catch (const std::exception& e) {
+      LogUtils::log(QStringLiteral("⚠️ 搁置的答题记录未能恢复到本地暂存: ") + errorText(e));
+    }
+    if (!alive) co_return false;
+  }
+  afterChange();
+  auto flushing = flush();
+  const bool empty = co_await flushing;
+  co_return empty;
 }
 
 namespace {
 QCoro::Task<std::shared_ptr<AnswerOutbox>> makeOutbox(std::shared_ptr<state::Ref> ref) {
-  auto waiting = watchFuture(ref, userSqliteProvider);
-  DatabaseHandle db = co_await waiting;
+  std::shared_ptr<SqliteDatabase> db;
+  try {
+    auto waiting = watchFuture(ref, userSqliteProvider);
+    db = co_await waiting;
+  } catch (const std::exception& e) {
+    // Answers are still sent; they just cannot wait on disk.
+    LogUtils::log(QStringLiteral("⚠️ 用户数据库不可用，答题暂存只在本次运行中有效: ") + errorText(e));
+  }
   auto exams = ref->watch(examApiServiceProvider);
   auto answers = ref->watch(answerApiServiceProvider);
   auto users = ref->watch(userApiServiceProvider);
