@@ -70,13 +70,12 @@ QString expectedStatistics(bool tree, int count, int done, int right) {
 }
 
 // The keys a user picks on a shown choice question to answer it right or wrong.
-QString keysFor(const QVariantMap& question, bool right) {
+QString keysFor(const QuestionViewModel* question, bool right) {
   QString rightKeys;
   QString wrongKey;
-  for (const QVariant& value : question.value("answers").toList()) {
-    const QVariantMap option = value.toMap();
-    if (option.value("isright").toInt() != 0) rightKeys += option.value("key").toString();
-    else if (wrongKey.isEmpty()) wrongKey = option.value("key").toString();
+  for (const Answer& option : question ? question->answers : std::vector<Answer>{}) {
+    if (option.isright != 0) rightKeys += option.key;
+    else if (wrongKey.isEmpty()) wrongKey = option.key;
   }
   return right ? rightKeys : wrongKey;
 }
@@ -208,7 +207,7 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
   for (int i = 0; i < static_cast<int>(verdicts.size()); ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(screen.currentIndex(), i);
-    const QString keys = keysFor(screen.questions()->questionAt(i), verdicts[i]);
+    const QString keys = keysFor(screen.questions()->at(i), verdicts[i]);
     ASSERT_FALSE(keys.isEmpty()) << "a choice question";
     test::waitFor(screen.answer(i, keys));
     const QVariantMap answered = screen.questions()->questionAt(i);

@@ -4,10 +4,12 @@ import QtQuick.Layouts
 import Pellbrook
 
 // The answer card: a modal panel over the practice pager with the totals, a
-// legend and one button per question. Fill the practice body with it.
-Item {
+// legend and one button per question. Fill the practice body with it. With
+// the focus (give it when it opens) Esc closes it, Tab walks its buttons and
+// Enter or Space presses the focused one.
+FocusScope {
     id: root
-    // One { isAnswered, isCorrect (bool or null) } per question, in practice order.
+    // One { isAnswered, isCorrect (bool or null), uploadPending } per question, in practice order.
     property var questionStatuses: []
     property int currentIndex: 0
     property int rightCount: 0
@@ -21,6 +23,8 @@ Item {
     }
     readonly property bool compact: layout.compact
     readonly property color accent: Theme.primary
+
+    Keys.onEscapePressed: root.close()
 
     AnswerCardModel {
         id: card
@@ -121,6 +125,10 @@ Item {
                 }
                 ToolButton {
                     objectName: "answer-card-close"
+                    focusPolicy: Qt.TabFocus
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    FocusRing {}
                     text: "close"
                     font.family: "Material Icons"
                     font.capitalization: Font.MixedCase
@@ -187,6 +195,21 @@ Item {
                         }
                     }
                 }
+                Row {
+                    objectName: "answer-card-pending-legend"
+                    visible: card.uploadPendingCount > 0
+                    spacing: 4
+                    Rectangle {
+                        width: 10; height: 10; radius: 5
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: Theme.tertiary
+                    }
+                    Label {
+                        text: "未上传"
+                        font.pixelSize: 12
+                        color: Theme.onSurfaceVariant
+                    }
+                }
             }
 
             // Grid
@@ -213,6 +236,7 @@ Item {
                     required property string status
                     required property bool current
                     required property string accessibleName
+                    required property bool uploadPending
                     width: grid.cellWidth
                     height: grid.cellHeight
 
@@ -233,6 +257,24 @@ Item {
                         Accessible.name: cell.accessibleName
                         Accessible.selectable: true
                         Accessible.selected: cell.current
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: root.questionTap(cell.index)
+                        Keys.onReturnPressed: root.questionTap(cell.index)
+                        Keys.onEnterPressed: root.questionTap(cell.index)
+                        FocusRing {}
+
+                        // The answer is kept on this computer, not yet on the server.
+                        Rectangle {
+                            objectName: "answer-card-pending-" + cell.index
+                            visible: cell.uploadPending
+                            anchors { right: parent.right; top: parent.top; margins: 4 }
+                            width: 10
+                            height: 10
+                            radius: 5
+                            color: Theme.tertiary
+                            border.width: 1.5
+                            border.color: Theme.surface
+                        }
 
                         // A soft glow around the current question.
                         Rectangle {

@@ -7,6 +7,9 @@ import Pellbrook
 // The practice screen: app bar, forced-logout banner, progress line, the
 // question pager with the answer card over it, and the bottom bar with the
 // daily check-in footer. Behaviour lives in PellbrookPageViewModel.
+// Keyboard: the arrow keys page whenever no overlay is open (the pager takes
+// the focus back when one closes), Esc closes the open overlay, Tab reaches
+// every button, Enter and Space press the focused one.
 Item {
     id: page
     objectName: "pellbrookPage"
@@ -22,10 +25,17 @@ Item {
         router: page.router
         route: page.route
         entryId: page.entryId
-        pagerAttached: pagerLoader.item !== null
-        pagerPage: pagerLoader.item ? pagerLoader.item.visibleIndex : -1
         onMessage: (text) => snack.show(text)
+        // Whatever closed the answer card, the arrow keys page again.
+        onShowAnswerCardChanged: if (!showAnswerCard) page.focusPager()
     }
+
+    function focusPager() {
+        if (pagerLoader.item) pagerLoader.item.forceActiveFocus()
+    }
+
+    // Esc that no open overlay took (the answer card and the settings sheet take their own).
+    Keys.onEscapePressed: (event) => { event.accepted = vm.closeOverlay() }
 
     // Each question's scroll offset, for this screen only.
     QuestionScrollMemory { id: questionScrollMemory }
@@ -67,6 +77,33 @@ Item {
                 font.pixelSize: 17
                 visible: vm.totalQuestions > 0
             }
+            // Answers kept on this computer until the server takes them.
+            Rectangle {
+                objectName: "pendingUploads"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: vm.pendingUploadsText !== ""
+                width: pendingRow.implicitWidth + 16
+                height: 26
+                radius: 13
+                color: Qt.rgba(bar.resolvedForeground.r, bar.resolvedForeground.g, bar.resolvedForeground.b, 0.16)
+                Row {
+                    id: pendingRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "cloud_upload"
+                        size: 16
+                        color: bar.resolvedForeground
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: vm.pendingUploadsText
+                        color: bar.resolvedForeground
+                        font.pixelSize: 13
+                    }
+                }
+            }
         }
 
         BarIconButton {
@@ -87,10 +124,13 @@ Item {
         }
     }
 
-    // Bar buttons never take the keyboard focus: the arrow keys stay with the pager.
+    // Bar buttons take the focus from Tab only: a click leaves the arrow keys with the pager.
     component BarIconButton: ToolButton {
         id: barIcon
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        FocusRing {}
         property string iconName
         property string tipText
         property color iconColor: "white"
@@ -100,6 +140,13 @@ Item {
         ToolTip.text: tipText
         Accessible.name: tipText
         contentItem: Icon { name: barIcon.iconName; size: 22; color: barIcon.iconColor }
+    }
+
+    // A plain button that Enter presses too (Space does by itself), with the focus ring.
+    component KeyButton: Button {
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        FocusRing {}
     }
 
     LogoutBanner {
@@ -128,10 +175,63 @@ Item {
         }
     }
 
+    // Answers the server refused, and a local queue that cannot keep answers.
+    Column {
+        id: uploadNotices
+        anchors { left: parent.left; right: parent.right; top: progressLine.bottom }
+        Rectangle {
+            objectName: "setAsideNotice"
+            width: parent.width
+            height: visible ? 44 : 0
+            visible: vm.setAsideText !== ""
+            color: Theme.errorContainer
+            RowLayout {
+                anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
+                spacing: 8
+                Icon { name: "cloud_off"; size: 20; color: Theme.onErrorContainer }
+                Label {
+                    Layout.fillWidth: true
+                    text: vm.setAsideText
+                    color: Theme.onErrorContainer
+                    font.pixelSize: 14
+                    elide: Text.ElideRight
+                }
+                KeyButton {
+                    objectName: "retryUploadsButton"
+                    text: "重试"
+                    flat: true
+                    focusPolicy: Qt.TabFocus
+                    Material.foreground: Theme.onErrorContainer
+                    onClicked: vm.retryUploads()
+                }
+            }
+        }
+        Rectangle {
+            objectName: "offlineKeepingNotice"
+            width: parent.width
+            height: visible ? offlineLabel.implicitHeight + 16 : 0
+            visible: vm.offlineKeepingText !== ""
+            color: Theme.surfaceContainerHigh
+            RowLayout {
+                anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
+                spacing: 8
+                Icon { name: "warning"; size: 18; color: Theme.error }
+                Label {
+                    id: offlineLabel
+                    Layout.fillWidth: true
+                    text: vm.offlineKeepingText
+                    color: Theme.onSurface
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
+            }
+        }
+    }
+
     // --- body ----------------------------------------------------------------------
     Rectangle {
         id: body
-        anchors { left: parent.left; right: parent.right; top: progressLine.bottom; bottom: bottomBar.top }
+        anchors { left: parent.left; right: parent.right; top: uploadNotices.bottom; bottom: bottomBar.top }
         color: Theme.surfaceContainerLowest
 
         BusyIndicator {
@@ -155,9 +255,31 @@ Item {
                 font.pixelSize: 15
                 color: Theme.onSurface
             }
-            Button {
+            // A saved attempt that could not be read: try again, or start a new
+            // attempt (the saved one stays as it is).
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                visible: vm.resumeFailed
+                spacing: 12
+                KeyButton {
+                    id: retryResumeButton
+                    objectName: "retryResumeButton"
+                    text: "重试"
+                    highlighted: true
+                    Material.accent: Theme.dark ? Theme.onSurface : Theme.primary
+                    onClicked: vm.retryResume()
+                }
+                KeyButton {
+                    objectName: "startNewAttemptButton"
+                    text: "重新开始"
+                    onClicked: vm.startNewAttempt()
+                }
+            }
+            KeyButton {
+                objectName: "errorBackButton"
                 Layout.alignment: Qt.AlignHCenter
                 text: "返回"
+                flat: vm.resumeFailed
                 onClicked: vm.back()
             }
         }
@@ -186,7 +308,7 @@ Item {
             sourceComponent: PracticeQuestionPager {
                 objectName: "practicePager"
                 controller: vm.pageController
-                itemCount: vm.questions.count
+                model: vm.questions
                 currentIndex: vm.currentIndex
                 swipeEnabled: vm.swipeEnabled
                 interactionLocked: vm.showAnswerCard
@@ -200,6 +322,8 @@ Item {
             objectName: "answerCardOverlay"
             anchors.fill: parent
             visible: vm.bodyState === "ready" && vm.showAnswerCard
+            // Open, it takes the keys: Esc closes it, Tab walks its buttons.
+            onVisibleChanged: if (visible) forceActiveFocus()
             questionStatuses: vm.questions.answerCardStatuses
             currentIndex: vm.currentIndex
             rightCount: vm.rightCount
@@ -208,29 +332,16 @@ Item {
         }
     }
 
-    // One pager page: the question page over its row of the list model. The
-    // row is read again only when it changed, so the other pages stay as they are.
+    // One pager page: the question page over its row of the question list.
     Component {
         id: questionPage
         PracticeQuestionPage {
-            id: questionItem
+            questions: vm.questions
+            screen: vm
             reciteMode: vm.isReciteMode
             fontMultiple: vm.fontMultiple
             dailyFooterShown: vm.dailyFooterShown
             scrollMemory: questionScrollMemory
-            onOptionTapped: (questionIndex, keys) => vm.answerQuestion(questionIndex, keys)
-
-            function refresh() { question = vm.questions.questionAt(pageIndex) }
-            onPageIndexChanged: refresh()
-            Component.onCompleted: refresh()
-            Connections {
-                target: vm.questions
-                function onDataChanged(topLeft, bottomRight) {
-                    if (questionItem.pageIndex >= topLeft.row && questionItem.pageIndex <= bottomRight.row)
-                        questionItem.refresh()
-                }
-                function onModelReset() { questionItem.refresh() }
-            }
         }
     }
 
@@ -282,6 +393,10 @@ Item {
                 }
                 FilledButton {
                     objectName: "dailyFooterButton"
+                    focusPolicy: Qt.TabFocus
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    FocusRing {}
                     Layout.fillWidth: true
                     visible: vm.dailyFooterButtonText !== ""
                     enabled: vm.dailyFooterButtonEnabled
@@ -358,7 +473,10 @@ Item {
 
     component BarButton: ToolButton {
         id: barButton
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        FocusRing {}
         property string iconName
         property string tipText
         property color iconColor: Theme.onSurfaceVariant
@@ -387,6 +505,9 @@ Item {
         y: page.height - height
         padding: 20
         topPadding: 12
+        // Esc closes it (the popup's own rule); closed, the arrow keys page again.
+        focus: true
+        onClosed: page.focusPager()
         background: Rectangle {
             color: Theme.surface
             radius: 20
@@ -408,6 +529,10 @@ Item {
                 }
                 ToolButton {
                     objectName: "settingsClose"
+                    focusPolicy: Qt.TabFocus
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    FocusRing {}
                     contentItem: Icon { name: "close"; size: 22; color: Theme.onSurfaceVariant }
                     Accessible.name: "关闭"
                     onClicked: settingsSheet.close()
@@ -426,6 +551,7 @@ Item {
                 Slider {
                     id: fontSlider
                     objectName: "fontSlider"
+                    FocusRing {}
                     Layout.fillWidth: true
                     from: 0.8; to: 2.0; stepSize: 0.1
                     snapMode: Slider.SnapAlways
@@ -462,6 +588,7 @@ Item {
                 }
                 AppSwitch {
                     objectName: "swipeSwitch"
+                    FocusRing {}
                     checked: vm.swipeEnabled
                     onToggled: vm.setSwipeEnabled(checked)
                 }

@@ -3,32 +3,34 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pellbrook
 
-// One page of the practice pager: the question card, the options (or the
-// sub-questions of a case-analysis or essay question) and, once answered or
-// in recite mode, the result panel and the analysis. Scrolls vertically and
-// keeps its offset per question in `scrollMemory`.
+// One page of the practice pager: row `row` of the screen's question list
+// with the question card, the options (or the sub-questions of a
+// case-analysis or essay question) and, once answered or in recite mode, the
+// result panel and the analysis. An answer goes straight to `screen`. Scrolls
+// vertically and keeps its offset per question in `scrollMemory`.
 Item {
     id: root
-    property int pageIndex
-    property var question
+    property int row: -1
+    property PracticeQuestionListModel questions
+    property PellbrookPageViewModel screen
     property bool reciteMode
     property real fontMultiple: 1.0
     property bool dailyFooterShown
     property QtObject scrollMemory: null
-
-    signal optionTapped(int questionIndex, string keys)
+    readonly property PracticeQuestionPageModel pageModel: page
 
     objectName: "practice-question-page"
 
     PracticeQuestionPageModel {
         id: page
-        question: root.question ? root.question : ({})
+        questions: root.questions
+        row: root.row
+        screen: root.screen
         reciteMode: root.reciteMode
         fontMultiple: root.fontMultiple
         darkTheme: Theme.dark
         primaryColor: Theme.primary
         dailyFooterShown: root.dailyFooterShown
-        onAnswerChosen: (questionIndex, keys) => root.optionTapped(questionIndex, keys)
     }
 
     // Another question in this page: open it where it was left.
@@ -117,6 +119,35 @@ Item {
                             color: root.mutedColor
                             anchors.verticalCenter: parent.verticalCenter
                         }
+                        // The answer given is kept on this computer, not yet on the server.
+                        Rectangle {
+                            objectName: "question-upload-pending"
+                            visible: page.uploadPending
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: pendingMark.implicitWidth + 12
+                            height: pendingMark.implicitHeight + 4
+                            radius: height / 2
+                            color: Theme.tertiaryContainer
+                            border.width: 1
+                            border.color: Theme.tertiary
+                            Row {
+                                id: pendingMark
+                                anchors.centerIn: parent
+                                spacing: 3
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "cloud_upload"
+                                    size: 14
+                                    color: Theme.onTertiaryContainer
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "未上传"
+                                    font.pixelSize: 12
+                                    color: Theme.onTertiaryContainer
+                                }
+                            }
+                        }
                     }
                     QuestionHtml {
                         width: parent.width
@@ -178,6 +209,14 @@ Item {
                             cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
                             onClicked: page.tapOption(option.index)
                         }
+                        // Tab reaches an option that takes taps; Enter or Space picks it.
+                        activeFocusOnTab: page.optionsTappable
+                        Keys.onSpacePressed: page.tapOption(option.index)
+                        Keys.onReturnPressed: page.tapOption(option.index)
+                        Keys.onEnterPressed: page.tapOption(option.index)
+                        Accessible.role: Accessible.Button
+                        Accessible.name: option.modelData.key
+                        FocusRing {}
                     }
                 }
 
@@ -188,7 +227,10 @@ Item {
                     topPadding: 4
                     FilledButton {
                         objectName: "confirm-answer-button"
-                        focusPolicy: Qt.NoFocus
+                        focusPolicy: Qt.TabFocus
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        FocusRing {}
                         text: "确认答案"
                         enabled: page.canConfirm
                         // The night theme's primary colour is black.

@@ -1,15 +1,17 @@
 import QtQuick
 import Pellbrook
 
-// The questions side by side, one page each. Pages by drag (when allowed), by
+// The questions side by side, one page each, over `model` (the screen's
+// question list, or any list model or count). Pages by drag (when allowed), by
 // the left and right arrow keys (through navigateRequest: the owner decides
 // how to move) and by the owner's controller. Only the visible page takes
 // input; its neighbours stay built; a new page is reported once it settles.
-// `pageDelegate` components declare `property int pageIndex`.
+// `pageDelegate` components declare `property int row`: the model row they show.
 FocusScope {
     id: root
     property PracticePageController controller
-    property int itemCount: 0
+    property var model: 0
+    readonly property int itemCount: list.count
     property int currentIndex: 0
     property bool swipeEnabled: true
     property bool interactionLocked: false
@@ -75,7 +77,7 @@ FocusScope {
         id: list
         anchors.fill: parent
         orientation: ListView.Horizontal
-        model: root.itemCount
+        model: root.model
         interactive: root.swipeEnabled && !root.interactionLocked
         snapMode: ListView.SnapOneItem
         boundsBehavior: Flickable.StopAtBounds
@@ -110,7 +112,7 @@ FocusScope {
             Loader {
                 anchors.fill: parent
                 sourceComponent: root.pageDelegate
-                onLoaded: item.pageIndex = Qt.binding(() => page.index)
+                onLoaded: item.row = Qt.binding(() => page.index)
             }
         }
     }

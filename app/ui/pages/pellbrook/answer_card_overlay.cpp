@@ -61,7 +61,8 @@ void AnswerCardModel::setStatusList(const QVariantList& statuses) {
     const QVariantMap map = entry.toMap();
     const QVariant correct = map.value(QStringLiteral("isCorrect"));
     list.append({map.value(QStringLiteral("isAnswered")).toBool(),
-                 correct.isValid() && !correct.isNull() ? std::optional<bool>(correct.toBool()) : std::nullopt});
+                 correct.isValid() && !correct.isNull() ? std::optional<bool>(correct.toBool()) : std::nullopt,
+                 map.value(QStringLiteral("uploadPending")).toBool()});
   }
   setStatuses(std::move(list));
 }
@@ -89,6 +90,10 @@ int AnswerCardModel::answeredCount() const {
 int AnswerCardModel::wrongCount() const {
   return int(std::count_if(statuses_.cbegin(), statuses_.cend(),
                            [](const auto& s) { return s.isAnswered && s.isCorrect == false; }));
+}
+
+int AnswerCardModel::uploadPendingCount() const {
+  return int(std::count_if(statuses_.cbegin(), statuses_.cend(), [](const auto& s) { return s.uploadPending; }));
 }
 
 QString AnswerCardModel::subtitle() const {
@@ -123,15 +128,18 @@ QVariant AnswerCardModel::data(const QModelIndex& index, int role) const {
              : status == AnswerCardStatus::Wrong ? QStringLiteral("wrong")
                                                  : QStringLiteral("unanswered");
     case CurrentRole: return current;
+    case UploadPendingRole: return statuses_[index.row()].uploadPending;
     case AccessibleNameRole:
       return QStringLiteral("第%1题，%2").arg(index.row() + 1).arg(answerCardStatusLabel(status)) +
+             (statuses_[index.row()].uploadPending ? QStringLiteral("，未上传") : QString()) +
              (current ? QStringLiteral("，当前题") : QString());
     default: return {};
   }
 }
 
 QHash<int, QByteArray> AnswerCardModel::roleNames() const {
-  return {{NumberRole, "number"}, {StatusRole, "status"}, {CurrentRole, "current"}, {AccessibleNameRole, "accessibleName"}};
+  return {{NumberRole, "number"}, {StatusRole, "status"}, {CurrentRole, "current"}, {AccessibleNameRole, "accessibleName"},
+          {UploadPendingRole, "uploadPending"}};
 }
 
 }  // namespace pellbrook

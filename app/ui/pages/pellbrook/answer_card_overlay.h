@@ -13,6 +13,7 @@ namespace pellbrook {
 struct AnswerCardQuestionStatus {
   bool isAnswered = false;
   std::optional<bool> isCorrect;
+  bool uploadPending = false;  // the answer is not on the server yet
   bool operator==(const AnswerCardQuestionStatus&) const = default;
 };
 
@@ -48,15 +49,16 @@ class AnswerCardModel : public QAbstractListModel {
   Q_PROPERTY(int total READ total NOTIFY countsChanged)
   Q_PROPERTY(int answeredCount READ answeredCount NOTIFY countsChanged)
   Q_PROPERTY(int wrongCount READ wrongCount NOTIFY countsChanged)
+  Q_PROPERTY(int uploadPendingCount READ uploadPendingCount NOTIFY countsChanged)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY countsChanged)
 
  public:
-  enum Role { NumberRole = Qt::UserRole + 1, StatusRole, CurrentRole, AccessibleNameRole };
+  enum Role { NumberRole = Qt::UserRole + 1, StatusRole, CurrentRole, AccessibleNameRole, UploadPendingRole };
 
   explicit AnswerCardModel(QObject* parent = nullptr);
 
   void setStatuses(QList<AnswerCardQuestionStatus> statuses);
-  // From QML: a list of { isAnswered, isCorrect (bool or null) }.
+  // From QML: a list of { isAnswered, isCorrect (bool or null), uploadPending }.
   Q_INVOKABLE void setStatusList(const QVariantList& statuses);
 
   int currentIndex() const { return currentIndex_; }
@@ -66,6 +68,8 @@ class AnswerCardModel : public QAbstractListModel {
   int total() const { return int(statuses_.size()); }
   int answeredCount() const;
   int wrongCount() const;
+  // Questions whose answer is not on the server yet.
+  int uploadPendingCount() const;
   // "点击题号快速跳转 · 已答 12/50"
   QString subtitle() const;
 

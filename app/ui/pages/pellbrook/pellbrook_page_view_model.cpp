@@ -18,17 +18,14 @@ namespace pellbrook {
 namespace {
 
 const QString kSubmitFallback = QStringLiteral("已完成全部题目，但结算失败，请点击“完成每日打卡”重试");
-const QString kEssayFallback = QStringLiteral("答案已提交，但结算失败，请点击“完成每日打卡”重试");
-const QString kLeaveAfterFailure = QStringLiteral("作答已保存，再次返回可先离开，稍后再完成每日打卡");
 
-// A session error as the user reads it: the state-error prefix is no part of the message.
-QString sessionErrorMessage(QString error) {
+}  // namespace
+
+QString PellbrookPageViewModel::sessionErrorMessage(QString error) {
   static const QString kStatePrefix = QStringLiteral("Bad state: ");
   if (error.startsWith(kStatePrefix)) error.remove(0, kStatePrefix.size());
   return friendlyErrorMessage(error);
 }
-
-}  // namespace
 
 QCoro::Task<> finishExpiredSessionCleanup(QCoro::Task<> invalidation, std::function<void()> reset) {
   try {
@@ -97,18 +94,6 @@ void PellbrookPageViewModel::setEntryId(int id) {
   emit configured();
 }
 
-void PellbrookPageViewModel::setPagerPage(int page) {
-  if (pagerPage_ == page) return;
-  pagerPage_ = page;
-  emit pagerChanged();
-}
-
-void PellbrookPageViewModel::setPagerAttached(bool attached) {
-  if (pagerAttached_ == attached) return;
-  pagerAttached_ = attached;
-  emit pagerChanged();
-}
-
 void PellbrookPageViewModel::registerPopInterceptor() {
   if (!completed_ || !router_ || entryId_ <= 0) return;
   QPointer<PellbrookPageViewModel> self(this);
@@ -168,13 +153,7 @@ const PellbrookState* PellbrookPageViewModel::sessionState() const {
 void PellbrookPageViewModel::onSessionChanged() {
   const PellbrookState* s = sessionState();
   if (!s) return;
-  // Most publishes (a page turn, the card, the font) keep the question list as
-  // it was: the rows are rebuilt only when it changed. Holding the list keeps
-  // its data shared, so an edit elsewhere always detaches to new data.
-  if (s->questions.constData() != shownQuestions_.constData() || s->questions.size() != shownQuestions_.size()) {
-    shownQuestions_ = s->questions;
-    questions_.setQuestions(s->questions);
-  }
+  questions_.setQuestions(s->questions, s->pendingAnswers.questions);
 
   // A failure recorded while the set is on screen (an answer that could not be
   // uploaded, a failed settlement) is a message; the pager stays.
@@ -221,6 +200,29 @@ QString PellbrookPageViewModel::errorText() const {
   const PellbrookState* s = sessionState();
   if (!s || bodyState() != QLatin1String("error")) return {};
   return sessionErrorMessage(*s->error);
+}
+
+bool PellbrookPageViewModel::resumeFailed() const {
+  const PellbrookState* s = sessionState();
+  return s && s->resumeFailed && bodyState() == QLatin1String("error");
+}
+
+QString PellbrookPageViewModel::pendingUploadsText() const {
+  const PellbrookState* s = sessionState();
+  if (!s || s->pendingAnswers.waiting <= 0) return {};
+  return QStringLiteral("%1 条作答待上传").arg(s->pendingAnswers.waiting);
+}
+
+QString PellbrookPageViewModel::setAsideText() const {
+  const PellbrookState* s = sessionState();
+  if (!s || s->pendingAnswers.setAside <= 0) return {};
+  return QStringLiteral("%1 条作答未能保存到服务器").arg(s->pendingAnswers.setAside);
+}
+
+QString PellbrookPageViewModel::offlineKeepingText() const {
+  const PellbrookState* s = sessionState();
+  if (!s || s->pendingAnswers.keptOffline) return {};
+  return QStringLiteral("本地暂存不可用：未上传的作答在关闭应用后会丢失");
 }
 
 int PellbrookPageViewModel::currentIndex() const { return sessionField(&PellbrookState::currentIndex, 0); }
@@ -297,8 +299,8 @@ QString PellbrookPageViewModel::fontPercentOf(double value) {
 void PellbrookPageViewModel::goToQuestion(int target, bool animate) {
   const PellbrookState* s = sessionState();
   if (!s || target < 0 || target >= s->questions.size()) return;
-  if (pagerAttached_) {
-    const int page = pagerPage_ >= 0 ? pagerPage_ : s->currentIndex;
+  if (pageController_.attached()) {
+    const int page = pageController_.page() >= 0 ? pageController_.page() : s->currentIndex;
     movePageControllerTo(target, animate && std::abs(page - target) == 1);
     return;
   }
@@ -306,8 +308,8 @@ void PellbrookPageViewModel::goToQuestion(int target, bool animate) {
 }
 
 void PellbrookPageViewModel::movePageControllerTo(int target, bool animate) {
-  if (!pagerAttached_) return;
-  if (pagerPage_ >= 0 && pagerPage_ == target) return;
+  if (!pageController_.attached()) return;
+  if (pageController_.page() == target) return;
   pendingTargetPage_ = target;
   QPointer<PellbrookPageViewModel> self(this);
   if (animate) {
@@ -330,10 +332,11 @@ void PellbrookPageViewModel::movePageControllerTo(int target, bool animate) {
 void PellbrookPageViewModel::syncPageController(int index) {
   QPointer<PellbrookPageViewModel> self(this);
   frames_([self, index] {
-    if (!self || !self->pagerAttached_) return;
-    if (self->pagerPage_ == index) return;
+    if (!self || !self->pageController_.attached()) return;
+    const int page = self->pageController_.page();
+    if (page == index) return;
     if (self->pendingTargetPage_ == index) return;
-    self->movePageControllerTo(index, self->pagerPage_ >= 0 && std::abs(self->pagerPage_ - index) == 1);
+    self->movePageControllerTo(index, page >= 0 && std::abs(page - index) == 1);
   });
 }
 
@@ -426,149 +429,27 @@ void PellbrookPageViewModel::setEssayAnswers(int questionIndex, const QVariantLi
   emit changed();
 }
 
-// --- daily check-in finish -----------------------------------------------------------------
-
-void PellbrookPageViewModel::dailyFooterPressed() {
-  switch (footer_.action) {
-    case DailyFooterAction::finalize:
-      launch([](QCoro::Task<FinishOutcome> t) -> QCoro::Task<> { co_await std::move(t); }(finalizeDailyPractice()),
-             QStringLiteral("完成每日打卡"));
-      break;
-    case DailyFooterAction::exitReciteMode:
-      toggleReciteMode();
-      break;
-    case DailyFooterAction::submitEssay:
-      launch(submitCurrentEssayAndCompleteIfNeeded(), QStringLiteral("提交并完成"));
-      break;
-    case DailyFooterAction::openAnswerCard:
-      toggleAnswerCard();
-      break;
-    case DailyFooterAction::none:
-      break;
-  }
-}
-
-void PellbrookPageViewModel::setBusy(bool busy) {
-  if (dailyActionBusy_ == busy) return;
-  dailyActionBusy_ = busy;
-  emit changed();
-}
-
-QCoro::Task<PellbrookPageViewModel::FinishOutcome> PellbrookPageViewModel::finalizeDailyPractice() {
-  auto alive = guardOf(this);
-  if (dailyActionBusy_) co_return FinishOutcome::skipped;
-  auto n = notifier();
-  if (!n) co_return FinishOutcome::skipped;
-  if (!areAllQuestionsAnswered(n->state())) {
-    showDailyPracticeMessage(QStringLiteral("还有未完成的题目，请先完成全部作答"));
-    co_return FinishOutcome::failed;
-  }
-  setBusy(true);
-  FinishOutcome outcome = FinishOutcome::opened;
-  try {
-    auto completing = n->completeDailyPractice();
-    DailyPracticeCompletion completion = co_await completing;
-    if (!alive) co_return FinishOutcome::skipped;
-    auto opening = openDailyPracticeResult(completion);
-    co_await opening;
-  } catch (const std::exception& e) {
-    outcome = FinishOutcome::failed;
-    if (alive) {
-      lastFinishFailure_ = friendlyErrorMessage(e);
-      showDailyPracticeMessage(lastFinishFailure_);
-    }
-  }
-  if (!alive) co_return outcome;
-  setBusy(false);
-  co_return outcome;
-}
-
-QCoro::Task<> PellbrookPageViewModel::submitCurrentEssayAndCompleteIfNeeded() {
-  auto alive = guardOf(this);
-  auto n = notifier();
-  if (dailyActionBusy_ || !n || n->state().questions.isEmpty()) co_return;
-  const QuestionViewModel* current = n->state().current();
-  if (!current || !canSubmitEssayQuestion(*current, essayAnswersByQuestion_)) {
-    showDailyPracticeMessage(QStringLiteral("请先完成当前题所有作答内容"));
-    co_return;
-  }
-  const QList<SubQuestionAnswer> answers = currentEssayAnswers(*current, essayAnswersByQuestion_);
-  setBusy(true);
-  try {
-    auto submitting = n->submitEssayAnswer(answers);
-    auto completion = co_await submitting;
-    if (!alive) co_return;
-    auto handling = handleDailyPracticeSubmitResult(completion, kEssayFallback);
-    co_await handling;
-  } catch (const std::exception& e) {
-    if (alive) showDailyPracticeMessage(friendlyErrorMessage(e));
-  }
-  if (alive) setBusy(false);
-}
-
-QCoro::Task<> PellbrookPageViewModel::handleDailyPracticeSubmitResult(std::optional<DailyPracticeCompletion> completion,
-                                                                      QString message) {
-  if (completion) {
-    auto opening = openDailyPracticeResult(*completion);
-    co_await opening;
-    co_return;
-  }
-  const PellbrookState* s = sessionState();
-  if (!s || !isDailyPracticeMode(*s) || !areAllQuestionsAnswered(*s)) co_return;
-  if (s->error && !s->error->trimmed().isEmpty()) {
-    showDailyPracticeMessage(sessionErrorMessage(*s->error));
-  } else {
-    showDailyPracticeMessage(message);
-  }
-}
-
-QVariantMap PellbrookPageViewModel::dailyPracticeResultExtra(const DailyPracticeCompletion& completion) const {
-  QVariantMap extra{{QStringLiteral("result"), completion.toMap()}};
-  if (auto subjectId = textArg(arguments_, "subjectId")) extra.insert(QStringLiteral("subjectId"), *subjectId);
-  if (auto dayKey = textArg(arguments_, "dayKey")) extra.insert(QStringLiteral("dayKey"), *dayKey);
-  return extra;
-}
-
-QCoro::Task<> PellbrookPageViewModel::openDailyPracticeResult(DailyPracticeCompletion completion) {
-  if (!router_) co_return;
-  auto alive = guardOf(this);
-  auto opening = router_->pushForResult(QStringLiteral("/daily_practice/result"), dailyPracticeResultExtra(completion));
-  co_await opening;
-  if (!alive) co_return;
-}
-
-void PellbrookPageViewModel::showDailyPracticeMessage(const QString& text) { emit message(friendlyErrorMessage(text)); }
-
-QCoro::Task<bool> PellbrookPageViewModel::maybeHandleDailyPracticeExit() {
-  const PellbrookState* s = sessionState();
-  if (!s) co_return false;
-  const QuestionViewModel* current = s->current();
-  const bool canSubmit = current && canSubmitEssayQuestion(*current, essayAnswersByQuestion_);
-  switch (dailyPracticeExitDecision(*s, canSubmit)) {
-    case DailyExitDecision::leave:
-      co_return false;
-    case DailyExitDecision::submitFilledEssayFirst:
-      showDailyPracticeMessage(QStringLiteral("最后一题已填写，请点击“提交并完成”后再返回"));
-      co_return true;
-    case DailyExitDecision::finalize: {
-      if (leaveOnNextBack_) co_return false;
-      auto alive = guardOf(this);
-      auto finishing = finalizeDailyPractice();
-      const FinishOutcome outcome = co_await finishing;
-      if (alive && outcome == FinishOutcome::failed) {
-        // A settlement that keeps failing must not hold the user here.
-        leaveOnNextBack_ = true;
-        emit message(lastFinishFailure_ + QLatin1Char('\n') + kLeaveAfterFailure);
-      }
-      co_return true;
-    }
-  }
-  co_return false;
-}
-
 // --- back and exit ------------------------------------------------------------------------
 
 void PellbrookPageViewModel::back() { launch(handleBackNavigation(), QStringLiteral("返回")); }
+
+bool PellbrookPageViewModel::closeOverlay() {
+  if (!showAnswerCard()) return false;
+  toggleAnswerCard();
+  return true;
+}
+
+void PellbrookPageViewModel::retryResume() {
+  if (auto n = notifier()) n->retryResume();
+}
+
+void PellbrookPageViewModel::startNewAttempt() {
+  if (auto n = notifier()) n->startNewAttempt();
+}
+
+void PellbrookPageViewModel::retryUploads() {
+  if (auto n = notifier()) launch(n->retryUploads(), QStringLiteral("重新上传作答"));
+}
 
 QCoro::Task<> PellbrookPageViewModel::handleBackNavigation() {
   if (backInProgress_) co_return;

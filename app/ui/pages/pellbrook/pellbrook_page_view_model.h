@@ -36,7 +36,8 @@ QCoro::Task<> finishExpiredSessionCleanup(QCoro::Task<> invalidation, std::funct
 // The practice screen's behaviour: the session of its route arguments (opened
 // once the route has slid in), the pager kept in step with the session's
 // current question, the bottom bar, settings, back handling and the daily
-// check-in finish. PellbrookPage.qml only lays it out.
+// check-in finish (pellbrook_page_daily_finish.cpp). PellbrookPage.qml only
+// lays it out.
 class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
   QML_ELEMENT
@@ -46,9 +47,6 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(pellbrook::RouteLifecycle* route READ route WRITE setRoute NOTIFY configured)
   // The router's id of this page; pops of it come here instead.
   Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY configured)
-  // Whether the pager is shown, and the page it shows (set by the page).
-  Q_PROPERTY(int pagerPage READ pagerPage WRITE setPagerPage NOTIFY pagerChanged)
-  Q_PROPERTY(bool pagerAttached READ pagerAttached WRITE setPagerAttached NOTIFY pagerChanged)
 
   Q_PROPERTY(QString title READ title NOTIFY configured)
   Q_PROPERTY(QString action READ action NOTIFY configured)
@@ -57,6 +55,12 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString bodyState READ bodyState NOTIFY changed)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  // Loading the saved attempt failed: the error view offers 重试 and 重新开始.
+  Q_PROPERTY(bool resumeFailed READ resumeFailed NOTIFY changed)
+  // Lines about answers not on the server ("" when there is nothing to say).
+  Q_PROPERTY(QString pendingUploadsText READ pendingUploadsText NOTIFY changed)
+  Q_PROPERTY(QString setAsideText READ setAsideText NOTIFY changed)
+  Q_PROPERTY(QString offlineKeepingText READ offlineKeepingText NOTIFY changed)
   Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
   Q_PROPERTY(int totalQuestions READ totalQuestions NOTIFY changed)
   Q_PROPERTY(double progress READ progress NOTIFY changed)
@@ -99,10 +103,6 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   void setRoute(RouteLifecycle* route);
   int entryId() const { return entryId_; }
   void setEntryId(int id);
-  int pagerPage() const { return pagerPage_; }
-  void setPagerPage(int page);
-  bool pagerAttached() const { return pagerAttached_; }
-  void setPagerAttached(bool attached);
 
   // The session parameters of the screen's arguments: an examId always resumes.
   static PellbrookParams paramsFromArguments(const QVariantMap& arguments);
@@ -118,6 +118,10 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   QString bodyState() const;
   bool loading() const;
   QString errorText() const;
+  bool resumeFailed() const;
+  QString pendingUploadsText() const;
+  QString setAsideText() const;
+  QString offlineKeepingText() const;
   int currentIndex() const;
   int totalQuestions() const;
   double progress() const;
@@ -168,6 +172,14 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
 
   // Back from the app bar, the error view or any pop of this page.
   Q_INVOKABLE void back();
+  // Esc: closes the answer card when it is open; false when nothing was open.
+  Q_INVOKABLE bool closeOverlay();
+
+  // After a failed resume: read the saved attempt again, or start anew.
+  Q_INVOKABLE void retryResume();
+  Q_INVOKABLE void startNewAttempt();
+  // Sends the answers the server refused once more.
+  Q_INVOKABLE void retryUploads();
 
   // Operations (awaitable by tests).
   QCoro::Task<> handleBackNavigation();
@@ -188,11 +200,12 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
  signals:
   void configured();
   void changed();
-  void pagerChanged();
   // A snack-bar message; it replaces the one shown now.
   void message(const QString& text);
 
  private:
+  // A session error as the user reads it: the state-error prefix is no part of the message.
+  static QString sessionErrorMessage(QString error);
   void start();
   void becomeReady();
   void registerPopInterceptor();
@@ -224,7 +237,6 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   bool started_ = false;
   bool routeReady_ = false;
   std::optional<PellbrookParams> params_;
-  QList<QuestionViewModel> shownQuestions_;  // the list the rows were built from
   DailyPracticeFooter footer_;
   // The session's member of the provider family, made once: every property
   // read goes through it.
@@ -234,9 +246,8 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   PracticePageController pageController_;
   FrameScheduler frames_;
 
-  int pagerPage_ = -1;
-  bool pagerAttached_ = false;
   std::optional<int> pendingTargetPage_;
+  // The session's index the pager was last brought to.
   std::optional<int> lastIndex_;
   std::optional<QString> lastError_;
   std::optional<QString> lastLoggedQuestionId_;

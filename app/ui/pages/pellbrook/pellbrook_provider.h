@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
-#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -23,6 +21,14 @@ class AnswerServiceSqlite;
 class FavoritesService;
 class NoteServiceSqlite;
 class QuestionServiceSqlite;
+
+// The local services a practice set is read through.
+struct PracticeDataServices {
+  std::shared_ptr<QuestionServiceSqlite> questions;
+  std::shared_ptr<AnswerServiceSqlite> answers;
+  std::shared_ptr<NoteServiceSqlite> notes;
+  std::shared_ptr<FavoritesService> favorites;
+};
 
 // One practice session: loads its set, ties it to a practice record on the
 // server, checks and records answers and keeps the position reached. Every
@@ -60,23 +66,17 @@ class PellbrookNotifier : public QObject {
   // (a new record; the saved one is left untouched).
   void retryResume();
   void startNewAttempt();
+  // Sends this record's answers that the server refused again.
+  QCoro::Task<> retryUploads();
 
  signals:
   void changed();
 
  private:
-  enum class Delivery { Sent, Kept };
-
   void publish(PellbrookState next);
   QCoro::Task<> initialize();
-  // The local services a set is read through.
-  struct DataServices {
-    std::shared_ptr<QuestionServiceSqlite> questions;
-    std::shared_ptr<AnswerServiceSqlite> answers;
-    std::shared_ptr<NoteServiceSqlite> notes;
-    std::shared_ptr<FavoritesService> favorites;
-  };
-  QCoro::Task<DataServices> dataServices();
+  QCoro::Task<> resume(QString examId);
+  QCoro::Task<PracticeDataServices> dataServices();
   QCoro::Task<> loadQuestions();
   QCoro::Task<> loadFromExamData(Json data);
   QCoro::Task<> createExam();
@@ -88,15 +88,19 @@ class PellbrookNotifier : public QObject {
   QString progressText() const;
   Json answerBody(const QuestionViewModel& question, const QString& answerId, const QString& content,
                   qint64 result) const;
-  // Sends an answer, or keeps it in the outbox when it cannot be sent now.
-  QCoro::Task<Delivery> uploadAnswer(Json body, int index);
-  QCoro::Task<> saveAnswerToDatabase(QuestionViewModel question, QString answer, bool isCorrect, int index);
-  QCoro::Task<> handleRemoveOnRight(QString questionId);
-  QCoro::Task<> keepRemovalOnRight(QString questionId);
+  // The one way an answer leaves: kept in the outbox (behind the record when
+  // the server lacks it, ahead of clearing its wrong-answer mark) and flushed.
+  QCoro::Task<AnswerOutbox::Fate> uploadSingleAnswer(Json body, std::optional<QString> clearMarkOf);
+  QCoro::Task<> saveAnswerToDatabase(QuestionViewModel question, QString answer, bool isCorrect);
   QCoro::Task<std::optional<DailyPracticeCompletion>> completeDailyPracticeIfNeeded();
   std::optional<QString> validateDailyPracticeCompletion() const;
-  void markPending(int index, const QString& answerId, bool pending);
+  // What the user reads about an answer that is not on the server.
+  QString notSavedMessage(AnswerOutbox::Fate fate) const;
+  // The record's creation waits in the outbox.
+  bool recordWaits() const;
   void onDelivered(AnswerOutbox::Kind kind, const QString& examId, const QString& itemId);
+  // The state's account of unsaved answers, taken from the outbox.
+  void syncPendingAnswers();
   QCoro::Task<std::shared_ptr<AnswerOutbox>> outbox();
 
   std::shared_ptr<state::Ref> ref_;
@@ -107,13 +111,8 @@ class PellbrookNotifier : public QObject {
   bool recordReady_ = false;
   std::shared_ptr<PracticeProgressSaver> progressSaver_;
   QString progressSaverExamId_;
-  // The record's creation waits in the outbox under `examId_`.
-  bool recordKept_ = false;
   std::shared_ptr<AnswerOutbox> outbox_;
-  QMetaObject::Connection outboxConnection_;
-  QHash<QString, int> unconfirmed_;  // answer id → question index, until the server has it
-  QSet<QString> kept_;               // of those, the ones in the outbox
-  QHash<int, QString> latestAnswer_;  // question index → its newest answer id
+  std::vector<QMetaObject::Connection> outboxConnections_;
   PellbrookState state_;
 };
 

@@ -26,7 +26,6 @@ QuestionViewModel QuestionViewModel::copyWith(const Changes& c) const {
   if (c.isCorrect) q.isCorrect = c.isCorrect;
   if (c.isFavorite) q.isFavorite = *c.isFavorite;
   if (c.note) q.note = c.note;
-  if (c.uploadPending) q.uploadPending = *c.uploadPending;
   return q;
 }
 
@@ -85,7 +84,7 @@ PellbrookState PellbrookState::copyWith(const Changes& c) const {
   if (c.likedComments) s.likedComments = *c.likedComments;
   if (c.expandedComments) s.expandedComments = *c.expandedComments;
   if (c.replies) s.replies = *c.replies;
-  if (c.pendingUploads) s.pendingUploads = *c.pendingUploads;
+  if (c.pendingAnswers) s.pendingAnswers = *c.pendingAnswers;
   if (c.resumeFailed) s.resumeFailed = *c.resumeFailed;
   s.totalScore = 0;
   s.currentScore = 0;

@@ -27,8 +27,6 @@ struct QuestionViewModel {
   int questionIndex = 0;
   bool isFavorite = false;
   std::optional<QString> note;  // the draft drawing JSON
-  // The answer given is kept locally and waits to reach the server.
-  bool uploadPending = false;
 
   struct Changes {
     std::optional<AnswerResultRecord> content{};
@@ -36,7 +34,6 @@ struct QuestionViewModel {
     std::optional<bool> isCorrect{};
     std::optional<bool> isFavorite{};
     std::optional<QString> note{};
-    std::optional<bool> uploadPending{};
   };
   // Unset changes keep the current value; question, options and index never change.
   QuestionViewModel copyWith(const Changes& c) const;
@@ -49,6 +46,16 @@ struct QuestionViewModel {
   QString normalizedAnswer(const QString& keys) const;
 
   Json toJson() const;
+};
+
+// This session's answers that are not on the server, as the answer outbox
+// (the one place that knows) holds them.
+struct PendingAnswers {
+  int waiting = 0;           // kept, going out as soon as the server answers
+  int setAside = 0;          // refused by the server; sent again when the user retries
+  QSet<QString> questions;   // the questions those answers belong to
+  bool keptOffline = true;   // the outbox keeps them on disk, beyond this run
+  bool operator==(const PendingAnswers&) const = default;
 };
 
 // The immutable state of one practice session.
@@ -81,8 +88,7 @@ struct PellbrookState {
   QSet<QString> expandedComments;
   QHash<QString, QList<CommentReply>> replies;
   QDateTime startTime = QDateTime::currentDateTime();
-  // Answers of this session kept locally until the server takes them.
-  int pendingUploads = 0;
+  PendingAnswers pendingAnswers;
   // Loading the saved attempt failed; the screen offers a retry or a new attempt.
   bool resumeFailed = false;
 
@@ -104,7 +110,7 @@ struct PellbrookState {
     std::optional<QSet<QString>> likedComments{};
     std::optional<QSet<QString>> expandedComments{};
     std::optional<QHash<QString, QList<CommentReply>>> replies{};
-    std::optional<int> pendingUploads{};
+    std::optional<PendingAnswers> pendingAnswers{};
     std::optional<bool> resumeFailed{};
   };
   // Every copy clears `error` unless it sets one; the identity fields and the

@@ -1,37 +1,44 @@
 #include "ui/pages/pellbrook/practice_question_list_model.h"
 
-#include "ui/pages/pellbrook/question_page.h"
-
 namespace pellbrook {
+bool sameShownQuestion(const QuestionViewModel& a, const QuestionViewModel& b) {
+  const auto myAnswer = [](const QuestionViewModel& q) { return q.content ? q.content->myanswer : QString(); };
+  return a.question.id == b.question.id && a.content.has_value() == b.content.has_value() &&
+         myAnswer(a) == myAnswer(b) && a.isAnswered == b.isAnswered && a.isCorrect == b.isCorrect &&
+         a.isFavorite == b.isFavorite && a.questionIndex == b.questionIndex;
+}
 
 PracticeQuestionListModel::PracticeQuestionListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void PracticeQuestionListModel::setQuestions(const QList<QuestionViewModel>& questions) {
-  QList<QString> ids;
-  QList<QVariantMap> rows;
+void PracticeQuestionListModel::setQuestions(const QList<QuestionViewModel>& questions, const QSet<QString>& unsaved) {
+  // Most session changes (a page turn, the card, the font) keep the list as it was.
+  if (questions.constData() == rows_.constData() && questions.size() == rows_.size() && unsaved == unsaved_) return;
+  bool sameSet = questions.size() == rows_.size();
+  for (qsizetype i = 0; sameSet && i < questions.size(); ++i) sameSet = questions[i].question.id == rows_[i].question.id;
+
   QVariantList statuses;
-  ids.reserve(questions.size());
-  rows.reserve(questions.size());
+  statuses.reserve(questions.size());
   for (const auto& q : questions) {
-    ids << q.question.id;
-    rows << questionPageMap(q);
-    statuses << QVariantMap{
-        {QStringLiteral("isAnswered"), q.isAnswered},
-        {QStringLiteral("isCorrect"), q.isCorrect ? QVariant(*q.isCorrect) : QVariant()}};
+    statuses << QVariantMap{{QStringLiteral("isAnswered"), q.isAnswered},
+                            {QStringLiteral("isCorrect"), q.isCorrect ? QVariant(*q.isCorrect) : QVariant()},
+                            {QStringLiteral("uploadPending"), unsaved.contains(q.question.id)}};
   }
-  if (ids != ids_) {
+
+  if (!sameSet) {
     // Another set (or another order): every page is new.
-    const bool countChanges = ids.size() != ids_.size();
+    const bool countChanges = questions.size() != rows_.size();
     beginResetModel();
-    ids_ = std::move(ids);
-    rows_ = std::move(rows);
+    rows_ = questions;
+    unsaved_ = unsaved;
     endResetModel();
     if (countChanges) emit countChanged();
   } else {
-    for (int i = 0; i < rows.size(); ++i) {
-      if (rows[i] == rows_[i]) continue;
-      rows_[i] = rows[i];
-      emit dataChanged(index(i), index(i), {QuestionRole});
+    const QList<QuestionViewModel> before = std::exchange(rows_, questions);
+    const QSet<QString> unsavedBefore = std::exchange(unsaved_, unsaved);
+    for (int i = 0; i < rows_.size(); ++i) {
+      const QString& id = rows_[i].question.id;
+      if (sameShownQuestion(before[i], rows_[i]) && unsavedBefore.contains(id) == unsaved_.contains(id)) continue;
+      emit dataChanged(index(i), index(i));
     }
   }
   if (statuses != statuses_) {
@@ -40,8 +47,23 @@ void PracticeQuestionListModel::setQuestions(const QList<QuestionViewModel>& que
   }
 }
 
+const QuestionViewModel* PracticeQuestionListModel::at(int row) const {
+  return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr;
+}
+
+bool PracticeQuestionListModel::uploadPendingAt(int row) const {
+  const QuestionViewModel* q = at(row);
+  return q && unsaved_.contains(q->question.id);
+}
+
 QVariantMap PracticeQuestionListModel::questionAt(int row) const {
-  return row >= 0 && row < rows_.size() ? rows_[row] : QVariantMap{};
+  QVariantMap map;
+  if (!at(row)) return map;
+  const auto names = roleNames();
+  for (auto it = names.cbegin(); it != names.cend(); ++it) {
+    map.insert(QString::fromLatin1(it.value()), data(index(row), it.key()));
+  }
+  return map;
 }
 
 int PracticeQuestionListModel::rowCount(const QModelIndex& parent) const {
@@ -49,10 +71,24 @@ int PracticeQuestionListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant PracticeQuestionListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rows_.size() || role != QuestionRole) return {};
-  return rows_[index.row()];
+  const QuestionViewModel* q = index.isValid() ? at(index.row()) : nullptr;
+  if (!q) return {};
+  switch (role) {
+    case QuestionIdRole: return q->question.id;
+    case QuestionIndexRole: return q->questionIndex;
+    case IsAnsweredRole: return q->isAnswered;
+    case IsCorrectRole: return q->isCorrect ? QVariant(*q->isCorrect) : QVariant();
+    case MyAnswerRole: return q->content ? q->content->myanswer : QString();
+    case IsFavoriteRole: return q->isFavorite;
+    case UploadPendingRole: return unsaved_.contains(q->question.id);
+    default: return {};
+  }
 }
 
-QHash<int, QByteArray> PracticeQuestionListModel::roleNames() const { return {{QuestionRole, "question"}}; }
+QHash<int, QByteArray> PracticeQuestionListModel::roleNames() const {
+  return {{QuestionIdRole, "questionId"},   {QuestionIndexRole, "questionIndex"}, {IsAnsweredRole, "isAnswered"},
+          {IsCorrectRole, "isCorrect"},     {MyAnswerRole, "myAnswer"},           {IsFavoriteRole, "isFavorite"},
+          {UploadPendingRole, "uploadPending"}};
+}
 
 }  // namespace pellbrook

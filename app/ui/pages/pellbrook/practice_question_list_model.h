@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QQmlEngine>
+#include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -10,9 +11,14 @@
 
 namespace pellbrook {
 
-// The session's questions for the pager, one row per question with the role
-// `question` (questionPageMap: the map the question page reads). A new session state changes
-// only the rows that differ, so pages that stay built keep their own state.
+// Whether a page would show the two alike (a question and its options never
+// change within one set; its answer, verdict and flag do).
+bool sameShownQuestion(const QuestionViewModel& a, const QuestionViewModel& b);
+
+// The session's questions for the pager, one row per question. Delegates bind
+// the roles; a question page reads its whole row through `at`. A new session
+// state changes only the rows that differ, so pages that stay built keep their
+// own state.
 class PracticeQuestionListModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
@@ -21,16 +27,28 @@ class PracticeQuestionListModel : public QAbstractListModel {
   Q_PROPERTY(QVariantList answerCardStatuses READ answerCardStatuses NOTIFY answerCardStatusesChanged)
 
  public:
-  enum Role { QuestionRole = Qt::UserRole + 1 };
+  enum Role {
+    QuestionIdRole = Qt::UserRole + 1,
+    QuestionIndexRole,
+    IsAnsweredRole,
+    IsCorrectRole,  // null until answered
+    MyAnswerRole,
+    IsFavoriteRole,
+    UploadPendingRole,  // the answer given is not on the server yet
+  };
 
   explicit PracticeQuestionListModel(QObject* parent = nullptr);
 
-  void setQuestions(const QList<QuestionViewModel>& questions);
+  // `unsaved`: ids of the questions whose answer is not on the server yet.
+  void setQuestions(const QList<QuestionViewModel>& questions, const QSet<QString>& unsaved = {});
 
   int count() const { return int(rows_.size()); }
-  // The question map of one row; empty outside the rows.
+  // The question of a row; null outside the rows. Valid until the next setQuestions.
+  const QuestionViewModel* at(int row) const;
+  bool uploadPendingAt(int row) const;
+  // The roles of one row by name; empty outside the rows.
   Q_INVOKABLE QVariantMap questionAt(int row) const;
-  // One { isAnswered, isCorrect (bool or null) } per question, for the answer card.
+  // One { isAnswered, isCorrect (bool or null), uploadPending } per question, for the answer card.
   QVariantList answerCardStatuses() const { return statuses_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -42,8 +60,8 @@ class PracticeQuestionListModel : public QAbstractListModel {
   void answerCardStatusesChanged();
 
  private:
-  QList<QString> ids_;
-  QList<QVariantMap> rows_;
+  QList<QuestionViewModel> rows_;
+  QSet<QString> unsaved_;
   QVariantList statuses_;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/pages/pellbrook/practice_question_page_model.h"
 
 #include "data/models/sub_question.h"
+#include "ui/pages/pellbrook/pellbrook_page_view_model.h"
 #include "ui/pages/pellbrook/question_page.h"
 
 namespace pellbrook {
@@ -15,23 +16,70 @@ const QString kNoMargin = QStringLiteral("margin: 0; padding: 0");
 
 PracticeQuestionPageModel::PracticeQuestionPageModel(QObject* parent) : QObject(parent) {}
 
-void PracticeQuestionPageModel::setQuestion(const QVariantMap& question) {
-  if (question == question_) return;
-  QuestionViewModel next = questionFromPageMap(question);
+void PracticeQuestionPageModel::setQuestions(PracticeQuestionListModel* questions) {
+  if (questions == questions_) return;
+  questions_ = questions;
+  connectQuestions();
+  refresh();
+}
+
+void PracticeQuestionPageModel::setRow(int row) {
+  if (row == row_) return;
+  row_ = row;
+  refresh();
+}
+
+PellbrookPageViewModel* PracticeQuestionPageModel::screen() const { return screen_.data(); }
+
+void PracticeQuestionPageModel::setScreen(PellbrookPageViewModel* screen) {
+  if (screen == screen_) return;
+  QObject::disconnect(screenConnection_);
+  screen_ = screen;
+  if (screen_) {
+    screenConnection_ = connect(this, &PracticeQuestionPageModel::answerChosen, screen_.data(),
+                                &PellbrookPageViewModel::answerQuestion);
+  }
+  emit changed();
+}
+
+void PracticeQuestionPageModel::connectQuestions() {
+  for (const auto& c : questionConnections_) QObject::disconnect(c);
+  questionConnections_.clear();
+  if (!questions_) return;
+  auto* model = questions_.data();
+  questionConnections_ = {
+      connect(model, &QAbstractItemModel::dataChanged, this,
+              [this](const QModelIndex& from, const QModelIndex& to) {
+                if (row_ >= from.row() && row_ <= to.row()) refresh();
+              }),
+      connect(model, &QAbstractItemModel::modelReset, this, &PracticeQuestionPageModel::refresh),
+  };
+}
+
+void PracticeQuestionPageModel::refresh() {
+  const QuestionViewModel* row = questions_ ? questions_->at(row_) : nullptr;
+  QuestionViewModel next = row ? *row : QuestionViewModel{};
+  const bool pending = questions_ && questions_->uploadPendingAt(row_);
+  const bool sameQuestion = next.question.id == vm_.question.id;
+  if (row && sameShownQuestion(next, vm_) && pending == uploadPending_) return;
   // Picks belong to one question and one unanswered (or recited) state.
-  if (next.question.id != vm_.question.id || next.isAnswered != vm_.isAnswered) picked_.clear();
-  question_ = question;
+  if (!sameQuestion || next.isAnswered != vm_.isAnswered) picked_.clear();
+  uploadPending_ = pending;
   vm_ = std::move(next);
-  titleHtml_ = decodeDisplayHtml(vm_.question.title);
-  optionHtml_.clear();
-  for (const Answer& a : vm_.answers) optionHtml_ << trimEmptyHtmlEdges(a.content);
-  analysisHtml_ = pellbrook::analysisHtml(vm_.question.parse);
-  referenceAnswer_ = referenceAnswerText(vm_.question.parse);
-  subQuestions_.clear();
-  if (isEssayType(vm_.question.type)) {
-    for (const SubQuestion& sub : questionSubQuestions(vm_.question)) {
-      subQuestions_ << QVariantMap{{QStringLiteral("label"), formatQuestionOrderParts(sub.orderParts).value_or(QString())},
-                                   {QStringLiteral("html"), sub.content}};
+  if (!sameQuestion || !row) {
+    // Derived once per question: decoding and deciphering are not free.
+    titleHtml_ = decodeDisplayHtml(vm_.question.title);
+    optionHtml_.clear();
+    for (const Answer& a : vm_.answers) optionHtml_ << trimEmptyHtmlEdges(a.content);
+    analysisHtml_ = pellbrook::analysisHtml(vm_.question.parse);
+    referenceAnswer_ = referenceAnswerText(vm_.question.parse);
+    subQuestions_.clear();
+    if (isEssayType(vm_.question.type)) {
+      for (const SubQuestion& sub : questionSubQuestions(vm_.question)) {
+        subQuestions_ << QVariantMap{
+            {QStringLiteral("label"), formatQuestionOrderParts(sub.orderParts).value_or(QString())},
+            {QStringLiteral("html"), sub.content}};
+      }
     }
   }
   emit changed();

@@ -3,23 +3,32 @@
 #include <QColor>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include "ui/pages/pellbrook/pellbrook_state.h"
+#include "ui/pages/pellbrook/practice_question_list_model.h"
+
+Q_MOC_INCLUDE("ui/pages/pellbrook/pellbrook_page_view_model.h")
 
 namespace pellbrook {
 
-// Everything one practice question page shows, from the question map the
-// practice screen hands the page. Taps on options come in through
-// tapOption/confirmPicks; a finished answer leaves through answerChosen.
+class PellbrookPageViewModel;
+
+// Everything one practice question page shows, read from its row of the
+// screen's question list. Taps on options come in through
+// tapOption/confirmPicks; a finished answer goes to the screen's view-model
+// (answerQuestion) and is announced by answerChosen.
 class PracticeQuestionPageModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // Input.
-  Q_PROPERTY(QVariantMap question READ question WRITE setQuestion NOTIFY changed)
+  Q_PROPERTY(pellbrook::PracticeQuestionListModel* questions READ questions WRITE setQuestions NOTIFY changed)
+  Q_PROPERTY(int row READ row WRITE setRow NOTIFY changed)
+  Q_PROPERTY(pellbrook::PellbrookPageViewModel* screen READ screen WRITE setScreen NOTIFY changed)
   Q_PROPERTY(bool reciteMode READ reciteMode WRITE setReciteMode NOTIFY changed)
   Q_PROPERTY(qreal fontMultiple READ fontMultiple WRITE setFontMultiple NOTIFY changed)
   Q_PROPERTY(bool darkTheme READ darkTheme WRITE setDarkTheme NOTIFY changed)
@@ -27,6 +36,8 @@ class PracticeQuestionPageModel : public QObject {
   Q_PROPERTY(bool dailyFooterShown READ dailyFooterShown WRITE setDailyFooterShown NOTIFY changed)
   // The question card.
   Q_PROPERTY(QString questionId READ questionId NOTIFY changed)
+  // The answer given is not on the server yet.
+  Q_PROPERTY(bool uploadPending READ uploadPending NOTIFY changed)
   Q_PROPERTY(QString typeBadge READ typeBadge NOTIFY changed)
   Q_PROPERTY(QString numberText READ numberText NOTIFY changed)
   Q_PROPERTY(QString titleHtml READ titleHtml NOTIFY changed)
@@ -62,8 +73,12 @@ class PracticeQuestionPageModel : public QObject {
  public:
   explicit PracticeQuestionPageModel(QObject* parent = nullptr);
 
-  QVariantMap question() const { return question_; }
-  void setQuestion(const QVariantMap& question);
+  PracticeQuestionListModel* questions() const { return questions_; }
+  void setQuestions(PracticeQuestionListModel* questions);
+  int row() const { return row_; }
+  void setRow(int row);
+  PellbrookPageViewModel* screen() const;
+  void setScreen(PellbrookPageViewModel* screen);
   bool reciteMode() const { return reciteMode_; }
   void setReciteMode(bool on);
   qreal fontMultiple() const { return fontMultiple_; }
@@ -76,6 +91,7 @@ class PracticeQuestionPageModel : public QObject {
   void setDailyFooterShown(bool shown);
 
   QString questionId() const { return vm_.question.id; }
+  bool uploadPending() const { return uploadPending_; }
   QString typeBadge() const;
   QString numberText() const;
   QString titleHtml() const { return titleHtml_; }
@@ -117,12 +133,20 @@ class PracticeQuestionPageModel : public QObject {
   void answerChosen(int questionIndex, const QString& keys);
 
  private:
+  // Reads the row again; nothing changes when it shows the same.
+  void refresh();
+  void connectQuestions();
   bool answered() const { return vm_.isAnswered; }
   // A new answer is being put together from picks.
   bool composing() const { return !picked_.isEmpty(); }
 
-  QVariantMap question_;
+  QPointer<PracticeQuestionListModel> questions_;
+  std::vector<QMetaObject::Connection> questionConnections_;
+  int row_ = -1;
+  QPointer<PellbrookPageViewModel> screen_;
+  QMetaObject::Connection screenConnection_;
   QuestionViewModel vm_;
+  bool uploadPending_ = false;
   // Derived once per question: decoding and deciphering are not free.
   QString titleHtml_;
   QStringList optionHtml_;  // each option trimmed once per question

@@ -12,11 +12,25 @@ void PracticePageController::setScrolling(bool scrolling) {
   emit scrollingChanged();
 }
 
+int PracticePageController::page() const { return pager_ ? pager_->visibleIndex() : -1; }
+
+void PracticePageController::attach(PracticeQuestionPagerState* pager) { pager_ = pager; }
+
+void PracticePageController::detach(PracticeQuestionPagerState* pager) {
+  if (pager_ == pager) pager_ = nullptr;
+}
+
 PracticeQuestionPagerState::PracticeQuestionPagerState(QObject* parent) : QObject(parent) {}
+
+PracticeQuestionPagerState::~PracticeQuestionPagerState() {
+  if (controller_) controller_->detach(this);
+}
 
 void PracticeQuestionPagerState::setController(PracticePageController* controller) {
   if (controller == controller_) return;
+  if (controller_) controller_->detach(this);
   controller_ = controller;
+  if (controller_) controller_->attach(this);
   emit controllerChanged();
 }
 

@@ -11,9 +11,9 @@
 
 #include "core/platform/frame_scheduler.h"
 
-
-
 namespace pellbrook {
+
+class PracticeQuestionPagerState;
 
 // The practice screen's handle on its question pager: it asks the pager to
 // move, and reads whether the pager is still moving. Owned by the screen; the
@@ -33,6 +33,13 @@ class PracticePageController : public QObject {
   // Set by the pager's view.
   void setScrolling(bool scrolling);
 
+  // A pager shows the pages (it attaches itself when given the controller).
+  bool attached() const { return pager_ != nullptr; }
+  // The page that pager shows or is moving to; -1 without one.
+  int page() const;
+  void attach(PracticeQuestionPagerState* pager);
+  void detach(PracticeQuestionPagerState* pager);
+
  signals:
   void animateRequested(int index);
   void jumpRequested(int index);
@@ -40,6 +47,7 @@ class PracticePageController : public QObject {
 
  private:
   bool scrolling_ = false;
+  QPointer<PracticeQuestionPagerState> pager_;
 };
 
 // What PracticeQuestionPager.qml does beyond layout: the visible page (which
@@ -60,6 +68,7 @@ class PracticeQuestionPagerState : public QObject, public QQmlParserStatus {
 
  public:
   explicit PracticeQuestionPagerState(QObject* parent = nullptr);
+  ~PracticeQuestionPagerState() override;
 
   PracticePageController* controller() const { return controller_; }
   void setController(PracticePageController* controller);

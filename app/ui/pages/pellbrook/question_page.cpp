@@ -1,7 +1,6 @@
 #include "ui/pages/pellbrook/question_page.h"
 
 #include <QRegularExpression>
-#include <QVariantList>
 
 #include <exception>
 
@@ -196,59 +195,6 @@ bool canSubmitEssayQuestion(const QuestionViewModel& vm,
   const auto subQuestions = questionSubQuestions(vm.question);
   return canSubmitEssayQuestion(subQuestions,
                                 currentEssayAnswers(subQuestions, essayAnswersByQuestion.value(vm.questionIndex)));
-}
-
-QVariantMap questionPageMap(const QuestionViewModel& vm) {
-  QVariantList answers;
-  for (const Answer& a : vm.answers) {
-    answers << QVariantMap{{QStringLiteral("key"), a.key},
-                           {QStringLiteral("content"), a.content},
-                           {QStringLiteral("isright"), static_cast<int>(a.isright)}};
-  }
-  return {
-      {QStringLiteral("id"), vm.question.id},
-      {QStringLiteral("type"), static_cast<int>(vm.question.type)},
-      {QStringLiteral("title"), vm.question.title},
-      {QStringLiteral("content"), vm.question.content.value_or(QString())},
-      {QStringLiteral("parse"), vm.question.parse.value_or(QString())},
-      {QStringLiteral("answers"), answers},
-      {QStringLiteral("hasRecord"), vm.content.has_value()},
-      {QStringLiteral("myAnswer"), vm.content ? vm.content->myanswer : QString()},
-      {QStringLiteral("isAnswered"), vm.isAnswered},
-      {QStringLiteral("isCorrect"), vm.isCorrect ? QVariant(*vm.isCorrect) : QVariant()},
-      {QStringLiteral("questionIndex"), vm.questionIndex},
-      {QStringLiteral("isFavorite"), vm.isFavorite},
-      {QStringLiteral("uploadPending"), vm.uploadPending},
-  };
-}
-
-QuestionViewModel questionFromPageMap(const QVariantMap& map) {
-  QuestionViewModel vm;
-  vm.question.id = map.value(QStringLiteral("id")).toString();
-  vm.question.type = map.value(QStringLiteral("type")).toLongLong();
-  vm.question.title = map.value(QStringLiteral("title")).toString();
-  const QString content = map.value(QStringLiteral("content")).toString();
-  if (!content.isEmpty()) vm.question.content = content;
-  const QString parse = map.value(QStringLiteral("parse")).toString();
-  if (!parse.isEmpty()) vm.question.parse = parse;
-  for (const QVariant& option : map.value(QStringLiteral("answers")).toList()) {
-    const QVariantMap o = option.toMap();
-    vm.answers.push_back(Answer{o.value(QStringLiteral("key")).toString(), o.value(QStringLiteral("content")).toString(),
-                                o.value(QStringLiteral("isright")).toLongLong()});
-  }
-  if (map.value(QStringLiteral("hasRecord")).toBool()) {
-    AnswerResultRecord record;
-    record.myanswer = map.value(QStringLiteral("myAnswer")).toString();
-    record.questionid = vm.question.id;
-    vm.content = record;
-  }
-  vm.isAnswered = map.value(QStringLiteral("isAnswered")).toBool();
-  const QVariant isCorrect = map.value(QStringLiteral("isCorrect"));
-  if (isCorrect.isValid() && !isCorrect.isNull()) vm.isCorrect = isCorrect.toBool();
-  vm.questionIndex = map.value(QStringLiteral("questionIndex")).toInt();
-  vm.isFavorite = map.value(QStringLiteral("isFavorite")).toBool();
-  vm.uploadPending = map.value(QStringLiteral("uploadPending")).toBool();
-  return vm;
 }
 
 }  // namespace pellbrook

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 #include <vector>
@@ -90,9 +89,5 @@ QList<SubQuestionAnswer> currentEssayAnswers(const QuestionViewModel& vm,
 bool canSubmitEssayQuestion(const std::vector<SubQuestion>& subQuestions, const QList<SubQuestionAnswer>& current);
 bool canSubmitEssayQuestion(const QuestionViewModel& vm,
                             const QHash<int, QList<SubQuestionAnswer>>& essayAnswersByQuestion);
-
-// The question as the practice screen hands it to a page, and back.
-QVariantMap questionPageMap(const QuestionViewModel& vm);
-QuestionViewModel questionFromPageMap(const QVariantMap& map);
 
 }  // namespace pellbrook

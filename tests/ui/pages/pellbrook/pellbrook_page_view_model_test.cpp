@@ -16,28 +16,32 @@ namespace pellbrook {
 namespace {
 
 
-// The pager as the page lays it out: it shows a requested page at once and
-// reports it once the test lets it settle.
+// The pager as the page lays it out, without its view: it shows a requested
+// page at once and reports it once the test lets it settle.
 struct FakePager {
   PellbrookPageViewModel& vm;
+  PracticeQuestionPagerState state;
   QList<std::pair<int, bool>> moves;  // (page, animated)
 
   explicit FakePager(PellbrookPageViewModel& model) : vm(model) {
-    vm.setPagerAttached(true);
-    vm.setPagerPage(vm.currentIndex());
+    state.setFrameScheduler([](std::function<void()>) {});  // reports come from settle()
+    state.setItemCount(vm.questions()->count());
+    state.setCurrentIndex(vm.currentIndex());
+    state.setController(vm.pageController());
     QObject::connect(vm.pageController(), &PracticePageController::animateRequested, [this](int index) {
       moves << std::pair{index, true};
       vm.pageController()->setScrolling(true);
-      vm.setPagerPage(index);
+      state.visiblePageChanged(index);
     });
     QObject::connect(vm.pageController(), &PracticePageController::jumpRequested, [this](int index) {
       moves << std::pair{index, false};
-      vm.setPagerPage(index);
+      state.visiblePageChanged(index);
     });
   }
   void settle() {
     vm.pageController()->setScrolling(false);
-    vm.pageSettled(vm.pagerPage());
+    vm.pageSettled(state.visibleIndex());
+    state.setCurrentIndex(vm.currentIndex());
   }
 };
 
@@ -227,7 +231,7 @@ TEST_F(PellbrookPageViewModelTest, TheAnswerCardClosesAndJumpsWithoutAnimation) 
   EXPECT_EQ(pager.moves.size(), 1) << "the current question only closes the card";
 
   // Without a pager the session moves directly.
-  vm.setPagerAttached(false);
+  vm.pageController()->detach(&pager.state);
   vm.chooseFromAnswerCard(0);
   EXPECT_EQ(vm.currentIndex(), 0);
 }

@@ -257,7 +257,7 @@ TEST_F(PellbrookNotifierTest, ChoiceAnswersAreCheckedLocallyThenUploaded) {
     const auto& q = n->state().questions[0];
     EXPECT_TRUE(q.isAnswered);
     EXPECT_EQ(q.isCorrect, c.right);
-    EXPECT_FALSE(q.uploadPending);
+    EXPECT_EQ(n->state().pendingAnswers, PendingAnswers{}) << "on the server, nothing waits";
     EXPECT_EQ(q.content->myanswer, QString::fromLatin1(c.stored));
     EXPECT_EQ(n->state().rightCount, c.right ? 1 : 0);
     EXPECT_DOUBLE_EQ(n->state().progress, 1.0);
@@ -279,8 +279,8 @@ TEST_F(PellbrookNotifierTest, AnswersThatCannotBeSentWaitInTheOutboxAndGoOutInOr
   EXPECT_FALSE(test::waitFor(n->submitAnswer(QStringLiteral("B"))));
   n->jumpToQuestion(1);
   EXPECT_FALSE(test::waitFor(n->submitAnswer(QStringLiteral("AC"))));
-  EXPECT_EQ(n->state().pendingUploads, 2);
-  EXPECT_TRUE(n->state().questions[0].uploadPending);
+  EXPECT_EQ(n->state().pendingAnswers.waiting, 2);
+  EXPECT_EQ(n->state().pendingAnswers.questions, (QSet<QString>{"q1", "q2"}));
   EXPECT_TRUE(n->state().questions[1].isAnswered);  // shown as answered, not as saved
   EXPECT_FALSE(n->state().error);
   auto box = outbox();
@@ -290,13 +290,13 @@ TEST_F(PellbrookNotifierTest, AnswersThatCannotBeSentWaitInTheOutboxAndGoOutInOr
   practice->offline = false;
   n->jumpToQuestion(2);
   EXPECT_FALSE(test::waitFor(n->submitAnswer(QStringLiteral("A"))));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return box->pendingCount() == 0 && n->state().pendingUploads == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box->pendingCount() == 0 && n->state().pendingAnswers.waiting == 0; }, 5000));
   const auto uploads = server->requests(QStringLiteral("/v1/answers"));
   QStringList order;
   for (const auto& r : uploads) order << toQString(r.body["questionId"].get<std::string>());
   EXPECT_EQ(order.mid(order.size() - 3), (QStringList{"q1", "q2", "q4"}));
   EXPECT_EQ(practice->answerIds.size(), 3);  // each answer once
-  for (const auto& q : n->state().questions) EXPECT_FALSE(q.uploadPending);
+  EXPECT_TRUE(n->state().pendingAnswers.questions.isEmpty());
 }
 
 TEST_F(PellbrookNotifierTest, AnAnswerKeptOfflineClearsItsWrongMarkOnlyWhenRightAndAfterItHasGoneOut) {
@@ -329,7 +329,7 @@ TEST_F(PellbrookNotifierTest, AnAnswerKeptOfflineClearsItsWrongMarkOnlyWhenRight
     const auto clears = server->requests(QStringLiteral("/v1/user/clear-state"));
     ASSERT_EQ(clears.size(), c.clears ? 1 : 0);
     if (c.clears) EXPECT_EQ(clears[0].body, (Json{{"type", "removeAnswerResult"}, {"id", "q1"}}));
-    EXPECT_FALSE(n->state().questions[0].uploadPending);
+    EXPECT_TRUE(n->state().pendingAnswers.questions.isEmpty());
   }
 }
 

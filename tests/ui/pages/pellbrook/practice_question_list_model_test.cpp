@@ -18,43 +18,46 @@ QuestionViewModel question(const char* id, int index) {
   return q;
 }
 
-TEST(PracticeQuestionListModel, RowsCarryTheQuestionMap) {
+TEST(PracticeQuestionListModel, RowsCarryTheQuestionAndItsRoles) {
   PracticeQuestionListModel model;
   QuestionViewModel answered = question("q1", 0);
   answered.content = AnswerResultRecord(QStringLiteral("r"), QStringLiteral("B"), {}, {}, QStringLiteral("q1"), {}, {}, 0, {});
   answered.isAnswered = true;
   answered.isCorrect = false;
   answered.isFavorite = true;
-  model.setQuestions({answered, question("q2", 1)});
+  model.setQuestions({answered, question("q2", 1)}, {QStringLiteral("q1")});
 
-  const QVariantMap first = model.data(model.index(0), PracticeQuestionListModel::QuestionRole).toMap();
-  QStringList keys = first.keys();
-  keys.sort();
-  QStringList expectedKeys{"id", "type", "title", "content", "parse", "answers", "hasRecord", "myAnswer",
-                           "isAnswered", "isCorrect", "questionIndex", "isFavorite", "uploadPending"};
-  expectedKeys.sort();
-  EXPECT_EQ(keys, expectedKeys);
-  EXPECT_EQ(first["id"], "q1");
-  EXPECT_EQ(first["title"], "<p>题</p>");
-  EXPECT_EQ(first["parse"], "") << "a missing analysis reads as empty";
+  // The page reads the whole question of its row.
+  ASSERT_TRUE(model.at(0));
+  EXPECT_EQ(model.at(0)->question.id, "q1");
+  EXPECT_EQ(model.at(0)->answers.size(), 2u);
+  EXPECT_FALSE(model.at(2)) << "outside the rows";
+  EXPECT_FALSE(model.at(-1));
+
+  const QHash<int, QByteArray> roles = model.roleNames();
+  QStringList names;
+  for (const QByteArray& name : roles) names << QString::fromLatin1(name);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"isAnswered", "isCorrect", "isFavorite", "myAnswer", "questionId", "questionIndex",
+                                "uploadPending"}));
+  const QVariantMap first = model.questionAt(0);
+  EXPECT_EQ(first["questionId"], "q1");
   EXPECT_EQ(first["myAnswer"], "B");
-  EXPECT_EQ(first["hasRecord"], true);
   EXPECT_EQ(first["isCorrect"], false);
   EXPECT_EQ(first["isFavorite"], true);
-  const QVariantList options = first["answers"].toList();
-  ASSERT_EQ(options.size(), 2);
-  EXPECT_EQ(options[0].toMap()["isright"], 1);
-  EXPECT_EQ(options[1].toMap()["key"], "B");
+  EXPECT_EQ(first["uploadPending"], true);
+  EXPECT_EQ(model.data(model.index(0), PracticeQuestionListModel::IsAnsweredRole), true);
 
   const QVariantMap second = model.questionAt(1);
   EXPECT_TRUE(second["isCorrect"].isNull()) << "unknown until answered";
-  EXPECT_EQ(second["hasRecord"], false);
   EXPECT_EQ(second["myAnswer"], "");
-  EXPECT_EQ(model.roleNames().value(PracticeQuestionListModel::QuestionRole), "question");
+  EXPECT_EQ(second["uploadPending"], false);
+  EXPECT_TRUE(model.questionAt(5).isEmpty());
 
   const QVariantList statuses = model.answerCardStatuses();
   ASSERT_EQ(statuses.size(), 2);
   EXPECT_EQ(statuses[0].toMap()["isAnswered"], true);
+  EXPECT_EQ(statuses[0].toMap()["uploadPending"], true);
   EXPECT_TRUE(statuses[1].toMap()["isCorrect"].isNull());
 }
 
@@ -71,6 +74,7 @@ TEST(PracticeQuestionListModel, UpdatesOnlyTheRowsThatChanged) {
     QList<QuestionViewModel> questions;
     int resets, changedRows, statusChanges;
     int firstChangedRow = -1;
+    QSet<QString> unsaved = {};
   };
   QList<QuestionViewModel> answered = set;
   answered[1] = answered[1].copyWith({.isAnswered = true, .isCorrect = true});
@@ -80,6 +84,8 @@ TEST(PracticeQuestionListModel, UpdatesOnlyTheRowsThatChanged) {
       {"the same state again", set, 0, 0, 0},
       {"one answer", answered, 0, 1, 1, 1},
       {"one favourite (no card change)", favourite, 0, 1, 0, 2},
+      {"the answer waits to be uploaded", favourite, 0, 1, 1, 1, {"q2"}},
+      {"the answer reached the server", favourite, 0, 1, 1, 1},
       {"another set", {question("q9", 0)}, 1, 0, 1},
   };
   for (const auto& s : steps) {
@@ -87,7 +93,7 @@ TEST(PracticeQuestionListModel, UpdatesOnlyTheRowsThatChanged) {
     resets.clear();
     changes.clear();
     statuses.clear();
-    model.setQuestions(s.questions);
+    model.setQuestions(s.questions, s.unsaved);
     EXPECT_EQ(resets.size(), s.resets);
     EXPECT_EQ(changes.size(), s.changedRows);
     EXPECT_EQ(statuses.size(), s.statusChanges);

@@ -135,13 +135,13 @@ class PagerViewTest : public ::testing::Test {
               id: pager
               anchors.fill: parent
               controller: controller
-              itemCount: 6
+              model: 6
               currentIndex: 0
               onPageChanged: (index) => { settled.push(index); currentIndex = index }
               onNavigateRequest: (index) => { asked.push(index); controller.animateToPage(index) }
               pageDelegate: Item {
-                  property int pageIndex
-                  TextField { objectName: "field-" + pageIndex; width: 200 }
+                  property int row
+                  TextField { objectName: "field-" + row; width: 200 }
               }
           }
       }

@@ -29,6 +29,7 @@
 #include "core/platform/qml_engine_setup.h"
 #include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/sqlite/sqlite_connection.h"
+#include "ui/pages/pellbrook/practice_question_list_model.h"
 #include "ui/pages/pellbrook/practice_question_page_model.h"
 #include "ui/pages/pellbrook/question_page.h"
 #include "ui/theme/app_theme.h"
@@ -134,9 +135,11 @@ int main(int argc, char** argv) {
           .arg(test::diagramDataUri(QStringLiteral("Cache")));
   questions << pictured;
 
+  PracticeQuestionListModel shotRows;  // the question page's rows (outlives the engine)
   QQmlApplicationEngine engine;
   configureQmlEngine(engine);
   engine.rootContext()->setContextProperty(QStringLiteral("shotQuestions"), questions);
+  engine.rootContext()->setContextProperty(QStringLiteral("shotRows"), &shotRows);
   engine.loadData(R"(
     import QtQuick
     import QtQuick.Controls
@@ -199,7 +202,8 @@ int main(int argc, char** argv) {
           questionStatuses: {
             var list = []
             for (var i = 0; i < 50; ++i)
-              list.push({ isAnswered: i < 12 || i === 20, isCorrect: i < 9 ? true : (i < 12 ? false : null) })
+              list.push({ isAnswered: i < 12 || i === 20, isCorrect: i < 9 ? true : (i < 12 ? false : null),
+                          uploadPending: i === 10 || i === 11 })
             return list
           }
         }
@@ -210,14 +214,13 @@ int main(int argc, char** argv) {
         objectName: "shot-question-page"
         visible: win.mode === "page"
         anchors.fill: parent
-        pageIndex: 0
-        question: win.pageQuestion
+        questions: shotRows
+        row: 0
         reciteMode: win.pageRecite
         fontMultiple: 1.0
         dailyFooterShown: false
         scrollMemory: QuestionScrollMemory {}
       }
-      property var pageQuestion: ({})
       property bool pageRecite: false
 
       Column {
@@ -236,18 +239,18 @@ int main(int argc, char** argv) {
         PracticeQuestionPager {
           width: parent.width; height: parent.height - 56
           controller: controller
-          itemCount: shotQuestions.length
+          model: shotQuestions.length
           currentIndex: 0
           pageDelegate: Flickable {
-            property int pageIndex
+            property int row
             contentHeight: pageColumn.height + 32
             Column {
               id: pageColumn
               x: 16; y: 16; width: parent.width - 32
-              Label { text: "第 " + (pageIndex + 1) + " 题"; font.pixelSize: 14; color: Theme.primary }
+              Label { text: "第 " + (row + 1) + " 题"; font.pixelSize: 14; color: Theme.primary }
               QuestionHtml {
                 width: parent.width
-                html: shotQuestions[pageIndex].title
+                html: shotQuestions[row].title
                 styles: ({ body: "font-size: 16px; line-height: 1.5", p: "margin: 0" })
               }
             }
@@ -304,7 +307,7 @@ int main(int argc, char** argv) {
   }
   const auto shootPage = [&](const QuestionViewModel& vm, bool recite, const QList<int>& taps, int height,
                              const char* file) {
-    window->setProperty("pageQuestion", questionPageMap(vm));
+    shotRows.setQuestions({vm});
     window->setProperty("pageRecite", recite);
     for (int row : taps) pageModel->tapOption(row);
     return shoot("page", 0, 720, height, file);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -15,6 +16,7 @@
 #include "data/sqlite/sqlite_connection.h"
 #include "support/quick_items.h"
 #include "support/wait.h"
+#include "ui/pages/pellbrook/practice_question_list_model.h"
 #include "ui/pages/pellbrook/practice_question_page_model.h"
 #include "utils/content_decoding.h"
 #include "utils/crypto_utils.h"
@@ -307,44 +309,22 @@ TEST(QuestionPageTest, CurrentEssayAnswersComeFromTheQuestionsEntry) {
   EXPECT_TRUE(canSubmitEssayQuestion(vm, entries));
 }
 
-TEST(QuestionPageTest, PageMapRoundTrip) {
-  QuestionViewModel vm = answered(choiceQuestion("AC"), "AC", true);
-  vm.question.parse = QStringLiteral("enc");
-  vm.questionIndex = 7;
-  vm.isFavorite = true;
-  vm.uploadPending = true;
-  const QVariantMap map = questionPageMap(vm);
-  EXPECT_EQ(map.keys().size(), 13);
-  EXPECT_TRUE(map.value(QStringLiteral("isCorrect")).toBool());
-  const QuestionViewModel back = questionFromPageMap(map);
-  EXPECT_EQ(back.question.id, vm.question.id);
-  EXPECT_EQ(back.question.parse, vm.question.parse);
-  EXPECT_EQ(back.rightAnswer(), QStringLiteral("AC"));
-  ASSERT_TRUE(back.content.has_value());
-  EXPECT_EQ(back.content->myanswer, QStringLiteral("AC"));
-  EXPECT_EQ(back.isCorrect, std::optional<bool>(true));
-  EXPECT_EQ(back.questionIndex, 7);
-  EXPECT_TRUE(back.isFavorite);
-  EXPECT_TRUE(back.uploadPending);
-
-  QuestionViewModel fresh = choiceQuestion("A");
-  const QVariantMap freshMap = questionPageMap(fresh);
-  EXPECT_TRUE(freshMap.value(QStringLiteral("isCorrect")).isNull());
-  EXPECT_EQ(freshMap.value(QStringLiteral("parse")).toString(), QString());
-  const QuestionViewModel freshBack = questionFromPageMap(freshMap);
-  EXPECT_FALSE(freshBack.content.has_value());
-  EXPECT_FALSE(freshBack.isCorrect.has_value());
-}
-
-// The page's view-model: what a tap does and what the page shows.
+// The page's view-model over its row of the question list: what a tap does
+// and what the page shows.
 class PageModelTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    model.setQuestions(&rows);
+    model.setRow(0);
+  }
+  // The question shown in the page's row.
+  void show(const QuestionViewModel& vm, const QSet<QString>& unsaved = {}) { rows.setQuestions({vm}, unsaved); }
   QStringList optionField(const char* field) const {
     QStringList out;
     for (const QVariant& row : model.options()) out << row.toMap().value(QString::fromLatin1(field)).toString();
     return out;
   }
-  QList<QVariantList> emitted() const { return {chosen.begin(), chosen.end()}; }
+  PracticeQuestionListModel rows;
   PracticeQuestionPageModel model;
   QSignalSpy chosen{&model, &PracticeQuestionPageModel::answerChosen};
 };
@@ -352,7 +332,7 @@ class PageModelTest : public ::testing::Test {
 TEST_F(PageModelTest, OneRightKeyOneTapIsTheAnswer) {
   QuestionViewModel vm = choiceQuestion("B");
   vm.questionIndex = 2;
-  model.setQuestion(questionPageMap(vm));
+  show(vm);
   EXPECT_FALSE(model.multipleChoice());
   model.tapOption(2);
   ASSERT_EQ(chosen.size(), 1);
@@ -361,8 +341,34 @@ TEST_F(PageModelTest, OneRightKeyOneTapIsTheAnswer) {
   EXPECT_EQ(chosen.size(), 1);
 }
 
+TEST_F(PageModelTest, TheRowIsReadAgainWhenItChangesAndShowsWhetherItsAnswerWaits) {
+  QSignalSpy changes(&model, &PracticeQuestionPageModel::changed);
+  show(choiceQuestion("B"));
+  EXPECT_FALSE(model.showResult());
+  EXPECT_FALSE(model.uploadPending());
+
+  // The answer is kept locally first: the page marks it as not yet saved.
+  show(answered(choiceQuestion("B"), "B", true), {QStringLiteral("q1")});
+  EXPECT_TRUE(model.showResult());
+  EXPECT_EQ(model.resultHeading(), QStringLiteral("回答正确！"));
+  EXPECT_TRUE(model.uploadPending());
+  // Delivered: the marker goes.
+  show(answered(choiceQuestion("B"), "B", true));
+  EXPECT_FALSE(model.uploadPending());
+
+  // Another row's change leaves this page as it is.
+  QuestionViewModel other = choiceQuestion("A");
+  other.question.id = QStringLiteral("q2");
+  rows.setQuestions({answered(choiceQuestion("B"), "B", true), other});
+  const qsizetype before = changes.size();
+  rows.setQuestions({answered(choiceQuestion("B"), "B", true), other.copyWith({.isFavorite = true})});
+  EXPECT_EQ(changes.size(), before);
+  model.setRow(1);
+  EXPECT_EQ(model.questionId(), QStringLiteral("q2"));
+}
+
 TEST_F(PageModelTest, SeveralRightKeysArePickedThenConfirmedInOptionOrder) {
-  model.setQuestion(questionPageMap(choiceQuestion("AC")));
+  show(choiceQuestion("AC"));
   ASSERT_TRUE(model.multipleChoice());
   EXPECT_FALSE(model.canConfirm());
   model.confirmPicks();
@@ -384,7 +390,7 @@ TEST_F(PageModelTest, SeveralRightKeysArePickedThenConfirmedInOptionOrder) {
 }
 
 TEST_F(PageModelTest, AnsweredQuestionsIgnoreTapsUnlessReciting) {
-  model.setQuestion(questionPageMap(answered(choiceQuestion("AC"), "B", false)));
+  show(answered(choiceQuestion("AC"), "B", false));
   model.tapOption(2);
   model.confirmPicks();
   EXPECT_EQ(model.pickedKeys(), QString());
@@ -403,17 +409,17 @@ TEST_F(PageModelTest, AnsweredQuestionsIgnoreTapsUnlessReciting) {
 
 TEST_F(PageModelTest, PicksBelongToOneQuestion) {
   QuestionViewModel first = choiceQuestion("AC");
-  model.setQuestion(questionPageMap(first));
+  show(first);
   model.tapOption(0);
   QuestionViewModel second = choiceQuestion("AB");
   second.question.id = QStringLiteral("q2");
-  model.setQuestion(questionPageMap(second));
+  show(second);
   EXPECT_EQ(model.pickedKeys(), QString());
   EXPECT_FALSE(model.canConfirm());
 }
 
 TEST_F(PageModelTest, ReciteModeOnAnUnansweredQuestion) {
-  model.setQuestion(questionPageMap(choiceQuestion("B")));
+  show(choiceQuestion("B"));
   EXPECT_FALSE(model.showResult());
   EXPECT_FALSE(model.showAnalysis());
   model.setReciteMode(true);
@@ -433,7 +439,7 @@ TEST_F(PageModelTest, EssayTypeQuestionShowsSubQuestionsAndTheReferenceAnswer) {
   vm.answers.clear();
   vm.question.content = QStringLiteral(R"([{"content":"<p>【问题2】乙</p>"},{"content":"<p>【问题1】甲</p>"}])");
   vm.question.parse = QStringLiteral("<p>参考答案</p><br>");
-  model.setQuestion(questionPageMap(vm));
+  show(vm);
   model.setDailyFooterShown(true);
   EXPECT_TRUE(model.isEssay());
   EXPECT_EQ(model.typeBadge(), QStringLiteral("论文题"));
@@ -450,7 +456,7 @@ TEST_F(PageModelTest, EssayTypeQuestionShowsSubQuestionsAndTheReferenceAnswer) {
 }
 
 TEST_F(PageModelTest, FontMultipleScalesEveryStyleSheet) {
-  model.setQuestion(questionPageMap(choiceQuestion("A")));
+  show(choiceQuestion("A"));
   model.setFontMultiple(1.5);
   EXPECT_TRUE(model.titleStyles().value(QStringLiteral("body")).toString().contains(QStringLiteral("font-size: 24px")));
   EXPECT_TRUE(model.optionStyles().value(QStringLiteral("body")).toString().contains(QStringLiteral("font-size: 22.5px")));
@@ -474,8 +480,11 @@ TEST(QuestionPageSeedTest, SeedQuestionOnThePage) {
   ASSERT_NE(vm.question.title, decodeQuestionContent(vm.question.title));  // stored as Base64
   vm = answered(vm, QStringLiteral("A"), vm.rightAnswer() == QStringLiteral("A"));
 
+  PracticeQuestionListModel list;
+  list.setQuestions({vm});
   PracticeQuestionPageModel model;
-  model.setQuestion(questionPageMap(vm));
+  model.setQuestions(&list);
+  model.setRow(0);
   EXPECT_EQ(model.typeBadge(), QStringLiteral("选择题"));
   EXPECT_EQ(model.numberText(), QStringLiteral("第 1 题"));
   EXPECT_TRUE(model.titleHtml().startsWith(QStringLiteral("<p>十进制数 5")));
@@ -499,10 +508,15 @@ TEST(QuestionScrollMemoryTest, OffsetsAreKeptPerQuestion) {
   EXPECT_EQ(memory.offsetFor(QStringLiteral("q3")), 0.0);
 }
 
-// The QML page with the interface the practice screen uses.
-TEST(QuestionPageViewTest, TapsReachTheScreenAndTheOffsetIsRestored) {
+// The QML page over its row, with the interface the practice screen uses.
+TEST(QuestionPageViewTest, TapsAndKeysAnswerAndTheOffsetIsRestored) {
+  QuestionViewModel vm = choiceQuestion("B");
+  vm.questionIndex = 3;
+  PracticeQuestionListModel rows;
+  rows.setQuestions({vm});
   QQmlEngine engine;
   configureQmlEngine(engine);
+  engine.rootContext()->setContextProperty(QStringLiteral("testRows"), &rows);
   QQmlComponent component(&engine);
   component.setData(R"(
     import QtQuick
@@ -516,12 +530,16 @@ TEST(QuestionPageViewTest, TapsReachTheScreenAndTheOffsetIsRestored) {
         PracticeQuestionPage {
             id: page
             anchors.fill: parent
-            pageIndex: 0
+            questions: testRows
+            row: 0
             reciteMode: false
             fontMultiple: 1.0
             dailyFooterShown: true
             scrollMemory: memory
-            onOptionTapped: (questionIndex, keys) => taps.push(questionIndex + ":" + keys)
+        }
+        Connections {
+            target: page.pageModel
+            function onAnswerChosen(questionIndex, keys) { taps.push(questionIndex + ":" + keys) }
         }
     }
   )", QUrl(QStringLiteral("qrc:/test/QuestionPageScene.qml")));
@@ -530,10 +548,10 @@ TEST(QuestionPageViewTest, TapsReachTheScreenAndTheOffsetIsRestored) {
   auto* memory = window->property("memory").value<QuestionScrollMemory*>();
   ASSERT_TRUE(memory);
   memory->remember(QStringLiteral("q1"), 40);
-  QuestionViewModel vm = choiceQuestion("B");
-  vm.questionIndex = 3;
   auto* page = window->property("page").value<QQuickItem*>();
-  page->setProperty("question", questionPageMap(vm));
+  // The memory was filled after the page opened: open the question again.
+  rows.setQuestions({});
+  rows.setQuestions({vm});
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
   QQuickItem* option = nullptr;
@@ -548,6 +566,26 @@ TEST(QuestionPageViewTest, TapsReachTheScreenAndTheOffsetIsRestored) {
   QTest::mouseClick(window.get(), Qt::LeftButton, {}, center.toPoint());
   EXPECT_TRUE(test::waitUntil([&] { return window->property("taps").toList().size() == 1; }));
   EXPECT_EQ(window->property("taps").toList().value(0).toString(), QStringLiteral("3:B"));
+
+  // From the keyboard: the focused option is picked with Space or Enter.
+  struct Case {
+    const char* option;
+    Qt::Key key;
+    const char* tap;
+  };
+  for (const Case& c : {Case{"question-option-A", Qt::Key_Space, "3:A"}, Case{"question-option-C", Qt::Key_Return, "3:C"},
+                        Case{"question-option-D", Qt::Key_Enter, "3:D"}}) {
+    SCOPED_TRACE(c.option);
+    QQuickItem* row = test::findQuickItem(page, QString::fromLatin1(c.option));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->activeFocusOnTab()) << "Tab reaches an option that takes taps";
+    row->forceActiveFocus(Qt::TabFocusReason);
+    const qsizetype before = window->property("taps").toList().size();
+    QTest::keyClick(window.get(), c.key);
+    const QVariantList taps = window->property("taps").toList();
+    ASSERT_EQ(taps.size(), before + 1);
+    EXPECT_EQ(taps.last().toString(), QString::fromLatin1(c.tap));
+  }
 }
 
 }  // namespace

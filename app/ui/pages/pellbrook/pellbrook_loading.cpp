@@ -1,0 +1,429 @@
+#include "ui/pages/pellbrook/pellbrook_provider.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <random>
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "core/errors/state_error.h"
+#include "data/api/services/api_service.h"
+#include "data/providers/data_service_providers.h"
+#include "data/services/favorites_service.h"
+#include "ui/pages/pellbrook/pellbrook_notifier_internal.h"
+#include "utils/log_utils.h"
+
+// Loading a set: a new one from the question bank, a continued one from the
+// practice record on the server.
+
+namespace pellbrook {
+
+using namespace notifier_internal;
+
+namespace {
+
+QString textOf(const Json& map, const char* key) {
+  if (!map.is_object()) return {};
+  auto it = map.find(key);
+  return it == map.end() ? QString() : jsonText(*it);
+}
+
+QStringList splitIds(const QString& text) { return text.split(QLatin1Char(',')); }
+
+QDateTime parseUseTime(const Json& answer) {
+  auto it = answer.find("useTime");
+  if (it == answer.end() || !it->is_string()) throw ServiceError(QStringLiteral("答题记录缺少作答时间"));
+  const QString text = toQString(it->get<std::string>());
+  QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
+  if (!t.isValid()) throw ServiceError(QStringLiteral("Invalid date format: ") + text);
+  return t.toLocalTime();
+}
+
+// The stored list of a practice record: the versioned progress text, or an
+// older comma-separated one.
+struct StoredProgress {
+  QStringList ids;
+  int savedIndex = 0;
+};
+
+StoredProgress readStoredProgress(const QString& stored) {
+  StoredProgress out;
+  if (stored.isEmpty()) {
+    LogUtils::log(QStringLiteral("⚠️ questionIds 为空，使用旧逻辑随机生成题目"));
+    return out;
+  }
+  auto commaSeparated = [&] {
+    out.ids = splitIds(stored);
+    LogUtils::log(QStringLiteral("✅ 使用旧格式（逗号分隔）: %1 道题").arg(out.ids.size()));
+    return out;
+  };
+  const Json parsed = Json::parse(toStd(stored), nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return commaSeparated();
+  if (!parsed.is_object() || parsed.value("version", Json()) != "1.0") {
+    out.ids = splitIds(stored);
+    LogUtils::log(QStringLiteral("✅ 使用旧格式（JSON但无version）: %1 道题").arg(out.ids.size()));
+    return out;
+  }
+  const Json ids = parsed.value("questionIds", Json::array());
+  const Json index = parsed.value("currentIndex", Json(0));
+  const bool wellFormed = ids.is_array() &&
+                          std::all_of(ids.begin(), ids.end(), [](const Json& v) { return v.is_string(); }) &&
+                          index.is_number_integer();
+  if (!wellFormed) return commaSeparated();
+  for (const Json& id : ids) out.ids << toQString(id.get<std::string>());
+  out.savedIndex = index.get<int>();
+  LogUtils::log(QStringLiteral("✅ 使用新格式: %1 道题, 当前索引: %2").arg(out.ids.size()).arg(out.savedIndex));
+  return out;
+}
+
+// The answers given so far: question ids in first-appearance order, and the
+// last answer of each question.
+struct GivenAnswers {
+  QStringList order;
+  QHash<QString, Json> byQuestion;
+};
+
+GivenAnswers readGivenAnswers(const Json& data) {
+  GivenAnswers out;
+  if (auto it = data.find("answers"); it != data.end() && !it->is_null()) {
+    if (!it->is_array()) throw ServiceError(QStringLiteral("答题记录格式错误"));
+    for (const Json& answer : *it) {
+      if (!answer.is_object()) throw ServiceError(QStringLiteral("答题记录格式错误"));
+      const QString questionId = textOf(answer, "questionId");
+      if (!out.byQuestion.contains(questionId)) out.order << questionId;
+      out.byQuestion.insert(questionId, answer);
+    }
+  }
+  LogUtils::log(QStringLiteral("📊 已答题目ID: {") + out.order.join(QStringLiteral(", ")) + QLatin1Char('}'));
+  return out;
+}
+
+// A question answered on the resumed record.
+void applyGivenAnswer(QuestionViewModel& vm, const Json& answer, const QString& subject) {
+  const Question& q = vm.question;
+  QString given = textOf(answer, "content");
+  if (!answer.contains("content") || answer["content"].is_null()) given = textOf(answer, "userAnswer");
+  const QDateTime time = parseUseTime(answer);
+  qint64 result = 0;
+  if (auto r = answer.find("result"); r != answer.end() && r->is_number_integer()) result = r->get<qint64>();
+  vm.content = AnswerResultRecord(textOf(answer, "id"), given, time, time, q.id, subject,
+                                  q.testpaperid.value_or(QString()), result, time, q.chapterid, q.knowledgepointid);
+  vm.isAnswered = true;
+  vm.isCorrect = result == 1;
+}
+
+// The saved position, or (below 1, or past the list when stored questions are
+// missing locally) the first unanswered question.
+int resumeIndex(const QList<QuestionViewModel>& models, int savedIndex) {
+  const int count = static_cast<int>(models.size());
+  if (savedIndex >= 1 && savedIndex < count) {
+    LogUtils::log(QStringLiteral("🎯 使用保存的索引: 第 %1 题").arg(savedIndex + 1));
+    return savedIndex;
+  }
+  int first = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!models[i].isAnswered) {
+      first = i;
+      break;
+    }
+  }
+  LogUtils::log(QStringLiteral("🎯 跳转到第 %1 题（第一道未答题）").arg(first + 1));
+  return first;
+}
+
+// The user's favourites of the subject, logged as the set is loaded (`resumed`:
+// continuing a record).
+QCoro::Task<QSet<QString>> favoriteSetOf(std::shared_ptr<FavoritesService> favorites, QString subject, bool resumed,
+                                         qsizetype questionCount) {
+  if (resumed) {
+    LogUtils::log(QStringLiteral("[做题页面-继续] 开始批量加载收藏状态 - SubjectId: ") + subject);
+  } else {
+    LogUtils::log(QStringLiteral("[做题页面] 开始批量加载收藏状态 - SubjectId: ") + subject +
+                  QStringLiteral(", QuestionCount: ") + QString::number(questionCount));
+  }
+  auto reading = favorites->getFavoriteQuestionIds(subject);
+  const QStringList ids = co_await reading;
+  const QSet<QString> set(ids.begin(), ids.end());
+  if (resumed) {
+    LogUtils::log(QStringLiteral("[做题页面-继续] 收藏状态加载完成 - FavoriteCount: ") + QString::number(set.size()));
+  } else {
+    LogUtils::log(QStringLiteral("[做题页面] 收藏状态加载完成 - FavoriteCount: ") + QString::number(set.size()) +
+                  QStringLiteral(", FavoriteIds: ") + ids.join(QStringLiteral(", ")));
+  }
+  co_return set;
+}
+
+// The stored ids in their order, each with its options, draft and answer;
+// ids without a question row are skipped.
+QCoro::Task<QList<QuestionViewModel>> modelsOfStoredIds(PracticeDataServices services, QStringList ids,
+                                                        GivenAnswers given, QSet<QString> favorites, QString subject) {
+  auto reading = services.questions->getByIds(ids);
+  const auto rows = co_await reading;
+  auto optionsRead = services.answers->getAnswersByQuestionIds(ids);
+  const auto options = co_await optionsRead;
+  auto notesRead = services.notes->getNotesByQuestionIds(ids);
+  const auto notes = co_await notesRead;
+  QHash<QString, Question> byId;
+  for (const auto& q : rows) byId.insert(q.id, q);
+  QList<QuestionViewModel> models;
+  int n = 0;
+  for (const QString& id : ids) {
+    if (!byId.contains(id)) {
+      LogUtils::log(QStringLiteral("⚠️ 题目不存在: ") + id);
+      continue;
+    }
+    QuestionViewModel vm;
+    vm.question = byId.value(id);
+    vm.answers = options.value(id);
+    vm.questionIndex = n++;
+    vm.isFavorite = favorites.contains(id);
+    if (notes.contains(id)) vm.note = notes.value(id).content;
+    if (given.byQuestion.contains(id)) {
+      applyGivenAnswer(vm, given.byQuestion.value(id), subject);
+    } else {
+      vm.isCorrect = false;
+    }
+    models.append(std::move(vm));
+  }
+  co_return models;
+}
+
+// A record from before the stored list: the answered questions first, then a
+// random fill of the subject's other questions up to the expected count.
+QCoro::Task<QList<QuestionViewModel>> modelsOfOlderLayout(PracticeDataServices services, GivenAnswers given,
+                                                          int expected, QSet<QString> favorites, QString subject) {
+  auto reading = services.questions->getByIds(given.order);
+  const auto rows = co_await reading;
+  auto optionsRead = services.answers->getAnswersByQuestionIds(given.order);
+  const auto options = co_await optionsRead;
+  QHash<QString, Question> byId;
+  for (const auto& q : rows) byId.insert(q.id, q);
+  QList<QuestionViewModel> models;
+  for (int k = 0; k < given.order.size(); ++k) {
+    const QString& id = given.order[k];
+    if (!byId.contains(id)) continue;
+    QuestionViewModel vm;
+    vm.question = byId.value(id);
+    vm.answers = options.value(id);
+    vm.questionIndex = k;
+    vm.isFavorite = favorites.contains(id);
+    applyGivenAnswer(vm, given.byQuestion.value(id), subject);
+    models.append(std::move(vm));
+  }
+  const int c = static_cast<int>(given.order.size());
+  if (expected <= c) co_return models;
+  QuestionSelection rest = QuestionSelection::bySubject(subject);
+  rest.excludedIds = given.order;
+  auto filling = services.questions->getAllByFiltered(rest);
+  auto fill = co_await filling;
+  std::shuffle(fill.begin(), fill.end(), std::mt19937(QRandomGenerator::global()->generate()));
+  fill.resize(std::min(fill.size(), static_cast<size_t>(expected - c)));
+  QStringList fillIds;
+  for (const auto& q : fill) fillIds << q.id;
+  auto fillOptionsRead = services.answers->getAnswersByQuestionIds(fillIds);
+  const auto fillOptions = co_await fillOptionsRead;
+  for (int i = 0; i < static_cast<int>(fill.size()); ++i) {
+    QuestionViewModel vm;
+    vm.question = fill[static_cast<size_t>(i)];
+    vm.answers = fillOptions.value(vm.question.id);
+    vm.isCorrect = false;
+    vm.questionIndex = c + i;
+    vm.isFavorite = favorites.contains(vm.question.id);
+    models.append(std::move(vm));
+  }
+  co_return models;
+}
+
+}  // namespace
+
+QCoro::Task<> PellbrookNotifier::initialize() {
+  auto alive = guardOf(this);
+  try {
+    if (state_.loadState == 2 && examId_) {
+      auto resuming = resume(*examId_);
+      co_await resuming;
+      co_return;
+    }
+    LogUtils::log(QStringLiteral("✅ 新练习：加载题目"));
+    auto loading = loadQuestions();
+    co_await loading;
+  } catch (const std::exception& e) {
+    if (!alive) co_return;
+    LogUtils::log(QStringLiteral("❌ 初始化失败: ") + errorText(e));
+    publish(state_.copyWith({.isLoading = false, .error = failureText(e)}));
+  }
+}
+
+QCoro::Task<> PellbrookNotifier::resume(QString id) {
+  auto alive = guardOf(this);
+  LogUtils::log(QStringLiteral("🔍 从服务器加载考试记录: ") + id);
+  auto exams = ref_->container().read(examApiServiceProvider);
+  std::optional<Json> data;
+  QString failure;
+  try {
+    auto request = exams->detailOptimized(id);
+    ApiResponse reply = co_await request;
+    if (!alive) co_return;
+    if (isTrue(reply.data, "success")) {
+      data = reply.data;
+    } else {
+      failure = replyMessage(reply.data, QStringLiteral("加载考试记录失败"));
+      LogUtils::log(QStringLiteral("❌ 加载考试记录失败: ") + failure);
+    }
+  } catch (const std::exception& e) {
+    if (!alive) co_return;
+    failure = errorText(e);
+    LogUtils::log(QStringLiteral("❌ 加载考试记录异常: ") + failure);
+  }
+  if (!data) {
+    // The saved attempt stays as it is: the user retries or starts anew.
+    publish(state_.copyWith({.isLoading = false,
+                             .error = StateError(QStringLiteral("加载练题记录失败: ") + failure).text(),
+                             .resumeFailed = true}));
+    co_return;
+  }
+  recordReady_ = true;
+  auto loading = loadFromExamData(*data);
+  co_await loading;
+  if (!alive) co_return;
+  LogUtils::log(QStringLiteral("✅ 考试记录加载成功"));
+}
+
+void PellbrookNotifier::retryResume() {
+  if (!state_.resumeFailed) return;
+  publish(state_.copyWith({.isLoading = true, .resumeFailed = false}));
+  launch(initialize(), QStringLiteral("练习初始化"));
+}
+
+void PellbrookNotifier::startNewAttempt() {
+  if (!state_.resumeFailed) return;
+  examId_.reset();
+  recordReady_ = false;
+  syncPendingAnswers();
+  publish(state_.copyWith({.isLoading = true, .resumeFailed = false}));
+  launch(loadQuestions(), QStringLiteral("加载题目"));
+}
+
+QCoro::Task<PracticeDataServices> PellbrookNotifier::dataServices() {
+  auto& container = ref_->container();
+  PracticeDataServices s;
+  auto questions = state::awaitFuture(container, questionServiceProvider);
+  s.questions = co_await questions;
+  auto answers = state::awaitFuture(container, answerServiceProvider);
+  s.answers = co_await answers;
+  auto notes = state::awaitFuture(container, noteServiceProvider);
+  s.notes = co_await notes;
+  auto favorites = state::awaitFuture(container, favoritesServiceProvider);
+  s.favorites = co_await favorites;
+  co_return s;
+}
+
+QCoro::Task<> PellbrookNotifier::loadQuestions() {
+  auto alive = guardOf(this);
+  try {
+    auto gathering = dataServices();
+    const PracticeDataServices services = co_await gathering;
+    if (!alive) co_return;
+
+    std::vector<Question> questions;
+    if (questionIds_ && !questionIds_->isEmpty()) {
+      auto reading = services.questions->getByIdsInOrder(*questionIds_);
+      questions = co_await reading;
+    } else if (state_.filter && !state_.filter->isEmpty()) {
+      auto reading = services.questions->getAllByFiltered(*state_.filter);
+      questions = co_await reading;
+    }
+    if (!alive) co_return;
+
+    auto favoriteRead = favoriteSetOf(services.favorites, subjectId_.value_or(QString()), false, questions.size());
+    const QSet<QString> favoriteSet = co_await favoriteRead;
+    if (!alive) co_return;
+
+    QStringList ids;
+    for (const auto& q : questions) ids << q.id;
+    auto optionsRead = services.answers->getAnswersByQuestionIds(ids);
+    const auto options = co_await optionsRead;
+    auto notesRead = services.notes->getNotesByQuestionIds(ids);
+    const auto notes = co_await notesRead;
+    if (!alive) co_return;
+
+    QList<QuestionViewModel> models;
+    for (int i = 0; i < static_cast<int>(questions.size()); ++i) {
+      QuestionViewModel vm;
+      vm.question = questions[static_cast<size_t>(i)];
+      vm.answers = options.value(vm.question.id);
+      vm.questionIndex = i;
+      vm.isFavorite = favoriteSet.contains(vm.question.id);
+      if (notes.contains(vm.question.id)) vm.note = notes.value(vm.question.id).content;
+      LogUtils::log(QStringLiteral("[做题页面] 题目 %1 - QuestionId: %2, IsFavorite: %3, HasNote: %4")
+                        .arg(i + 1)
+                        .arg(vm.question.id, vm.isFavorite ? QStringLiteral("true") : QStringLiteral("false"),
+                             vm.note ? QStringLiteral("true") : QStringLiteral("false")));
+      models.append(std::move(vm));
+    }
+    const int count = static_cast<int>(models.size());
+    publish(state_.copyWith({.questions = models, .totalQuestions = count, .isLoading = false}));
+
+    try {
+      auto creating = createExam();
+      co_await creating;
+    } catch (const std::exception& e) {
+      if (!alive) co_return;
+      LogUtils::log(QStringLiteral("⚠️ 初始化阶段创建练题记录失败，后续作答时重试: ") + errorText(e));
+    }
+  } catch (const std::exception& e) {
+    if (!alive) co_return;
+    publish(state_.copyWith({.isLoading = false, .error = failureText(e)}));
+  }
+}
+
+QCoro::Task<> PellbrookNotifier::loadFromExamData(Json data) {
+  auto alive = guardOf(this);
+  try {
+    LogUtils::log(QStringLiteral("📝 _loadFromExamData: 从 API 响应加载"));
+    const auto examIt = data.find("exam");
+    if (examIt == data.end() || !examIt->is_object()) {
+      LogUtils::log(QStringLiteral("❌ examData 为空"));
+      auto loading = loadQuestions();
+      co_await loading;
+      co_return;
+    }
+    const Json exam = *examIt;
+    examId_ = textOf(exam, "id");
+    auto gathering = dataServices();
+    const PracticeDataServices services = co_await gathering;
+    if (!alive) co_return;
+
+    int expected = 50;
+    if (auto it = exam.find("totalQuestions"); it != exam.end() && it->is_number_integer()) expected = it->get<int>();
+    const StoredProgress stored = readStoredProgress(textOf(exam, "questionIds"));
+    const GivenAnswers given = readGivenAnswers(data);
+    const QString subject = subjectId_.value_or(QString());
+    auto favoriteRead = favoriteSetOf(services.favorites, subject, true, 0);
+    const QSet<QString> favoriteSet = co_await favoriteRead;
+    if (!alive) co_return;
+
+    auto building = stored.ids.isEmpty() ? modelsOfOlderLayout(services, given, expected, favoriteSet, subject)
+                                         : modelsOfStoredIds(services, stored.ids, given, favoriteSet, subject);
+    const QList<QuestionViewModel> models = co_await building;
+    if (!alive) co_return;
+
+    const int count = static_cast<int>(models.size());
+    const int current = resumeIndex(models, stored.savedIndex);
+    LogUtils::log(QStringLiteral("📊 实际加载题目数: %1/%2").arg(count).arg(expected));
+    publish(state_.copyWith({.questions = models,
+                             .currentIndex = current,
+                             .totalQuestions = count,
+                             .progress = progressOf(models, count),
+                             .rightCount = rightCountOf(models),
+                             .isLoading = false}));
+  } catch (const std::exception& e) {
+    if (!alive) co_return;
+    LogUtils::log(QStringLiteral("❌ _loadFromExamData 失败: ") + errorText(e));
+    publish(state_.copyWith({.isLoading = false, .error = failureText(e)}));
+  }
+}
+
+}  // namespace pellbrook

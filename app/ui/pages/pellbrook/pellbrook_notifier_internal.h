@@ -1,0 +1,61 @@
+#pragma once
+
+// Small readers and counts shared by the practice session's files
+// (pellbrook_provider.cpp, pellbrook_loading.cpp, pellbrook_answering.cpp,
+// pellbrook_daily_completion.cpp, pellbrook_favorites_drafts.cpp).
+
+#include <QString>
+
+#include <algorithm>
+#include <exception>
+
+#include "core/errors/app_error.h"
+#include "core/json/json.h"
+#include "ui/pages/pellbrook/pellbrook_state.h"
+
+namespace pellbrook::notifier_internal {
+
+inline const QString kDaily = QStringLiteral("daily");
+
+// Whether `map[key]` is the boolean true.
+inline bool isTrue(const Json& map, const char* key) {
+  if (!map.is_object()) return false;
+  auto it = map.find(key);
+  return it != map.end() && it->is_boolean() && it->get<bool>();
+}
+
+// A JSON value as text: a text as it is, null as "", anything else as JSON.
+inline QString jsonText(const Json& value) {
+  return value.is_string() ? toQString(value.get<std::string>()) : (value.is_null() ? QString() : toQString(value.dump()));
+}
+
+// The reply's `msg` as text, or `fallback` when it has none.
+inline QString replyMessage(const Json& reply, const QString& fallback) {
+  if (reply.is_object()) {
+    auto it = reply.find("msg");
+    if (it != reply.end() && !it->is_null()) return jsonText(*it);
+  }
+  return fallback;
+}
+
+// The failure as text: a state error prints "Bad state: ...", a service error "Exception: ...".
+inline QString failureText(const std::exception& e) {
+  if (dynamic_cast<const AppError*>(&e)) return errorText(e);
+  return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+}
+
+inline int answeredCount(const QList<QuestionViewModel>& questions) {
+  return static_cast<int>(std::count_if(questions.begin(), questions.end(), [](const auto& q) { return q.isAnswered; }));
+}
+
+inline int rightCountOf(const QList<QuestionViewModel>& questions) {
+  return static_cast<int>(
+      std::count_if(questions.begin(), questions.end(), [](const auto& q) { return q.isCorrect == true; }));
+}
+
+// Answered questions divided by the number of questions loaded.
+inline double progressOf(const QList<QuestionViewModel>& questions, int total) {
+  return total > 0 ? static_cast<double>(answeredCount(questions)) / total : 0.0;
+}
+
+}  // namespace pellbrook::notifier_internal

@@ -1,0 +1,27 @@
+import QtQuick
+import Pellbrook
+
+// The keyboard focus ring: an outline in the theme's colour around the item it
+// is placed in, shown while that item has the focus from the keyboard (a
+// control's `visualFocus`, else its active focus). Put one inside a control:
+//     ToolButton { FocusRing {} }
+Rectangle {
+    id: ring
+    readonly property Item target: parent
+    property real gap: 2
+    readonly property bool shown: !!target && (target.visualFocus !== undefined ? target.visualFocus
+                                                                                 : target.activeFocus)
+
+    x: -gap
+    y: -gap
+    width: target ? target.width + 2 * gap : 0
+    height: target ? target.height + 2 * gap : 0
+    z: 100
+    radius: target && target.radius !== undefined ? target.radius + gap : 6
+    color: "transparent"
+    border.width: 2
+    // The night theme's primary colour is black: the ring takes the text colour there.
+    border.color: Theme.dark ? Theme.onSurface : Theme.primary
+    visible: shown
+    enabled: false
+}
