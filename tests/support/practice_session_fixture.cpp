@@ -44,6 +44,7 @@ PracticeServer::PracticeServer(TestApiServer& s) : server(s) {
   });
   server.on("POST", "/v1/answers", [this](const RecordedRequest& r) {
     if (offline) return unavailable();
+    if (refuseAnswers) return refused("答题记录不完整");
     const QString examId = toQString(r.body.value("examId", std::string()));
     if (!exams.contains(examId)) return refused("练题记录不存在");
     const QString id = toQString(r.body["id"].get<std::string>());

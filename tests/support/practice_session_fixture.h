@@ -37,6 +37,7 @@ std::vector<state::Override> practiceServiceOverrides(ApiClient* client, std::sh
 struct PracticeServer {
   TestApiServer& server;
   bool offline = false;
+  bool refuseAnswers = false;  // answers are refused as the server refuses a bad one
   QHash<QString, Json> exams;
   QStringList answerIds;       // accepted answers, in arrival order
   QSet<QString> favorites;

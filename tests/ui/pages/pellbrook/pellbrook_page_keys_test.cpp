@@ -1,5 +1,7 @@
-// The practice screen as QML over a practice set: the arrow keys page it
-// from the moment it shows, and still after a button of its bars was pressed.
+// The practice screen as QML over a practice set, driven from the keyboard and
+// the mouse: the arrow keys page it from the moment it shows, after a button
+// of its bars was pressed and after any overlay has closed; Esc closes the
+// overlay; Enter and Space press the focused button, which shows a ring.
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -7,6 +9,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/platform/frame_scheduler.h"
@@ -18,60 +22,195 @@
 namespace pellbrook {
 namespace {
 
-class PellbrookPageKeysTest : public test::PracticeSessionFixture {};
+class PellbrookPageKeysTest : public test::PracticeSessionFixture {
+ protected:
+  void TearDown() override {
+    engine.reset();
+    bootstrap.reset();
+    PracticeSessionFixture::TearDown();
+  }
+
+  // The practice screen of `location` in a window of its own, once its set shows.
+  void open(const QString& location) {
+    bootstrap = std::make_unique<AppBootstrap>(prefs, eventLoopFrameScheduler(),
+                                               test::practiceServiceOverrides(client.get(), questionDb, userDb));
+    AppRouter* router = bootstrap->router();
+    router->go(location);
+    ASSERT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage"));
+    engine = std::make_unique<QQmlApplicationEngine>();
+    configureQmlEngine(*engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("testRouter"), router);
+    engine->rootContext()->setContextProperty(QStringLiteral("testEntry"), router->visibleEntryInfo());
+    engine->loadData(R"(
+      import QtQuick
+      import QtQuick.Window
+      import Pellbrook
+      Window {
+        width: 800; height: 800; visible: true
+        PellbrookPage {
+          anchors.fill: parent
+          arguments: testEntry.arguments
+          router: testRouter
+          entryId: testEntry.id
+        }
+      })");
+    ASSERT_FALSE(engine->rootObjects().isEmpty());
+    window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+  }
+
+  QQuickItem* item(const char* name) const {
+    return test::findQuickItem(window->contentItem(), QString::fromLatin1(name));
+  }
+
+  // The page that has settled, as the app bar shows it ("2/3" → 1).
+  int page() const {
+    QQuickItem* position = item("practicePosition");
+    return position ? position->property("text").toString().section(QLatin1Char('/'), 0, 0).toInt() - 1 : -1;
+  }
+
+  void waitForPager() {
+    ASSERT_TRUE(test::waitUntil([&] {
+      QQuickItem* pager = item("practicePager");
+      return pager && pager->property("itemCount").toInt() == 3 && page() == 0;
+    }));
+  }
+
+  void click(QQuickItem* target) {
+    ASSERT_TRUE(target);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+  }
+
+  // An arrow key pages from wherever the set stands.
+  void expectArrowKeysPage(const char* after) {
+    const int from = page();
+    const bool forward = from < 2;
+    QTest::keyClick(window, forward ? Qt::Key_Right : Qt::Key_Left);
+    EXPECT_TRUE(test::waitUntil([&] { return page() == from + (forward ? 1 : -1); }))
+        << "the arrow keys did not page after " << after << " (page " << page() << ")";
+  }
+
+  bool shown(const char* name) const {
+    QQuickItem* found = item(name);
+    return found && found->isVisible();
+  }
+
+  std::unique_ptr<AppBootstrap> bootstrap;
+  std::unique_ptr<QQmlApplicationEngine> engine;
+  QQuickWindow* window = nullptr;
+};
+
+const QString kChapter = QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E7%AC%AC%E4%B8%80%E7%AB%A0");
 
 TEST_F(PellbrookPageKeysTest, ArrowKeysPageFromTheStartAndAfterABarButton) {
-  AppBootstrap bootstrap(prefs, eventLoopFrameScheduler(),
-                         test::practiceServiceOverrides(client.get(), questionDb, userDb));
-  AppRouter* router = bootstrap.router();
-  router->go(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E7%AC%AC%E4%B8%80%E7%AB%A0"));
-  ASSERT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage"));
-
-  QQmlApplicationEngine engine;
-  configureQmlEngine(engine);
-  engine.rootContext()->setContextProperty(QStringLiteral("testRouter"), router);
-  engine.rootContext()->setContextProperty(QStringLiteral("testEntry"), router->visibleEntryInfo());
-  engine.loadData(R"(
-    import QtQuick
-    import QtQuick.Window
-    import Pellbrook
-    Window {
-      width: 800; height: 800; visible: true
-      PellbrookPage {
-        anchors.fill: parent
-        arguments: testEntry.arguments
-        router: testRouter
-        entryId: testEntry.id
-      }
-    })");
-  ASSERT_FALSE(engine.rootObjects().isEmpty());
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-  ASSERT_TRUE(window);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  window->requestActivate();
-
-  QQuickItem* pager = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    pager = test::findQuickItem(window->contentItem(), QStringLiteral("practicePager"));
-    return pager && pager->property("itemCount").toInt() == 3;
-  }));
-  // The page that has settled, as the app bar shows it ("2/3").
-  QQuickItem* position = test::findQuickItem(window->contentItem(), QStringLiteral("practicePosition"));
-  ASSERT_TRUE(position);
-  auto page = [&] { return position->property("text").toString().section(QLatin1Char('/'), 0, 0).toInt() - 1; };
-  ASSERT_TRUE(test::waitUntil([&] { return page() == 0; }));
-
+  open(kChapter);
+  waitForPager();
   QTest::keyClick(window, Qt::Key_Right);
   EXPECT_TRUE(test::waitUntil([&] { return page() == 1; })) << "no click needed before the keys work";
 
-  QQuickItem* next = test::findQuickItem(window->contentItem(), QStringLiteral("nextButton"));
-  ASSERT_TRUE(next);
-  const QPointF centre = next->mapToScene(QPointF(next->width() / 2, next->height() / 2));
-  QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+  click(item("nextButton"));
   ASSERT_TRUE(test::waitUntil([&] { return page() == 2; }));
 
   QTest::keyClick(window, Qt::Key_Left);
   EXPECT_TRUE(test::waitUntil([&] { return page() == 1; })) << "the bar button kept the keys";
+}
+
+// Whichever way an overlay closes, the pager has the keys again.
+TEST_F(PellbrookPageKeysTest, FocusReturnsToThePagerWhenAnOverlayCloses) {
+  open(kChapter);
+  waitForPager();
+  struct Case {
+    const char* name;
+    const char* opener;
+    const char* overlay;
+    std::function<void()> close;
+  };
+  const std::vector<Case> cases = {
+      {"answer card, Esc", "answerCardButton", "answerCardOverlay", [&] { QTest::keyClick(window, Qt::Key_Escape); }},
+      {"answer card, its close button", "answerCardBarButton", "answerCardOverlay",
+       [&] { click(item("answer-card-close")); }},
+      {"answer card, the backdrop", "answerCardButton", "answerCardOverlay",
+       [&] { QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, window->height() / 2)); }},
+      {"answer card, a question chosen", "answerCardButton", "answerCardOverlay",
+       [&] { click(item("answer-card-question-0")); }},
+      {"settings sheet, Esc", "settingsButton", "settingsSheet", [&] { QTest::keyClick(window, Qt::Key_Escape); }},
+      {"settings sheet, its close button", "settingsButton", "settingsSheet", [&] { click(item("settingsClose")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    click(item(c.opener));
+    ASSERT_TRUE(test::waitUntil([&] {
+      QObject* overlay = window->findChild<QObject*>(QString::fromLatin1(c.overlay));
+      return overlay && (overlay->property("opened").isValid() ? overlay->property("opened").toBool()
+                                                               : overlay->property("visible").toBool());
+    }));
+    const int before = page();
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_EQ(page(), before) << "no paging while an overlay covers the pager";
+    c.close();
+    ASSERT_TRUE(test::waitUntil([&] {
+      QObject* overlay = window->findChild<QObject*>(QString::fromLatin1(c.overlay));
+      return overlay && !overlay->property("visible").toBool();
+    }));
+    expectArrowKeysPage(c.name);
+  }
+}
+
+// From the keyboard alone: Tab reaches the bar's buttons, Enter and Space
+// press them, and the focused one wears the focus ring.
+TEST_F(PellbrookPageKeysTest, EnterAndSpacePressTheFocusedButtonWhichShowsARing) {
+  open(kChapter);
+  waitForPager();
+  struct Case {
+    const char* button;
+    Qt::Key key;
+    std::function<bool()> pressed;
+  };
+  const std::vector<Case> cases = {
+      {"nextButton", Qt::Key_Space, [&] { return page() == 1; }},
+      {"nextButton", Qt::Key_Return, [&] { return page() == 2; }},
+      {"previousButton", Qt::Key_Enter, [&] { return page() == 1; }},
+      {"answerCardBarButton", Qt::Key_Return, [&] { return shown("answerCardOverlay"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " " + std::to_string(c.key));
+    QQuickItem* button = item(c.button);
+    ASSERT_TRUE(button);
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* ring = test::findQuickItem(button, QStringLiteral("focusRing"));
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisible()) << "the focused button shows its ring";
+    QTest::keyClick(window, c.key);
+    EXPECT_TRUE(test::waitUntil(c.pressed));
+  }
+  // Esc closes the card the last case opened, and the arrow keys page again.
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_TRUE(test::waitUntil([&] { return !shown("answerCardOverlay"); }));
+  expectArrowKeysPage("Esc on the answer card");
+}
+
+// A saved attempt that could not be read: the screen offers 重试 and 重新开始.
+TEST_F(PellbrookPageKeysTest, AFailedResumeOffersRetryAndANewStart) {
+  practice->serveDetail(QStringLiteral("saved"));
+  practice->offline = true;
+  open(kChapter + QStringLiteral("&examId=saved"));
+  ASSERT_TRUE(test::waitUntil([&] { return shown("practiceError"); }));
+  EXPECT_TRUE(shown("retryResumeButton"));
+  EXPECT_TRUE(shown("startNewAttemptButton"));
+  EXPECT_TRUE(shown("errorBackButton"));
+
+  practice->offline = false;
+  QQuickItem* startAnew = item("startNewAttemptButton");
+  startAnew->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(window, Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return shown("practicePager"); }));
+  EXPECT_FALSE(shown("practiceError"));
+  EXPECT_FALSE(practice->exams.contains(QStringLiteral("saved")));
+  EXPECT_TRUE(test::waitUntil([&] { return practice->exams.size() == 1; })) << "a new attempt was made";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/services/auth_service.h"
+#include "data/services/user_data/answer_outbox.h"
 #include "data/services/secure_storage_service.h"
 #include "support/manual_frames.h"
 #include "support/practice_session_fixture.h"
@@ -316,6 +317,97 @@ TEST_F(PellbrookPageViewModelTest, AFailedUploadIsAMessageAndThePagerStays) {
   ASSERT_FALSE(messages.isEmpty());
   EXPECT_EQ(messages.front().at(0).toString(), "答题记录暂未上传，已保存在本地，联网后自动上传");
   EXPECT_TRUE(vm.questions()->questionAt(0)["isAnswered"].toBool()) << "the answer is kept";
+}
+
+// An answer kept on this computer shows as not yet saved on its page, its
+// answer-card cell and in the app bar, until the server has it.
+TEST_F(PellbrookPageViewModelTest, ThePendingMarkerAppearsOfflineAndClearsOnDelivery) {
+  auto& vm = openChapter();
+  practice->offline = true;
+  answerCurrent(vm, "B");
+  EXPECT_EQ(vm.bodyState(), "ready");
+  EXPECT_TRUE(vm.questions()->questionAt(0)["isAnswered"].toBool());
+  EXPECT_EQ(vm.questions()->questionAt(0)["uploadPending"], true);
+  EXPECT_EQ(vm.questions()->answerCardStatuses().value(0).toMap()["uploadPending"], true);
+  EXPECT_EQ(vm.questions()->questionAt(1)["uploadPending"], false);
+  EXPECT_EQ(vm.pendingUploadsText(), "1 条作答待上传");
+  EXPECT_EQ(vm.offlineKeepingText(), "") << "the queue keeps it on disk";
+
+  practice->offline = false;
+  auto box = test::waitFor(state::awaitFuture(*shared, answerOutboxProvider));
+  EXPECT_TRUE(test::waitFor(box->flush()));
+  EXPECT_EQ(vm.questions()->questionAt(0)["uploadPending"], false);
+  EXPECT_EQ(vm.questions()->answerCardStatuses().value(0).toMap()["uploadPending"], false);
+  EXPECT_EQ(vm.pendingUploadsText(), "");
+  EXPECT_EQ(practice->answerIds.size(), 1);
+}
+
+TEST_F(PellbrookPageViewModelTest, RefusedAnswersShowALineAndRetrySendsThem) {
+  auto& vm = openChapter();
+  auto box = test::waitFor(state::awaitFuture(*shared, answerOutboxProvider));
+  practice->refuseAnswers = true;
+  answerCurrent(vm, "B");
+  for (int i = 1; i < AnswerOutbox::kMaxRefusals; ++i) test::waitFor(box->flush());
+  EXPECT_EQ(vm.setAsideText(), "1 条作答未能保存到服务器");
+  EXPECT_EQ(vm.pendingUploadsText(), "");
+  EXPECT_EQ(vm.questions()->questionAt(0)["uploadPending"], true) << "not saved, whatever the reason";
+
+  practice->refuseAnswers = false;
+  vm.retryUploads();
+  EXPECT_TRUE(test::waitUntil([&] { return practice->answerIds.size() == 1 && vm.pendingUploadsText().isEmpty(); }));
+  EXPECT_TRUE(vm.setAsideText().isEmpty());
+  EXPECT_EQ(vm.questions()->questionAt(0)["uploadPending"], false);
+}
+
+TEST_F(PellbrookPageViewModelTest, AnUnwritableQueueStillSendsTheAnswerAndTheScreenSaysSo) {
+  test::waitFor(userDb->run([](SqliteConnection& c) {
+    c.executeScript(QStringLiteral("CREATE TRIGGER refuse_outbox BEFORE INSERT ON answer_outbox "
+                                   "BEGIN SELECT RAISE(FAIL, 'database disk image is malformed'); END;"));
+  }));
+  auto& vm = openChapter();
+  EXPECT_EQ(vm.offlineKeepingText(), "");
+  answerCurrent(vm, "B");
+  EXPECT_EQ(practice->answerIds.size(), 1) << "the answer reached the server";
+  EXPECT_EQ(vm.questions()->questionAt(0)["uploadPending"], false);
+  EXPECT_EQ(vm.offlineKeepingText(), "本地暂存不可用：未上传的作答在关闭应用后会丢失");
+}
+
+// A saved attempt that could not be read offers 重试 (read it again) and
+// 重新开始 (a new attempt; the saved one stays as it is).
+TEST_F(PellbrookPageViewModelTest, AFailedResumeOffersBothChoicesAndEachDoesWhatItSays) {
+  struct Case {
+    const char* name;
+    const char* examId;
+    bool startAnew;
+  };
+  for (const Case& c : {Case{"重试", "saved-1", false}, Case{"重新开始", "saved-2", true}}) {
+    SCOPED_TRACE(c.name);
+    const QString examId = QString::fromLatin1(c.examId);
+    practice->serveDetail(examId);
+    practice->detailReply = Json{{"code", 0}, {"msg", "ok"},
+        {"data", {{"exam", {{"id", c.examId}, {"questionIds", "q2,q1"}}}, {"answers", Json::array()}}}};
+    practice->offline = true;
+    auto& vm = openPage(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=") + examId, {}, false);
+    EXPECT_EQ(vm.bodyState(), "error");
+    EXPECT_TRUE(vm.resumeFailed());
+    EXPECT_FALSE(vm.errorText().isEmpty());
+
+    practice->offline = false;
+    server->clearRequests();
+    if (c.startAnew) vm.startNewAttempt();
+    else vm.retryResume();
+    ASSERT_TRUE(test::waitUntil([&] { return vm.bodyState() == "ready" && vm.notifier()->recordReady(); }));
+    EXPECT_FALSE(vm.resumeFailed());
+    if (c.startAnew) {
+      EXPECT_NE(vm.notifier()->examId(), examId);
+      EXPECT_EQ(server->requests(QStringLiteral("/v1/exams/exam/create")).size(), 1);
+      EXPECT_EQ(vm.totalQuestions(), 3) << "the chapter's set";
+    } else {
+      EXPECT_EQ(vm.notifier()->examId(), examId);
+      EXPECT_TRUE(server->requests(QStringLiteral("/v1/exams/exam/create")).isEmpty());
+      EXPECT_EQ(vm.questions()->questionAt(0)["questionId"], "q2") << "the saved order";
+    }
+  }
 }
 
 TEST_F(PellbrookPageViewModelTest, AFailedLoadFillsTheBody) {

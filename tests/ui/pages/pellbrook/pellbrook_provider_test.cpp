@@ -333,6 +333,73 @@ TEST_F(PellbrookNotifierTest, AnAnswerKeptOfflineClearsItsWrongMarkOnlyWhenRight
   }
 }
 
+// A local queue that cannot be written does not swallow answers: each is
+// still sent, waits in memory while the server is away, and the state says
+// that answers are not kept offline.
+TEST_F(PellbrookNotifierTest, AnUnwritableQueueStillSendsEveryAnswerAndSaysItKeepsNoneOffline) {
+  struct Case {
+    const char* name;
+    const char* damage;
+  };
+  const std::vector<Case> cases = {
+      {"writes refused",
+       "CREATE TRIGGER refuse_outbox BEFORE INSERT ON answer_outbox BEGIN SELECT RAISE(FAIL, 'disk I/O error'); END;"},
+      {"table gone", "DROP TABLE answer_outbox;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".db")),
+                                                SqliteDatabase::Mode::ReadWriteCreate,
+                                                UserDatabaseBootstrap::prepareSchema));
+    test::waitFor(userDb->run([&](SqliteConnection& conn) { conn.executeScript(QString::fromLatin1(c.damage)); }));
+    subscriptions.clear();
+    container = makeContainer();
+    practice->answerIds.clear();
+    auto n = openNew(byIds({"q1", "q2"}));
+
+    EXPECT_FALSE(test::waitFor(n->submitAnswer(QStringLiteral("B"))));
+    EXPECT_EQ(practice->answerIds.size(), 1) << "the answer reached the server";
+    EXPECT_FALSE(n->state().pendingAnswers.keptOffline);
+    EXPECT_EQ(n->state().pendingAnswers.waiting, 0);
+
+    // Offline, the answer is not shown as saved: it waits in memory and goes later.
+    practice->offline = true;
+    n->jumpToQuestion(1);
+    EXPECT_FALSE(test::waitFor(n->submitAnswer(QStringLiteral("AC"))));
+    EXPECT_EQ(n->state().pendingAnswers.waiting, 1);
+    EXPECT_EQ(n->state().pendingAnswers.questions, QSet<QString>{QStringLiteral("q2")});
+    practice->offline = false;
+    EXPECT_TRUE(test::waitFor(outbox()->flush()));
+    EXPECT_EQ(practice->answerIds.size(), 2);
+    EXPECT_EQ(n->state().pendingAnswers.waiting, 0);
+    EXPECT_TRUE(n->state().pendingAnswers.questions.isEmpty());
+  }
+}
+
+// Answers the server refuses are set aside after three refusals, shown as not
+// saved, and sent again when the user retries.
+TEST_F(PellbrookNotifierTest, RefusedAnswersAreSetAsideShownAndSentAgainOnRetry) {
+  auto n = openNew(byIds({"q1", "q2"}));
+  auto box = outbox();
+  practice->refuseAnswers = true;
+  EXPECT_FALSE(test::waitFor(n->submitAnswer(QStringLiteral("B"))));
+  EXPECT_EQ(n->state().pendingAnswers.waiting, 1) << "one refusal is not enough";
+  for (int i = 1; i < AnswerOutbox::kMaxRefusals; ++i) test::waitFor(box->flush());
+  EXPECT_EQ(n->state().pendingAnswers.waiting, 0);
+  EXPECT_EQ(n->state().pendingAnswers.setAside, 1);
+  EXPECT_EQ(n->state().pendingAnswers.questions, QSet<QString>{QStringLiteral("q1")});
+
+  // Set aside, it holds back nothing kept after it.
+  practice->refuseAnswers = false;
+  n->jumpToQuestion(1);
+  EXPECT_FALSE(test::waitFor(n->submitAnswer(QStringLiteral("AC"))));
+  EXPECT_EQ(practice->answerIds.size(), 1);
+
+  test::waitFor(n->retryUploads());
+  EXPECT_EQ(practice->answerIds.size(), 2);
+  EXPECT_EQ(n->state().pendingAnswers, PendingAnswers{});
+}
+
 TEST_F(PellbrookNotifierTest, ARecordThatCouldNotBeCreatedWaitsBeforeItsAnswers) {
   practice->offline = true;
   auto n = open(byIds({"q1"}));
