@@ -29,9 +29,41 @@ Item {
         router: page.router
     }
 
+    // Answers the server refused: kept, and sent again on 重试.
+    Rectangle {
+        id: setAsideNotice
+        objectName: "setAsideNotice"
+        anchors { top: bar.bottom; left: parent.left; right: parent.right }
+        height: visible ? 44 : 0
+        visible: vm.setAsideText !== ""
+        color: Theme.errorContainer
+        RowLayout {
+            anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
+            spacing: 8
+            Icon { name: "cloud_off"; size: 20; color: Theme.onErrorContainer }
+            Label {
+                Layout.fillWidth: true
+                text: vm.setAsideText
+                color: Theme.onErrorContainer
+                font.pixelSize: 14
+                elide: Text.ElideRight
+            }
+            Button {
+                objectName: "retryUploadsButton"
+                text: "重试"
+                flat: true
+                Material.foreground: Theme.onErrorContainer
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                FocusRing {}
+                onClicked: vm.retryUploads()
+            }
+        }
+    }
+
     Item {
         id: body
-        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: footer.top }
+        anchors { top: setAsideNotice.bottom; left: parent.left; right: parent.right; bottom: footer.top }
 
         BusyIndicator { anchors.centerIn: parent; running: vm.status === "loading"; visible: running }
 

@@ -81,11 +81,59 @@ std::shared_ptr<AttemptListNotifier> AttemptListViewModel::notifier() const {
   return container_->read(attemptListProvider(key()));
 }
 
+// The page is given its name and its arguments one after the other: only
+// both together name an item, so nothing is read before then.
 void AttemptListViewModel::connectNotifier() {
   subscriptions_.clear();
-  if (!container_ || container_->isDisposed() || pageName_.isEmpty()) return;
+  if (!container_ || container_->isDisposed() || pageName_.isEmpty() || arguments_.isEmpty()) return;
   subscriptions_.push_back(container_->listen(attemptListProvider(key()), [this](const auto&) { emit changed(); }));
+  if (!outbox_) launch(watchUploads(), QStringLiteral("暂存答题记录状态"));
   emit changed();
+}
+
+AttemptListViewModel::~AttemptListViewModel() { QObject::disconnect(outboxConnection_); }
+
+QCoro::Task<> AttemptListViewModel::watchUploads() {
+  auto alive = guardOf(this);
+  auto opening = state::awaitFuture(*container_, answerOutboxProvider);
+  std::shared_ptr<AnswerOutbox> box = co_await opening;
+  if (!alive || outbox_) co_return;
+  outbox_ = box;
+  outboxConnection_ = connect(box.get(), &AnswerOutbox::changed, this,
+                              [this] { launch(countSetAside(), QStringLiteral("暂存答题记录状态")); });
+  auto counting = countSetAside();
+  co_await counting;
+}
+
+QCoro::Task<> AttemptListViewModel::countSetAside() {
+  auto alive = guardOf(this);
+  if (!outbox_) co_return;
+  auto box = outbox_;
+  auto counting = box->setAsideAnswers();
+  const int count = co_await counting;
+  if (!alive || count == setAside_) co_return;
+  setAside_ = count;
+  emit changed();
+}
+
+QString AttemptListViewModel::setAsideText() const {
+  return setAside_ > 0 ? QStringLiteral("%1 条作答未能保存到服务器").arg(setAside_) : QString();
+}
+
+void AttemptListViewModel::retryUploads() { launch(retryUploadsTask(), QStringLiteral("重新上传作答")); }
+
+QCoro::Task<> AttemptListViewModel::retryUploadsTask() {
+  auto alive = guardOf(this);
+  if (!outbox_) co_return;
+  auto box = outbox_;
+  auto retrying = box->retrySetAside();
+  co_await retrying;
+  if (!alive) co_return;
+  // The attempts' progress counts what just arrived.
+  if (auto n = notifier()) {
+    auto reload = n->loadExams();
+    co_await reload;
+  }
 }
 
 QString AttemptListViewModel::status() const {

@@ -11,6 +11,7 @@
 
 #include "core/state/container.h"
 #include "ui/navigation/app_router.h"
+#include "data/services/user_data/answer_outbox.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_notifier.h"
 
 namespace pellbrook {
@@ -33,6 +34,8 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY configured)
   Q_PROPERTY(QString emptyIcon READ emptyIcon NOTIFY configured)
   Q_PROPERTY(QString startText READ startText NOTIFY configured)
+  // Answers the server refused, set aside until the user retries ("" when none).
+  Q_PROPERTY(QString setAsideText READ setAsideText NOTIFY changed)
   // The delete confirmation ("确认删除") is open: an attempt waits for the user's answer.
   Q_PROPERTY(bool deleteConfirmationOpen READ deleteConfirmationOpen NOTIFY deleteConfirmationChanged)
 
@@ -41,6 +44,7 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   // Tests: a container of their own.
   AttemptListViewModel(std::shared_ptr<state::Container> container, QString pageName, QVariantMap arguments,
                        AppRouter* router, QObject* parent = nullptr);
+  ~AttemptListViewModel() override;
 
   QString pageName() const { return pageName_; }
   void setPageName(const QString& name);
@@ -59,6 +63,7 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   QString emptyIcon() const;
   QString startText() const;
   bool deleteConfirmationOpen() const { return !pendingDelete_.isEmpty(); }
+  QString setAsideText() const;
 
   // Where a new start and a continued attempt go.
   QString startLocation(qint64 nowMs) const;
@@ -68,6 +73,9 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void continueAttempt(const QString& examId);
   Q_INVOKABLE void review(const QString& examId);
   Q_INVOKABLE void retry();
+  // Sends the refused answers again, then reads the list again.
+  Q_INVOKABLE void retryUploads();
+  QCoro::Task<> retryUploadsTask();
   // A row's 删除 asks first; the dialog's 确定 deletes that attempt, 取消 (or
   // closing the dialog) keeps it.
   Q_INVOKABLE void askDelete(const QString& examId);
@@ -91,6 +99,9 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   QVariant pageExtra() const;
   QCoro::Task<> openAndReload(QString location);
   QCoro::Task<> runDelete(QString examId);
+  // Follows the outbox's set-aside answers while the page is shown.
+  QCoro::Task<> watchUploads();
+  QCoro::Task<> countSetAside();
 
   std::shared_ptr<state::Container> container_;
   QString pageName_;
@@ -99,6 +110,9 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   std::vector<state::Subscription> subscriptions_;
   bool completed_ = false;
   QString pendingDelete_;  // the attempt the open confirmation is about
+  std::shared_ptr<AnswerOutbox> outbox_;
+  QMetaObject::Connection outboxConnection_;
+  int setAside_ = 0;
 };
 
 }  // namespace pellbrook
