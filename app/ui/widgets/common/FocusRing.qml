@@ -7,6 +7,7 @@ import Pellbrook
 //     ToolButton { FocusRing {} }
 Rectangle {
     id: ring
+    objectName: "focusRing"
     readonly property Item target: parent
     property real gap: 2
     readonly property bool shown: !!target && (target.visualFocus !== undefined ? target.visualFocus
