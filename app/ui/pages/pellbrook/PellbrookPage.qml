@@ -142,8 +142,8 @@ Item {
         contentItem: Icon { name: barIcon.iconName; size: 22; color: barIcon.iconColor }
     }
 
-    // A plain button that Enter presses too (Space does by itself), with the focus ring.
-    component KeyButton: Button {
+    // A button that Enter presses too (Space does by itself), with the focus ring.
+    component KeyButton: FilledButton {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         FocusRing {}
@@ -199,9 +199,9 @@ Item {
                 KeyButton {
                     objectName: "retryUploadsButton"
                     text: "重试"
-                    flat: true
                     focusPolicy: Qt.TabFocus
-                    Material.foreground: Theme.onErrorContainer
+                    fillColor: "transparent"
+                    textColor: Theme.onErrorContainer
                     onClicked: vm.retryUploads()
                 }
             }
@@ -262,16 +262,18 @@ Item {
                 visible: vm.resumeFailed
                 spacing: 12
                 KeyButton {
-                    id: retryResumeButton
                     objectName: "retryResumeButton"
                     text: "重试"
-                    highlighted: true
-                    Material.accent: Theme.dark ? Theme.onSurface : Theme.primary
+                    // The night theme's primary colour is black.
+                    fillColor: Theme.dark ? Theme.surfaceContainerHighest : Theme.primary
+                    textColor: Theme.dark ? Theme.onSurface : Theme.onPrimary
                     onClicked: vm.retryResume()
                 }
                 KeyButton {
                     objectName: "startNewAttemptButton"
                     text: "重新开始"
+                    fillColor: Theme.secondaryContainer
+                    textColor: Theme.onSecondaryContainer
                     onClicked: vm.startNewAttempt()
                 }
             }
@@ -279,7 +281,8 @@ Item {
                 objectName: "errorBackButton"
                 Layout.alignment: Qt.AlignHCenter
                 text: "返回"
-                flat: vm.resumeFailed
+                fillColor: vm.resumeFailed ? "transparent" : (Theme.dark ? Theme.surfaceContainerHighest : Theme.primary)
+                textColor: vm.resumeFailed || Theme.dark ? Theme.onSurface : Theme.onPrimary
                 onClicked: vm.back()
             }
         }
@@ -476,7 +479,7 @@ Item {
         focusPolicy: Qt.TabFocus
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        FocusRing {}
+        FocusRing { gap: -6 }
         property string iconName
         property string tipText
         property color iconColor: Theme.onSurfaceVariant

@@ -9,7 +9,9 @@ Rectangle {
     id: ring
     objectName: "focusRing"
     readonly property Item target: parent
+    // Room between the item and the ring; negative: the ring lies inside the item.
     property real gap: 2
+    property real cornerRadius: target && target.radius !== undefined ? target.radius + gap : 8
     readonly property bool shown: !!target && (target.visualFocus !== undefined ? target.visualFocus
                                                                                  : target.activeFocus)
 
@@ -18,7 +20,7 @@ Rectangle {
     width: target ? target.width + 2 * gap : 0
     height: target ? target.height + 2 * gap : 0
     z: 100
-    radius: target && target.radius !== undefined ? target.radius + gap : 6
+    radius: Math.max(0, cornerRadius)
     color: "transparent"
     border.width: 2
     // The night theme's primary colour is black: the ring takes the text colour there.

@@ -1,6 +1,11 @@
 // Saves PNGs of the practice screen over a small question bank and a test API
 // server on 127.0.0.1: a choice question answered right, the same answered
-// wrong, a question with a picture, the answer card and the settings sheet.
+// wrong, a question with a picture, the answer card and the settings sheet;
+// then an answer given offline (marked as not yet uploaded on the page, in the
+// app bar and on the answer card, also in the night theme), answers the server
+// refused (the line with 重试), a local queue that cannot be written (the line
+// saying answers are not kept offline), and a saved attempt that could not be read
+// (重试 and 重新开始) at 900×600 in both themes.
 // Run under a virtual display (see README, "Practice screen"):
 //   xvfb-run -a -s "-screen 0 1280x900x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
 //     build/tests/practice_screen_shots docs/screenshots/practice_screen
@@ -26,9 +31,12 @@
 #include "data/services/storage_service.h"
 #include "support/data_folder_fixture.h"
 #include "support/practice_session_fixture.h"
+#include "support/quick_items.h"
 #include "support/wait.h"
 #include "support/shot_tools.h"
+#include "data/services/user_data/answer_outbox.h"
 #include "ui/pages/pellbrook/pellbrook_page_view_model.h"
+#include "ui/theme/app_theme.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
@@ -135,9 +143,97 @@ int main(int argc, char** argv) {
     QMetaObject::invokeMethod(sheet, "open");
     test::runEventsFor(800);
     ok &= test::saveWindowShot(window, outDir + QStringLiteral("/settings_sheet.png"));
+    QMetaObject::invokeMethod(sheet, "close");
+    test::runEventsFor(400);
   } else {
     std::cerr << "no settings sheet\n";
     ok = false;
   }
+
+  // An answer given while the server cannot be reached waits on this computer.
+  auto outbox = test::waitFor(state::awaitFuture(*bootstrap.sharedContainer(), answerOutboxProvider));
+  outbox->setRetryInterval(0);
+  practice.offline = true;
+  test::waitFor(vm->answer(1, QStringLiteral("B")));
+  test::runEventsFor(600);
+  ok &= test::saveWindowShot(window, outDir + QStringLiteral("/answer_pending_upload.png"));
+  vm->toggleAnswerCard();
+  test::runEventsFor(600);
+  ok &= test::saveWindowShot(window, outDir + QStringLiteral("/answer_card_pending_upload.png"));
+  vm->toggleAnswerCard();
+  AppTheme::instance().setData(createAppTheme(kNightThemeName));
+  test::runEventsFor(600);
+  ok &= test::saveWindowShot(window, outDir + QStringLiteral("/answer_pending_upload_dark.png"));
+  AppTheme::instance().setData(createAppTheme(kDefaultThemeName));
+
+  // Back online the answer goes out; the next one is refused until set aside.
+  practice.offline = false;
+  test::waitFor(outbox->flush());
+  practice.refuseAnswers = true;
+  vm->next();
+  test::runEventsFor(800);
+  test::waitFor(vm->answer(2, QStringLiteral("C")));
+  for (int i = 1; i < AnswerOutbox::kMaxRefusals; ++i) test::waitFor(outbox->flush());
+  test::runEventsFor(600);
+  ok &= test::saveWindowShot(window, outDir + QStringLiteral("/answer_refused_notice.png"));
+  practice.refuseAnswers = false;
+  test::waitFor(outbox->retrySetAside());
+
+  // A local queue that cannot be written: the answer still goes out, and the
+  // screen says that answers are not kept offline.
+  test::waitFor(userDb->run([](SqliteConnection& c) {
+    c.executeScript(QStringLiteral("CREATE TRIGGER refuse_outbox BEFORE INSERT ON answer_outbox "
+                                   "BEGIN SELECT RAISE(FAIL, 'database disk image is malformed'); END;"));
+  }));
+  vm->toggleReciteMode();
+  test::waitFor(vm->answer(2, QStringLiteral("A")));
+  vm->toggleReciteMode();
+  test::runEventsFor(600);
+  ok &= test::saveWindowShot(window, outDir + QStringLiteral("/offline_keeping_notice.png"));
+
+  // The keyboard's focus on a bar button shows its ring.
+  if (QQuickItem* previous = test::findQuickItem(window->contentItem(), QStringLiteral("previousButton"))) {
+    previous->forceActiveFocus(Qt::TabFocusReason);
+    test::runEventsFor(400);
+    ok &= test::saveWindowShot(window, outDir + QStringLiteral("/keyboard_focus_ring.png"));
+  }
+
+  // A saved attempt that cannot be read offers 重试 and 重新开始.
+  practice.offline = true;
+  practice.serveDetail(QStringLiteral("saved"));
+  router->go(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E5%AD%98%E5%82%A8%E7%B3%BB%E7%BB%9F&examId=saved"));
+  QQmlApplicationEngine resumeEngine;
+  configureQmlEngine(resumeEngine);
+  resumeEngine.rootContext()->setContextProperty(QStringLiteral("shotRouter"), router);
+  resumeEngine.rootContext()->setContextProperty(QStringLiteral("shotEntry"), router->visibleEntryInfo());
+  resumeEngine.loadData(R"(
+    import QtQuick
+    import QtQuick.Window
+    import Pellbrook
+    Window {
+      width: 900; height: 600; visible: true
+      color: Theme.pageBackground
+      PellbrookPage {
+        anchors.fill: parent
+        arguments: shotEntry.arguments
+        router: shotRouter
+        entryId: shotEntry.id
+      }
+    }
+  )");
+  auto* resumeWindow = resumeEngine.rootObjects().isEmpty()
+                           ? nullptr
+                           : qobject_cast<QQuickWindow*>(resumeEngine.rootObjects().first());
+  auto* resumed = resumeWindow ? resumeWindow->findChild<PellbrookPageViewModel*>() : nullptr;
+  if (!resumed || !test::waitUntil([&] { return resumed->resumeFailed(); })) {
+    std::cerr << "the failed resume did not show\n";
+    return 1;
+  }
+  test::runEventsFor(600);
+  ok &= test::saveWindowShot(resumeWindow, outDir + QStringLiteral("/resume_failed.png"));
+  AppTheme::instance().setData(createAppTheme(kNightThemeName));
+  test::runEventsFor(600);
+  ok &= test::saveWindowShot(resumeWindow, outDir + QStringLiteral("/resume_failed_dark.png"));
+  AppTheme::instance().setData(createAppTheme(kDefaultThemeName));
   return ok ? 0 : 1;
 }
