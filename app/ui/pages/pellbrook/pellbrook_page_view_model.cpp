@@ -335,7 +335,9 @@ void PellbrookPageViewModel::syncPageController(int index) {
     if (!self || !self->pageController_.attached()) return;
     const int page = self->pageController_.page();
     if (page == index) return;
-    if (self->pendingTargetPage_ == index) return;
+    // A move the user asked for since (a press of next before this frame came)
+    // is newer than the index: the session follows once that move settles.
+    if (self->pendingTargetPage_) return;
     self->movePageControllerTo(index, page >= 0 && std::abs(page - index) == 1);
   });
 }

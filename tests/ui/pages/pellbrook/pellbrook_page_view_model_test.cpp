@@ -213,6 +213,23 @@ TEST_F(PellbrookPageViewModelTest, NextPressedTwiceMovesOnePageAndThePagerDoesNo
   EXPECT_EQ(pager.moves.size(), 2) << "nothing beyond the last question";
 }
 
+// On a busy machine the frame after a settled page may come only after the
+// user pressed next again: the pager keeps going where it was last sent.
+TEST_F(PellbrookPageViewModelTest, APageSettledBeforeALateFrameDoesNotPullThePagerBack) {
+  auto& vm = openChapter();
+  FakePager pager(vm);
+  vm.next();
+  pager.settle();  // the session is at 1; bringing the pager there waits for a frame
+  ASSERT_EQ(vm.currentIndex(), 1);
+  vm.next();       // pressed before that frame
+  frames.drawFrame();
+  EXPECT_EQ(pager.moves, (QList<std::pair<int, bool>>{{1, true}, {2, true}}));
+  pager.settle();
+  frames.drawFrame();
+  EXPECT_EQ(vm.currentIndex(), 2);
+  EXPECT_EQ(pager.moves.size(), 2);
+}
+
 TEST_F(PellbrookPageViewModelTest, TheAnswerCardClosesAndJumpsWithoutAnimation) {
   auto& vm = openChapter();
   FakePager pager(vm);
