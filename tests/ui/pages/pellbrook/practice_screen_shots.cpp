@@ -86,27 +86,31 @@ int main(int argc, char** argv) {
   AppRouter* router = bootstrap.router();
   router->go(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E5%AD%98%E5%82%A8%E7%B3%BB%E7%BB%9F"));
 
-  QQmlApplicationEngine engine;
-  configureQmlEngine(engine);
-  engine.rootContext()->setContextProperty(QStringLiteral("shotRouter"), router);
-  engine.rootContext()->setContextProperty(QStringLiteral("shotEntry"), router->visibleEntryInfo());
-  engine.loadData(R"(
-    import QtQuick
-    import QtQuick.Window
-    import Pellbrook
-    Window {
-      width: 900; height: 960; visible: true
-      color: Theme.pageBackground
-      PellbrookPage {
-        anchors.fill: parent
-        arguments: shotEntry.arguments
-        router: shotRouter
-        entryId: shotEntry.id
+  // The practice screen of the router's visible entry in a window of its own.
+  const auto openScreen = [router](QQmlApplicationEngine& engine, int width, int height) -> QQuickWindow* {
+    configureQmlEngine(engine);
+    engine.rootContext()->setContextProperty(QStringLiteral("shotRouter"), router);
+    engine.rootContext()->setContextProperty(QStringLiteral("shotEntry"), router->visibleEntryInfo());
+    engine.loadData(QStringLiteral(R"(
+      import QtQuick
+      import QtQuick.Window
+      import Pellbrook
+      Window {
+        width: %1; height: %2; visible: true
+        color: Theme.pageBackground
+        PellbrookPage {
+          anchors.fill: parent
+          arguments: shotEntry.arguments
+          router: shotRouter
+          entryId: shotEntry.id
+        }
       }
-    }
-  )");
-  if (engine.rootObjects().isEmpty()) return 1;
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    )").arg(width).arg(height).toUtf8());
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  };
+  QQmlApplicationEngine engine;
+  auto* window = openScreen(engine, 900, 960);
+  if (!window) return 1;
   auto* vm = window->findChild<PellbrookPageViewModel*>();
   if (!vm) {
     std::cerr << "no practice view-model\n";
@@ -203,27 +207,7 @@ int main(int argc, char** argv) {
   practice.serveDetail(QStringLiteral("saved"));
   router->go(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E5%AD%98%E5%82%A8%E7%B3%BB%E7%BB%9F&examId=saved"));
   QQmlApplicationEngine resumeEngine;
-  configureQmlEngine(resumeEngine);
-  resumeEngine.rootContext()->setContextProperty(QStringLiteral("shotRouter"), router);
-  resumeEngine.rootContext()->setContextProperty(QStringLiteral("shotEntry"), router->visibleEntryInfo());
-  resumeEngine.loadData(R"(
-    import QtQuick
-    import QtQuick.Window
-    import Pellbrook
-    Window {
-      width: 900; height: 600; visible: true
-      color: Theme.pageBackground
-      PellbrookPage {
-        anchors.fill: parent
-        arguments: shotEntry.arguments
-        router: shotRouter
-        entryId: shotEntry.id
-      }
-    }
-  )");
-  auto* resumeWindow = resumeEngine.rootObjects().isEmpty()
-                           ? nullptr
-                           : qobject_cast<QQuickWindow*>(resumeEngine.rootObjects().first());
+  auto* resumeWindow = openScreen(resumeEngine, 900, 600);
   auto* resumed = resumeWindow ? resumeWindow->findChild<PellbrookPageViewModel*>() : nullptr;
   if (!resumed || !test::waitUntil([&] { return resumed->resumeFailed(); })) {
     std::cerr << "the failed resume did not show\n";
