@@ -225,25 +225,10 @@ QCoro::Task<> PellbrookNotifier::saveAnswerToDatabase(QuestionViewModel question
   }
 }
 
-QCoro::Task<std::optional<DailyPracticeCompletion>> PellbrookNotifier::submitAnswer(QString answer) {
+QCoro::Task<std::optional<DailyPracticeCompletion>> PellbrookNotifier::finishAnswer(QCoro::Task<> answering) {
   auto alive = guardOf(this);
   try {
-    const int index = state_.currentIndex;
-    const QuestionViewModel* current = state_.current();
-    if (!current) throw StateError(QStringLiteral("没有当前题目"));
-    const QuestionViewModel before = *current;
-    const QString given = before.normalizedAnswer(answer);
-    const bool right = given == before.rightAnswer();
-    const QDateTime now = QDateTime::currentDateTime();
-    AnswerResultRecord record(QString(), given, now, now, before.question.id, subjectId_.value_or(QString()), QString(),
-                              right ? 1 : 0, now);
-    auto questions = state_.questions;
-    questions[index] = before.copyWith({.content = record, .isAnswered = true, .isCorrect = right});
-    publish(state_.copyWith({.questions = questions,
-                             .progress = progressOf(questions, state_.totalQuestions),
-                             .rightCount = rightCountOf(questions)}));
-    auto saving = saveAnswerToDatabase(before, given, right);
-    co_await saving;
+    co_await std::move(answering);
     if (!alive) co_return std::nullopt;
     auto completing = completeDailyPracticeIfNeeded();
     auto completion = co_await completing;
@@ -254,38 +239,57 @@ QCoro::Task<std::optional<DailyPracticeCompletion>> PellbrookNotifier::submitAns
   }
 }
 
+QCoro::Task<std::optional<DailyPracticeCompletion>> PellbrookNotifier::submitAnswer(QString answer) {
+  return finishAnswer(recordChoiceAnswer(std::move(answer)));
+}
+
+QCoro::Task<> PellbrookNotifier::recordChoiceAnswer(QString answer) {
+  const int index = state_.currentIndex;
+  const QuestionViewModel* current = state_.current();
+  if (!current) throw StateError(QStringLiteral("没有当前题目"));
+  const QuestionViewModel before = *current;
+  const QString given = before.normalizedAnswer(answer);
+  const bool right = given == before.rightAnswer();
+  const QDateTime now = QDateTime::currentDateTime();
+  AnswerResultRecord record(QString(), given, now, now, before.question.id, subjectId_.value_or(QString()), QString(),
+                            right ? 1 : 0, now);
+  auto questions = state_.questions;
+  questions[index] = before.copyWith({.content = record, .isAnswered = true, .isCorrect = right});
+  publish(state_.copyWith({.questions = questions,
+                           .progress = progressOf(questions, state_.totalQuestions),
+                           .rightCount = rightCountOf(questions)}));
+  auto saving = saveAnswerToDatabase(before, given, right);
+  co_await saving;
+}
+
 QCoro::Task<std::optional<DailyPracticeCompletion>> PellbrookNotifier::submitEssayAnswer(
     QList<SubQuestionAnswer> answers) {
+  return finishAnswer(recordEssayAnswer(std::move(answers)));
+}
+
+QCoro::Task<> PellbrookNotifier::recordEssayAnswer(QList<SubQuestionAnswer> answers) {
   auto alive = guardOf(this);
-  try {
-    const int index = state_.currentIndex;
-    const QuestionViewModel* current = state_.current();
-    if (!current) throw StateError(QStringLiteral("没有当前题目"));
-    const QuestionViewModel before = *current;
-    const QString json = encodeSubQuestionAnswers(answers);
-    const qint64 result = state_.action == kDaily ? 2 : 0;
-    const QString answerId = newUuid();
-    const QDateTime now = QDateTime::currentDateTime();
-    AnswerResultRecord record(answerId, json, now, now, before.question.id, subjectId_.value_or(QString()),
-                              before.question.testpaperid.value_or(QString()), result, now, before.question.chapterid,
-                              before.question.knowledgepointid);
-    auto questions = state_.questions;
-    questions[index] = before.copyWith({.content = record, .isAnswered = true});
-    publish(state_.copyWith({.questions = questions, .progress = progressOf(questions, state_.totalQuestions)}));
-    auto uploading = uploadSingleAnswer(answerBody(before, answerId, json, result), std::nullopt);
-    const AnswerOutbox::Fate fate = co_await uploading;
-    if (!alive) co_return std::nullopt;
-    if (fate != AnswerOutbox::Fate::Delivered) throw StateError(notSavedMessage(fate));
-    auto saving = saveProgress();
-    co_await saving;
-    if (!alive) co_return std::nullopt;
-    auto completing = completeDailyPracticeIfNeeded();
-    auto completion = co_await completing;
-    co_return completion;
-  } catch (const std::exception& e) {
-    if (alive) publish(state_.copyWith({.error = failureText(e)}));
-    co_return std::nullopt;
-  }
+  const int index = state_.currentIndex;
+  const QuestionViewModel* current = state_.current();
+  if (!current) throw StateError(QStringLiteral("没有当前题目"));
+  const QuestionViewModel before = *current;
+  const QString json = encodeSubQuestionAnswers(answers);
+  const qint64 result = state_.action == kDaily ? 2 : 0;
+  const QString answerId = newUuid();
+  const QDateTime now = QDateTime::currentDateTime();
+  AnswerResultRecord record(answerId, json, now, now, before.question.id, subjectId_.value_or(QString()),
+                            before.question.testpaperid.value_or(QString()), result, now, before.question.chapterid,
+                            before.question.knowledgepointid);
+  auto questions = state_.questions;
+  questions[index] = before.copyWith({.content = record, .isAnswered = true});
+  publish(state_.copyWith({.questions = questions, .progress = progressOf(questions, state_.totalQuestions)}));
+  auto uploading = uploadSingleAnswer(answerBody(before, answerId, json, result), std::nullopt);
+  const AnswerOutbox::Fate fate = co_await uploading;
+  if (!alive) co_return;
+  // In every mode: an essay is shown submitted only once the server has it.
+  if (fate != AnswerOutbox::Fate::Delivered) throw StateError(notSavedMessage(fate));
+  auto saving = saveProgress();
+  co_await saving;
 }
 
 QCoro::Task<> PellbrookNotifier::retryUploads() {

@@ -92,6 +92,11 @@ class PellbrookNotifier : public QObject {
   // the server lacks it, ahead of clearing its wrong-answer mark) and flushed.
   QCoro::Task<AnswerOutbox::Fate> uploadSingleAnswer(Json body, std::optional<QString> clearMarkOf);
   QCoro::Task<> saveAnswerToDatabase(QuestionViewModel question, QString answer, bool isCorrect);
+  // Records an answer (shown at once, then sent); a failure is thrown.
+  QCoro::Task<> recordChoiceAnswer(QString answer);
+  QCoro::Task<> recordEssayAnswer(QList<SubQuestionAnswer> answers);
+  // After an answer: the daily completion it may bring; a failure goes to the state's error.
+  QCoro::Task<std::optional<DailyPracticeCompletion>> finishAnswer(QCoro::Task<> answering);
   QCoro::Task<std::optional<DailyPracticeCompletion>> completeDailyPracticeIfNeeded();
   std::optional<QString> validateDailyPracticeCompletion() const;
   // What the user reads about an answer that is not on the server.
