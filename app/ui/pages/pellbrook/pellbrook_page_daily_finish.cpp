@@ -82,16 +82,22 @@ QCoro::Task<> PellbrookPageViewModel::submitCurrentEssayAndCompleteIfNeeded() {
   }
   const QList<SubQuestionAnswer> answers = currentEssayAnswers(*current, essayAnswersByQuestion_);
   setBusy(true);
+  auto submitting = handleSubmission(n->submitEssayAnswer(answers), kEssayFallback);
+  co_await submitting;
+  if (alive) setBusy(false);
+}
+
+QCoro::Task<> PellbrookPageViewModel::handleSubmission(QCoro::Task<std::optional<DailyPracticeCompletion>> submitting,
+                                                       QString fallback) {
+  auto alive = guardOf(this);
   try {
-    auto submitting = n->submitEssayAnswer(answers);
-    auto completion = co_await submitting;
+    auto completion = co_await std::move(submitting);
     if (!alive) co_return;
-    auto handling = handleDailyPracticeSubmitResult(completion, kEssayFallback);
+    auto handling = handleDailyPracticeSubmitResult(completion, fallback);
     co_await handling;
   } catch (const std::exception& e) {
     if (alive) showDailyPracticeMessage(friendlyErrorMessage(e));
   }
-  if (alive) setBusy(false);
 }
 
 QCoro::Task<> PellbrookPageViewModel::handleDailyPracticeSubmitResult(std::optional<DailyPracticeCompletion> completion,

@@ -394,18 +394,10 @@ void PellbrookPageViewModel::answerQuestion(int questionIndex, const QString& ke
 }
 
 QCoro::Task<> PellbrookPageViewModel::answer(int questionIndex, QString keys) {
-  auto alive = guardOf(this);
   auto n = notifier();
   if (!n || questionIndex != n->state().currentIndex) co_return;
-  try {
-    auto submitting = n->submitAnswer(keys);
-    auto completion = co_await submitting;
-    if (!alive) co_return;
-    auto handling = handleDailyPracticeSubmitResult(completion, kSubmitFallback);
-    co_await handling;
-  } catch (const std::exception& e) {
-    if (alive) showDailyPracticeMessage(friendlyErrorMessage(e));
-  }
+  auto submitting = handleSubmission(n->submitAnswer(keys), kSubmitFallback);
+  co_await submitting;
 }
 
 void PellbrookPageViewModel::setEssayAnswers(int questionIndex, const QVariantList& answers) {

@@ -188,6 +188,8 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   QCoro::Task<FinishOutcome> finalizeDailyPractice();
   QCoro::Task<> submitCurrentEssayAndCompleteIfNeeded();
   QCoro::Task<> handleDailyPracticeSubmitResult(std::optional<DailyPracticeCompletion> completion, QString message);
+  // An answer on its way: then its daily result (`fallback` when the finished set did not settle), or its failure.
+  QCoro::Task<> handleSubmission(QCoro::Task<std::optional<DailyPracticeCompletion>> submitting, QString fallback);
   QCoro::Task<bool> maybeHandleDailyPracticeExit();
   QVariantMap dailyPracticeResultExtra(const DailyPracticeCompletion& completion) const;
 
