@@ -1,0 +1,54 @@
+#include "data/api/reply_reading.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "core/json/json_fields.h"
+
+namespace pellbrook {
+namespace {
+
+QString firstMessage(const Json& reply, std::initializer_list<const char*> keys, const QString& fallback) {
+  const QString text = lenientText(reply, keys).value_or(QString()).trimmed();
+  return text.isEmpty() ? fallback : text;
+}
+
+}  // namespace
+
+bool succeeded(const Json& reply) { return isTrue(reply, "success"); }
+
+bool succeededOrCodeZero(const Json& reply) {
+  if (succeeded(reply)) return true;
+  const Json* code = presentField(reply, "code");
+  return code && code->is_number() && code->get<double>() == 0.0;
+}
+
+bool succeededOrWholeCodeZero(const Json& reply) {
+  if (succeeded(reply)) return true;
+  const Json* code = presentField(reply, "code");
+  return code && code->is_number() && std::trunc(code->get<double>()) == 0.0;
+}
+
+Json replyData(const Json& reply) {
+  const Json* data = presentField(reply, "data");
+  return data ? *data : Json();
+}
+
+QString serverMessage(const Json& reply, const QString& fallback) {
+  return firstMessage(reply, {"msg", "message"}, fallback);
+}
+
+QString serverMessagePreferringMessage(const Json& reply, const QString& fallback) {
+  return firstMessage(reply, {"message", "msg"}, fallback);
+}
+
+QString serverMessageOrError(const Json& reply, const QString& fallback) {
+  return firstMessage(reply, {"msg", "message", "error"}, fallback);
+}
+
+QString accountServerMessage(const Json& reply, const QString& fallback) {
+  const QString text = firstMessage(reply, {"message", "msg", "code"}, fallback);
+  return text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0 ? fallback : text;
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,38 @@
+#pragma once
+
+// Reading a decoded reply (ApiResponse::data after the reply step): did the
+// server say yes, and in which words. One rule each; the named variants are
+// the replies some callers must read differently.
+
+#include <QString>
+
+#include "core/json/json.h"
+
+namespace pellbrook {
+
+// The server said yes: the reply is an object whose `success` is the boolean
+// true. (A reply with `code` and `msg` has been normalised to carry it.)
+bool succeeded(const Json& reply);
+// Also yes when `code` is the number 0: for replies that may arrive without
+// `success` (the account endpoints, phone binding, the study-material lists).
+bool succeededOrCodeZero(const Json& reply);
+// The daily check-in's reading: also yes when the integer part of a numeric
+// `code` is 0.
+bool succeededOrWholeCodeZero(const Json& reply);
+
+// The reply's `data` (null when there is none).
+Json replyData(const Json& reply);
+
+// The server's words: the first of `msg` and `message` that is present and not
+// null, as text (a text as it is, anything else in its JSON form), trimmed;
+// `fallback` when there is none or it is blank.
+QString serverMessage(const Json& reply, const QString& fallback);
+// The same, `message` before `msg`.
+QString serverMessagePreferringMessage(const Json& reply, const QString& fallback);
+// The same as serverMessage, with `error` after `msg` and `message`.
+QString serverMessageOrError(const Json& reply, const QString& fallback);
+// The account service's reading: `message`, else `msg`, else `code` (so a bare
+// numeric code reads as its number); the text "null" counts as blank.
+QString accountServerMessage(const Json& reply, const QString& fallback);
+
+}  // namespace pellbrook

@@ -1,0 +1,84 @@
+#include "data/api/reply_reading.h"
+
+#include <gtest/gtest.h>
+
+namespace pellbrook {
+namespace {
+
+Json j(const char* text) { return Json::parse(text); }
+
+TEST(ReplyReadingTest, EachSuccessRuleSaysYesToItsOwnReplies) {
+  struct Case {
+    const char* reply;
+    bool succeeded;
+    bool orCodeZero;
+    bool orWholeCodeZero;
+  };
+  const Case cases[] = {
+      {R"({"success":true})", true, true, true},
+      {R"({"success":true,"code":5})", true, true, true},
+      {R"({"success":false,"code":0})", false, true, true},
+      {R"({"code":0.0})", false, true, true},
+      {R"({"code":0.5})", false, false, true},
+      {R"({"code":-0.9})", false, false, true},
+      {R"({"code":"0"})", false, false, false},
+      {R"({"success":"true"})", false, false, false},
+      {R"({"success":1})", false, false, false},
+      {R"({"code":1,"msg":"x"})", false, false, false},
+      {R"({"code":null})", false, false, false},
+      {R"([true])", false, false, false},
+      {R"("success")", false, false, false},
+      {R"(null)", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const Json reply = j(c.reply);
+    EXPECT_EQ(succeeded(reply), c.succeeded);
+    EXPECT_EQ(succeededOrCodeZero(reply), c.orCodeZero);
+    EXPECT_EQ(succeededOrWholeCodeZero(reply), c.orWholeCodeZero);
+  }
+}
+
+TEST(ReplyReadingTest, EachMessageReaderTakesItsKeysInItsOrder) {
+  const QString fallback = QStringLiteral("默认");
+  struct Case {
+    const char* reply;
+    const char* message;            // serverMessage
+    const char* preferringMessage;  // serverMessagePreferringMessage
+    const char* orError;            // serverMessageOrError
+    const char* account;            // accountServerMessage
+  };
+  const Case cases[] = {
+      {R"({"msg":"甲","message":"乙"})", "甲", "乙", "甲", "乙"},
+      {R"({"msg":" 甲 "})", "甲", "甲", "甲", "甲"},
+      {R"({"message":"乙"})", "乙", "乙", "乙", "乙"},
+      {R"({"msg":null,"message":"乙"})", "乙", "乙", "乙", "乙"},
+      // A present but blank message does not fall through to the next key.
+      {R"({"msg":"  ","message":"乙"})", "默认", "乙", "默认", "乙"},
+      {R"({"message":"","msg":"甲"})", "甲", "默认", "甲", "默认"},
+      {R"({"error":"丙"})", "默认", "默认", "丙", "默认"},
+      {R"({"code":1001})", "默认", "默认", "默认", "1001"},
+      {R"({"msg":42})", "42", "42", "42", "42"},
+      {R"({"message":"null"})", "null", "null", "null", "默认"},
+      {R"({})", "默认", "默认", "默认", "默认"},
+      {R"(["msg"])", "默认", "默认", "默认", "默认"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const Json reply = j(c.reply);
+    EXPECT_EQ(serverMessage(reply, fallback), QString::fromUtf8(c.message));
+    EXPECT_EQ(serverMessagePreferringMessage(reply, fallback), QString::fromUtf8(c.preferringMessage));
+    EXPECT_EQ(serverMessageOrError(reply, fallback), QString::fromUtf8(c.orError));
+    EXPECT_EQ(accountServerMessage(reply, fallback), QString::fromUtf8(c.account));
+  }
+}
+
+TEST(ReplyReadingTest, ReplyDataIsNullWhenThereIsNone) {
+  EXPECT_EQ(replyData(j(R"({"data":[1,2]})")), j("[1,2]"));
+  EXPECT_TRUE(replyData(j(R"({"data":null})")).is_null());
+  EXPECT_TRUE(replyData(j(R"({"list":[]})")).is_null());
+  EXPECT_TRUE(replyData(j(R"([{"data":1}])")).is_null());
+}
+
+}  // namespace
+}  // namespace pellbrook
