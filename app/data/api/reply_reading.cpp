@@ -17,6 +17,12 @@ QString firstMessage(const Json& reply, std::initializer_list<const char*> keys,
 
 bool succeeded(const Json& reply) { return isTrue(reply, "success"); }
 
+std::optional<bool> statedSuccess(const Json& reply) {
+  const Json* said = presentField(reply, "success");
+  if (!said || !said->is_boolean()) return std::nullopt;
+  return said->get<bool>();
+}
+
 bool succeededOrCodeZero(const Json& reply) {
   if (succeeded(reply)) return true;
   const Json* code = presentField(reply, "code");

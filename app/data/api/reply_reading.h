@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "core/json/json.h"
 
 namespace pellbrook {
@@ -13,6 +15,10 @@ namespace pellbrook {
 // The server said yes: the reply is an object whose `success` is the boolean
 // true. (A reply with `code` and `msg` has been normalised to carry it.)
 bool succeeded(const Json& reply);
+// The server's own yes or no: `success` when it is a boolean; none when the
+// reply says neither (for callers that must tell a refusal from a reply that
+// tells nothing, such as the answer outbox).
+std::optional<bool> statedSuccess(const Json& reply);
 // Also yes when `code` is the number 0: for replies that may arrive without
 // `success` (the account endpoints, phone binding, the study-material lists).
 bool succeededOrCodeZero(const Json& reply);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/json/json_fields.h"
+
 namespace pellbrook {
 namespace {
 
@@ -30,11 +32,6 @@ const CategoryRow& rowOf(PdfResourceCategory category) {
     if (row.category == category) return row;
   }
   return kCategories.back();
-}
-
-// The text form of any JSON value: strings as they are, everything else as JSON.
-QString textForm(const Json& value) {
-  return value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump());
 }
 
 const Json& field(const Json& map, const char* key) {
@@ -67,19 +64,6 @@ std::optional<QString> text(const Json& value) {
   const QString t = textForm(value).trimmed();
   if (t.isEmpty() || t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) return std::nullopt;
   return t;
-}
-
-std::optional<qint64> integer(const Json& value) {
-  if (value.is_number_integer()) return value.get<qint64>();
-  if (value.is_number_float()) {
-    const double d = std::trunc(value.get<double>());
-    if (!std::isfinite(d)) return std::nullopt;
-    return static_cast<qint64>(d);
-  }
-  if (value.is_null()) return std::nullopt;
-  bool ok = false;
-  const qint64 parsed = textForm(value).toLongLong(&ok);
-  return ok ? std::optional<qint64>(parsed) : std::nullopt;
 }
 
 std::optional<QDateTime> dateTime(const Json& value) {
@@ -145,7 +129,7 @@ PdfResourceItem PdfResourceItem::fromJson(const Json& map) {
   item.hasPreview = flag(field(map, "hasPreview"));
   item.hasDownload = flag(field(map, "hasDownload"));
   item.format = text(field(map, "format")).value_or(QStringLiteral("pdf")).toLower();
-  item.order = integer(field(map, "order")).value_or(0);
+  item.order = lenientInteger(field(map, "order")).value_or(0);
   item.tags = textList(field(map, "tags"));
   item.updatedAt = dateTime(field(map, "updatedAt"));
   item.chapterId = text(field(map, "chapterId"));

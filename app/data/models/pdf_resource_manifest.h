@@ -59,7 +59,6 @@ struct PdfResourceManifest {
 // The manifest's lenient value readers.
 namespace manifest_read {
 std::optional<QString> text(const Json& value);
-std::optional<qint64> integer(const Json& value);
 std::optional<QDateTime> dateTime(const Json& value);
 std::optional<bool> flag(const Json& value);
 QStringList textList(const Json& value);

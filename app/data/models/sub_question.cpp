@@ -5,23 +5,16 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/json/json_fields.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
 namespace {
 
-QString textField(const Json& map, const char* key, const char* owner) {
-  auto it = map.find(key);
-  if (it == map.end() || it->is_null()) return {};
-  if (!it->is_string()) throw std::invalid_argument(std::string(owner) + ": " + key + " must be a text");
-  return QString::fromStdString(it->get<std::string>());
-}
-
+QString textField(const Json& map, const char* key) { return strictText(map, key).value_or(QString()); }
 std::optional<int> intField(const Json& map, const char* key) {
-  auto it = map.find(key);
-  if (it == map.end() || it->is_null()) return std::nullopt;
-  if (!it->is_number_integer()) throw std::invalid_argument(std::string("SubQuestionAnswer: ") + key + " must be an int");
-  return it->get<int>();
+  const auto value = strictInteger(map, key);
+  return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
 }
 
 Json optionalJson(const std::optional<QString>& v) { return v ? Json(toStd(*v)) : Json(nullptr); }
@@ -31,8 +24,8 @@ Json optionalJson(const std::optional<QString>& v) { return v ? Json(toStd(*v)) 
 SubQuestion SubQuestion::fromJson(const Json& map, int originalIndex) {
   if (!map.is_object()) throw std::invalid_argument("SubQuestion: not an object");
   SubQuestion s;
-  s.content = textField(map, "content", "SubQuestion");
-  s.key = textField(map, "key", "SubQuestion");
+  s.content = textField(map, "content");
+  s.key = textField(map, "key");
   s.originalIndex = originalIndex;
   s.orderParts = extractQuestionOrderParts(s.content);
   if (!s.orderParts) s.orderParts = extractQuestionOrderParts(s.key);
@@ -54,9 +47,9 @@ SubQuestionAnswer SubQuestionAnswer::fromJson(const Json& map) {
   a.index = intField(map, "index").value_or(0);
   a.originalIndex = intField(map, "originalIndex");
   if (auto it = map.find("orderLabel"); it != map.end() && !it->is_null()) {
-    a.orderLabel = textField(map, "orderLabel", "SubQuestionAnswer");
+    a.orderLabel = textField(map, "orderLabel");
   }
-  a.answer = textField(map, "answer", "SubQuestionAnswer");
+  a.answer = textField(map, "answer");
   if (auto it = map.find("isCorrect"); it != map.end() && !it->is_null()) {
     if (!it->is_boolean()) throw std::invalid_argument("SubQuestionAnswer: isCorrect must be a flag");
     a.isCorrect = it->get<bool>();

@@ -3,31 +3,21 @@
 #include <cmath>
 #include <limits>
 
+#include "core/json/json_fields.h"
+
 namespace pellbrook {
 namespace {
 
-// The value under `key`, or under `fallback` when the first is missing or null.
+// The value under `key`, or under `fallback` when the first is absent.
 const Json* valueOf(const Json& map, const char* key, const char* fallback = nullptr) {
-  if (!map.is_object()) return nullptr;
-  const auto it = map.find(key);
-  if (it != map.end() && !it->is_null()) return &*it;
-  if (!fallback) return nullptr;
-  const auto alt = map.find(fallback);
-  if (alt != map.end() && !alt->is_null()) return &*alt;
-  return nullptr;
+  return fallback ? presentField(map, {key, fallback}) : presentField(map, key);
 }
 
-// A string unchanged; any other value in its plain JSON form (numbers in decimal).
-QString textOf(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  return QString::fromStdString(value.dump());
-}
-
-QString textOr(const Json* value) { return value ? textOf(*value) : QString(); }
+QString textOr(const Json* value) { return value ? textForm(*value) : QString(); }
 
 std::optional<QString> optionalText(const Json* value) {
   if (!value) return std::nullopt;
-  return textOf(*value);
+  return textForm(*value);
 }
 
 qint64 wholeNumber(const Json* value) {
@@ -56,13 +46,13 @@ User User::fromJson(const Json& map) {
   user.nickname = textOr(valueOf(map, "nickname", "nick_name"));
   user.mobile = textOr(valueOf(map, "mobile"));
   if (const Json* avatar = valueOf(map, "avatarUrl", "avatar_url")) {
-    const QString trimmed = textOf(*avatar).trimmed();
+    const QString trimmed = textForm(*avatar).trimmed();
     if (!trimmed.isEmpty()) user.avatarUrl = trimmed;
   }
   user.huaweiOpenId = optionalText(valueOf(map, "huaweiOpenId", "huawei_open_id"));
   user.huaweiUnionId = optionalText(valueOf(map, "huaweiUnionId", "huawei_union_id"));
   if (const Json* flag = valueOf(map, "hasPassword", "has_password")) {
-    user.hasPassword = flag->is_boolean() ? flag->get<bool>() : textOf(*flag).toLower() == QLatin1String("true");
+    user.hasPassword = flag->is_boolean() ? flag->get<bool>() : textForm(*flag).toLower() == QLatin1String("true");
   }
   user.gold = wholeNumber(valueOf(map, "gold"));
   return user;

@@ -1,6 +1,7 @@
 #include "data/services/auth_service.h"
 
 #include "core/errors/app_error.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
@@ -72,29 +73,8 @@ AuthService::AuthService(std::shared_ptr<AuthApiService> api, DeviceIdReader dev
 
 Json AuthService::requireApiSuccess(const Json& body, const QString& fallback) {
   if (!body.is_object()) refuse(fallback);
-  Json copy = body;
-  const auto success = copy.find("success");
-  if (success != copy.end() && success->is_boolean() && success->get<bool>()) return copy;
-  const auto code = copy.find("code");
-  if (code != copy.end() && code->is_number() && code->get<double>() == 0) return copy;
-  refuse(extractApiErrorMessage(copy, fallback));
-}
-
-QString AuthService::extractApiErrorMessage(const Json& map, const QString& fallback) {
-  const Json* value = nullptr;
-  for (const char* key : {"message", "msg", "code"}) {
-    const auto it = map.find(key);
-    if (it != map.end() && !it->is_null()) {
-      value = &*it;
-      break;
-    }
-  }
-  if (!value) return fallback;
-  const QString text =
-      (value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString::fromStdString(value->dump()))
-          .trimmed();
-  if (text.isEmpty() || text.toLower() == QLatin1String("null")) return fallback;
-  return text;
+  if (!succeededOrCodeZero(body)) refuse(accountServerMessage(body, fallback));
+  return body;
 }
 
 QCoro::Task<User> AuthService::getUserInfo() {

@@ -63,12 +63,9 @@ class AuthService {
   QCoro::Task<User> huaweiProfileSync(QString authorizationCode, QString avatarUrl, QString nickName, QString openId,
                                       QString unionId);
 
-  // The success check: a map whose "success" is true or whose "code" is the
-  // number 0; anything else fails with the server's message or `fallback`.
+  // The body of a reply the server accepted (succeededOrCodeZero); anything
+  // else fails with accountServerMessage(body, fallback).
   static Json requireApiSuccess(const Json& body, const QString& fallback);
-  // "message", else "msg", else "code" (only a missing or null value falls
-  // through), as trimmed text; empty or "null" gives `fallback`.
-  static QString extractApiErrorMessage(const Json& map, const QString& fallback);
 
  private:
   std::shared_ptr<AuthApiService> api_;

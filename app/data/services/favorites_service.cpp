@@ -3,6 +3,8 @@
 #include <QSet>
 
 #include "core/errors/app_error.h"
+#include "core/json/json_fields.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/provider_await.h"
 #include "data/providers/sqlite_provider.h"
@@ -14,11 +16,6 @@ namespace pellbrook {
 namespace {
 
 const QString kTag = QStringLiteral("[收藏Service] ");
-
-bool succeeded(const Json& data) {
-  auto it = data.find("success");
-  return data.is_object() && it != data.end() && it->is_boolean() && it->get<bool>();
-}
 
 QString jsonText(const Json& data, const char* key) {
   if (!data.is_object() || !data.contains(key)) return QStringLiteral("null");
@@ -33,8 +30,6 @@ QString kindOf(const Json& v) {
   if (v.is_boolean()) return QStringLiteral("bool");
   return QStringLiteral("Null");
 }
-
-QString textForm(const Json& v) { return v.is_string() ? toQString(v.get<std::string>()) : toQString(v.dump()); }
 
 }  // namespace
 

@@ -6,8 +6,10 @@
 #include "core/async/launch.h"
 #include "core/async/timeout.h"
 #include "core/config/build_settings.h"
+#include "core/json/json_fields.h"
 #include "core/platform/method_channel.h"
 #include "data/api/api_endpoint_config.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "utils/log_utils.h"
 
@@ -16,13 +18,9 @@ namespace {
 
 const QString kNetworkUnavailable = QStringLiteral("网络暂时不可用");
 
-// Trimmed text; none for a missing, non-text or blank value.
+// The trimmed text form; none for a missing or blank value.
 std::optional<QString> textField(const Json& map, const char* key) {
-  const auto it = map.find(key);
-  if (it == map.end() || it->is_null()) return std::nullopt;
-  const QString text =
-      (it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump()))
-          .trimmed();
+  const QString text = lenientText(map, key).value_or(QString()).trimmed();
   return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
@@ -76,13 +74,12 @@ QCoro::Task<bool> WechatConfigService::initializeInternal() {
     const ApiResponse reply = co_await api_->getWxConfig();
     if (!alive) co_return false;
     const Json& body = reply.data;
-    const bool success = body.is_object() && body.value("success", Json()) == Json(true);
-    const auto data = body.is_object() ? body.find("data") : body.end();
-    if (!success || data == body.end() || !data->is_object()) co_return co_await registerWithDefaults();
+    const Json data = replyData(body);
+    if (!succeeded(body) || !data.is_object()) co_return co_await registerWithDefaults();
 
-    wxAppId_ = textField(*data, "wxAppId");
-    universalLink_ = textField(*data, "universalLink");
-    apiPrefix_ = textField(*data, "apiPrefix");
+    wxAppId_ = textField(data, "wxAppId");
+    universalLink_ = textField(data, "universalLink");
+    apiPrefix_ = textField(data, "apiPrefix");
     logger().i(QStringLiteral("微信配置: wxAppId=%1, universalLink=%2, apiPrefix=%3")
                    .arg(orNull(wxAppId_), orNull(universalLink_), orNull(apiPrefix_)));
     if (wxAppId_ && universalLink_) co_return co_await registerSdk();

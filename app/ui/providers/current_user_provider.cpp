@@ -5,6 +5,7 @@
 #include "core/async/launch.h"
 #include "core/async/timeout.h"
 #include "core/errors/app_error.h"
+#include "core/json/json_fields.h"
 #include "data/services/app_session.h"
 #include "data/services/auth_service.h"
 #include "data/services/external_login_coordinator.h"
@@ -28,29 +29,17 @@ QString presence(const std::optional<QString>& value, const char* missing) {
 
 // Present, not null, not blank and not the text "null"; the trimmed text.
 QString readRequiredString(const Json& reply, const char* key, const QString& message) {
-  const auto it = reply.find(key);
-  if (it == reply.end() || it->is_null()) throw ServiceError(message);
-  const QString text =
-      (it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump()))
-          .trimmed();
+  const QString text = lenientText(reply, key).value_or(QString()).trimmed();
   if (text.isEmpty() || text.toLower() == QLatin1String("null")) throw ServiceError(message);
   return text;
 }
 
-// "ver": a number gives its integer part, anything else its text as a decimal integer.
+// "ver": a number gives its integer part, a text is read as a decimal integer.
 qint64 readRequiredInt(const Json& reply, const QString& message) {
-  const auto it = reply.find("ver");
-  if (it != reply.end() && it->is_number()) {
-    if (it->is_number_integer()) return it->get<qint64>();
-    return static_cast<qint64>(it->get<double>());
-  }
-  const QString text = it == reply.end() || it->is_null() ? QString()
-                       : it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                         : QString::fromStdString(it->dump());
-  bool ok = false;
-  const qint64 value = text.trimmed().toLongLong(&ok, 10);
-  if (!ok) throw ServiceError(message);
-  return value;
+  const Json* ver = presentField(reply, "ver");
+  const std::optional<qint64> value = ver ? lenientInteger(*ver) : std::nullopt;
+  if (!value) throw ServiceError(message);
+  return *value;
 }
 
 }  // namespace

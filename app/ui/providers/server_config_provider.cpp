@@ -7,6 +7,8 @@
 #include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/json/json_fields.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 
 namespace pellbrook {
@@ -16,12 +18,6 @@ const QString kEnded = QStringLiteral("已结束");
 
 QString daysText(qint64 days) { return days < 1 ? kEnded : QString::number(days) + QStringLiteral("天"); }
 
-// The text of any JSON value: strings as they are, others as JSON.
-QString textOf(const Json& value) {
-  if (value.is_null()) return {};
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  return QString::fromStdString(value.dump());
-}
 }  // namespace
 
 QStringList ServerConfig::builtInChapterV2SubjectIds() {
@@ -64,7 +60,7 @@ QString parseDjsDay(const Json& value, const QString& current) {
     const double days = std::trunc(value.get<double>());
     return daysText(static_cast<qint64>(days));
   }
-  const QString text = textOf(value).trimmed();
+  const QString text = textForm(value).trimmed();
   if (text.isEmpty()) return current;
   bool whole = false;
   const qint64 days = text.toLongLong(&whole);
@@ -74,7 +70,7 @@ QString parseDjsDay(const Json& value, const QString& current) {
 bool parseBool(const Json& value, bool current) {
   if (value.is_boolean()) return value.get<bool>();
   if (!value.is_string()) return current;
-  const QString text = textOf(value).trimmed().toLower();
+  const QString text = textForm(value).trimmed().toLower();
   if (text == QLatin1String("true") || text == QLatin1String("1")) return true;
   if (text == QLatin1String("false") || text == QLatin1String("0")) return false;
   return current;
@@ -84,11 +80,11 @@ QStringList parseSubjectIds(const Json& value, const QStringList& current) {
   QStringList ids;
   if (value.is_array()) {
     for (const Json& element : value) {
-      const QString id = textOf(element).trimmed();
+      const QString id = textForm(element).trimmed();
       if (!id.isEmpty()) ids << id;
     }
   } else {
-    for (const QString& part : textOf(value).trimmed().split(QLatin1Char(','))) {
+    for (const QString& part : textForm(value).trimmed().split(QLatin1Char(','))) {
       const QString id = part.trimmed();
       if (!id.isEmpty()) ids << id;
     }
@@ -128,9 +124,7 @@ ServerConfigNotifier::ServerConfigNotifier(ServerConfigFetch fetch, ServerConfig
 }
 
 void ServerConfigNotifier::applyReply(const Json& body) {
-  if (!body.is_object()) return;
-  const auto success = body.find("success");
-  if (success == body.end() || !success->is_boolean() || !success->get<bool>()) return;
+  if (!succeeded(body)) return;
   const Json none;
   auto field = [&](const char* key) -> const Json& {
     const auto it = body.find(key);

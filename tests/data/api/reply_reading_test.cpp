@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace pellbrook {
 namespace {
 
@@ -13,22 +15,24 @@ TEST(ReplyReadingTest, EachSuccessRuleSaysYesToItsOwnReplies) {
     bool succeeded;
     bool orCodeZero;
     bool orWholeCodeZero;
+    std::optional<bool> stated;
   };
   const Case cases[] = {
-      {R"({"success":true})", true, true, true},
-      {R"({"success":true,"code":5})", true, true, true},
-      {R"({"success":false,"code":0})", false, true, true},
-      {R"({"code":0.0})", false, true, true},
-      {R"({"code":0.5})", false, false, true},
-      {R"({"code":-0.9})", false, false, true},
-      {R"({"code":"0"})", false, false, false},
-      {R"({"success":"true"})", false, false, false},
-      {R"({"success":1})", false, false, false},
-      {R"({"code":1,"msg":"x"})", false, false, false},
-      {R"({"code":null})", false, false, false},
-      {R"([true])", false, false, false},
-      {R"("success")", false, false, false},
-      {R"(null)", false, false, false},
+      {R"({"success":true})", true, true, true, true},
+      {R"({"success":true,"code":5})", true, true, true, true},
+      {R"({"success":false,"code":0})", false, true, true, false},
+      {R"({"code":0.0})", false, true, true, std::nullopt},
+      {R"({"code":0.5})", false, false, true, std::nullopt},
+      {R"({"code":-0.9})", false, false, true, std::nullopt},
+      {R"({"code":"0"})", false, false, false, std::nullopt},
+      {R"({"success":"true"})", false, false, false, std::nullopt},
+      {R"({"success":1})", false, false, false, std::nullopt},
+      {R"({"success":null})", false, false, false, std::nullopt},
+      {R"({"code":1,"msg":"x"})", false, false, false, std::nullopt},
+      {R"({"code":null})", false, false, false, std::nullopt},
+      {R"([true])", false, false, false, std::nullopt},
+      {R"("success")", false, false, false, std::nullopt},
+      {R"(null)", false, false, false, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -36,6 +40,7 @@ TEST(ReplyReadingTest, EachSuccessRuleSaysYesToItsOwnReplies) {
     EXPECT_EQ(succeeded(reply), c.succeeded);
     EXPECT_EQ(succeededOrCodeZero(reply), c.orCodeZero);
     EXPECT_EQ(succeededOrWholeCodeZero(reply), c.orWholeCodeZero);
+    EXPECT_EQ(statedSuccess(reply), c.stated);
   }
 }
 

@@ -26,10 +26,6 @@ TEST(PdfResourceManifestTest, ValueReadersAreLenient) {
   EXPECT_EQ(text(Json(" a ")), QStringLiteral("a"));
   EXPECT_EQ(text(Json("NULL")), std::nullopt);
   EXPECT_EQ(text(Json(12)), QStringLiteral("12"));
-  EXPECT_EQ(integer(Json(7.9)), 7);
-  EXPECT_EQ(integer(Json(-7.9)), -7);
-  EXPECT_EQ(integer(Json("42")), 42);
-  EXPECT_EQ(integer(Json("4x")), std::nullopt);
   EXPECT_EQ(flag(Json(2)), true);
   EXPECT_EQ(flag(Json("TRUE")), true);
   EXPECT_EQ(flag(Json(" true")), std::nullopt) << "flags are not trimmed";

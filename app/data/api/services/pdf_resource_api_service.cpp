@@ -1,24 +1,16 @@
 #include "data/api/services/pdf_resource_api_service.h"
 
 #include "core/errors/app_error.h"
+#include "core/json/json_fields.h"
+#include "data/api/reply_reading.h"
 
 namespace pellbrook {
 
 Json PdfResourceApiService::readPayload(const Json& data, const QString& defaultFailure) {
   if (!data.is_object()) throw ServiceError(defaultFailure);
-  const bool hasEnvelope = data.contains("success") || (data.contains("code") && !data["code"].is_null());
-  const bool accepted = !hasEnvelope || (data.contains("success") && data["success"] == true) ||
-                        (data.contains("code") && data["code"].is_number() && data["code"] == 0);
-  if (!accepted) {
-    for (const char* key : {"message", "msg"}) {
-      if (data.contains(key) && !data[key].is_null()) {
-        const QString text =
-            data[key].is_string() ? toQString(data[key].get<std::string>()) : toQString(data[key].dump());
-        if (!text.isEmpty()) throw ServiceError(text);
-      }
-    }
-    throw ServiceError(defaultFailure);
-  }
+  // A bare payload, without `success` or `code`, is accepted as it is.
+  const bool hasEnvelope = data.contains("success") || presentField(data, "code") != nullptr;
+  if (hasEnvelope && !succeededOrCodeZero(data)) throw ServiceError(serverMessagePreferringMessage(data, defaultFailure));
   if (data.contains("data") && data["data"].is_object()) return data["data"];
   return data;
 }

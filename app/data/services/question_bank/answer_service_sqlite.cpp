@@ -1,6 +1,7 @@
 #include "data/services/question_bank/answer_service_sqlite.h"
 
 #include "core/json/json.h"
+#include "core/json/json_fields.h"
 #include "data/models/row_reader.h"
 #include "data/services/console_print.h"
 #include "data/services/question_bank/question_service_sqlite.h"
@@ -10,12 +11,7 @@
 namespace pellbrook {
 namespace {
 
-QString jsonText(const Json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return {};
-  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-  return QString::fromStdString(it->dump());
-}
+QString jsonText(const Json& object, const char* key) { return lenientText(object, key).value_or(QString()); }
 
 // False when a byte rules Base64 out (anything but its alphabet and blanks).
 bool mayBeBase64(QByteArrayView bytes) {

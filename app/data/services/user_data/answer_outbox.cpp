@@ -7,6 +7,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/provider_await.h"
 #include "data/providers/sqlite_provider.h"
@@ -156,10 +157,9 @@ QCoro::Task<QString> AnswerOutbox::currentOwner() {
 // Only a reply that opened into the envelope, whose `success` is a boolean,
 // says yes or no; anything else tells nothing about the entry.
 AnswerOutbox::Verdict AnswerOutbox::verdictOf(const ApiResponse& reply) {
-  const Json& data = reply.data;
-  const auto it = data.is_object() ? data.find("success") : data.end();
-  if (!data.is_object() || it == data.end() || !it->is_boolean()) return Verdict::Unreadable;
-  return it->get<bool>() ? Verdict::Accepted : Verdict::Refused;
+  const std::optional<bool> said = statedSuccess(reply.data);
+  if (!said) return Verdict::Unreadable;
+  return *said ? Verdict::Accepted : Verdict::Refused;
 }
 
 AnswerOutbox::Entry* AnswerOutbox::find(quint64 key) {

@@ -3,6 +3,8 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
+#include "core/json/json_fields.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
@@ -13,31 +15,10 @@
 namespace pellbrook {
 namespace {
 
-// A reply value as text: strings as they are, numbers in their JSON form.
-std::optional<QString> textOf(const Json& body, const char* key) {
-  const auto it = body.find(key);
-  if (it == body.end() || it->is_null()) return std::nullopt;
-  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-  return QString::fromStdString(it->dump());
-}
-
-// "ver" as an integer: a number is cut, anything else is parsed from its text.
+// "ver" as an integer: a number is cut, a text is parsed.
 std::optional<qint64> verOf(const Json& body) {
-  const auto it = body.find("ver");
-  if (it == body.end() || it->is_null()) return std::nullopt;
-  if (it->is_number_integer()) return it->get<qint64>();
-  if (it->is_number()) return static_cast<qint64>(it->get<double>());
-  bool ok = false;
-  const qint64 value = textOf(body, "ver").value_or(QString()).trimmed().toLongLong(&ok);
-  return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-// The refusal's own words: "message", else "msg", else the default.
-QString refusalOf(const Json& body) {
-  for (const char* key : {"message", "msg"}) {
-    if (auto text = textOf(body, key); text && !text->trimmed().isEmpty()) return text->trimmed();
-  }
-  return QStringLiteral("绑定失败");
+  const Json* ver = presentField(body, "ver");
+  return ver ? lenientInteger(*ver) : std::nullopt;
 }
 
 }  // namespace
@@ -182,18 +163,16 @@ QCoro::Task<> BindPhonePageModel::bindGuestAccount(std::shared_ptr<AuthApiServic
   const ApiResponse reply = co_await std::move(request);
   const Json& body = reply.data;
   if (!body.is_object()) throw ServiceError(QStringLiteral("绑定失败"));
-  const bool success = body.value("success", Json()) == Json(true) ||
-                       (body.contains("code") && body["code"].is_number() && body["code"] == Json(0));
-  if (!success) throw ServiceError(refusalOf(body));
-  const auto access = textOf(body, "access_token");
-  const auto refresh = textOf(body, "refresh_token");
+  if (!succeededOrCodeZero(body)) throw ServiceError(serverMessagePreferringMessage(body, QStringLiteral("绑定失败")));
+  const auto access = lenientText(body, "access_token");
+  const auto refresh = lenientText(body, "refresh_token");
   if (!access || access->isEmpty() || !refresh || refresh->isEmpty()) {
     throw ServiceError(QStringLiteral("绑定成功响应缺少登录凭据"));
   }
   // Nothing is stored before both checks passed; then in this order.
   co_await SecureStorageService::saveAccessToken(*access);
   co_await SecureStorageService::saveRefreshToken(*refresh);
-  if (const auto sid = textOf(body, "sid"); sid && !sid->isEmpty()) co_await SecureStorageService::saveSid(*sid);
+  if (const auto sid = lenientText(body, "sid"); sid && !sid->isEmpty()) co_await SecureStorageService::saveSid(*sid);
   if (const auto ver = verOf(body)) co_await SecureStorageService::saveVer(*ver);
   co_await SecureStorageService::saveIsGuest(false);
 }

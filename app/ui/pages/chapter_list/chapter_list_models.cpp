@@ -8,49 +8,16 @@
 #include <stdexcept>
 
 #include "core/config/build_settings.h"
+#include "core/json/json_fields.h"
 
 namespace pellbrook {
 namespace {
 
-[[noreturn]] void wrongKind(const char* key) {
-  throw std::invalid_argument(std::string("chapter field \"") + key + "\" has the wrong type");
-}
-
-bool present(const Json& map, const char* key) { return map.contains(key) && !map[key].is_null(); }
-
-QString strictText(const Json& map, const char* key) {
-  if (!present(map, key)) return {};
-  if (!map[key].is_string()) wrongKind(key);
-  return toQString(map[key].get<std::string>());
-}
-
-qint64 strictInteger(const Json& map, const char* key) {
-  if (!present(map, key)) return 0;
-  if (!map[key].is_number_integer()) wrongKind(key);
-  return map[key].get<qint64>();
-}
-
-QString textForm(const Json& value) {
-  return value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump());
-}
-
-qint64 lenientInteger(const Json& value) {
-  if (value.is_number_integer()) return value.get<qint64>();
-  if (value.is_number_float()) {
-    const double d = std::trunc(value.get<double>());
-    return std::isfinite(d) ? static_cast<qint64>(d) : 0;
-  }
-  return textForm(value).trimmed().toLongLong();
-}
-
-double lenientReal(const Json& value) {
-  if (value.is_number()) return value.get<double>();
-  return textForm(value).trimmed().toDouble();
-}
-
-const Json& at(const Json& map, const char* key) {
-  static const Json kNull;
-  return map.contains(key) ? map[key] : kNull;
+QString text(const Json& map, const char* key) { return strictText(map, key).value_or(QString()); }
+qint64 integer(const Json& map, const char* key) { return strictInteger(map, key).value_or(0); }
+qint64 wholeNumber(const Json& map, const char* key) {
+  const Json* value = presentField(map, key);
+  return value ? lenientInteger(*value).value_or(0) : 0;
 }
 
 double percent(qint64 right, qint64 done) { return done >= 1 ? static_cast<double>(right) / done * 100.0 : 0.0; }
@@ -60,15 +27,17 @@ double percent(qint64 right, qint64 done) { return done >= 1 ? static_cast<doubl
 FlatChapter FlatChapter::fromJson(const Json& map) {
   if (!map.is_object()) throw std::invalid_argument("a chapter is not a map");
   FlatChapter chapter;
-  chapter.id = strictText(map, "id");
-  chapter.name = strictText(map, "name");
-  chapter.count = strictInteger(map, "count");
-  chapter.doCount = strictInteger(map, "doCount");
+  chapter.id = text(map, "id");
+  chapter.name = text(map, "name");
+  chapter.count = integer(map, "count");
+  chapter.doCount = integer(map, "doCount");
+  // Checked for their kind, not kept.
   strictInteger(map, "rightCount");
   strictInteger(map, "errCount");
   strictText(map, "qIds");
-  chapter.accuracy = at(map, "accuracy").is_number() ? map["accuracy"].get<double>() : 0.0;
-  if (present(map, "order")) chapter.order = strictInteger(map, "order");
+  const Json* accuracy = presentField(map, "accuracy");
+  chapter.accuracy = accuracy && accuracy->is_number() ? accuracy->get<double>() : 0.0;
+  chapter.order = strictInteger(map, "order");
   return chapter;
 }
 
@@ -93,18 +62,19 @@ std::vector<FlatChapter> readFlatChapters(const Json& data) {
 ChapterNode ChapterNode::fromJson(const Json& map) {
   if (!map.is_object()) throw std::invalid_argument("a chapter node is not a map");
   ChapterNode node;
-  node.id = strictText(map, "id");
-  node.name = strictText(map, "name");
-  node.count = lenientInteger(at(map, "count"));
-  if (present(map, "subCounts")) {
-    if (!map["subCounts"].is_array()) wrongKind("subCounts");
+  node.id = text(map, "id");
+  node.name = text(map, "name");
+  node.count = wholeNumber(map, "count");
+  if (const Json* subCounts = presentField(map, "subCounts")) {
+    if (!subCounts->is_array()) throw JsonFieldError("chapter field \"subCounts\" is not a list");
     node.subCounts.emplace();
-    for (const Json& child : map["subCounts"]) node.subCounts->push_back(ChapterNode::fromJson(child));
+    for (const Json& child : *subCounts) node.subCounts->push_back(ChapterNode::fromJson(child));
   }
-  node.doCount = lenientInteger(at(map, "doCount"));
-  node.rightCount = lenientInteger(at(map, "rightCount"));
-  node.errCount = lenientInteger(at(map, "errCount"));
-  node.accuracy = lenientReal(at(map, "accuracy"));
+  node.doCount = wholeNumber(map, "doCount");
+  node.rightCount = wholeNumber(map, "rightCount");
+  node.errCount = wholeNumber(map, "errCount");
+  const Json* accuracy = presentField(map, "accuracy");
+  node.accuracy = accuracy ? lenientReal(*accuracy).value_or(0.0) : 0.0;
   strictText(map, "qIds");
   return node;
 }

@@ -1,6 +1,7 @@
 #include "ui/pages/chapter_list/chapter_list_providers.h"
 
 #include "core/errors/app_error.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "utils/log_utils.h"
 
@@ -12,8 +13,8 @@ QCoro::Task<std::vector<FlatChapter>> loadFlat(std::shared_ptr<InitApiService> i
     auto request = init->chapterListFlat(subjectId);
     const ApiResponse reply = co_await request;
     // A refused request is shown as a failure with retry, never as "no chapters".
-    if (!accepted(reply.data)) throw ServiceError(replyMessage(reply.data, QStringLiteral("章节数据暂时无法加载，请稍后重试")));
-    co_return readFlatChapters(dataOf(reply.data));
+    if (!succeeded(reply.data)) throw ServiceError(serverMessage(reply.data, QStringLiteral("章节数据暂时无法加载，请稍后重试")));
+    co_return readFlatChapters(replyData(reply.data));
   } catch (...) {
     LogUtils::log(QStringLiteral("加载章节平面列表失败: ") + errorText(std::current_exception()));
     throw;
@@ -23,8 +24,8 @@ QCoro::Task<std::vector<FlatChapter>> loadFlat(std::shared_ptr<InitApiService> i
 QCoro::Task<std::vector<ChapterNode>> loadTree(std::shared_ptr<InitApiService> init, QString subjectId) {
   auto request = init->chapterListTree(subjectId);
   const ApiResponse reply = co_await request;
-  if (!accepted(reply.data)) throw ServiceError(replyMessage(reply.data, QStringLiteral("Failed to load chapter tree")));
-  const Json data = dataOf(reply.data);
+  if (!succeeded(reply.data)) throw ServiceError(serverMessage(reply.data, QStringLiteral("Failed to load chapter tree")));
+  const Json data = replyData(reply.data);
   if (!data.is_array()) throw AppError(QStringLiteral("the chapter tree is not a list"));
   std::vector<ChapterNode> chapters;
   for (const Json& element : data) chapters.push_back(ChapterNode::fromJson(element));
@@ -33,20 +34,6 @@ QCoro::Task<std::vector<ChapterNode>> loadTree(std::shared_ptr<InitApiService> i
 }
 
 }  // namespace
-
-bool accepted(const Json& reply) { return reply.is_object() && reply.value("success", Json()) == true; }
-
-Json dataOf(const Json& reply) { return reply.is_object() && reply.contains("data") ? reply["data"] : Json(); }
-
-QString replyMessage(const Json& reply, const QString& fallback) {
-  for (const char* key : {"msg", "message"}) {
-    if (reply.is_object() && reply.contains(key) && reply[key].is_string()) {
-      const QString text = toQString(reply[key].get<std::string>()).trimmed();
-      if (!text.isEmpty()) return text;
-    }
-  }
-  return fallback;
-}
 
 const state::FutureProviderFamily<std::vector<FlatChapter>, QString> chapterListFlatProvider(
     [](state::Ref& ref, const QString& subjectId) { return loadFlat(ref.read(initApiServiceProvider), subjectId); }, QStringLiteral("chapterListFlatProvider"));

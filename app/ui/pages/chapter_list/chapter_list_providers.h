@@ -12,10 +12,4 @@ namespace pellbrook {
 extern const state::FutureProviderFamily<std::vector<FlatChapter>, QString> chapterListFlatProvider;
 extern const state::FutureProviderFamily<std::vector<ChapterNode>, QString> chapterListV2Provider;
 
-// The reply readers of these lists: `success` exactly true, `data` (null when absent).
-bool accepted(const Json& reply);
-Json dataOf(const Json& reply);
-// The text of a refused reply: `msg`, else `message`, else `fallback`.
-QString replyMessage(const Json& reply, const QString& fallback);
-
 }  // namespace pellbrook

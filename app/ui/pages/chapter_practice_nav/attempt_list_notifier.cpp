@@ -10,8 +10,8 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
-#include "ui/pages/chapter_list/chapter_list_providers.h"
 #include "ui/pages/past_papers/test_paper_with_stats.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
@@ -149,8 +149,8 @@ QCoro::Task<std::vector<ExamRecord>> AttemptListNotifier::fetch() {
   auto request = stats_->getExamHistoryFiltered(key_.subjectId, type, filter);
   const ApiResponse reply = co_await request;
   if (!alive) co_return {};
-  if (!accepted(reply.data)) throw ServiceError(replyMessage(reply.data, kRefused));
-  std::vector<ExamRecord> exams = readStrict(dataOf(reply.data));
+  if (!succeeded(reply.data)) throw ServiceError(serverMessage(reply.data, kRefused));
+  std::vector<ExamRecord> exams = readStrict(replyData(reply.data));
   std::erase_if(exams, [this](const ExamRecord& r) { return !belongsToItem(r, key_); });
   if (key_.kind == AttemptItemKind::knowledgePoint) {
     LogUtils::log(QStringLiteral("📊 获取到 %1 条记录").arg(exams.size()));
@@ -167,8 +167,8 @@ QCoro::Task<std::vector<ExamRecord>> AttemptListNotifier::fetchPaper() {
   auto first = stats_->getExamHistoryFiltered(key_.subjectId, QStringLiteral("paper"), named);
   const ApiResponse reply = co_await first;
   if (!alive) co_return {};
-  if (accepted(reply.data)) {
-    std::vector<ExamRecord> exams = readLenient(dataOf(reply.data));
+  if (succeeded(reply.data)) {
+    std::vector<ExamRecord> exams = readLenient(replyData(reply.data));
     std::erase_if(exams, [this](const ExamRecord& r) { return !belongsToItem(r, key_); });
     if (!exams.empty()) {
       sortNewestFirst(exams, key_.kind);
@@ -181,8 +181,8 @@ QCoro::Task<std::vector<ExamRecord>> AttemptListNotifier::fetchPaper() {
   auto second = stats_->getExamHistoryFiltered(key_.subjectId, QStringLiteral("paper"), wide);
   const ApiResponse widerReply = co_await second;
   if (!alive) co_return {};
-  if (!accepted(widerReply.data)) throw ServiceError(replyMessage(widerReply.data, kRefused));
-  std::vector<ExamRecord> exams = readLenient(dataOf(widerReply.data));
+  if (!succeeded(widerReply.data)) throw ServiceError(serverMessage(widerReply.data, kRefused));
+  std::vector<ExamRecord> exams = readLenient(replyData(widerReply.data));
   std::erase_if(exams, [this](const ExamRecord& r) { return !belongsToItem(r, key_); });
   sortNewestFirst(exams, key_.kind);
   co_return exams;
@@ -198,8 +198,8 @@ QCoro::Task<> AttemptListNotifier::refreshScores(std::vector<ExamRecord>& exams)
       auto detail = examApi_->detailOptimized(exam.id);
       const ApiResponse reply = co_await detail;
       if (!alive) co_return;
-      if (!accepted(reply.data)) {
-        LogUtils::log(QStringLiteral("      ❌ API返回失败: ") + replyMessage(reply.data, QString()));
+      if (!succeeded(reply.data)) {
+        LogUtils::log(QStringLiteral("      ❌ API返回失败: ") + serverMessage(reply.data, QString()));
         continue;
       }
       const Json answers = reply.data.value("answers", Json::array());
@@ -225,10 +225,10 @@ QCoro::Task<> AttemptListNotifier::deleteExam(QString examId) {
     const ApiResponse reply = co_await request;
     if (!alive) co_return;
     LogUtils::log(QStringLiteral("📡 删除API响应: ") + toQString(reply.data.dump()));
-    if (accepted(reply.data)) {
+    if (succeeded(reply.data)) {
       deleted = true;
     } else {
-      failure = replyMessage(reply.data, QStringLiteral("删除失败"));
+      failure = serverMessage(reply.data, QStringLiteral("删除失败"));
       LogUtils::log(QStringLiteral("❌ 删除失败: ") + *failure);
     }
   } catch (...) {

@@ -8,10 +8,10 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
-#include "ui/pages/chapter_list/chapter_list_providers.h"
 #include "ui/providers/current_user_id_provider.h"
 
 namespace pellbrook {
@@ -54,14 +54,6 @@ TestPaperWithStats resolvedPaper(const TestPaperWithStats& server, const LocalPa
                                TestPaperWithStats::hasDataSourceHint(local.name));
   paper.displayName = keepServerName ? server.displayName : local.name;
   return paper;
-}
-
-// The text of a refused list: `message`, else `msg`.
-QString refusalText(const Json& reply) {
-  for (const char* key : {"message", "msg"}) {
-    if (reply.is_object() && reply.contains(key) && reply[key].is_string()) return toQString(reply[key].get<std::string>());
-  }
-  return QStringLiteral("获取试卷失败，请稍后重试");
 }
 
 }  // namespace
@@ -176,8 +168,10 @@ QCoro::Task<PastPaperList> PastPapersNotifier::fetchAvailablePapers(QString subj
   auto sending = init->testPaperListFlat(subjectId);
   const ApiResponse reply = co_await sending;
   if (!alive || !mounted()) co_return {};
-  if (!accepted(reply.data)) throw ServiceError(refusalText(reply.data));
-  const Json data = dataOf(reply.data);
+  if (!succeeded(reply.data)) {
+    throw ServiceError(serverMessagePreferringMessage(reply.data, QStringLiteral("获取试卷失败，请稍后重试")));
+  }
+  const Json data = replyData(reply.data);
   if (!data.is_null() && !data.is_array()) throw AppError(QStringLiteral("试卷列表格式错误"));
   PastPaperList listed;
   if (data.is_array()) {

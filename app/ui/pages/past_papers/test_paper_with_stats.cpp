@@ -4,30 +4,14 @@
 
 #include <stdexcept>
 
+#include "core/json/json_fields.h"
+
 namespace pellbrook {
 namespace {
 
-[[noreturn]] void wrongType(const char* key) {
-  throw std::invalid_argument(std::string("past paper field \"") + key + "\" has the wrong type");
-}
-
-QString textAt(const Json& map, const char* key) {
-  if (!map.contains(key) || map[key].is_null()) return {};
-  if (!map[key].is_string()) wrongType(key);
-  return toQString(map[key].get<std::string>());
-}
-
-qint64 integerAt(const Json& map, const char* key) {
-  if (!map.contains(key) || map[key].is_null()) return 0;
-  if (!map[key].is_number_integer()) wrongType(key);
-  return map[key].get<qint64>();
-}
-
-double realAt(const Json& map, const char* key) {
-  if (!map.contains(key) || map[key].is_null()) return 0.0;
-  if (!map[key].is_number()) wrongType(key);
-  return map[key].get<double>();
-}
+QString textAt(const Json& map, const char* key) { return strictText(map, key).value_or(QString()); }
+qint64 integerAt(const Json& map, const char* key) { return strictInteger(map, key).value_or(0); }
+double realAt(const Json& map, const char* key) { return strictReal(map, key).value_or(0.0); }
 
 std::optional<int> parseYear(const Json& value, const QString& name) {
   if (value.is_number_integer()) return static_cast<int>(value.get<qint64>());

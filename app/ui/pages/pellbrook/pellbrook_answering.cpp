@@ -3,6 +3,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/state_error.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "ui/pages/pellbrook/pellbrook_notifier_internal.h"
 #include "utils/guid.h"
@@ -67,8 +68,8 @@ QCoro::Task<> PellbrookNotifier::createExam() {
     auto sending = exams->create(body);
     ApiResponse reply = co_await sending;
     if (!alive) co_return;
-    if (!isTrue(reply.data, "success")) {
-      throw StateError(replyMessage(reply.data, QStringLiteral("练题记录创建失败")));
+    if (!succeeded(reply.data)) {
+      throw StateError(serverMessage(reply.data, QStringLiteral("练题记录创建失败")));
     }
     recordReady_ = true;
     LogUtils::log(QStringLiteral("✅ 练题记录已创建: %1, 题目数: %2").arg(*examId_).arg(state_.questions.size()));

@@ -4,6 +4,7 @@
 
 #include "core/async/guard.h"
 #include "core/errors/state_error.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "ui/pages/pellbrook/pellbrook_notifier_internal.h"
 #include "utils/log_utils.h"
@@ -60,21 +61,7 @@ QCoro::Task<DailyPracticeCompletion> PellbrookNotifier::completeDailyPractice() 
   ApiResponse reply = co_await sending;
   const Json& data = reply.data;
   if (!data.is_object()) throw ServiceError(QStringLiteral("每日打卡结算返回数据异常"));
-  if (!isTrue(data, "success")) {
-    auto code = data.find("code");
-    const bool zero = code != data.end() && code->is_number() && static_cast<long long>(code->get<double>()) == 0;
-    if (!zero) {
-      QString message;
-      for (const char* key : {"msg", "message", "error"}) {
-        auto it = data.find(key);
-        if (it != data.end() && !it->is_null()) {
-          message = jsonText(*it).trimmed();
-          break;
-        }
-      }
-      throw ServiceError(message.isEmpty() ? QStringLiteral("每日打卡结算失败") : message);
-    }
-  }
+  if (!succeededOrWholeCodeZero(data)) throw ServiceError(serverMessageOrError(data, QStringLiteral("每日打卡结算失败")));
   std::optional<Json> payload;
   if (auto it = data.find("data"); it != data.end() && it->is_object()) {
     payload = *it;

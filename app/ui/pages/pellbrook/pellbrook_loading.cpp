@@ -8,6 +8,8 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/state_error.h"
+#include "core/json/json_fields.h"
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/services/favorites_service.h"
@@ -23,11 +25,7 @@ using namespace notifier_internal;
 
 namespace {
 
-QString textOf(const Json& map, const char* key) {
-  if (!map.is_object()) return {};
-  auto it = map.find(key);
-  return it == map.end() ? QString() : jsonText(*it);
-}
+QString textOf(const Json& map, const char* key) { return lenientText(map, key).value_or(QString()); }
 
 QStringList splitIds(const QString& text) { return text.split(QLatin1Char(',')); }
 
@@ -266,10 +264,10 @@ QCoro::Task<> PellbrookNotifier::resume(QString id) {
     auto request = exams->detailOptimized(id);
     ApiResponse reply = co_await request;
     if (!alive) co_return;
-    if (isTrue(reply.data, "success")) {
+    if (succeeded(reply.data)) {
       data = reply.data;
     } else {
-      failure = replyMessage(reply.data, QStringLiteral("加载考试记录失败"));
+      failure = serverMessage(reply.data, QStringLiteral("加载考试记录失败"));
       LogUtils::log(QStringLiteral("❌ 加载考试记录失败: ") + failure);
     }
   } catch (const std::exception& e) {

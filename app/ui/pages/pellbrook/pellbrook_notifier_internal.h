@@ -17,27 +17,6 @@ namespace pellbrook::notifier_internal {
 
 inline const QString kDaily = QStringLiteral("daily");
 
-// Whether `map[key]` is the boolean true.
-inline bool isTrue(const Json& map, const char* key) {
-  if (!map.is_object()) return false;
-  auto it = map.find(key);
-  return it != map.end() && it->is_boolean() && it->get<bool>();
-}
-
-// A JSON value as text: a text as it is, null as "", anything else as JSON.
-inline QString jsonText(const Json& value) {
-  return value.is_string() ? toQString(value.get<std::string>()) : (value.is_null() ? QString() : toQString(value.dump()));
-}
-
-// The reply's `msg` as text, or `fallback` when it has none.
-inline QString replyMessage(const Json& reply, const QString& fallback) {
-  if (reply.is_object()) {
-    auto it = reply.find("msg");
-    if (it != reply.end() && !it->is_null()) return jsonText(*it);
-  }
-  return fallback;
-}
-
 // The failure as text: a state error prints "Bad state: ...", a service error "Exception: ...".
 inline QString failureText(const std::exception& e) {
   if (dynamic_cast<const AppError*>(&e)) return errorText(e);
