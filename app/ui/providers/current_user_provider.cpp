@@ -87,7 +87,15 @@ bool CurrentUserNotifier::isSessionEpochActive(std::optional<int> expectedEpoch,
 std::shared_ptr<AuthService> CurrentUserNotifier::authService() { return ref_->read(authServiceProvider); }
 
 void CurrentUserNotifier::setState(std::optional<User> user) {
+  // A user is committed only once the session holds their credentials.
+  if (user) sessionOwner_ = user->id;
   user_ = std::move(user);
+  emit changed();
+}
+
+void CurrentUserNotifier::credentialsCleared(int epoch) {
+  if (!sessionOwner_ || !isSessionEpochActive(epoch, QStringLiteral("credentials cleared"))) return;
+  sessionOwner_.reset();
   emit changed();
 }
 
@@ -389,6 +397,7 @@ QCoro::Task<> CurrentUserNotifier::logout() {
   co_await SecureStorageService::clearAuthAndMarkExplicitlySignedOut();
   log(QStringLiteral("🚪 [UserProvider] 已清除正式账号 Token，并记录明确退出"));
   if (!alive) co_return;
+  credentialsCleared(epoch);
   launch(finishLogoutInBackground(userId, epoch, std::move(serverLogout)), QStringLiteral("退出收尾"));
   log(QStringLiteral("🚪 [UserProvider] 退出收尾任务已转入后台"));
 }
@@ -448,7 +457,8 @@ QCoro::Task<> CurrentUserNotifier::finishLogoutInBackground(QString userId, int 
 }
 
 QCoro::Task<> CurrentUserNotifier::invalidateSession() {
-  beginSessionEpoch(QStringLiteral("invalidate session"));
+  auto alive = guardOf(this);
+  const int epoch = beginSessionEpoch(QStringLiteral("invalidate session"));
   log(QStringLiteral("🚪 [UserProvider] 会话失效，清理本地登录态"));
   setState(std::nullopt);
   auto analytics = collaborators_.analytics;
@@ -463,6 +473,7 @@ QCoro::Task<> CurrentUserNotifier::invalidateSession() {
   // The clean-up touches only the stores: it runs even if this holder went away.
   co_await StorageService::clearAll();
   co_await SecureStorageService::clearAuthAndMarkExplicitlySignedOut();
+  if (alive) credentialsCleared(epoch);
 }
 
 // ---- outside identity services ----

@@ -60,6 +60,11 @@ class CurrentUserNotifier : public QObject {
 
   const std::optional<User>& state() const { return user_; }
   bool signedIn() const { return user_.has_value(); }
+  // Whose credentials the session holds: the id of the last user committed,
+  // none once a sign-out or an ended session has cleared them (a guest
+  // session counts as none). It changes only after the credentials did, so
+  // whatever is fetched after a change is fetched with the new ones.
+  const std::optional<QString>& sessionOwner() const { return sessionOwner_; }
   int sessionEpoch() const { return sessionEpoch_; }
   // The start-up restore has ended (whatever it found).
   bool restored() const { return restored_; }
@@ -102,6 +107,8 @@ class CurrentUserNotifier : public QObject {
   bool isSessionEpochActive(std::optional<int> expectedEpoch, const QString& stage);
   std::shared_ptr<AuthService> authService();
   void setState(std::optional<User> user);
+  // The sign-out of `epoch` has cleared the stored credentials.
+  void credentialsCleared(int epoch);
 
   QCoro::Task<> persistAuthSession(Json reply, QString label, bool isGuest = false);
   QCoro::Task<> syncAnalyticsUserSession(User user, std::optional<int> expectedEpoch = std::nullopt,
@@ -121,6 +128,7 @@ class CurrentUserNotifier : public QObject {
   std::shared_ptr<state::Ref> ref_;
   Collaborators collaborators_;
   std::optional<User> user_;
+  std::optional<QString> sessionOwner_;
   int sessionEpoch_ = 0;
   bool restored_ = false;
 };
