@@ -1,5 +1,5 @@
 // Test entry: one GUI application object for the whole run (offscreen), so
-// view-models, timers, coroutines and QML can be driven without a screen.
+// page models, timers, coroutines and QML can be driven without a screen.
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>

@@ -4,12 +4,6 @@
 #include "data/providers/preferences_provider.h"
 
 namespace pellbrook {
-namespace {
-AppBootstrap*& mountedBootstrap() {
-  static AppBootstrap* current = nullptr;
-  return current;
-}
-}  // namespace
 
 AppBootstrap::AppBootstrap(std::shared_ptr<PreferencesStore> preferences,
                            FrameScheduler afterNextFrame,
@@ -20,18 +14,14 @@ AppBootstrap::AppBootstrap(std::shared_ptr<PreferencesStore> preferences,
       extraOverrides_(std::move(extraOverrides)) {
   container_ = createContainer();
   router_ = createRouter();
-  mountedBootstrap() = this;
   restartHook() = [this] { restartApp(); };
 }
 
 AppBootstrap::~AppBootstrap() {
   restartHook() = nullptr;
-  if (mountedBootstrap() == this) mountedBootstrap() = nullptr;
   container_->dispose();
   router_->dispose();
 }
-
-AppBootstrap* AppBootstrap::mounted() { return mountedBootstrap(); }
 
 std::shared_ptr<state::Container> AppBootstrap::createContainer() const {
   std::vector<state::Override> overrides{state::overrideWithValue(sharedPreferencesProvider, preferences_)};

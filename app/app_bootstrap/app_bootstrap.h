@@ -37,9 +37,6 @@ class AppBootstrap : public QObject {
   const std::shared_ptr<PreferencesStore>& preferences() const { return preferences_; }
   void afterNextFrame(std::function<void()> callback) { afterNextFrame_(std::move(callback)); }
 
-  // The bootstrap currently mounted, if any: pages take their container from it.
-  static AppBootstrap* mounted();
-
  signals:
   void generationChanged();
 

@@ -1,7 +1,10 @@
 #include "app_bootstrap/my_app.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QTimer>
+
+#include <utility>
 
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/async/guard.h"
@@ -13,6 +16,7 @@
 #include "services/daily_punch_tracker_service.h"
 #include "services/windows_update_guard.h"
 #include "services/windows_update_service.h"
+#include "ui/page_model/page_scope.h"
 #include "ui/providers/auth_state_provider.h"
 #include "ui/providers/current_user_provider.h"
 #include "ui/theme/theme_provider.h"
@@ -38,6 +42,13 @@ MyApp::~MyApp() {
 void MyApp::setBootstrap(AppBootstrap* bootstrap) {
   if (bootstrap_ == bootstrap) return;
   bootstrap_ = bootstrap;
+  // Before anything below completes: QML sets every binding of the tree
+  // before it completes any of its objects.
+  if (bootstrap_) {
+    PageScope* previous = std::exchange(pageScope_, new PageScope(bootstrap_->sharedContainer(), bootstrap_->router(), this));
+    PageScope::install(qmlContext(this), pageScope_);
+    if (previous) previous->deleteLater();
+  }
   emit bootstrapChanged();
 }
 

@@ -19,12 +19,15 @@ namespace pellbrook {
 
 class AuthStatusPoller;
 class DailyPunchTrackerService;
+class PageScope;
 
 // The root of one app generation. After the first frame it follows the route
 // for the update guard and starts the update client; once the privacy
 // agreement is accepted (checked every 100 ms) it fills the API client's auth
 // hooks and starts the status poll, the online-time tracker and analytics,
-// exactly once. Going away stops the poll and the tracker.
+// exactly once. Going away stops the poll and the tracker. Its QML context
+// carries the page scope of its generation: every page model made below it
+// takes its container and router from there.
 class MyApp : public QObject, public QQmlParserStatus {
   Q_OBJECT
   QML_ELEMENT
@@ -39,7 +42,8 @@ class MyApp : public QObject, public QQmlParserStatus {
   static constexpr int kAgreementCheckIntervalMs = 100;
 
   // From QML: set `bootstrap`; the container and router of its current
-  // generation are taken when the component completes.
+  // generation become the page scope at once and are taken when the
+  // component completes.
   explicit MyApp(QObject* parent = nullptr);
   // Directly (tests): this container and router, this frame scheduler.
   MyApp(std::shared_ptr<state::Container> container, AppRouter* router, FrameScheduler afterNextFrame,
@@ -77,6 +81,7 @@ class MyApp : public QObject, public QQmlParserStatus {
   QCoro::Task<> signOutLocally(QString reason);
 
   QPointer<AppBootstrap> bootstrap_;
+  PageScope* pageScope_ = nullptr;
   std::shared_ptr<state::Container> container_;
   bool containerUsable() const { return container_ && !container_->isDisposed(); }
   QPointer<AppRouter> router_;

@@ -7,6 +7,7 @@
 #include "data/services/app_session.h"
 #include "data/services/auth_service.h"
 #include "ui/providers/current_user_provider.h"
+#include "ui/providers/user_data_owner_provider.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
 #include "support/wait.h"
@@ -50,6 +51,11 @@ state::Override ApiTestFixture::currentUserWithoutAnalytics() {
     collaborators.analytics = std::make_shared<SilentAnalytics>();
     return std::make_shared<CurrentUserNotifier>(ref.shared(), collaborators);
   });
+}
+
+state::Override ApiTestFixture::fixedUserDataOwner(std::optional<QString> userId) {
+  return userDataOwnerProvider.overrideWith(
+      [userId](state::Ref&) { return std::make_shared<UserDataOwnerNotifier>(userId); });
 }
 
 state::Override ApiTestFixture::authServiceOnClient() {

@@ -35,6 +35,9 @@ class ApiTestFixture : public ::testing::Test {
   state::Override authServiceOnClient();
   // `currentUserProvider` as the app has it, with analytics that record nothing.
   static state::Override currentUserWithoutAnalytics();
+  // The owner of the user's server data fixed to `userId` (none: a guest), for
+  // tests that sign nobody in.
+  static state::Override fixedUserDataOwner(std::optional<QString> userId = std::nullopt);
 
   // Starts every task before awaiting the first, as concurrent callers would.
   static QCoro::Task<std::vector<ApiResponse>> whenAll(std::vector<QCoro::Task<ApiResponse>> tasks);

@@ -17,7 +17,7 @@
 namespace pellbrook::test {
 
 // The account pages against a test API server: a container whose account
-// service talks to it, a router, and the snack-bar messages a view-model raised.
+// service talks to it, a router, and the snack-bar messages a page model raised.
 class AuthPagesFixture : public ApiTestFixture {
  protected:
   class NoAnalytics final : public UserSessionAnalytics {

@@ -1,7 +1,7 @@
 import QtQuick
 import Pellbrook
 
-// The provider-reading form of RouteDeferredBuilder. Here view-models read
+// The provider-reading form of RouteDeferredBuilder. Here page models read
 // providers themselves (from the mounted app generation's container), so the
 // body only needs the page's `route` to start its loads after the transition.
 RouteDeferredBuilder {

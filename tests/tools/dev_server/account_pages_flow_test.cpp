@@ -8,9 +8,9 @@
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
-#include "ui/pages/auth/forgot_password_view_model.h"
-#include "ui/pages/auth/login_view_model.h"
-#include "ui/pages/auth/register_view_model.h"
+#include "ui/pages/auth/forgot_password_page_model.h"
+#include "ui/pages/auth/login_page_model.h"
+#include "ui/pages/auth/register_page_model.h"
 #include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
@@ -46,7 +46,7 @@ class AccountPagesFlowTest : public test::DevServerTest {
   }
 
   void signIn(const QString& phone, const QString& password) {
-    auto vm = openPage<LoginViewModel>();
+    auto vm = openPage<LoginPageModel>();
     vm->setPhone(phone);
     vm->setPassword(password);
     test::waitFor(vm->submit());
@@ -59,7 +59,7 @@ class AccountPagesFlowTest : public test::DevServerTest {
 
 TEST_F(AccountPagesFlowTest, RegisterResetAndSignIn) {
   router.go("/register");
-  auto registration = openPage<RegisterViewModel>();
+  auto registration = openPage<RegisterPageModel>();
   registration->setNickname(QStringLiteral("新同学"));
   registration->setPhone(kPhone);
   registration->setPassword(QStringLiteral("first-pass"));
@@ -71,7 +71,7 @@ TEST_F(AccountPagesFlowTest, RegisterResetAndSignIn) {
   EXPECT_EQ(router.path(), QStringLiteral("/login"));
 
   router.push("/forgot-password");
-  auto reset = openPage<ForgotPasswordViewModel>();
+  auto reset = openPage<ForgotPasswordPageModel>();
   reset->setPhone(kPhone);
   reset->setPassword(QStringLiteral("second-pass"));
   reset->setConfirmation(QStringLiteral("second-pass"));

@@ -1,5 +1,5 @@
 // The chapter road as a signed-in user walks it, against the dev server and
-// through the app's own view-models: the chapter catalogue, a chapter's
+// through the app's own page models: the chapter catalogue, a chapter's
 // attempt page, the practice screen (answer, leave, resume) and deleting the
 // attempt. The local question bank is the seed the dev server serves.
 #include <gtest/gtest.h>
@@ -8,25 +8,19 @@
 #include <vector>
 
 #include "data/api/services/api_service.h"
-#include "data/api/services/auth_api_service.h"
-#include "data/providers/preferences_provider.h"
-#include "data/services/auth_service.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "data/services/secure_storage_service.h"
-#include "support/data_folder_fixture.h"
-#include "support/dev_server_fixture.h"
-#include "support/practice_session_fixture.h"
+#include "support/chapter_road_fixture.h"
 #include "support/wait.h"
-#include "ui/navigation/app_router.h"
-#include "ui/pages/chapter_list/chapter_list_view_model.h"
-#include "ui/pages/chapter_practice_nav/attempt_list_view_model.h"
-#include "ui/pages/pellbrook/pellbrook_page_view_model.h"
-#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "ui/pages/chapter_list/chapter_list_page_model.h"
+#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "ui/providers/current_user_provider.h"
-#include "ui/providers/server_config_provider.h"
 
 namespace pellbrook {
 namespace {
+
+using test::chapterRow;
+using test::expectedStatistics;
+using test::keysFor;
+using test::shownStatistics;
 
 const QString kPhone = QStringLiteral("13600000000");
 const QString kPassword = QStringLiteral("road-pass-1");
@@ -40,104 +34,17 @@ struct RoadCase {
 
 void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.name; }
 
-// The row of chapter `id` in the catalogue, a sub-chapter of the tree included.
-QVariantMap chapterRow(const QVariantList& rows, const QString& id) {
-  for (const QVariant& value : rows) {
-    const QVariantMap row = value.toMap();
-    if (row.value("id").toString() == id) return row;
-    const QVariantMap sub = chapterRow(row.value("subChapters").toList(), id);
-    if (!sub.isEmpty()) return sub;
-  }
-  return {};
-}
-
-// The statistics a catalogue row shows, in one line.
-QString shownStatistics(const QVariantMap& row) {
-  if (row.contains("detailText")) return row.value("detailText").toString();
-  return row.value("countText").toString() + QLatin1Char(' ') + row.value("accuracyText").toString() +
-         QLatin1Char(' ') + QString::number(row.value("progress").toDouble(), 'f', 3);
-}
-
-// The same line for `done` of `count` questions answered, `right` of them right.
-QString expectedStatistics(bool tree, int count, int done, int right) {
-  const double accuracy = done > 0 ? 100.0 * right / done : 0.0;
-  if (tree) {
-    return QStringLiteral("正确率: %1%  进度: %2/%3").arg(QString::number(accuracy, 'f', 0)).arg(done).arg(count);
-  }
-  return QStringLiteral("共 %1 题 正确率: %2% %3")
-      .arg(count)
-      .arg(QString::number(accuracy, 'f', 1), QString::number(static_cast<double>(done) / count, 'f', 3));
-}
-
-// The keys a user picks on a shown choice question to answer it right or wrong.
-QString keysFor(const QuestionViewModel* question, bool right) {
-  QString rightKeys;
-  QString wrongKey;
-  for (const Answer& option : question ? question->answers : std::vector<Answer>{}) {
-    if (option.isright != 0) rightKeys += option.key;
-    else if (wrongKey.isEmpty()) wrongKey = option.key;
-  }
-  return right ? rightKeys : wrongKey;
-}
-
-class ChapterRoadFlowTest : public test::DevServerTest, public ::testing::WithParamInterface<RoadCase> {
+class ChapterRoadFlowTest : public test::ChapterRoadFixture, public ::testing::WithParamInterface<RoadCase> {
  protected:
   void SetUp() override {
     if (!GetParam().tree) flatChapterSubjects = {QString::fromLatin1(GetParam().subjectId)};
-    DevServerTest::SetUp();
-
-    // The local bank is the seed the app ships, the one the dev server serves.
-    const QString bank = dir.filePath(QStringLiteral("question.db"));
-    test::writeFile(bank, test::seedDatabaseBytes());
-    questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
-    userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
-                                                SqliteDatabase::Mode::ReadWriteCreate,
-                                                UserDatabaseBootstrap::prepareSchema));
-
-    ApiClient* c = client.get();
-    std::vector<state::Override> overrides = test::practiceServiceOverrides(c, questionDb, userDb);
-    overrides.push_back(state::overrideWithValue(sharedPreferencesProvider, prefs));
-    overrides.push_back(
-        initApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<InitApiService>(*c); }));
-    overrides.push_back(
-        statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }));
-    overrides.push_back(serverConfigFetchProvider.overrideWith(
-        [c](state::Ref&) { return fetchInitData(std::make_shared<InitApiService>(*c)); }));
-    overrides.push_back(authServiceOnClient());
-    container = std::make_shared<state::Container>(std::move(overrides));
+    ChapterRoadFixture::SetUp();
 
     registerAccount(kPhone, kPassword);
     auto user = container->read(currentUserProvider);
     ASSERT_TRUE(test::waitUntil([&] { return user->restored(); }));
     test::waitFor(user->login(kPhone, kPassword));
     ASSERT_TRUE(user->signedIn());
-  }
-
-  void TearDown() override {
-    router.dispose();
-    practice.reset();
-    if (container) container->dispose();
-    container.reset();
-    questionDb.reset();
-    userDb.reset();
-    DevServerTest::TearDown();
-  }
-
-  // The practice screen of the page the router shows, once its set is on screen.
-  PellbrookPageViewModel& openPractice() {
-    EXPECT_EQ(router.visiblePage().page, QStringLiteral("PellbrookPage"));
-    practice = std::make_unique<PellbrookPageViewModel>(container, router.visiblePage().arguments, &router,
-                                                        router.visibleEntryId());
-    EXPECT_TRUE(test::waitUntil([&] {
-      return practice->bodyState() == QLatin1String("ready") && practice->notifier()->recordReady();
-    })) << practice->bodyState().toStdString() << " " << practice->errorText().toStdString();
-    return *practice;
-  }
-
-  // Back from the practice screen; the page goes with its route.
-  void leavePractice() {
-    test::waitFor(practice->handleBackNavigation());
-    practice.reset();
   }
 
   Json record(const QString& examId) { return get(QStringLiteral("/v1/exams/detail-optimized/") + examId); }
@@ -157,12 +64,6 @@ class ChapterRoadFlowTest : public test::DevServerTest, public ::testing::WithPa
     filter.name = name;
     return test::waitFor(stats.getExamHistoryFiltered(subjectId, QStringLiteral("chapter"), filter)).data;
   }
-
-  std::shared_ptr<SqliteDatabase> questionDb;
-  std::shared_ptr<SqliteDatabase> userDb;
-  std::shared_ptr<state::Container> container;
-  AppRouter router{buildRouteTable()};
-  std::unique_ptr<PellbrookPageViewModel> practice;
 };
 
 TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
@@ -180,7 +81,7 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
 
   // The catalogue: the chapter with its question count, nothing answered yet.
   router.go(QStringLiteral("/question_bank/subject/") + subjectId);
-  ChapterListViewModel list(container, subjectId, &router);
+  ChapterListPageModel list(container, subjectId, &router);
   ASSERT_TRUE(test::waitUntil([&] { return list.useTree() == road.tree && list.status() == QLatin1String("ready"); }))
       << list.status().toStdString() << " " << list.errorText().toStdString();
   QVariantMap row = chapterRow(list.chapters(), chapterId);
@@ -191,16 +92,16 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
   // The chapter's attempt page: no attempt yet.
   list.openChapter(chapterId, chapterName);
   ASSERT_EQ(router.visiblePage().page, QStringLiteral("ChapterPracticeNavPage"));
-  AttemptListViewModel attempts(container, router.visiblePage().page, router.visiblePage().arguments, &router);
+  AttemptListPageModel attempts(container, router.visiblePage().page, router.visiblePage().arguments, &router);
   QStringList snackBars;
-  QObject::connect(&attempts, &AttemptListViewModel::snackBar, [&](const QString& text) { snackBars << text; });
+  QObject::connect(&attempts, &AttemptListPageModel::snackBar, [&](const QString& text) { snackBars << text; });
   EXPECT_EQ(attempts.title(), chapterName);
   ASSERT_TRUE(test::waitUntil([&] { return attempts.status() != QLatin1String("loading"); }));
   EXPECT_EQ(attempts.status(), QStringLiteral("empty")) << attempts.errorText().toStdString();
 
   // A new attempt: three answers (right, wrong, right), on to the fourth, back.
   attempts.start();
-  PellbrookPageViewModel& screen = openPractice();
+  PellbrookPageModel& screen = openPractice();
   ASSERT_EQ(screen.totalQuestions(), total);
   const QList<bool> verdicts{true, false, true};
   QStringList given;
@@ -244,7 +145,7 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
   // Continue: the screen resumes at the fourth question with the three answers.
   attempts.continueAttempt(examId);
   EXPECT_EQ(router.visiblePage().arguments.value("examId").toString(), examId);
-  PellbrookPageViewModel& resumed = openPractice();
+  PellbrookPageModel& resumed = openPractice();
   EXPECT_EQ(resumed.currentIndex(), 3);
   EXPECT_EQ(resumed.totalQuestions(), total);
   EXPECT_EQ(resumed.rightCount(), 2);

@@ -15,7 +15,7 @@ using namespace pellbrook;
 
 namespace {
 
-// The dialog in a window of its own, driven through its view-model.
+// The dialog in a window of its own, driven through its page model.
 class WindowsUpdateDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {

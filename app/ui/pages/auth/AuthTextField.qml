@@ -5,7 +5,7 @@ import Pellbrook
 
 // One form field of the account pages: an optional label above, a filled
 // rounded box with an optional leading icon and trailing items, and the
-// field's message below. `value` is what the view-model holds; typing hands
+// field's message below. `value` is what the page model holds; typing hands
 // the new text to `edited`.
 ColumnLayout {
     id: field

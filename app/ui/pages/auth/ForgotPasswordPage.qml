@@ -13,7 +13,7 @@ Item {
     property RouteLifecycle route
     readonly property alias model: vm
 
-    ForgotPasswordViewModel {
+    ForgotPasswordPageModel {
         id: vm
         router: page.router
         route: page.route

@@ -14,11 +14,11 @@ Item {
     property AppRouter router
     property RouteLifecycle route
     readonly property alias model: vm
-    readonly property OtherPlatformSignInViewModel otherPlatforms: otherPlatformSection.viewModel
+    readonly property OtherPlatformSignInSectionModel otherPlatforms: otherPlatformSection.model
     // Either way of signing in is running: the page takes no other input.
     readonly property bool signingIn: vm.loading || otherPlatforms.loading
 
-    LoginViewModel {
+    LoginPageModel {
         id: vm
         arguments: page.arguments || ({})
         router: page.router
@@ -125,7 +125,7 @@ Item {
                 pageLoading: vm.loading
                 onMessageRequested: (text) => AppMessenger.show(text, 4000)
                 onFinished: (popResult) => vm.leaveAfterSignIn(popResult)
-                Component.onCompleted: viewModel.start()
+                Component.onCompleted: model.start()
             }
         }
     }

@@ -11,7 +11,7 @@ Item {
 
     // The page's own sign-in runs: these controls are disabled as well.
     property bool pageLoading: false
-    readonly property alias viewModel: vm
+    readonly property alias model: vm
     signal messageRequested(string text)
     signal finished(var popResult)
 
@@ -19,7 +19,7 @@ Item {
     implicitWidth: column.implicitWidth
     implicitHeight: visible ? column.implicitHeight : 0
 
-    OtherPlatformSignInViewModel {
+    OtherPlatformSignInSectionModel {
         id: vm
         pageLoading: section.pageLoading
         onShowMessage: (text) => section.messageRequested(text)

@@ -14,7 +14,7 @@ Item {
     property RouteLifecycle route
     readonly property alias model: vm
 
-    RegisterViewModel {
+    RegisterPageModel {
         id: vm
         router: page.router
         route: page.route

@@ -1,6 +1,5 @@
 #include "ui/pages/auth/account_form_page_model.h"
 
-#include "app_bootstrap/app_bootstrap.h"
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
 #include "data/services/auth_service.h"
@@ -9,37 +8,28 @@
 
 namespace pellbrook {
 
-AccountFormPageModel::AccountFormPageModel(QObject* parent) : QObject(parent) {}
+AccountFormPageModel::AccountFormPageModel(QObject* parent) : PageModel(parent) {}
 
 AccountFormPageModel::AccountFormPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                            QObject* parent)
-    : QObject(parent), container_(std::move(container)), router_(router) {
-  if (router_) entryId_ = router_->visibleEntryInfo().value(QStringLiteral("id"));
+    : PageModel(std::move(container), router, parent) {
+  if (router) entryId_ = router->visibleEntryInfo().value(QStringLiteral("id"));
 }
 
-void AccountFormPageModel::componentComplete() {
-  if (!container_) {
-    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
-  }
+void AccountFormPageModel::pageReady() {
   // The page being built is the router's visible entry now.
-  if (router_) entryId_ = router_->visibleEntryInfo().value(QStringLiteral("id"));
-  pageReady();
-}
-
-void AccountFormPageModel::setRouter(AppRouter* router) {
-  if (router_ == router) return;
-  router_ = router;
-  emit routerChanged();
+  if (router()) entryId_ = router()->visibleEntryInfo().value(QStringLiteral("id"));
+  formReady();
 }
 
 std::shared_ptr<CurrentUserNotifier> AccountFormPageModel::currentUser() const {
-  if (!container_ || container_->isDisposed()) return nullptr;
-  return container_->read(currentUserProvider);
+  if (!hasContainer()) return nullptr;
+  return container()->read(currentUserProvider);
 }
 
 std::shared_ptr<AuthService> AccountFormPageModel::authService() const {
-  if (!container_ || container_->isDisposed()) throw ServiceError(QStringLiteral("页面已关闭"));
-  return container_->read(authServiceProvider);
+  if (!hasContainer()) throw ServiceError(QStringLiteral("页面已关闭"));
+  return container()->read(authServiceProvider);
 }
 
 void AccountFormPageModel::setSubmitting(bool on) {
@@ -69,9 +59,9 @@ QCoro::Task<> AccountFormPageModel::submitAndClose(std::function<QCoro::Task<>()
 }
 
 void AccountFormPageModel::closeWithSuccess() {
-  if (!router_) return;
-  if (entryId_.isValid() && router_->visibleEntryInfo().value(QStringLiteral("id")) != entryId_) return;
-  router_->pop(true);
+  if (!router()) return;
+  if (entryId_.isValid() && router()->visibleEntryInfo().value(QStringLiteral("id")) != entryId_) return;
+  router()->pop(true);
 }
 
 }  // namespace pellbrook

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -13,23 +10,20 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/container.h"
-#include "ui/navigation/app_router.h"
+#include "ui/page_model/page_model.h"
 
 namespace pellbrook {
 
 class AuthService;
 class CurrentUserNotifier;
 
-// What the account form pages share: the container and router, the
-// submitting flag, snack-bar messages and leaving with a result. A page is
-// still shown exactly as long as its model lives; coroutines check a guard
-// after each wait, so a closed page neither redraws, tells nor navigates.
-class AccountFormPageModel : public QObject, public QQmlParserStatus {
+// What the account form pages share: the submitting flag, snack-bar messages
+// and leaving with a result. A page is still shown exactly as long as its
+// model lives; coroutines check a guard after each wait, so a closed page
+// neither redraws, tells nor navigates.
+class AccountFormPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ANONYMOUS
-  Q_INTERFACES(QQmlParserStatus)
-  Q_PROPERTY(pellbrook::AppRouter* router READ router WRITE setRouter NOTIFY routerChanged)
   Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
 
  public:
@@ -39,24 +33,20 @@ class AccountFormPageModel : public QObject, public QQmlParserStatus {
   // Tests: this container and router; call componentComplete() as QML would.
   AccountFormPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
-  AppRouter* router() const { return router_; }
-  void setRouter(AppRouter* router);
   bool submitting() const { return submitting_; }
 
-  void classBegin() override {}
-  void componentComplete() override;
-
  signals:
-  void routerChanged();
   void changed();
   // The page shows `text` in a snack bar for `durationMs`.
   void snackBar(const QString& text, int durationMs);
 
  protected:
-  // Runs once the page is set up (QML: after completion; tests: at once).
-  virtual void pageReady() {}
+  // Takes the page's router entry, then runs formReady().
+  void pageReady() final;
+  // Runs once the form is set up (QML: after completion; tests: when they
+  // call componentComplete()).
+  virtual void formReady() {}
 
-  std::shared_ptr<state::Container> container() const { return container_; }
   std::shared_ptr<CurrentUserNotifier> currentUser() const;
   std::shared_ptr<AuthService> authService() const;
 
@@ -72,8 +62,6 @@ class AccountFormPageModel : public QObject, public QQmlParserStatus {
   QCoro::Task<> submitAndClose(std::function<QCoro::Task<>()> request, QString successText);
 
  private:
-  std::shared_ptr<state::Container> container_;
-  QPointer<AppRouter> router_;
   QVariant entryId_;
   bool submitting_ = false;
 };

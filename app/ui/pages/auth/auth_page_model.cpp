@@ -1,39 +1,17 @@
 #include "ui/pages/auth/auth_page_model.h"
 
-#include "app_bootstrap/app_bootstrap.h"
-#include "core/errors/app_error.h"
+#include "ui/navigation/route_transition.h"
 
 namespace pellbrook {
 
-AuthPageModel::AuthPageModel(QObject* parent) : QObject(parent) {}
+AuthPageModel::AuthPageModel(QObject* parent) : PageModel(parent) {}
 
 AuthPageModel::AuthPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
-    : QObject(parent), container_(std::move(container)), router_(router) {
-  open();
+    : PageModel(std::move(container), router, parent) {
+  componentComplete();
 }
 
-void AuthPageModel::setRouter(AppRouter* router) {
-  if (router_ == router) return;
-  router_ = router;
-  emit routerChanged();
-}
-
-void AuthPageModel::setRoute(RouteLifecycle* route) {
-  if (route_ == route) return;
-  route_ = route;
-  emit routeChanged();
-}
-
-void AuthPageModel::componentComplete() {
-  if (!container_) {
-    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
-  }
-  open();
-}
-
-void AuthPageModel::open() {
-  if (opened_) return;
-  opened_ = true;
+void AuthPageModel::pageReady() {
   QPointer<AuthPageModel> self(this);
   scheduleAfterRouteTransition(this, [self]() -> QCoro::Task<> {
     if (!self) co_return;

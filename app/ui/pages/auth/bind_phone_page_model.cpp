@@ -33,7 +33,7 @@ BindPhonePageModel::BindPhonePageModel(std::shared_ptr<state::Container> contain
   connect(&countdown_, &SmsCountdown::changed, this, &BindPhonePageModel::changed);
 }
 
-void BindPhonePageModel::pageReady() {
+void BindPhonePageModel::formReady() {
   scheduleAfterRouteTransition(this, [this] { return loadMode(); });
 }
 

@@ -75,7 +75,7 @@ class BindPhonePageModel : public pellbrook::AccountFormPageModel {
   QCoro::Task<> bindPhone();
 
  protected:
-  void pageReady() override;
+  void formReady() override;
 
  private:
   void setField(QString& field, const QString& text);

@@ -8,7 +8,7 @@
 
 namespace pellbrook {
 
-void ChangePhonePageModel::pageReady() {
+void ChangePhonePageModel::formReady() {
   if (!container() || container()->isDisposed()) return;
   subscriptions_.push_back(container()->listen(currentUserProvider, [this](const auto&) { emit changed(); }));
 }

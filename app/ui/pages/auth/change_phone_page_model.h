@@ -32,7 +32,7 @@ class ChangePhonePageModel : public pellbrook::AccountFormPageModel {
   QCoro::Task<> submitNewPhone();
 
  protected:
-  void pageReady() override;
+  void formReady() override;
 
  private:
   bool validate();

@@ -12,7 +12,7 @@ Item {
     property var arguments: ({})
     property AppRouter router
 
-    ChapterListViewModel {
+    ChapterListPageModel {
         id: vm
         subjectId: page.arguments && page.arguments.subjectId ? page.arguments.subjectId : ""
         router: page.router

@@ -13,7 +13,7 @@ Item {
     property var arguments: ({})
     property AppRouter router
 
-    AttemptListViewModel {
+    AttemptListPageModel {
         id: vm
         pageName: page.pageName
         arguments: page.arguments || ({})

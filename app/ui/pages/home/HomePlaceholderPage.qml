@@ -13,7 +13,7 @@ Item {
     readonly property string location: router ? router.location : ""
     readonly property alias model: vm
 
-    HomePlaceholderViewModel {
+    HomePlaceholderPageModel {
         id: vm
         router: page.router
         onMessage: (text) => AppMessenger.show(text, 3000)

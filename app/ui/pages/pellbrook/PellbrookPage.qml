@@ -6,7 +6,7 @@ import Pellbrook
 
 // The practice screen: app bar, forced-logout banner, progress line, the
 // question pager with the answer card over it, and the bottom bar with the
-// daily check-in footer. Behaviour lives in PellbrookPageViewModel.
+// daily check-in footer. Behaviour lives in PellbrookPageModel.
 // Keyboard: the arrow keys page whenever no overlay is open (the pager takes
 // the focus back when one closes), Esc closes the open overlay, Tab reaches
 // every button, Enter and Space press the focused one.
@@ -19,7 +19,7 @@ Item {
     property RouteLifecycle route
     property int entryId: 0
 
-    PellbrookPageViewModel {
+    PellbrookPageModel {
         id: vm
         arguments: page.arguments || ({})
         router: page.router

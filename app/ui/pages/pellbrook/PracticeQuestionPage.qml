@@ -12,7 +12,7 @@ Item {
     id: root
     property int row: -1
     property PracticeQuestionListModel questions
-    property PellbrookPageViewModel screen
+    property PellbrookPageModel screen
     property bool reciteMode
     property real fontMultiple: 1.0
     property bool dailyFooterShown

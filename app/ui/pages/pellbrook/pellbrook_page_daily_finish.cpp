@@ -1,4 +1,4 @@
-#include "ui/pages/pellbrook/pellbrook_page_view_model.h"
+#include "ui/pages/pellbrook/pellbrook_page_model.h"
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
@@ -16,7 +16,7 @@ const QString kLeaveAfterFailure = QStringLiteral("作答已保存，再次返�
 
 }  // namespace
 
-void PellbrookPageViewModel::dailyFooterPressed() {
+void PellbrookPageModel::dailyFooterPressed() {
   switch (footer_.action) {
     case DailyFooterAction::finalize:
       launch([](QCoro::Task<FinishOutcome> t) -> QCoro::Task<> { co_await std::move(t); }(finalizeDailyPractice()),
@@ -36,13 +36,13 @@ void PellbrookPageViewModel::dailyFooterPressed() {
   }
 }
 
-void PellbrookPageViewModel::setBusy(bool busy) {
+void PellbrookPageModel::setBusy(bool busy) {
   if (dailyActionBusy_ == busy) return;
   dailyActionBusy_ = busy;
   emit changed();
 }
 
-QCoro::Task<PellbrookPageViewModel::FinishOutcome> PellbrookPageViewModel::finalizeDailyPractice() {
+QCoro::Task<PellbrookPageModel::FinishOutcome> PellbrookPageModel::finalizeDailyPractice() {
   auto alive = guardOf(this);
   if (dailyActionBusy_) co_return FinishOutcome::skipped;
   auto n = notifier();
@@ -71,7 +71,7 @@ QCoro::Task<PellbrookPageViewModel::FinishOutcome> PellbrookPageViewModel::final
   co_return outcome;
 }
 
-QCoro::Task<> PellbrookPageViewModel::submitCurrentEssayAndCompleteIfNeeded() {
+QCoro::Task<> PellbrookPageModel::submitCurrentEssayAndCompleteIfNeeded() {
   auto alive = guardOf(this);
   auto n = notifier();
   if (dailyActionBusy_ || !n || n->state().questions.isEmpty()) co_return;
@@ -87,7 +87,7 @@ QCoro::Task<> PellbrookPageViewModel::submitCurrentEssayAndCompleteIfNeeded() {
   if (alive) setBusy(false);
 }
 
-QCoro::Task<> PellbrookPageViewModel::handleSubmission(QCoro::Task<std::optional<DailyPracticeCompletion>> submitting,
+QCoro::Task<> PellbrookPageModel::handleSubmission(QCoro::Task<std::optional<DailyPracticeCompletion>> submitting,
                                                        QString fallback) {
   auto alive = guardOf(this);
   try {
@@ -100,7 +100,7 @@ QCoro::Task<> PellbrookPageViewModel::handleSubmission(QCoro::Task<std::optional
   }
 }
 
-QCoro::Task<> PellbrookPageViewModel::handleDailyPracticeSubmitResult(std::optional<DailyPracticeCompletion> completion,
+QCoro::Task<> PellbrookPageModel::handleDailyPracticeSubmitResult(std::optional<DailyPracticeCompletion> completion,
                                                                       QString message) {
   if (completion) {
     auto opening = openDailyPracticeResult(*completion);
@@ -116,24 +116,24 @@ QCoro::Task<> PellbrookPageViewModel::handleDailyPracticeSubmitResult(std::optio
   }
 }
 
-QVariantMap PellbrookPageViewModel::dailyPracticeResultExtra(const DailyPracticeCompletion& completion) const {
+QVariantMap PellbrookPageModel::dailyPracticeResultExtra(const DailyPracticeCompletion& completion) const {
   QVariantMap extra{{QStringLiteral("result"), completion.toMap()}};
   if (auto subjectId = textArg(arguments_, "subjectId")) extra.insert(QStringLiteral("subjectId"), *subjectId);
   if (auto dayKey = textArg(arguments_, "dayKey")) extra.insert(QStringLiteral("dayKey"), *dayKey);
   return extra;
 }
 
-QCoro::Task<> PellbrookPageViewModel::openDailyPracticeResult(DailyPracticeCompletion completion) {
-  if (!router_) co_return;
+QCoro::Task<> PellbrookPageModel::openDailyPracticeResult(DailyPracticeCompletion completion) {
+  if (!router()) co_return;
   auto alive = guardOf(this);
-  auto opening = router_->pushForResult(QStringLiteral("/daily_practice/result"), dailyPracticeResultExtra(completion));
+  auto opening = router()->pushForResult(QStringLiteral("/daily_practice/result"), dailyPracticeResultExtra(completion));
   co_await opening;
   if (!alive) co_return;
 }
 
-void PellbrookPageViewModel::showDailyPracticeMessage(const QString& text) { emit message(friendlyErrorMessage(text)); }
+void PellbrookPageModel::showDailyPracticeMessage(const QString& text) { emit message(friendlyErrorMessage(text)); }
 
-QCoro::Task<bool> PellbrookPageViewModel::maybeHandleDailyPracticeExit() {
+QCoro::Task<bool> PellbrookPageModel::maybeHandleDailyPracticeExit() {
   const PellbrookState* s = sessionState();
   if (!s) co_return false;
   const QuestionViewModel* current = s->current();

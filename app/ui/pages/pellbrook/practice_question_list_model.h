@@ -22,7 +22,7 @@ bool sameShownQuestion(const QuestionViewModel& a, const QuestionViewModel& b);
 class PracticeQuestionListModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("made by the practice page's view-model")
+  QML_UNCREATABLE("made by the practice page's page model")
   Q_PROPERTY(int count READ count NOTIFY countChanged)
   Q_PROPERTY(QVariantList answerCardStatuses READ answerCardStatuses NOTIFY answerCardStatusesChanged)
 

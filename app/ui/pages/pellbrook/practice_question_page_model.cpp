@@ -1,7 +1,7 @@
 #include "ui/pages/pellbrook/practice_question_page_model.h"
 
 #include "data/models/sub_question.h"
-#include "ui/pages/pellbrook/pellbrook_page_view_model.h"
+#include "ui/pages/pellbrook/pellbrook_page_model.h"
 #include "ui/pages/pellbrook/question_page.h"
 
 namespace pellbrook {
@@ -29,15 +29,15 @@ void PracticeQuestionPageModel::setRow(int row) {
   refresh();
 }
 
-PellbrookPageViewModel* PracticeQuestionPageModel::screen() const { return screen_.data(); }
+PellbrookPageModel* PracticeQuestionPageModel::screen() const { return screen_.data(); }
 
-void PracticeQuestionPageModel::setScreen(PellbrookPageViewModel* screen) {
+void PracticeQuestionPageModel::setScreen(PellbrookPageModel* screen) {
   if (screen == screen_) return;
   QObject::disconnect(screenConnection_);
   screen_ = screen;
   if (screen_) {
     screenConnection_ = connect(this, &PracticeQuestionPageModel::answerChosen, screen_.data(),
-                                &PellbrookPageViewModel::answerQuestion);
+                                &PellbrookPageModel::answerQuestion);
   }
   emit changed();
 }

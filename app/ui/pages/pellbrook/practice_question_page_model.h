@@ -12,15 +12,15 @@
 #include "ui/pages/pellbrook/pellbrook_state.h"
 #include "ui/pages/pellbrook/practice_question_list_model.h"
 
-Q_MOC_INCLUDE("ui/pages/pellbrook/pellbrook_page_view_model.h")
+Q_MOC_INCLUDE("ui/pages/pellbrook/pellbrook_page_model.h")
 
 namespace pellbrook {
 
-class PellbrookPageViewModel;
+class PellbrookPageModel;
 
 // Everything one practice question page shows, read from its row of the
 // screen's question list. Taps on options come in through
-// tapOption/confirmPicks; a finished answer goes to the screen's view-model
+// tapOption/confirmPicks; a finished answer goes to the screen's page model
 // (answerQuestion) and is announced by answerChosen.
 class PracticeQuestionPageModel : public QObject {
   Q_OBJECT
@@ -28,7 +28,7 @@ class PracticeQuestionPageModel : public QObject {
   // Input.
   Q_PROPERTY(pellbrook::PracticeQuestionListModel* questions READ questions WRITE setQuestions NOTIFY changed)
   Q_PROPERTY(int row READ row WRITE setRow NOTIFY changed)
-  Q_PROPERTY(pellbrook::PellbrookPageViewModel* screen READ screen WRITE setScreen NOTIFY changed)
+  Q_PROPERTY(pellbrook::PellbrookPageModel* screen READ screen WRITE setScreen NOTIFY changed)
   Q_PROPERTY(bool reciteMode READ reciteMode WRITE setReciteMode NOTIFY changed)
   Q_PROPERTY(qreal fontMultiple READ fontMultiple WRITE setFontMultiple NOTIFY changed)
   Q_PROPERTY(bool darkTheme READ darkTheme WRITE setDarkTheme NOTIFY changed)
@@ -77,8 +77,8 @@ class PracticeQuestionPageModel : public QObject {
   void setQuestions(PracticeQuestionListModel* questions);
   int row() const { return row_; }
   void setRow(int row);
-  PellbrookPageViewModel* screen() const;
-  void setScreen(PellbrookPageViewModel* screen);
+  PellbrookPageModel* screen() const;
+  void setScreen(PellbrookPageModel* screen);
   bool reciteMode() const { return reciteMode_; }
   void setReciteMode(bool on);
   qreal fontMultiple() const { return fontMultiple_; }
@@ -143,7 +143,7 @@ class PracticeQuestionPageModel : public QObject {
   QPointer<PracticeQuestionListModel> questions_;
   std::vector<QMetaObject::Connection> questionConnections_;
   int row_ = -1;
-  QPointer<PellbrookPageViewModel> screen_;
+  QPointer<PellbrookPageModel> screen_;
   QMetaObject::Connection screenConnection_;
   QuestionViewModel vm_;
   bool uploadPending_ = false;

@@ -6,17 +6,11 @@
 
 namespace pellbrook {
 
-void AccountDeletionPageModel::setRouter(AppRouter* router) {
-  if (router_ == router) return;
-  router_ = router;
-  emit routerChanged();
-}
-
 QString AccountDeletionPageModel::customerServiceUrl() { return QString::fromUtf8(build::kCustomerServiceUrl); }
 
 void AccountDeletionPageModel::openCustomerService() {
-  if (!router_) return;
-  router_->push(QStringLiteral("/webview"), QVariantMap{{QStringLiteral("url"), customerServiceUrl()},
+  if (!router()) return;
+  router()->push(QStringLiteral("/webview"), QVariantMap{{QStringLiteral("url"), customerServiceUrl()},
                                                         {QStringLiteral("title"), QStringLiteral("客服中心")}});
 }
 

@@ -9,7 +9,7 @@
 
 namespace pellbrook {
 
-void EditProfilePageModel::pageReady() {
+void EditProfilePageModel::formReady() {
   if (!container() || container()->isDisposed()) return;
   // The label follows the user; the fields are filled once.
   subscriptions_.push_back(container()->listen(currentUserProvider, [this](const auto&) { emit changed(); }));

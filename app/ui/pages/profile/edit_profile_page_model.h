@@ -36,7 +36,7 @@ class EditProfilePageModel : public pellbrook::AccountFormPageModel {
   QCoro::Task<> submitForm();
 
  protected:
-  void pageReady() override;
+  void formReady() override;
 
  private:
   bool validate();

@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTimer>
 
-#include "app_bootstrap/app_bootstrap.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/api/services/api_service.h"
@@ -14,22 +13,12 @@
 
 namespace pellbrook {
 
-QuestionUpdatePageModel::QuestionUpdatePageModel(QObject* parent) : QObject(parent) {}
+QuestionUpdatePageModel::QuestionUpdatePageModel(QObject* parent) : PageModel(parent) {}
 
 QuestionUpdatePageModel::QuestionUpdatePageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                                  QObject* parent)
-    : QObject(parent), container_(std::move(container)), router_(router) {}
-
-void QuestionUpdatePageModel::componentComplete() {
-  if (!container_) {
-    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
-  }
-}
-
-void QuestionUpdatePageModel::setRouter(AppRouter* router) {
-  if (router_ == router) return;
-  router_ = router;
-  emit routerChanged();
+    : PageModel(std::move(container), router, parent) {
+  componentComplete();
 }
 
 void QuestionUpdatePageModel::setDelaysForTesting(std::chrono::milliseconds beforeDialog,
@@ -50,7 +39,7 @@ QCoro::Task<> QuestionUpdatePageModel::startUpdate() {
   emit changed();
 
   const std::optional<Subject> subject =
-      container_ && !container_->isDisposed() ? container_->read(currentSubjectProvider)->subject() : std::optional<Subject>();
+      hasContainer() ? container()->read(currentSubjectProvider)->subject() : std::optional<Subject>();
   if (!subject) {
     message_ = QStringLiteral("未选择科目");
     failed_ = true;
@@ -61,10 +50,10 @@ QCoro::Task<> QuestionUpdatePageModel::startUpdate() {
 
   std::exception_ptr error;
   try {
-    auto pendingDb = state::awaitFuture(*container_, sqliteProvider);
+    auto pendingDb = state::awaitFuture(*container(), sqliteProvider);
     DatabaseHandle db = co_await pendingDb;
     if (!alive) co_return;
-    auto service = std::make_shared<QuestionUpdateService>(db, container_->read(questionsApiServiceProvider));
+    auto service = std::make_shared<QuestionUpdateService>(db, container()->read(questionsApiServiceProvider));
     updatePercent(0.3);
 
     auto pendingUpdate = service->checkQuestionUpdate(subject->id);
@@ -119,7 +108,7 @@ void QuestionUpdatePageModel::confirmDialog() {
 
 void QuestionUpdatePageModel::closePage() {
   // Only this page: whatever the user opened on top of it stays.
-  if (router_ && router_->path() == QuestionUpdateChecker::kUpdatePageLocation) router_->pop();
+  if (router() && router()->path() == QuestionUpdateChecker::kUpdatePageLocation) router()->pop();
 }
 
 }  // namespace pellbrook

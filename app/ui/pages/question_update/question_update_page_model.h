@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,19 +8,16 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/container.h"
-#include "ui/navigation/app_router.h"
+#include "ui/page_model/page_model.h"
 
 namespace pellbrook {
 
 // The question update page: runs the update of the current subject with a
 // percentage, tells the result, and leaves by itself (at once when the bank is
 // up to date, through the restart notice when rows were written).
-class QuestionUpdatePageModel : public QObject, public QQmlParserStatus {
+class QuestionUpdatePageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_PROPERTY(pellbrook::AppRouter* router READ router WRITE setRouter NOTIFY routerChanged)
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(double progress READ progress NOTIFY changed)
   Q_PROPERTY(int percent READ percent NOTIFY changed)
@@ -38,8 +32,6 @@ class QuestionUpdatePageModel : public QObject, public QQmlParserStatus {
   // Tests: this container and router.
   QuestionUpdatePageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
-  AppRouter* router() const { return router_; }
-  void setRouter(AppRouter* router);
   QString title() const { return QStringLiteral("更新题库"); }
   double progress() const { return progress_; }
   int percent() const { return static_cast<int>(progress_ * 100); }
@@ -59,11 +51,7 @@ class QuestionUpdatePageModel : public QObject, public QQmlParserStatus {
   // Tests: shorter waits before the dialog and before leaving.
   void setDelaysForTesting(std::chrono::milliseconds beforeDialog, std::chrono::milliseconds beforeClose);
 
-  void classBegin() override {}
-  void componentComplete() override;
-
  signals:
-  void routerChanged();
   void changed();
 
  private:
@@ -71,8 +59,6 @@ class QuestionUpdatePageModel : public QObject, public QQmlParserStatus {
   void showRestartDialog(const QString& text);
   void closePage();
 
-  std::shared_ptr<state::Container> container_;
-  QPointer<AppRouter> router_;
   double progress_ = 0;
   QString message_ = QStringLiteral("正在检查更新...");
   bool failed_ = false;

@@ -12,7 +12,7 @@
 
 namespace pellbrook {
 
-WebContentModel::WebContentModel(QObject* parent) : QObject(parent) {}
+WebContentModel::WebContentModel(QObject* parent) : PageModel(parent) {}
 
 WebContentModel::~WebContentModel() { releaseWebView(); }
 
@@ -32,12 +32,6 @@ void WebContentModel::setHeaders(const QVariantMap& headers) {
   if (headers_ == headers) return;
   headers_ = headers;
   emit argumentsChanged();
-}
-
-void WebContentModel::setRoute(RouteLifecycle* route) {
-  if (route_ == route) return;
-  route_ = route;
-  emit routeChanged();
 }
 
 QQuickItem* WebContentModel::webView() const { return controller_ ? controller_->view() : nullptr; }

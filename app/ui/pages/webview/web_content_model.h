@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QObject>
-#include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -11,7 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/platform/web_view/web_view_controller.h"
-#include "ui/navigation/route_transition.h"
+#include "ui/page_model/page_model.h"
 
 namespace pellbrook {
 
@@ -19,14 +17,12 @@ namespace pellbrook {
 // the loading and error state, and the web view they made. Each page makes
 // its own controller through the shared web view and releases exactly that
 // one when it closes.
-class WebContentModel : public QObject, public QQmlParserStatus {
+class WebContentModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ANONYMOUS
-  Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY argumentsChanged)
   Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY argumentsChanged)
   Q_PROPERTY(QVariantMap headers READ headers WRITE setHeaders NOTIFY argumentsChanged)
-  Q_PROPERTY(pellbrook::RouteLifecycle* route READ route WRITE setRoute NOTIFY routeChanged)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
   Q_PROPERTY(QQuickItem* webView READ webView NOTIFY changed)
@@ -43,8 +39,6 @@ class WebContentModel : public QObject, public QQmlParserStatus {
   void setTitle(const QString& title);
   const QVariantMap& headers() const { return headers_; }
   void setHeaders(const QVariantMap& headers);
-  RouteLifecycle* route() const { return route_; }
-  void setRoute(RouteLifecycle* route);
 
   bool isLoading() const { return isLoading_; }
   const QString& errorMessage() const { return errorMessage_; }
@@ -55,12 +49,8 @@ class WebContentModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void retry();
   QCoro::Task<> loadContent();
 
-  void classBegin() override {}
-  void componentComplete() override {}
-
  signals:
   void argumentsChanged();
-  void routeChanged();
   void changed();
 
  protected:
@@ -75,7 +65,6 @@ class WebContentModel : public QObject, public QQmlParserStatus {
   QString url_;
   QString title_;
   QVariantMap headers_;
-  QPointer<RouteLifecycle> route_;
   bool isLoading_ = true;
   QString errorMessage_;
   std::shared_ptr<WebViewController> controller_;

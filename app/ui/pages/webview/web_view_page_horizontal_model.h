@@ -47,7 +47,6 @@ class WebViewPageHorizontalModel : public pellbrook::WebContentModel {
   bool enteredFullscreen() const { return enteredFullscreen_; }
 
   void start();
-  void componentComplete() override { start(); }
 
   Q_INVOKABLE void showToolbar();
   Q_INVOKABLE void scheduleHideToolbar();
@@ -65,6 +64,7 @@ class WebViewPageHorizontalModel : public pellbrook::WebContentModel {
   void leave();
 
  protected:
+  void pageReady() override { start(); }
   QString loadedLogLine() const override { return QStringLiteral("✅ Windows WebView 加载指令已发送"); }
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -27,13 +27,13 @@ class WebViewPageModel : public pellbrook::WebContentModel {
   Q_INVOKABLE void handleBack();
   // Starts loading after the entry transition (QML does it on completion).
   void start();
-  void componentComplete() override { start(); }
 
  signals:
   // The page should leave its navigator now.
   void leave();
 
  protected:
+  void pageReady() override { start(); }
   QString loadedLogLine() const override { return QStringLiteral("✅ Windows WebView 加载成功"); }
 
  private:

@@ -9,7 +9,7 @@ AbstractButton {
     id: back
     property color iconColor: "white"
     property var backAction        // a function, or undefined for the default
-    property AppRouter router    // null: the running app's router
+    property AppRouter router    // null: the router of the app the button is in
 
     implicitWidth: 40
     implicitHeight: 40
@@ -18,7 +18,7 @@ AbstractButton {
     Accessible.name: "返回"
 
     function defaultBack() {
-        const r = back.router ? back.router : AppBarNavigation.currentRouter()
+        const r = back.router ? back.router : AppBarNavigation.routerOf(back)
         if (r && r.canPop) {
             r.pop()
             return

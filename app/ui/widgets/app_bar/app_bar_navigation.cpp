@@ -1,6 +1,6 @@
 #include "ui/widgets/app_bar/app_bar_navigation.h"
 
-#include "app_bootstrap/app_bootstrap.h"
+#include "ui/page_model/page_scope.h"
 
 namespace pellbrook {
 
@@ -11,9 +11,9 @@ QQuickItem* AppBarNavigation::navigatorOf(QQuickItem* item) const {
   return nullptr;
 }
 
-AppRouter* AppBarNavigation::currentRouter() const {
-  AppBootstrap* bootstrap = AppBootstrap::mounted();
-  return bootstrap ? bootstrap->router() : nullptr;
+AppRouter* AppBarNavigation::routerOf(QObject* object) const {
+  PageScope* scope = PageScope::of(object);
+  return scope ? scope->router() : nullptr;
 }
 
 }  // namespace pellbrook

@@ -9,7 +9,7 @@
 namespace pellbrook {
 
 // What the app bars' default back action needs to find: the navigator (stack
-// view) a page lies in, and the running app's router.
+// view) a page lies in, and the router of the app it belongs to.
 class AppBarNavigation : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -18,8 +18,8 @@ class AppBarNavigation : public QObject {
   using QObject::QObject;
   // The nearest stack view above `item`, or null.
   Q_INVOKABLE QQuickItem* navigatorOf(QQuickItem* item) const;
-  // The router of the app generation now mounted, or null.
-  Q_INVOKABLE pellbrook::AppRouter* currentRouter() const;
+  // The router of the page scope `object` was made in, or null.
+  Q_INVOKABLE pellbrook::AppRouter* routerOf(QObject* object) const;
 };
 
 }  // namespace pellbrook

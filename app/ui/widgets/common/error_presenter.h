@@ -6,7 +6,7 @@
 
 namespace pellbrook {
 
-// Lets views word an error the same way C++ does: view-models expose the
+// Lets views word an error the same way C++ does: page models expose the
 // error's text form, views ask this singleton for the message or the full-page
 // error view's icon, colour and title.
 class ErrorPresenter : public QObject {

@@ -1,64 +1,52 @@
 #include "ui/widgets/gates/data_initialization_gate_model.h"
 
-#include "app_bootstrap/app_bootstrap.h"
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
 #include "data/services/database/database_preparation_stage.h"
 
 namespace pellbrook {
 
-DataInitializationGateModel::DataInitializationGateModel(QObject* parent) : QObject(parent) {}
+DataInitializationGateModel::DataInitializationGateModel(QObject* parent) : PageModel(parent) {}
 
 DataInitializationGateModel::DataInitializationGateModel(std::shared_ptr<state::Container> container,
                                                          AppRouter* router, QObject* parent)
-    : QObject(parent), container_(std::move(container)), router_(router) {
-  watch();
+    : PageModel(std::move(container), router, parent) {
+  componentComplete();
 }
 
 DataInitializationGateModel::~DataInitializationGateModel() {
-  if (router_) router_->releaseBack(this);
+  if (router()) router()->releaseBack(this);
 }
 
-void DataInitializationGateModel::componentComplete() {
-  if (AppBootstrap* bootstrap = AppBootstrap::mounted()) {
-    if (!container_) container_ = bootstrap->sharedContainer();
-    if (!router_) setRouter(bootstrap->router());
-  }
-  watch();
-}
-
-void DataInitializationGateModel::setRouter(AppRouter* router) {
-  if (router_ == router) return;
-  if (router_) router_->releaseBack(this);
-  router_ = router;
+void DataInitializationGateModel::routerReplaced(AppRouter* previous) {
+  if (previous) previous->releaseBack(this);
   holdBackWhileCovered();
-  emit routerChanged();
 }
 
 void DataInitializationGateModel::holdBackWhileCovered() {
-  if (!router_) return;
+  if (!router()) return;
   if (ready_) {
-    router_->releaseBack(this);
+    router()->releaseBack(this);
   } else {
-    router_->holdBack(this);
+    router()->holdBack(this);
   }
 }
 
 void DataInitializationGateModel::watch() {
-  if (!container_ || container_->isDisposed()) return;
+  if (!hasContainer()) return;
   connect(&databasePreparationStage(), &DatabasePreparationProgress::stageChanged, this,
           &DataInitializationGateModel::changed, Qt::UniqueConnection);
-  subscriptions_.clear();
+  stopListening();
   // Reading them starts the preparation and the restore.
-  subscriptions_.push_back(container_->listen(sqliteProvider, [this](const auto&) { update(); }));
-  subscriptions_.push_back(container_->listen(initialSubjectProvider, [this](const auto&) { update(); }));
+  listen(sqliteProvider, [this](const auto&) { update(); });
+  listen(initialSubjectProvider, [this](const auto&) { update(); });
   update();
 }
 
 void DataInitializationGateModel::update() {
-  if (!container_ || container_->isDisposed()) return;
-  const auto database = container_->read(sqliteProvider);
-  const auto subject = container_->read(initialSubjectProvider);
+  if (!hasContainer()) return;
+  const auto database = container()->read(sqliteProvider);
+  const auto subject = container()->read(initialSubjectProvider);
   const bool noSubject = database.hasData() && subject.hasData() && !subject.valueOrNull()->has_value();
   ready_ = database.hasData() && subject.hasData() && subject.valueOrNull()->has_value();
   failed_ = database.hasError() || subject.hasError() || noSubject;
@@ -81,9 +69,9 @@ int DataInitializationGateModel::finishedSteps() const {
 }
 
 void DataInitializationGateModel::retry() {
-  if (!container_ || container_->isDisposed()) return;
-  container_->invalidate(sqliteProvider);
-  container_->invalidate(initialSubjectProvider);
+  if (!hasContainer()) return;
+  container()->invalidate(sqliteProvider);
+  container()->invalidate(initialSubjectProvider);
   update();
 }
 

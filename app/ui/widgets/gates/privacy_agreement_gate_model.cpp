@@ -4,7 +4,6 @@
 #include <QMetaMethod>
 #include <QTimer>
 
-#include "app_bootstrap/app_bootstrap.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/services/storage_service.h"
@@ -13,17 +12,13 @@
 namespace pellbrook {
 
 PrivacyAgreementGateModel::PrivacyAgreementGateModel(QObject* parent)
-    : QObject(parent), quit_([] { QCoreApplication::quit(); }) {}
+    : PageModel(parent), quit_([] { QCoreApplication::quit(); }) {}
 
 PrivacyAgreementGateModel::PrivacyAgreementGateModel(std::shared_ptr<state::Container> container,
                                                      std::function<void()> quit, QObject* parent)
-    : QObject(parent), container_(std::move(container)), quit_(std::move(quit)) {}
+    : PageModel(std::move(container), nullptr, parent), quit_(std::move(quit)) {}
 
-void PrivacyAgreementGateModel::componentComplete() {
-  if (!container_) {
-    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
-  }
-  // After the first frame, as the window shows the gate's empty page first.
+void PrivacyAgreementGateModel::pageReady() {
   QTimer::singleShot(0, this, [this] { launch(ensureAgreement(), QStringLiteral("隐私协议检查")); });
 }
 
@@ -35,10 +30,10 @@ void PrivacyAgreementGateModel::set(bool loading, bool showDialog, bool accepted
 }
 
 QCoro::Task<> PrivacyAgreementGateModel::ensureAgreement() {
-  if (checkStarted_ || !container_ || container_->isDisposed()) co_return;
+  if (checkStarted_ || !hasContainer()) co_return;
   checkStarted_ = true;
   auto alive = guardOf(this);
-  auto storage = container_->read(storageServiceProvider);
+  auto storage = container()->read(storageServiceProvider);
   const bool stored = storage->getPrivacyAgreementAccepted();
   if (!stored) {
     try {
@@ -53,14 +48,14 @@ QCoro::Task<> PrivacyAgreementGateModel::ensureAgreement() {
 
 QCoro::Task<> PrivacyAgreementGateModel::acceptAndStore() {
   auto alive = guardOf(this);
-  auto storage = container_->read(storageServiceProvider);
+  auto storage = container()->read(storageServiceProvider);
   co_await storage->savePrivacyAgreementAccepted(true);
   if (!alive) co_return;
   set(false, false, true);
 }
 
 void PrivacyAgreementGateModel::accept() {
-  if (!container_ || container_->isDisposed()) return;
+  if (!hasContainer()) return;
   launch(acceptAndStore(), QStringLiteral("保存隐私同意"));
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QObject>
-#include <QQmlParserStatus>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,24 +8,24 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/container.h"
+#include "ui/page_model/page_model.h"
 
 namespace pellbrook {
 
 // Nothing of the app is built until the user has accepted the user agreement
 // and the privacy policy; declining quits. The stored flag is read once after
 // the first frame (a missing flag is written as false).
-class PrivacyAgreementGateModel : public QObject, public QQmlParserStatus {
+class PrivacyAgreementGateModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(bool showDialog READ showDialog NOTIFY changed)
   Q_PROPERTY(bool accepted READ accepted NOTIFY changed)
 
  public:
   explicit PrivacyAgreementGateModel(QObject* parent = nullptr);
-  // Tests: this container, and what "quit" does.
+  // Tests: this container, and what "quit" does; nothing starts by itself
+  // (call ensureAgreement()).
   PrivacyAgreementGateModel(std::shared_ptr<state::Container> container, std::function<void()> quit,
                             QObject* parent = nullptr);
 
@@ -46,18 +44,18 @@ class PrivacyAgreementGateModel : public QObject, public QQmlParserStatus {
 
   QCoro::Task<> acceptAndStore();
 
-  void classBegin() override {}
-  void componentComplete() override;
-
  signals:
   void changed();
   // The gate's navigator shows the document page.
   void documentRequested(const QString& title, const QUrl& url);
 
+ protected:
+  // After the first frame, as the window shows the gate's empty page first.
+  void pageReady() override;
+
  private:
   void set(bool loading, bool showDialog, bool accepted);
 
-  std::shared_ptr<state::Container> container_;
   std::function<void()> quit_;
   bool checkStarted_ = false;
   bool loading_ = true;

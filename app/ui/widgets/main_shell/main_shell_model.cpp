@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include "app_bootstrap/app_bootstrap.h"
 #include "core/async/guard.h"
 #include "data/providers/subject_providers.h"
 #include "ui/providers/server_config_provider.h"
@@ -10,36 +9,20 @@
 
 namespace pellbrook {
 
-MainShellModel::MainShellModel(QObject* parent) : QObject(parent) {}
+MainShellModel::MainShellModel(QObject* parent) : PageModel(parent) {}
 
 MainShellModel::MainShellModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
-    : QObject(parent), container_(std::move(container)), router_(router) {
-  connectSources();
-}
-
-void MainShellModel::componentComplete() {
-  if (!container_) {
-    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
-  }
-  connectSources();
-}
-
-void MainShellModel::setRouter(AppRouter* router) {
-  if (router_ == router) return;
-  router_ = router;
-  emit routerChanged();
-  if (container_) connectSources();
+    : PageModel(std::move(container), router, parent) {
+  componentComplete();
 }
 
 void MainShellModel::connectSources() {
   QObject::disconnect(routerConnection_);
-  subscriptions_.clear();
-  if (container_ && !container_->isDisposed()) {
-    subscriptions_.push_back(container_->listen(serverConfigProvider, [this](const auto&) { rebuild(); }));
-    subscriptions_.push_back(container_->listen(currentSubjectProvider, [this](const auto&) { rebuild(); }));
-  }
-  if (router_) {
-    routerConnection_ = connect(router_, &AppRouter::stacksChanged, this, &MainShellModel::rebuild);
+  stopListening();
+  listen(serverConfigProvider, [this](const auto&) { rebuild(); });
+  listen(currentSubjectProvider, [this](const auto&) { rebuild(); });
+  if (router()) {
+    routerConnection_ = connect(router(), &AppRouter::stacksChanged, this, &MainShellModel::rebuild);
   }
   rebuild();
 }
@@ -48,9 +31,9 @@ void MainShellModel::rebuild() {
   bool showHideInfo = false;
   QString subjectId;
   QString subjectName;
-  if (container_ && !container_->isDisposed()) {
-    showHideInfo = container_->read(serverConfigProvider)->state().showHideInfo;
-    if (const auto& subject = container_->read(currentSubjectProvider)->subject()) {
+  if (hasContainer()) {
+    showHideInfo = container()->read(serverConfigProvider)->state().showHideInfo;
+    if (const auto& subject = container()->read(currentSubjectProvider)->subject()) {
       subjectId = subject->id;
       subjectName = subject->name;
     }
@@ -59,8 +42,8 @@ void MainShellModel::rebuild() {
   showGuide_ = shouldShowSoftwareDesignerGuideTab(subjectId, subjectName);
   visible_ = visibleMainShellBranches(showVideo_, showGuide_);
 
-  const int current = router_ ? router_->currentBranch() : 1;
-  if (router_) tabAnalytics_.showBranch(current);
+  const int current = router() ? router()->currentBranch() : 1;
+  if (router()) tabAnalytics_.showBranch(current);
   if (visible_.contains(current)) {
     redirectScheduled_ = false;
   } else if (!redirectScheduled_) {
@@ -68,7 +51,7 @@ void MainShellModel::rebuild() {
     // At the end of this frame, once: back to the home branch if still hidden.
     QTimer::singleShot(0, this, [this] {
       redirectScheduled_ = false;
-      if (router_ && !visible_.contains(router_->currentBranch())) router_->go(QStringLiteral("/home"));
+      if (router() && !visible_.contains(router()->currentBranch())) router()->go(QStringLiteral("/home"));
     });
   }
   emit changed();
@@ -86,15 +69,15 @@ QVariantList MainShellModel::tabs() const {
 }
 
 int MainShellModel::selectedIndex() const {
-  return visibleMainShellIndex(router_ ? router_->currentBranch() : 1, showGuide_, showVideo_);
+  return visibleMainShellIndex(router() ? router()->currentBranch() : 1, showGuide_, showVideo_);
 }
 
 void MainShellModel::pressTab(int position) {
-  if (!router_ || position < 0 || position >= visible_.size()) return;
+  if (!router() || position < 0 || position >= visible_.size()) return;
   const int branch = visible_[position];
   tabAnalytics_.pressBranch(branch);
   // Pressing the tab already shown takes its branch back to its first page.
-  router_->goBranch(branch, branch == router_->currentBranch());
+  router()->goBranch(branch, branch == router()->currentBranch());
 }
 
 }  // namespace pellbrook

@@ -3,12 +3,12 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// The modal subject chooser. Whoever opens it sets `viewModel` (a
-// SubjectSelectionDialogModel) and shows `viewModel.showMessage` as a snack bar.
+// The modal subject chooser. Whoever opens it sets `model` (a
+// SubjectSelectionDialogModel) and shows `model.showMessage` as a snack bar.
 Popup {
     id: dialog
 
-    property var viewModel: null
+    property var model: null
     readonly property color primary: Material.primary
     readonly property bool dark: Material.theme === Material.Dark
 
@@ -27,7 +27,7 @@ Popup {
     }
 
     Connections {
-        target: dialog.viewModel
+        target: dialog.model
         function onCloseRequested() { dialog.close() }
     }
 
@@ -60,7 +60,7 @@ Popup {
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: dialog.viewModel ? dialog.viewModel.title : "选择科目"
+                    text: dialog.model ? dialog.model.title : "选择科目"
                     font.pixelSize: 18
                     font.bold: true
                     color: "white"
@@ -71,7 +71,7 @@ Popup {
                     font.pixelSize: 22
                     font.capitalization: Font.MixedCase  // an icon ligature, not a word
                     Material.foreground: "white"
-                    onClicked: dialog.viewModel ? dialog.viewModel.close() : dialog.close()
+                    onClicked: dialog.model ? dialog.model.close() : dialog.close()
                 }
             }
         }
@@ -79,17 +79,17 @@ Popup {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            implicitHeight: dialog.viewModel && !dialog.viewModel.loading && !dialog.viewModel.failed
+            implicitHeight: dialog.model && !dialog.model.loading && !dialog.model.failed
                             ? Math.min(list.contentHeight, 544) : 160
 
             BusyIndicator {
                 anchors.centerIn: parent
                 running: visible
-                visible: dialog.viewModel !== null && dialog.viewModel.loading
+                visible: dialog.model !== null && dialog.model.loading
             }
             Label {
                 anchors.centerIn: parent
-                visible: dialog.viewModel !== null && dialog.viewModel.failed
+                visible: dialog.model !== null && dialog.model.failed
                 text: "加载失败"
                 color: "grey"
             }
@@ -97,8 +97,8 @@ Popup {
                 id: list
                 anchors.fill: parent
                 clip: true
-                visible: dialog.viewModel !== null && !dialog.viewModel.loading && !dialog.viewModel.failed
-                model: dialog.viewModel ? dialog.viewModel.subjects : []
+                visible: dialog.model !== null && !dialog.model.loading && !dialog.model.failed
+                model: dialog.model ? dialog.model.subjects : []
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: ItemDelegate {
@@ -108,7 +108,7 @@ Popup {
                     width: ListView.view.width
                     height: modelData.journeyClosedText === "" ? 56 : 68
                     padding: 0
-                    onClicked: dialog.viewModel.select(index)
+                    onClicked: dialog.model.select(index)
 
                     background: Rectangle {
                         color: row.modelData.current

@@ -34,6 +34,7 @@
 #include "ui/pages/profile/edit_profile_page_model.h"
 #include "ui/pages/settings/change_password_page_model.h"
 #include "ui/providers/current_user_provider.h"
+#include "ui/page_model/page_scope.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
@@ -157,8 +158,10 @@ int main(int argc, char** argv) {
     auto notifier = bootstrap->container().read(currentUserProvider);
     (void)test::waitUntil([&] { return notifier->restored(); });
 
+    PageScope scope(bootstrap->sharedContainer(), bootstrap->router());
     QQmlApplicationEngine engine;
     configureQmlEngine(engine);
+    PageScope::install(engine.rootContext(), &scope);
     engine.rootContext()->setContextProperty(QStringLiteral("shotRouter"), bootstrap->router());
     engine.loadData(R"(
       import QtQuick

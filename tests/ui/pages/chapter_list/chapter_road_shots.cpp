@@ -32,6 +32,7 @@
 #include "support/wait.h"
 #include "support/shot_tools.h"
 #include "utils/guid.h"
+#include "ui/page_model/page_scope.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
@@ -151,8 +152,10 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const Shot& shot : shots) {
     AppBootstrap bootstrap(prefs, eventLoopFrameScheduler());
+    PageScope scope(bootstrap.sharedContainer(), bootstrap.router());
     QQmlApplicationEngine engine;
     configureQmlEngine(engine);
+    PageScope::install(engine.rootContext(), &scope);
     engine.rootContext()->setContextProperty(QStringLiteral("shotRouter"), bootstrap.router());
     engine.rootContext()->setContextProperty(QStringLiteral("shotArguments"), shot.arguments);
     engine.loadData(QStringLiteral(R"(

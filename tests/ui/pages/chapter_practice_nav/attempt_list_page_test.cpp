@@ -1,6 +1,7 @@
 // The attempt page of one chapter as the router opens it (RoutedPage hands the
 // page its name and its arguments one after the other), against a test server.
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
@@ -15,7 +16,8 @@
 #include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
 #include "support/wait.h"
-#include "ui/pages/chapter_practice_nav/attempt_list_view_model.h"
+#include "ui/page_model/page_scope.h"
+#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 
 namespace pellbrook {
 namespace {
@@ -31,7 +33,9 @@ class AttemptListPageTest : public test::PracticeSessionFixture {
     overrides.push_back(
         statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }));
     bootstrap = std::make_unique<AppBootstrap>(prefs, eventLoopFrameScheduler(), std::move(overrides));
+    scope = std::make_unique<PageScope>(bootstrap->sharedContainer(), bootstrap->router());
     configureQmlEngine(engine);
+    PageScope::install(engine.rootContext(), scope.get());
     QQmlComponent component(&engine);
     component.setData("import Pellbrook\nRouterView { width: 800; height: 600 }", QUrl());
     view.reset(qobject_cast<QQuickItem*>(component.create()));
@@ -41,28 +45,30 @@ class AttemptListPageTest : public test::PracticeSessionFixture {
 
   void TearDown() override {
     view.reset();
+    scope.reset();
     bootstrap.reset();
     PracticeSessionFixture::TearDown();
   }
 
-  AttemptListViewModel* openChapterPage() {
+  AttemptListPageModel* openChapterPage() {
     bootstrap->router()->go(QStringLiteral("/question_bank/subject/s1/chapter/c1?name=%E7%AC%AC%E4%B8%80%E7%AB%A0"));
-    AttemptListViewModel* vm = nullptr;
+    AttemptListPageModel* vm = nullptr;
     EXPECT_TRUE(test::waitUntil([&] {
       QQuickItem* page = test::findQuickItem(view.get(), QStringLiteral("attemptListPage"));
-      vm = page ? page->findChild<AttemptListViewModel*>() : nullptr;
+      vm = page ? page->findChild<AttemptListPageModel*>() : nullptr;
       return vm && vm->status() != QLatin1String("loading");
     }));
     return vm;
   }
 
   std::unique_ptr<AppBootstrap> bootstrap;
+  std::unique_ptr<PageScope> scope;
   QQmlEngine engine;
   std::unique_ptr<QQuickItem> view;
 };
 
 TEST_F(AttemptListPageTest, TheFirstPageOfARunAsksOnlyForItsOwnAttempts) {
-  AttemptListViewModel* vm = openChapterPage();
+  AttemptListPageModel* vm = openChapterPage();
   ASSERT_TRUE(vm);
   EXPECT_EQ(vm->status(), QStringLiteral("empty"));
   const auto asked = server->requests(QStringLiteral("/v1/exams/exam/history-filtered"));
@@ -82,7 +88,7 @@ TEST_F(AttemptListPageTest, RefusedAnswersShowALineWithRetry) {
   test::waitFor(box->send(AnswerOutbox::Kind::Answer, QStringLiteral("e1"), QStringLiteral("a1"), answer));
   for (int i = 1; i < AnswerOutbox::kMaxRefusals; ++i) test::waitFor(box->flush());
 
-  AttemptListViewModel* vm = openChapterPage();
+  AttemptListPageModel* vm = openChapterPage();
   ASSERT_TRUE(vm);
   EXPECT_TRUE(test::waitUntil([&] { return vm->setAsideText() == QStringLiteral("1 条作答未能保存到服务器"); }));
   QQuickItem* notice = test::findQuickItem(view.get(), QStringLiteral("setAsideNotice"));

@@ -15,7 +15,7 @@
 #include "support/data_folder_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
-#include "ui/pages/chapter_practice_nav/attempt_list_view_model.h"
+#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "ui/providers/current_user_id_provider.h"
 
 namespace pellbrook {
@@ -151,7 +151,7 @@ class PastPapersNotifierTest : public test::ApiTestFixture {
     auto papers = std::make_shared<TestPaperServiceSqlite>(db);
     subject = std::make_shared<CurrentSubjectNotifier>(Subject{"s1", "中级 软件设计师", 1});
     container = std::make_shared<state::Container>(std::vector<state::Override>{
-        state::overrideWithValue(sharedPreferencesProvider, prefs),
+        state::overrideWithValue(sharedPreferencesProvider, prefs), fixedUserDataOwner(),
         initApiServiceProvider.overrideWith([init](state::Ref&) { return init; }),
         statsApiServiceProvider.overrideWith(
             [this](state::Ref&) { return std::shared_ptr<StatsApiService>(new StatsApiService(*client)); }),
@@ -349,7 +349,7 @@ TEST_F(PastPapersNotifierTest, ComingBackFromAPaperPracticeReloadsThePaperStatis
   });
   auto notifier = loaded();
   AppRouter router{buildRouteTable()};
-  AttemptListViewModel page(container, QStringLiteral("PastPaperPracticeNavPage"),
+  AttemptListPageModel page(container, QStringLiteral("PastPaperPracticeNavPage"),
                             QVariantMap{{"subjectId", "s1"}, {"testPaperId", "p-a"}, {"paperName", "卷"}}, &router);
   replies["s1"]["data"][0]["doCount"] = 3;
   page.start();

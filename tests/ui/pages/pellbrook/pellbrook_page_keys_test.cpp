@@ -18,6 +18,7 @@
 #include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
 #include "support/wait.h"
+#include "ui/page_model/page_scope.h"
 
 namespace pellbrook {
 namespace {
@@ -26,6 +27,7 @@ class PellbrookPageKeysTest : public test::PracticeSessionFixture {
  protected:
   void TearDown() override {
     engine.reset();
+    scope.reset();
     bootstrap.reset();
     PracticeSessionFixture::TearDown();
   }
@@ -37,8 +39,10 @@ class PellbrookPageKeysTest : public test::PracticeSessionFixture {
     AppRouter* router = bootstrap->router();
     router->go(location);
     ASSERT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage"));
+    scope = std::make_unique<PageScope>(bootstrap->sharedContainer(), router);
     engine = std::make_unique<QQmlApplicationEngine>();
     configureQmlEngine(*engine);
+    PageScope::install(engine->rootContext(), scope.get());
     engine->rootContext()->setContextProperty(QStringLiteral("testRouter"), router);
     engine->rootContext()->setContextProperty(QStringLiteral("testEntry"), router->visibleEntryInfo());
     engine->loadData(R"(
@@ -99,6 +103,7 @@ class PellbrookPageKeysTest : public test::PracticeSessionFixture {
   }
 
   std::unique_ptr<AppBootstrap> bootstrap;
+  std::unique_ptr<PageScope> scope;
   std::unique_ptr<QQmlApplicationEngine> engine;
   QQuickWindow* window = nullptr;
 };

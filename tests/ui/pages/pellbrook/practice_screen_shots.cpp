@@ -35,7 +35,8 @@
 #include "support/wait.h"
 #include "support/shot_tools.h"
 #include "data/services/user_data/answer_outbox.h"
-#include "ui/pages/pellbrook/pellbrook_page_view_model.h"
+#include "ui/page_model/page_scope.h"
+#include "ui/pages/pellbrook/pellbrook_page_model.h"
 #include "ui/theme/app_theme.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
@@ -87,8 +88,10 @@ int main(int argc, char** argv) {
   router->go(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E5%AD%98%E5%82%A8%E7%B3%BB%E7%BB%9F"));
 
   // The practice screen of the router's visible entry in a window of its own.
-  const auto openScreen = [router](QQmlApplicationEngine& engine, int width, int height) -> QQuickWindow* {
+  PageScope scope(bootstrap.sharedContainer(), router);
+  const auto openScreen = [router, &scope](QQmlApplicationEngine& engine, int width, int height) -> QQuickWindow* {
     configureQmlEngine(engine);
+    PageScope::install(engine.rootContext(), &scope);
     engine.rootContext()->setContextProperty(QStringLiteral("shotRouter"), router);
     engine.rootContext()->setContextProperty(QStringLiteral("shotEntry"), router->visibleEntryInfo());
     engine.loadData(QStringLiteral(R"(
@@ -111,9 +114,9 @@ int main(int argc, char** argv) {
   QQmlApplicationEngine engine;
   auto* window = openScreen(engine, 900, 960);
   if (!window) return 1;
-  auto* vm = window->findChild<PellbrookPageViewModel*>();
+  auto* vm = window->findChild<PellbrookPageModel*>();
   if (!vm) {
-    std::cerr << "no practice view-model\n";
+    std::cerr << "no practice page model\n";
     return 1;
   }
   if (!test::waitUntil([&] { return vm->bodyState() == QLatin1String("ready"); })) {
@@ -208,7 +211,7 @@ int main(int argc, char** argv) {
   router->go(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E5%AD%98%E5%82%A8%E7%B3%BB%E7%BB%9F&examId=saved"));
   QQmlApplicationEngine resumeEngine;
   auto* resumeWindow = openScreen(resumeEngine, 900, 600);
-  auto* resumed = resumeWindow ? resumeWindow->findChild<PellbrookPageViewModel*>() : nullptr;
+  auto* resumed = resumeWindow ? resumeWindow->findChild<PellbrookPageModel*>() : nullptr;
   if (!resumed || !test::waitUntil([&] { return resumed->resumeFailed(); })) {
     std::cerr << "the failed resume did not show\n";
     return 1;

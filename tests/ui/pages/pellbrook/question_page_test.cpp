@@ -309,7 +309,7 @@ TEST(QuestionPageTest, CurrentEssayAnswersComeFromTheQuestionsEntry) {
   EXPECT_TRUE(canSubmitEssayQuestion(vm, entries));
 }
 
-// The page's view-model over its row of the question list: what a tap does
+// The page model over its row of the question list: what a tap does
 // and what the page shows.
 class PageModelTest : public ::testing::Test {
  protected:

@@ -15,7 +15,7 @@ using namespace pellbrook;
 
 namespace {
 
-// The dialog's QML loads against its view-model and lists the subjects.
+// The dialog's QML loads against its page model and lists the subjects.
 TEST(SubjectSelectionDialogTest, LoadsAndShowsTheSubjects) {
   pellbrook::test::DataFolderFixture folder;
   pellbrook::test::writeQuestionBank(folder.runtimeQuestionDb(), QStringLiteral(
@@ -30,7 +30,7 @@ TEST(SubjectSelectionDialogTest, LoadsAndShowsTheSubjects) {
   QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Pellbrook/ui/widgets/subject_selection_dialog/SubjectSelectionDialog.qml")));
   ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
   std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
-      {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&model)},
+      {{QStringLiteral("model"), QVariant::fromValue<QObject*>(&model)},
        {QStringLiteral("parent"), QVariant::fromValue<QObject*>(window.contentItem())}}));
   ASSERT_TRUE(dialog) << component.errorString().toStdString();
   QMetaObject::invokeMethod(dialog.get(), "open");

@@ -6,13 +6,13 @@ namespace pellbrook {
 
 // The reset page: phone number, SMS code and the new password twice; then the
 // sign-in page. It adds no time-out of its own to the API client's.
-class ForgotPasswordViewModel : public pellbrook::CodeFormModel {
+class ForgotPasswordPageModel : public pellbrook::CodeFormModel {
   Q_OBJECT
   QML_ELEMENT
 
  public:
-  explicit ForgotPasswordViewModel(QObject* parent = nullptr);
-  ForgotPasswordViewModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
+  explicit ForgotPasswordPageModel(QObject* parent = nullptr);
+  ForgotPasswordPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
  protected:
   std::function<QCoro::Task<>()> makeCodeRequest(std::shared_ptr<AuthService> service) const override;

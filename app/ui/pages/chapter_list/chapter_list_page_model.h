@@ -1,27 +1,20 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
-#include <vector>
 
-#include "core/state/container.h"
-#include "ui/navigation/app_router.h"
+#include "ui/page_model/page_model.h"
 
 namespace pellbrook {
 
 // The chapter catalogue of one subject: a flat list or, for the subjects the
 // server configuration names, a two-level tree. Rows are plain maps for QML.
-class ChapterListViewModel : public QObject, public QQmlParserStatus {
+class ChapterListPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(QString subjectId READ subjectId WRITE setSubjectId NOTIFY subjectIdChanged)
-  Q_PROPERTY(pellbrook::AppRouter* router READ router WRITE setRouter NOTIFY routerChanged)
   Q_PROPERTY(bool useTree READ useTree NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   // "loading", "error", "empty" or "ready"
@@ -30,15 +23,13 @@ class ChapterListViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QVariantList chapters READ chapters NOTIFY changed)
 
  public:
-  explicit ChapterListViewModel(QObject* parent = nullptr);
+  explicit ChapterListPageModel(QObject* parent = nullptr);
   // Tests: a container of their own.
-  ChapterListViewModel(std::shared_ptr<state::Container> container, QString subjectId, AppRouter* router,
+  ChapterListPageModel(std::shared_ptr<state::Container> container, QString subjectId, AppRouter* router,
                        QObject* parent = nullptr);
 
   QString subjectId() const { return subjectId_; }
   void setSubjectId(const QString& id);
-  AppRouter* router() const { return router_; }
-  void setRouter(AppRouter* router);
   bool useTree() const { return useTree_; }
   QString title() const;
   QString status() const { return status_; }
@@ -52,28 +43,25 @@ class ChapterListViewModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void openChapter(const QString& chapterId, const QString& name);
   Q_INVOKABLE void openTutorial(const QString& subChapterName);
 
-  void classBegin() override {}
-  void componentComplete() override;
-
  signals:
   void subjectIdChanged();
-  void routerChanged();
   void changed();
+
+ protected:
+  void pageReady() override { connectSources(); }
+  // The rows shown belong to the previous user: the next load starts empty.
+  void signedInUserChanged() override;
 
  private:
   void connectSources();
   void update();
   QCoro::Task<> openAndRefresh(QString location);
 
-  std::shared_ptr<state::Container> container_;
   QString subjectId_;
-  QPointer<AppRouter> router_;
-  std::vector<state::Subscription> subscriptions_;
   bool useTree_ = false;
   QString status_ = QStringLiteral("loading");
   QString errorText_;
   QVariantList chapters_;
-  bool completed_ = false;
 };
 
 }  // namespace pellbrook

@@ -1,13 +1,13 @@
-#include "ui/pages/auth/other_platform_sign_in_view_model.h"
+#include "ui/pages/auth/other_platform_sign_in_section_model.h"
 
 #include <QSysInfo>
 
-#include "app_bootstrap/app_bootstrap.h"
 #include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/async/timeout.h"
 #include "core/errors/app_error.h"
+#include "core/json/json_fields.h"
 #include "core/platform/method_channel.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
@@ -25,12 +25,6 @@ const QString kUnassignedWxApi = QStringLiteral("Unassigned WxApi");
 
 bool nonEmpty(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
-QString textOf(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_null()) return {};
-  return QString::fromStdString(value.dump());
-}
-
 bool isUnassignedWxApi(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -43,8 +37,8 @@ bool isUnassignedWxApi(const std::exception_ptr& error) {
 
 }  // namespace
 
-OtherPlatformSignInViewModel::Collaborators OtherPlatformSignInViewModel::Collaborators::defaults(
-    std::shared_ptr<state::Container> container) {
+OtherPlatformSignInSectionModel::Collaborators OtherPlatformSignInSectionModel::Collaborators::defaults(
+    std::function<std::shared_ptr<state::Container>()> container) {
   Collaborators c;
   c.wechatSdk = wechat();
   c.requestAppleCredential = []() -> QCoro::Task<AppleLoginCredentialData> {
@@ -52,8 +46,7 @@ OtherPlatformSignInViewModel::Collaborators OtherPlatformSignInViewModel::Collab
     throw MissingPlatformImplementation(QStringLiteral("getAppleIDCredential"), QStringLiteral("pellbrook/apple_sign_in"));
     co_return AppleLoginCredentialData{};
   };
-  std::weak_ptr<state::Container> weak = container;
-  c.makeVendorResolver = [weak] {
+  c.makeVendorResolver = [container] {
     // The device information of Android; other systems name no phone maker.
     auto detector = std::make_shared<AndroidVendorDetector>([]() -> QCoro::Task<AndroidDeviceBrand> {
       co_return AndroidDeviceBrand{};
@@ -61,29 +54,28 @@ OtherPlatformSignInViewModel::Collaborators OtherPlatformSignInViewModel::Collab
     auto adapter =
         std::make_shared<NativeVendorLoginAdapter>(std::make_shared<UnimplementedMethodChannel>(kVendorAuthChannel));
     return std::make_shared<VendorLoginCapabilityResolver>(
-        detector, adapter, [weak]() -> QCoro::Task<ExternalAuthCapabilities> {
-          auto container = weak.lock();
-          if (!container || container->isDisposed()) throw ServiceError(QStringLiteral("获取账号能力失败"));
-          auto auth = container->read(authServiceProvider);
+        detector, adapter, [container]() -> QCoro::Task<ExternalAuthCapabilities> {
+          auto current = container ? container() : nullptr;
+          if (!current || current->isDisposed()) throw ServiceError(QStringLiteral("获取账号能力失败"));
+          auto auth = current->read(authServiceProvider);
           co_return co_await auth->getExternalCapabilities();
         });
   };
   return c;
 }
 
-OtherPlatformSignInViewModel::OtherPlatformSignInViewModel(QObject* parent)
-    : OtherPlatformSignInViewModel(AppBootstrap::mounted() ? AppBootstrap::mounted()->sharedContainer() : nullptr,
-                                   currentPlatform(),
-                                   Collaborators::defaults(AppBootstrap::mounted()
-                                                               ? AppBootstrap::mounted()->sharedContainer()
-                                                               : nullptr),
-                                   parent) {}
+OtherPlatformSignInSectionModel::OtherPlatformSignInSectionModel(QObject* parent)
+    : OtherPlatformSignInSectionModel(nullptr, currentPlatform(), {}, parent) {
+  // The container comes from the page scope when the section completes.
+  QPointer<OtherPlatformSignInSectionModel> self(this);
+  collaborators_ = Collaborators::defaults([self] { return self ? self->container() : nullptr; });
+  subscribeToWechat();
+}
 
-OtherPlatformSignInViewModel::OtherPlatformSignInViewModel(std::shared_ptr<state::Container> container,
+OtherPlatformSignInSectionModel::OtherPlatformSignInSectionModel(std::shared_ptr<state::Container> container,
                                                            QString platform, Collaborators collaborators,
                                                            QObject* parent)
-    : QObject(parent),
-      container_(std::move(container)),
+    : PageModel(std::move(container), nullptr, parent),
       platform_(std::move(platform)),
       collaborators_(std::move(collaborators)) {
   wechatAnswerTimer_ = new QTimer(this);
@@ -93,21 +85,26 @@ OtherPlatformSignInViewModel::OtherPlatformSignInViewModel(std::shared_ptr<state
     clearWechatFlow();
     emit showMessage(QStringLiteral("微信授权超时，请返回应用后重试"));
   });
+  subscribeToWechat();
+}
+
+void OtherPlatformSignInSectionModel::subscribeToWechat() {
   // Subscribed from the first moment; on a desktop system no answer ever comes.
+  disconnect(wechatSubscription_);
   if (collaborators_.wechatSdk) {
     wechatSubscription_ = connect(collaborators_.wechatSdk.get(), &WechatSdk::responded, this,
                                   [this](const WechatResponse& response) { handleWechatResponse(response); });
   }
 }
 
-OtherPlatformSignInViewModel::~OtherPlatformSignInViewModel() {
+OtherPlatformSignInSectionModel::~OtherPlatformSignInSectionModel() {
   clearWechatAuthTimeout();
   disconnect(wechatSubscription_);
 }
 
 // ---- platform and labels ----
 
-QString OtherPlatformSignInViewModel::currentPlatform() {
+QString OtherPlatformSignInSectionModel::currentPlatform() {
   const QString type = QSysInfo::productType();
   if (type == QLatin1String("windows")) return QStringLiteral("windows");
   if (type == QLatin1String("macos") || type == QLatin1String("osx")) return QStringLiteral("macos");
@@ -116,22 +113,22 @@ QString OtherPlatformSignInViewModel::currentPlatform() {
   return QStringLiteral("linux");
 }
 
-bool OtherPlatformSignInViewModel::isDesktopPlatform(const QString& platform) {
+bool OtherPlatformSignInSectionModel::isDesktopPlatform(const QString& platform) {
   return platform == QLatin1String("windows") || platform == QLatin1String("macos") ||
          platform == QLatin1String("linux");
 }
 
-QString OtherPlatformSignInViewModel::providerLabel(ExternalAuthProvider provider) { return displayName(provider); }
+QString OtherPlatformSignInSectionModel::providerLabel(ExternalAuthProvider provider) { return displayName(provider); }
 
-QString OtherPlatformSignInViewModel::title() const {
+QString OtherPlatformSignInSectionModel::title() const {
   return bindingMode_ ? QStringLiteral("账号绑定") : QStringLiteral("登录");
 }
 
-QString OtherPlatformSignInViewModel::overlayText() const {
+QString OtherPlatformSignInSectionModel::overlayText() const {
   return huaweiQuickMode_ ? QStringLiteral("正在登录华为账号...") : QStringLiteral("正在登录...");
 }
 
-QStringList OtherPlatformSignInViewModel::boundProviderLabels() const {
+QStringList OtherPlatformSignInSectionModel::boundProviderLabels() const {
   QStringList labels;
   if (!sectionVisible() || !bindingMode_) return labels;
   for (const auto provider : allExternalAuthProviders()) {
@@ -140,97 +137,97 @@ QStringList OtherPlatformSignInViewModel::boundProviderLabels() const {
   return labels;
 }
 
-bool OtherPlatformSignInViewModel::huaweiQuickButtonVisible() const {
+bool OtherPlatformSignInSectionModel::huaweiQuickButtonVisible() const {
   return platform_ == QLatin1String("ohos") && !huaweiQuickMode_;
 }
 
-bool OtherPlatformSignInViewModel::vendorButtonVisible() const {
+bool OtherPlatformSignInSectionModel::vendorButtonVisible() const {
   return sectionVisible() && !huaweiQuickMode_ && vendor_ && !bound_.contains(vendor_->provider);
 }
 
-QString OtherPlatformSignInViewModel::vendorButtonText() const {
+QString OtherPlatformSignInSectionModel::vendorButtonText() const {
   if (!vendor_) return {};
   const QString label = providerLabel(vendor_->provider);
   return bindingMode_ ? QStringLiteral("绑定") + label : label + QStringLiteral("登录");
 }
 
-bool OtherPlatformSignInViewModel::appleButtonVisible() const {
+bool OtherPlatformSignInSectionModel::appleButtonVisible() const {
   return platform_ == QLatin1String("ios") && !huaweiQuickMode_ && !bound_.contains(ExternalAuthProvider::apple);
 }
 
-QString OtherPlatformSignInViewModel::appleButtonText() const {
+QString OtherPlatformSignInSectionModel::appleButtonText() const {
   return bindingMode_ ? QStringLiteral("绑定 Apple 账号") : QStringLiteral("Apple 登录");
 }
 
-bool OtherPlatformSignInViewModel::wechatButtonVisible() const {
+bool OtherPlatformSignInSectionModel::wechatButtonVisible() const {
   return sectionVisible() && !huaweiQuickMode_ && !bound_.contains(ExternalAuthProvider::wechat);
 }
 
-QString OtherPlatformSignInViewModel::wechatButtonText() const {
+QString OtherPlatformSignInSectionModel::wechatButtonText() const {
   return bindingMode_ ? QStringLiteral("绑定微信账号") : QStringLiteral("微信登录");
 }
 
 // ---- state ----
 
-void OtherPlatformSignInViewModel::setPageLoading(bool loading) {
+void OtherPlatformSignInSectionModel::setPageLoading(bool loading) {
   if (pageLoading_ == loading) return;
   pageLoading_ = loading;
   emit changed();
 }
 
-void OtherPlatformSignInViewModel::setLoading(bool loading) {
+void OtherPlatformSignInSectionModel::setLoading(bool loading) {
   if (loading_ == loading) return;
   loading_ = loading;
   emit changed();
 }
 
-void OtherPlatformSignInViewModel::show(const QString& text) { emit showMessage(friendlyErrorMessage(text)); }
+void OtherPlatformSignInSectionModel::show(const QString& text) { emit showMessage(friendlyErrorMessage(text)); }
 
-void OtherPlatformSignInViewModel::start() {
+void OtherPlatformSignInSectionModel::start() {
   if (isDesktop()) return;
   if (platform_ == QLatin1String("android")) launch(loadVendorLoginAvailability(), QStringLiteral("厂商登录能力"));
   launch(loadExternalAccountState(), QStringLiteral("已绑定账号"));
 }
 
-void OtherPlatformSignInViewModel::pressHuaweiQuick() {
+void OtherPlatformSignInSectionModel::pressHuaweiQuick() {
   if (platform_ != QLatin1String("ohos") || busy()) return;
   huaweiQuickMode_ = true;
   ++huaweiRefreshCounter_;
   emit changed();
 }
 
-void OtherPlatformSignInViewModel::pressOtherWays() {
+void OtherPlatformSignInSectionModel::pressOtherWays() {
   if (!huaweiQuickMode_ || busy()) return;
   huaweiQuickMode_ = false;
   emit changed();
 }
 
-void OtherPlatformSignInViewModel::refreshHuaweiSection() {
+void OtherPlatformSignInSectionModel::refreshHuaweiSection() {
   if (!huaweiQuickMode_ || busy()) return;
   ++huaweiRefreshCounter_;
   emit changed();
 }
 
-void OtherPlatformSignInViewModel::pressWechat() {
+void OtherPlatformSignInSectionModel::pressWechat() {
   if (!sectionVisible()) return;
   launch(handleWechatLogin(), QStringLiteral("微信登录"));
 }
 
-void OtherPlatformSignInViewModel::pressApple() {
+void OtherPlatformSignInSectionModel::pressApple() {
   if (!appleButtonVisible()) return;
   launch(handleAppleLogin(), QStringLiteral("Apple 登录"));
 }
 
-void OtherPlatformSignInViewModel::pressVendor() {
+void OtherPlatformSignInSectionModel::pressVendor() {
   if (!vendorButtonVisible()) return;
   launch(handleVendorLogin(), QStringLiteral("厂商账号登录"));
 }
 
 // ---- binding mode ----
 
-QCoro::Task<> OtherPlatformSignInViewModel::loadExternalAccountState() {
+QCoro::Task<> OtherPlatformSignInSectionModel::loadExternalAccountState() {
   auto alive = guardOf(this);
-  auto container = container_;
+  auto container = this->container();
   if (!container || container->isDisposed()) co_return;
   const auto access = co_await SecureStorageService::getAccessToken();
   const auto refresh = co_await SecureStorageService::getRefreshToken();
@@ -247,7 +244,7 @@ QCoro::Task<> OtherPlatformSignInViewModel::loadExternalAccountState() {
     for (const Json& identity : identities) {
       const auto provider = identity.find("provider");
       if (provider == identity.end()) continue;
-      if (const auto parsed = tryParseExternalAuthProvider(textOf(*provider))) bound.insert(*parsed);
+      if (const auto parsed = tryParseExternalAuthProvider(textForm(*provider))) bound.insert(*parsed);
     }
   } catch (const std::exception&) {
     bound.clear();  // binding mode with nothing bound
@@ -260,7 +257,7 @@ QCoro::Task<> OtherPlatformSignInViewModel::loadExternalAccountState() {
 
 // ---- vendor account ----
 
-QCoro::Task<> OtherPlatformSignInViewModel::loadVendorLoginAvailability() {
+QCoro::Task<> OtherPlatformSignInSectionModel::loadVendorLoginAvailability() {
   auto alive = guardOf(this);
   std::optional<VendorLoginAvailability> availability;
   try {
@@ -274,10 +271,10 @@ QCoro::Task<> OtherPlatformSignInViewModel::loadVendorLoginAvailability() {
   emit changed();
 }
 
-QCoro::Task<> OtherPlatformSignInViewModel::handleVendorLogin() {
+QCoro::Task<> OtherPlatformSignInSectionModel::handleVendorLogin() {
   auto alive = guardOf(this);
   if (!vendor_ || busy()) co_return;
-  auto container = container_;
+  auto container = this->container();
   if (!container || container->isDisposed()) co_return;
   if (!container->read(storageServiceProvider)->getPrivacyAgreementAccepted()) {
     show(QStringLiteral("请先同意用户协议和隐私政策"));
@@ -307,10 +304,10 @@ QCoro::Task<> OtherPlatformSignInViewModel::handleVendorLogin() {
 
 // ---- Apple ----
 
-QCoro::Task<> OtherPlatformSignInViewModel::handleAppleLogin() {
+QCoro::Task<> OtherPlatformSignInSectionModel::handleAppleLogin() {
   auto alive = guardOf(this);
   if (busy()) co_return;
-  auto container = container_;
+  auto container = this->container();
   if (!container || container->isDisposed()) co_return;
   setLoading(true);
   const auto limit = collaborators_.requestTimeout;
@@ -346,22 +343,22 @@ QCoro::Task<> OtherPlatformSignInViewModel::handleAppleLogin() {
 
 // ---- WeChat ----
 
-void OtherPlatformSignInViewModel::startWechatAuthTimeout() {
+void OtherPlatformSignInSectionModel::startWechatAuthTimeout() {
   wechatAnswerTimer_->start(collaborators_.wechatAnswerTimeout);
 }
 
-void OtherPlatformSignInViewModel::clearWechatAuthTimeout() {
+void OtherPlatformSignInSectionModel::clearWechatAuthTimeout() {
   if (wechatAnswerTimer_) wechatAnswerTimer_->stop();
 }
 
-void OtherPlatformSignInViewModel::clearWechatFlow() {
+void OtherPlatformSignInSectionModel::clearWechatFlow() {
   clearWechatAuthTimeout();
   wechatPending_ = false;
   loading_ = false;
   emit changed();
 }
 
-QCoro::Task<bool> OtherPlatformSignInViewModel::withWechatRecovery(std::function<QCoro::Task<bool>()> call) {
+QCoro::Task<bool> OtherPlatformSignInSectionModel::withWechatRecovery(std::function<QCoro::Task<bool>()> call) {
   auto alive = guardOf(this);
   std::exception_ptr failure;
   try {
@@ -371,8 +368,8 @@ QCoro::Task<bool> OtherPlatformSignInViewModel::withWechatRecovery(std::function
   }
   if (!isUnassignedWxApi(failure)) std::rethrow_exception(failure);
   // The SDK lost its registration: register again and try once more.
-  if (!alive || !container_ || container_->isDisposed()) std::rethrow_exception(failure);
-  auto config = container_->read(wechatConfigServiceProvider);
+  if (!alive || !hasContainer()) std::rethrow_exception(failure);
+  auto config = container()->read(wechatConfigServiceProvider);
   const bool registered = co_await config->reinitialize();
   if (!registered) throw ServiceError(QStringLiteral("微信 SDK 初始化失败，请稍后重试"));
   try {
@@ -384,14 +381,14 @@ QCoro::Task<bool> OtherPlatformSignInViewModel::withWechatRecovery(std::function
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> OtherPlatformSignInViewModel::isWechatInstalledWithRecovery() {
+QCoro::Task<bool> OtherPlatformSignInSectionModel::isWechatInstalledWithRecovery() {
   auto sdk = collaborators_.wechatSdk;
   std::function<QCoro::Task<bool>()> call = [sdk] { return sdk->isWechatInstalled(); };
   auto task = withWechatRecovery(std::move(call));
   co_return co_await std::move(task);
 }
 
-QCoro::Task<bool> OtherPlatformSignInViewModel::requestWechatAuthWithRecovery() {
+QCoro::Task<bool> OtherPlatformSignInSectionModel::requestWechatAuthWithRecovery() {
   auto sdk = collaborators_.wechatSdk;
   // Each attempt is a new request with a state text of its own.
   std::function<QCoro::Task<bool>()> call = [sdk] {
@@ -402,10 +399,10 @@ QCoro::Task<bool> OtherPlatformSignInViewModel::requestWechatAuthWithRecovery() 
   co_return co_await std::move(task);
 }
 
-QCoro::Task<> OtherPlatformSignInViewModel::handleWechatLogin() {
+QCoro::Task<> OtherPlatformSignInSectionModel::handleWechatLogin() {
   auto alive = guardOf(this);
   if (busy() || wechatPending_) co_return;
-  auto container = container_;
+  auto container = this->container();
   if (!container || container->isDisposed() || !collaborators_.wechatSdk) co_return;
   try {
     auto config = container->read(wechatConfigServiceProvider);
@@ -449,7 +446,7 @@ QCoro::Task<> OtherPlatformSignInViewModel::handleWechatLogin() {
   }
 }
 
-void OtherPlatformSignInViewModel::handleWechatResponse(const WechatResponse& response) {
+void OtherPlatformSignInSectionModel::handleWechatResponse(const WechatResponse& response) {
   // An answer that comes after the timer fired, or that nobody asked for, is dropped.
   if (!wechatPending_) return;
   clearWechatFlow();
@@ -463,9 +460,9 @@ void OtherPlatformSignInViewModel::handleWechatResponse(const WechatResponse& re
   }
 }
 
-QCoro::Task<> OtherPlatformSignInViewModel::signInWithWechat(QString code) {
+QCoro::Task<> OtherPlatformSignInSectionModel::signInWithWechat(QString code) {
   auto alive = guardOf(this);
-  auto container = container_;
+  auto container = this->container();
   if (!container || container->isDisposed()) co_return;
   setLoading(true);
   const QString timeoutText = QStringLiteral("微信登录请求超时，请检查网络后重试");
@@ -490,7 +487,7 @@ QCoro::Task<> OtherPlatformSignInViewModel::signInWithWechat(QString code) {
   if (alive) setLoading(false);
 }
 
-QString OtherPlatformSignInViewModel::formatWechatError(const std::exception& error) {
+QString OtherPlatformSignInSectionModel::formatWechatError(const std::exception& error) {
   if (const auto* platform = dynamic_cast<const PlatformError*>(&error)) {
     const QString text = (platform->code() + QLatin1Char(' ') + platform->message()).toLower();
     if (text.contains(QLatin1String("unassigned wxapi")) || text.contains(QLatin1String("config wxapi"))) {
@@ -510,7 +507,7 @@ QString OtherPlatformSignInViewModel::formatWechatError(const std::exception& er
   return friendlyErrorMessage(stripped.trimmed(), kWechatFailed);
 }
 
-QString OtherPlatformSignInViewModel::formatWechatResponseError(const WechatResponse& response) {
+QString OtherPlatformSignInSectionModel::formatWechatResponseError(const WechatResponse& response) {
   if (response.errorCode == -2) return kWechatUnavailable;
   const QString text = response.errorText.value_or(QString()).trimmed().toLower();
   for (const char* word : {"signature", "register", "config", "wxapi"}) {

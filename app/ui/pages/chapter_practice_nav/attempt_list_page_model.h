@@ -1,30 +1,23 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
-#include <vector>
 
-#include "core/state/container.h"
-#include "ui/navigation/app_router.h"
 #include "data/services/user_data/answer_outbox.h"
+#include "ui/page_model/page_model.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_notifier.h"
 
 namespace pellbrook {
 
 // The attempt page of one chapter, knowledge point or past paper: the attempt
 // list with start, continue, review and delete. `pageName` picks the kind.
-class AttemptListViewModel : public QObject, public QQmlParserStatus {
+class AttemptListPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(QString pageName READ pageName WRITE setPageName NOTIFY configured)
   Q_PROPERTY(QVariantMap arguments READ arguments WRITE setArguments NOTIFY configured)
-  Q_PROPERTY(pellbrook::AppRouter* router READ router WRITE setRouter NOTIFY configured)
   Q_PROPERTY(QString title READ title NOTIFY configured)
   // "loading", "error", "empty" or "ready"
   Q_PROPERTY(QString status READ status NOTIFY changed)
@@ -40,18 +33,16 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(bool deleteConfirmationOpen READ deleteConfirmationOpen NOTIFY deleteConfirmationChanged)
 
  public:
-  explicit AttemptListViewModel(QObject* parent = nullptr);
+  explicit AttemptListPageModel(QObject* parent = nullptr);
   // Tests: a container of their own.
-  AttemptListViewModel(std::shared_ptr<state::Container> container, QString pageName, QVariantMap arguments,
+  AttemptListPageModel(std::shared_ptr<state::Container> container, QString pageName, QVariantMap arguments,
                        AppRouter* router, QObject* parent = nullptr);
-  ~AttemptListViewModel() override;
+  ~AttemptListPageModel() override;
 
   QString pageName() const { return pageName_; }
   void setPageName(const QString& name);
   QVariantMap arguments() const { return arguments_; }
   void setArguments(const QVariantMap& arguments);
-  AppRouter* router() const { return router_; }
-  void setRouter(AppRouter* router);
 
   AttemptListKey key() const;
   QString title() const { return key().name; }
@@ -84,14 +75,16 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   // The deletion itself, once confirmed; ends with a snack-bar text.
   void deleteAttempt(const QString& examId);
 
-  void classBegin() override {}
-  void componentComplete() override;
-
  signals:
   void configured();
   void changed();
   void snackBar(const QString& text);
   void deleteConfirmationChanged();
+
+ protected:
+  void pageReady() override { connectNotifier(); }
+  // The open confirmation is about the previous user's attempt.
+  void signedInUserChanged() override { cancelDelete(); }
 
  private:
   void connectNotifier();
@@ -103,12 +96,8 @@ class AttemptListViewModel : public QObject, public QQmlParserStatus {
   QCoro::Task<> watchUploads();
   QCoro::Task<> countSetAside();
 
-  std::shared_ptr<state::Container> container_;
   QString pageName_;
   QVariantMap arguments_;
-  QPointer<AppRouter> router_;
-  std::vector<state::Subscription> subscriptions_;
-  bool completed_ = false;
   QString pendingDelete_;  // the attempt the open confirmation is about
   std::shared_ptr<AnswerOutbox> outbox_;
   QMetaObject::Connection outboxConnection_;

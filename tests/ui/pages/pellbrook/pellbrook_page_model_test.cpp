@@ -1,4 +1,4 @@
-#include "ui/pages/pellbrook/pellbrook_page_view_model.h"
+#include "ui/pages/pellbrook/pellbrook_page_model.h"
 
 #include <QSignalSpy>
 
@@ -20,11 +20,11 @@ namespace {
 // The pager as the page lays it out, without its view: it shows a requested
 // page at once and reports it once the test lets it settle.
 struct FakePager {
-  PellbrookPageViewModel& vm;
+  PellbrookPageModel& vm;
   PracticeQuestionPagerState state;
   QList<std::pair<int, bool>> moves;  // (page, animated)
 
-  explicit FakePager(PellbrookPageViewModel& model) : vm(model) {
+  explicit FakePager(PellbrookPageModel& model) : vm(model) {
     state.setFrameScheduler([](std::function<void()>) {});  // reports come from settle()
     state.setItemCount(vm.questions()->count());
     state.setCurrentIndex(vm.currentIndex());
@@ -46,7 +46,7 @@ struct FakePager {
   }
 };
 
-class PellbrookPageViewModelTest : public test::PracticeSessionFixture {
+class PellbrookPageModelTest : public test::PracticeSessionFixture {
  protected:
   void SetUp() override {
     PracticeSessionFixture::SetUp();
@@ -68,10 +68,10 @@ class PellbrookPageViewModelTest : public test::PracticeSessionFixture {
 
   // The practice page of `location`, as the router shows it; its set loaded
   // (and, unless `recordNeeded` is false, its practice record made).
-  PellbrookPageViewModel& openPage(const QString& location, const QVariant& extra = {}, bool recordNeeded = true) {
+  PellbrookPageModel& openPage(const QString& location, const QVariant& extra = {}, bool recordNeeded = true) {
     router->go(location, extra);
     EXPECT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage"));
-    pages.push_back(std::make_unique<PellbrookPageViewModel>(shared, router->visiblePage().arguments, router.get(),
+    pages.push_back(std::make_unique<PellbrookPageModel>(shared, router->visiblePage().arguments, router.get(),
                                                             router->visibleEntryId()));
     auto& vm = *pages.back();
     vm.setFrameScheduler(frames.scheduler());
@@ -81,11 +81,11 @@ class PellbrookPageViewModelTest : public test::PracticeSessionFixture {
     return vm;
   }
 
-  PellbrookPageViewModel& openChapter() {
+  PellbrookPageModel& openChapter() {
     return openPage(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E7%AC%AC%E4%B8%80%E7%AB%A0"));
   }
 
-  PellbrookPageViewModel& openDaily() {
+  PellbrookPageModel& openDaily() {
     return openPage(QStringLiteral("/daily_practice/do"),
                     QVariantMap{{"subjectId", "s1"},
                                 {"objectName", "每日打卡"},
@@ -95,13 +95,13 @@ class PellbrookPageViewModelTest : public test::PracticeSessionFixture {
   }
 
   // Answers the current question and waits until the answer went its way.
-  void answerCurrent(PellbrookPageViewModel& vm, const QString& keys) {
+  void answerCurrent(PellbrookPageModel& vm, const QString& keys) {
     test::waitFor(vm.answer(vm.currentIndex(), keys));
   }
 
   // Both daily questions answered right; the settlement is refused meanwhile
   // so that the set stays open.
-  void answerWholeDailySet(PellbrookPageViewModel& vm) {
+  void answerWholeDailySet(PellbrookPageModel& vm) {
     const Json ok = practice->dailyReply;
     practice->dailyReply = Json{{"code", 1}, {"msg", "结算服务繁忙"}};
     answerCurrent(vm, "B");
@@ -113,7 +113,7 @@ class PellbrookPageViewModelTest : public test::PracticeSessionFixture {
 
   std::shared_ptr<state::Container> shared;
   std::unique_ptr<AppRouter> router;
-  std::vector<std::unique_ptr<PellbrookPageViewModel>> pages;
+  std::vector<std::unique_ptr<PellbrookPageModel>> pages;
   test::ManualFrames frames;
 };
 
@@ -137,15 +137,15 @@ TEST(PellbrookPageParams, ComeFromTheScreenArgumentsAndAnExamIdResumes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const PellbrookParams p = PellbrookPageViewModel::paramsFromArguments(c.arguments);
+    const PellbrookParams p = PellbrookPageModel::paramsFromArguments(c.arguments);
     EXPECT_EQ(p.loadState, c.loadState);
     EXPECT_EQ(p.examId, c.examId);
     EXPECT_EQ(p.subjectId, QStringLiteral("s1"));
     EXPECT_EQ(p.action, QStringLiteral("chapter"));
   }
   // dayKey is no part of the session: two days' screens of one set meet the same session.
-  EXPECT_EQ(PellbrookPageViewModel::paramsFromArguments(with({{"dayKey", "a"}})),
-            PellbrookPageViewModel::paramsFromArguments(with({{"dayKey", "b"}})));
+  EXPECT_EQ(PellbrookPageModel::paramsFromArguments(with({{"dayKey", "a"}})),
+            PellbrookPageModel::paramsFromArguments(with({{"dayKey", "b"}})));
 }
 
 TEST(PellbrookPageSettings, FontSizeMovesInTenthsBetween80And200Percent) {
@@ -160,16 +160,16 @@ TEST(PellbrookPageSettings, FontSizeMovesInTenthsBetween80And200Percent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    const double snapped = PellbrookPageViewModel::snapFontMultiple(c.in);
+    const double snapped = PellbrookPageModel::snapFontMultiple(c.in);
     EXPECT_DOUBLE_EQ(snapped, c.snapped);
-    EXPECT_EQ(PellbrookPageViewModel::fontPercentOf(snapped), QString::fromLatin1(c.percent));
+    EXPECT_EQ(PellbrookPageModel::fontPercentOf(snapped), QString::fromLatin1(c.percent));
   }
 }
 
-TEST_F(PellbrookPageViewModelTest, NothingLoadsBeforeTheRouteHasSlidIn) {
+TEST_F(PellbrookPageModelTest, NothingLoadsBeforeTheRouteHasSlidIn) {
   router->go(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice"));
   RouteLifecycle lifecycle;
-  PellbrookPageViewModel vm(shared, router->visiblePage().arguments, router.get(), router->visibleEntryId());
+  PellbrookPageModel vm(shared, router->visiblePage().arguments, router.get(), router->visibleEntryId());
   vm.setRoute(&lifecycle);
   QTest::qWait(100);
   EXPECT_FALSE(vm.routeReady());
@@ -185,7 +185,7 @@ TEST_F(PellbrookPageViewModelTest, NothingLoadsBeforeTheRouteHasSlidIn) {
   EXPECT_TRUE(test::waitUntil([&] { return !server->requests(QStringLiteral("/v1/exams/exam/create")).isEmpty(); }));
 }
 
-TEST_F(PellbrookPageViewModelTest, NextPressedTwiceMovesOnePageAndThePagerDoesNotEcho) {
+TEST_F(PellbrookPageModelTest, NextPressedTwiceMovesOnePageAndThePagerDoesNotEcho) {
   auto& vm = openChapter();
   FakePager pager(vm);
   EXPECT_FALSE(vm.canGoPrevious());
@@ -215,7 +215,7 @@ TEST_F(PellbrookPageViewModelTest, NextPressedTwiceMovesOnePageAndThePagerDoesNo
 
 // On a busy machine the frame after a settled page may come only after the
 // user pressed next again: the pager keeps going where it was last sent.
-TEST_F(PellbrookPageViewModelTest, APageSettledBeforeALateFrameDoesNotPullThePagerBack) {
+TEST_F(PellbrookPageModelTest, APageSettledBeforeALateFrameDoesNotPullThePagerBack) {
   auto& vm = openChapter();
   FakePager pager(vm);
   vm.next();
@@ -230,7 +230,7 @@ TEST_F(PellbrookPageViewModelTest, APageSettledBeforeALateFrameDoesNotPullThePag
   EXPECT_EQ(pager.moves.size(), 2);
 }
 
-TEST_F(PellbrookPageViewModelTest, TheAnswerCardClosesAndJumpsWithoutAnimation) {
+TEST_F(PellbrookPageModelTest, TheAnswerCardClosesAndJumpsWithoutAnimation) {
   auto& vm = openChapter();
   FakePager pager(vm);
   vm.toggleAnswerCard();
@@ -254,7 +254,7 @@ TEST_F(PellbrookPageViewModelTest, TheAnswerCardClosesAndJumpsWithoutAnimation) 
   EXPECT_EQ(vm.currentIndex(), 0);
 }
 
-TEST_F(PellbrookPageViewModelTest, AnswersReachTheListModelAndTheCard) {
+TEST_F(PellbrookPageModelTest, AnswersReachTheListModelAndTheCard) {
   auto& vm = openChapter();
   QSignalSpy resets(vm.questions(), &QAbstractItemModel::modelReset);
   answerCurrent(vm, "A");  // q1's right key is B
@@ -270,7 +270,7 @@ TEST_F(PellbrookPageViewModelTest, AnswersReachTheListModelAndTheCard) {
   EXPECT_FALSE(vm.questions()->questionAt(2)["isAnswered"].toBool());
 }
 
-TEST_F(PellbrookPageViewModelTest, BackPopsOnceAndTheFirstRouteGoesHome) {
+TEST_F(PellbrookPageModelTest, BackPopsOnceAndTheFirstRouteGoesHome) {
   struct Case {
     const char* name;
     QString location;
@@ -288,13 +288,13 @@ TEST_F(PellbrookPageViewModelTest, BackPopsOnceAndTheFirstRouteGoesHome) {
     SCOPED_TRACE(c.name);
     auto& vm = openPage(c.location, c.extra);
     ASSERT_FALSE(vm.backInProgress());
-    router->back();  // any pop of the page goes through the view-model
+    router->back();  // any pop of the page goes through the page model
     ASSERT_TRUE(test::waitUntil([&] { return router->location() == c.after; }));
     EXPECT_TRUE(vm.backInProgress()) << "the screen is leaving";
   }
 }
 
-TEST_F(PellbrookPageViewModelTest, ASecondBackWhileTheFirstSettlesIsIgnored) {
+TEST_F(PellbrookPageModelTest, ASecondBackWhileTheFirstSettlesIsIgnored) {
   auto& vm = openDaily();
   answerWholeDailySet(vm);
   practice->dailyDelayMs = 200;
@@ -305,7 +305,7 @@ TEST_F(PellbrookPageViewModelTest, ASecondBackWhileTheFirstSettlesIsIgnored) {
   EXPECT_EQ(server->requests(QStringLiteral("/v1/daily-practice/complete")).size(), 1);
 }
 
-TEST_F(PellbrookPageViewModelTest, BackOnAFullyAnsweredDailySetOpensItsResult) {
+TEST_F(PellbrookPageModelTest, BackOnAFullyAnsweredDailySetOpensItsResult) {
   auto& vm = openDaily();
   answerWholeDailySet(vm);
   EXPECT_TRUE(vm.dailyFooterShown());
@@ -324,9 +324,9 @@ TEST_F(PellbrookPageViewModelTest, BackOnAFullyAnsweredDailySetOpensItsResult) {
   EXPECT_TRUE(test::waitUntil([&] { return !vm.backInProgress() && !vm.dailyActionBusy(); }));
 }
 
-TEST_F(PellbrookPageViewModelTest, AFailedUploadIsAMessageAndThePagerStays) {
+TEST_F(PellbrookPageModelTest, AFailedUploadIsAMessageAndThePagerStays) {
   auto& vm = openDaily();
-  QSignalSpy messages(&vm, &PellbrookPageViewModel::message);
+  QSignalSpy messages(&vm, &PellbrookPageModel::message);
   practice->offline = true;
   answerCurrent(vm, "B");
   EXPECT_EQ(vm.bodyState(), "ready");
@@ -338,7 +338,7 @@ TEST_F(PellbrookPageViewModelTest, AFailedUploadIsAMessageAndThePagerStays) {
 
 // An answer kept on this computer shows as not yet saved on its page, its
 // answer-card cell and in the app bar, until the server has it.
-TEST_F(PellbrookPageViewModelTest, ThePendingMarkerAppearsOfflineAndClearsOnDelivery) {
+TEST_F(PellbrookPageModelTest, ThePendingMarkerAppearsOfflineAndClearsOnDelivery) {
   auto& vm = openChapter();
   practice->offline = true;
   answerCurrent(vm, "B");
@@ -359,7 +359,7 @@ TEST_F(PellbrookPageViewModelTest, ThePendingMarkerAppearsOfflineAndClearsOnDeli
   EXPECT_EQ(practice->answerIds.size(), 1);
 }
 
-TEST_F(PellbrookPageViewModelTest, RefusedAnswersShowALineAndRetrySendsThem) {
+TEST_F(PellbrookPageModelTest, RefusedAnswersShowALineAndRetrySendsThem) {
   auto& vm = openChapter();
   auto box = test::waitFor(state::awaitFuture(*shared, answerOutboxProvider));
   practice->refuseAnswers = true;
@@ -376,7 +376,7 @@ TEST_F(PellbrookPageViewModelTest, RefusedAnswersShowALineAndRetrySendsThem) {
   EXPECT_EQ(vm.questions()->questionAt(0)["uploadPending"], false);
 }
 
-TEST_F(PellbrookPageViewModelTest, AnUnwritableQueueStillSendsTheAnswerAndTheScreenSaysSo) {
+TEST_F(PellbrookPageModelTest, AnUnwritableQueueStillSendsTheAnswerAndTheScreenSaysSo) {
   test::waitFor(userDb->run([](SqliteConnection& c) {
     c.executeScript(QStringLiteral("CREATE TRIGGER refuse_outbox BEFORE INSERT ON answer_outbox "
                                    "BEGIN SELECT RAISE(FAIL, 'database disk image is malformed'); END;"));
@@ -391,7 +391,7 @@ TEST_F(PellbrookPageViewModelTest, AnUnwritableQueueStillSendsTheAnswerAndTheScr
 
 // A saved attempt that could not be read offers 重试 (read it again) and
 // 重新开始 (a new attempt; the saved one stays as it is).
-TEST_F(PellbrookPageViewModelTest, AFailedResumeOffersBothChoicesAndEachDoesWhatItSays) {
+TEST_F(PellbrookPageModelTest, AFailedResumeOffersBothChoicesAndEachDoesWhatItSays) {
   struct Case {
     const char* name;
     const char* examId;
@@ -427,7 +427,7 @@ TEST_F(PellbrookPageViewModelTest, AFailedResumeOffersBothChoicesAndEachDoesWhat
   }
 }
 
-TEST_F(PellbrookPageViewModelTest, AFailedLoadFillsTheBody) {
+TEST_F(PellbrookPageModelTest, AFailedLoadFillsTheBody) {
   practice->offline = true;
   practice->serveDetail(QStringLiteral("e404"));
   auto& vm = openPage(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=e404"), {}, false);
@@ -437,11 +437,11 @@ TEST_F(PellbrookPageViewModelTest, AFailedLoadFillsTheBody) {
   EXPECT_FALSE(vm.canGoNext());
 }
 
-TEST_F(PellbrookPageViewModelTest, ADailySetWhoseSettlementKeepsFailingCanBeLeft) {
+TEST_F(PellbrookPageModelTest, ADailySetWhoseSettlementKeepsFailingCanBeLeft) {
   auto& vm = openDaily();
   answerWholeDailySet(vm);
   practice->dailyReply = Json{{"code", 1}, {"msg", "结算服务繁忙"}};
-  QSignalSpy messages(&vm, &PellbrookPageViewModel::message);
+  QSignalSpy messages(&vm, &PellbrookPageModel::message);
 
   test::waitFor(vm.handleBackNavigation());
   EXPECT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage")) << "the first back tries to settle";
@@ -456,7 +456,7 @@ TEST_F(PellbrookPageViewModelTest, ADailySetWhoseSettlementKeepsFailingCanBeLeft
   EXPECT_EQ(answered, 2) << "both answers are on the server";
 }
 
-TEST_F(PellbrookPageViewModelTest, AFilledLastEssayHoldsBackUntilSubmitted) {
+TEST_F(PellbrookPageModelTest, AFilledLastEssayHoldsBackUntilSubmitted) {
   auto& vm = openPage(QStringLiteral("/daily_practice/do"),
                       QVariantMap{{"subjectId", "s1"},
                                   {"questionIds", QStringList{"q1", "q3"}},
@@ -465,7 +465,7 @@ TEST_F(PellbrookPageViewModelTest, AFilledLastEssayHoldsBackUntilSubmitted) {
   ASSERT_EQ(vm.currentIndex(), 1);
   EXPECT_EQ(vm.dailyFooterButtonText(), "提交并完成");
   EXPECT_FALSE(vm.dailyFooterButtonEnabled());
-  QSignalSpy messages(&vm, &PellbrookPageViewModel::message);
+  QSignalSpy messages(&vm, &PellbrookPageModel::message);
 
   vm.setEssayAnswers(1, {QVariantMap{{"index", 0}, {"answer", "我的回答"}}});
   EXPECT_TRUE(vm.dailyFooterButtonEnabled());
@@ -479,7 +479,7 @@ TEST_F(PellbrookPageViewModelTest, AFilledLastEssayHoldsBackUntilSubmitted) {
   EXPECT_EQ(router->visiblePage().page, QStringLiteral("DailyPracticePage")) << "an unfinished set may be left";
 }
 
-TEST_F(PellbrookPageViewModelTest, LeavingAfterAForcedLogoutClearsTheSession) {
+TEST_F(PellbrookPageModelTest, LeavingAfterAForcedLogoutClearsTheSession) {
   auto& vm = openChapter();
   auto auth = shared->read(authStateProvider);
   auth->enterWillLogout(QStringLiteral("kicked"));

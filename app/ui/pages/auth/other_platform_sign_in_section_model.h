@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,8 +17,8 @@
 
 #include "core/auth/external_auth.h"
 #include "core/auth/vendor_login.h"
-#include "core/state/container.h"
 #include "core/wechat/wechat_sdk.h"
+#include "ui/page_model/page_model.h"
 
 namespace pellbrook {
 
@@ -34,7 +33,7 @@ struct AppleLoginCredentialData {
 // The login page's sign-in with other platforms' accounts (WeChat, Apple, the
 // phone maker's account, Huawei quick sign-in) and its account-binding mode
 // for a signed-in user. On a desktop system none of it is shown or started.
-class OtherPlatformSignInViewModel : public QObject {
+class OtherPlatformSignInSectionModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
   // "android", "ios", "ohos", "windows", "macos" or "linux".
@@ -72,15 +71,16 @@ class OtherPlatformSignInViewModel : public QObject {
     std::chrono::milliseconds wechatLaunchTimeout{10000};
     std::chrono::milliseconds wechatAnswerTimeout{30000};
 
-    // This build's: the process-wide WeChat handle and platform stand-ins.
-    static Collaborators defaults(std::shared_ptr<state::Container> container);
+    // This build's: the process-wide WeChat handle and platform stand-ins;
+    // `container` is asked for the section's container when it is needed.
+    static Collaborators defaults(std::function<std::shared_ptr<state::Container>()> container);
   };
 
-  explicit OtherPlatformSignInViewModel(QObject* parent = nullptr);
+  explicit OtherPlatformSignInSectionModel(QObject* parent = nullptr);
   // Tests: a container, a platform and collaborators of their own.
-  OtherPlatformSignInViewModel(std::shared_ptr<state::Container> container, QString platform,
+  OtherPlatformSignInSectionModel(std::shared_ptr<state::Container> container, QString platform,
                                Collaborators collaborators, QObject* parent = nullptr);
-  ~OtherPlatformSignInViewModel() override;
+  ~OtherPlatformSignInSectionModel() override;
 
   // The platform of the running system.
   static QString currentPlatform();
@@ -140,6 +140,7 @@ class OtherPlatformSignInViewModel : public QObject {
   void finishSuccessfulLogin(const QVariant& popResult);
 
  private:
+  void subscribeToWechat();
   void setLoading(bool loading);
   void clearWechatFlow();
   void startWechatAuthTimeout();
@@ -151,7 +152,6 @@ class OtherPlatformSignInViewModel : public QObject {
   QCoro::Task<bool> withWechatRecovery(std::function<QCoro::Task<bool>()> call);
   QCoro::Task<> signInWithWechat(QString code);
 
-  std::shared_ptr<state::Container> container_;
   QString platform_;
   Collaborators collaborators_;
   bool pageLoading_ = false;

@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,10 +12,8 @@
 #include <QCoro/QCoroTask>
 
 #include "core/platform/frame_scheduler.h"
-#include "core/state/container.h"
 #include "data/models/daily_practice_completion.h"
-#include "ui/navigation/app_router.h"
-#include "ui/navigation/route_transition.h"
+#include "ui/page_model/page_model.h"
 #include "ui/pages/pellbrook/pellbrook_params.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
 #include "ui/pages/pellbrook/practice_daily_finish.h"
@@ -38,13 +33,10 @@ QCoro::Task<> finishExpiredSessionCleanup(QCoro::Task<> invalidation, std::funct
 // current question, the bottom bar, settings, back handling and the daily
 // check-in finish (pellbrook_page_daily_finish.cpp). PellbrookPage.qml only
 // lays it out.
-class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
+class PellbrookPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(QVariantMap arguments READ arguments WRITE setArguments NOTIFY configured)
-  Q_PROPERTY(pellbrook::AppRouter* router READ router WRITE setRouter NOTIFY configured)
-  Q_PROPERTY(pellbrook::RouteLifecycle* route READ route WRITE setRoute NOTIFY configured)
   // The router's id of this page; pops of it come here instead.
   Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY configured)
 
@@ -89,18 +81,14 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   static constexpr double kMinFontMultiple = 0.8;
   static constexpr double kMaxFontMultiple = 2.0;
 
-  explicit PellbrookPageViewModel(QObject* parent = nullptr);
+  explicit PellbrookPageModel(QObject* parent = nullptr);
   // Tests: a container of their own.
-  PellbrookPageViewModel(std::shared_ptr<state::Container> container, QVariantMap arguments, AppRouter* router,
+  PellbrookPageModel(std::shared_ptr<state::Container> container, QVariantMap arguments, AppRouter* router,
                          int entryId = 0, QObject* parent = nullptr);
-  ~PellbrookPageViewModel() override;
+  ~PellbrookPageModel() override;
 
   QVariantMap arguments() const { return arguments_; }
   void setArguments(const QVariantMap& arguments);
-  AppRouter* router() const { return router_; }
-  void setRouter(AppRouter* router);
-  RouteLifecycle* route() const { return route_; }
-  void setRoute(RouteLifecycle* route);
   int entryId() const { return entryId_; }
   void setEntryId(int id);
 
@@ -193,8 +181,6 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   QCoro::Task<bool> maybeHandleDailyPracticeExit();
   QVariantMap dailyPracticeResultExtra(const DailyPracticeCompletion& completion) const;
 
-  void classBegin() override {}
-  void componentComplete() override;
 
   // "After the next frame" (tests drive it by hand).
   void setFrameScheduler(FrameScheduler scheduler) { frames_ = std::move(scheduler); }
@@ -204,6 +190,10 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   void changed();
   // A snack-bar message; it replaces the one shown now.
   void message(const QString& text);
+
+ protected:
+  void pageReady() override;
+  void routerReplaced(AppRouter* previous) override;
 
  private:
   // A session error as the user reads it: the state-error prefix is no part of the message.
@@ -230,12 +220,8 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   QCoro::Task<> toggleFavoriteTask();
   void setBusy(bool busy);
 
-  std::shared_ptr<state::Container> container_;
   QVariantMap arguments_;
-  QPointer<AppRouter> router_;
-  QPointer<RouteLifecycle> route_;
   int entryId_ = 0;
-  bool completed_ = false;
   bool started_ = false;
   bool routeReady_ = false;
   std::optional<PellbrookParams> params_;
@@ -243,7 +229,6 @@ class PellbrookPageViewModel : public QObject, public QQmlParserStatus {
   // The session's member of the provider family, made once: every property
   // read goes through it.
   std::optional<std::remove_cvref_t<decltype(pellbrookProvider)>::Member> sessionProvider_;
-  std::vector<state::Subscription> subscriptions_;
   PracticeQuestionListModel questions_;
   PracticePageController pageController_;
   FrameScheduler frames_;

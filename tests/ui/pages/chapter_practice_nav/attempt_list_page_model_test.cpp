@@ -1,4 +1,4 @@
-#include "ui/pages/chapter_practice_nav/attempt_list_view_model.h"
+#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST(AttemptListLocations, ThePracticePageGetsTheItemAndTheNameBack) {
       SCOPED_TRACE(std::string(c.page) + " " + name.toStdString());
       QVariantMap arguments = c.arguments;
       arguments.insert(QString::fromLatin1(c.nameKey), name);
-      AttemptListViewModel vm(nullptr, QString::fromLatin1(c.page), arguments, nullptr);
+      AttemptListPageModel vm(nullptr, QString::fromLatin1(c.page), arguments, nullptr);
       const QString item = arguments.value(QString::fromLatin1(c.itemKey)).toString();
       // The past papers' practice route reads its subject and name from the extra.
       const QVariantMap extra{{"subjectId", "s1"}, {"paperName", name}};

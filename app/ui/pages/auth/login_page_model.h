@@ -11,7 +11,7 @@ namespace pellbrook {
 
 // The sign-in page: phone number and password, remembered between openings,
 // with the guest session's fallback of binding the number to the guest account.
-class LoginViewModel : public pellbrook::AuthPageModel {
+class LoginPageModel : public pellbrook::AuthPageModel {
   Q_OBJECT
   QML_ELEMENT
   // The route's arguments: "timeoutsMs" (the first is the sign-in limit).
@@ -27,8 +27,8 @@ class LoginViewModel : public pellbrook::AuthPageModel {
   static constexpr std::chrono::milliseconds kDefaultSignInTimeout{20000};
   static inline const QString kSignedInLocation = QStringLiteral("/pdf-resources");
 
-  explicit LoginViewModel(QObject* parent = nullptr);
-  LoginViewModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
+  explicit LoginPageModel(QObject* parent = nullptr);
+  LoginPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
   QVariantMap arguments() const { return arguments_; }
   void setArguments(const QVariantMap& arguments);

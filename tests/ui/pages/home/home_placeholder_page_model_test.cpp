@@ -1,4 +1,4 @@
-#include "ui/pages/home/home_placeholder_view_model.h"
+#include "ui/pages/home/home_placeholder_page_model.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -15,6 +15,7 @@
 #include "support/account_page_fixture.h"
 #include "support/data_folder_fixture.h"
 #include "support/quick_items.h"
+#include "ui/page_model/page_scope.h"
 
 namespace pellbrook {
 namespace {
@@ -36,9 +37,9 @@ class HomePlaceholderTest : public test::AccountPageTest {
     });
   }
 
-  std::unique_ptr<HomePlaceholderViewModel> openHome() {
-    auto vm = std::make_unique<HomePlaceholderViewModel>(container, router.get());
-    QObject::connect(vm.get(), &HomePlaceholderViewModel::message, vm.get(),
+  std::unique_ptr<HomePlaceholderPageModel> openHome() {
+    auto vm = std::make_unique<HomePlaceholderPageModel>(container, router.get());
+    QObject::connect(vm.get(), &HomePlaceholderPageModel::message, vm.get(),
                      [this](const QString& text) { messages << text; });
     return vm;
   }
@@ -67,8 +68,8 @@ TEST_F(HomePlaceholderTest, OpensOnlyTheAccountPagesItOffers) {
     QString location;
     bool opens;
   } cases[] = {
-      {HomePlaceholderViewModel::kLogin, true},          {HomePlaceholderViewModel::kRegister, true},
-      {HomePlaceholderViewModel::kEditProfile, true},    {HomePlaceholderViewModel::kChangePassword, true},
+      {HomePlaceholderPageModel::kLogin, true},          {HomePlaceholderPageModel::kRegister, true},
+      {HomePlaceholderPageModel::kEditProfile, true},    {HomePlaceholderPageModel::kChangePassword, true},
       {QStringLiteral("/account_deletion"), false},       {QStringLiteral(""), false},
   };
   for (const auto& c : cases) {
@@ -100,8 +101,10 @@ TEST_F(HomePlaceholderTest, ThePageListsTheSubjectsAndATapOpensTheChapters) {
       "INSERT INTO Subject (id, name, orderNum) VALUES ('rs', '中级 软件设计师', 1), ('wg', '中级 网络工程师', 2);"));
   AppBootstrap bootstrap(prefs, eventLoopFrameScheduler(), {});
   AppRouter* router = bootstrap.router();
+  PageScope scope(bootstrap.sharedContainer(), bootstrap.router());
   QQmlApplicationEngine engine;
   configureQmlEngine(engine);
+  PageScope::install(engine.rootContext(), &scope);
   QStringList warnings;
   QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
     for (const auto& w : list) warnings << w.toString();

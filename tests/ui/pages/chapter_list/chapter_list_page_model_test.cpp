@@ -1,4 +1,4 @@
-#include "ui/pages/chapter_list/chapter_list_view_model.h"
+#include "ui/pages/chapter_list/chapter_list_page_model.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@ using test::ScriptedReply;
 
 const QString kFlat = QStringLiteral("/v1/chapters/list-flat");
 
-class ChapterListViewModelTest : public test::ApiTestFixture {
+class ChapterListPageModelTest : public test::ApiTestFixture {
  protected:
   void SetUp() override {
     ApiTestFixture::SetUp();
     storeTokens(server->issueTokens(), true);
     auto init = std::shared_ptr<InitApiService>(new InitApiService(*client));
     container = std::make_shared<state::Container>(std::vector<state::Override>{
-        state::overrideWithValue(sharedPreferencesProvider, prefs),
+        state::overrideWithValue(sharedPreferencesProvider, prefs), fixedUserDataOwner(),
         initApiServiceProvider.overrideWith([init](state::Ref&) { return init; })});
   }
   void TearDown() override {
@@ -44,9 +44,9 @@ Json chapter(const char* id, qint64 count, qint64 done) {
               {"accuracy", 62.25}, {"order", nullptr}};
 }
 
-TEST_F(ChapterListViewModelTest, ARefusedListIsAnErrorWithRetryNotAnEmptyCatalogue) {
+TEST_F(ChapterListPageModelTest, ARefusedListIsAnErrorWithRetryNotAnEmptyCatalogue) {
   scriptFlat(Json{{"success", false}, {"msg", "服务维护中"}});
-  ChapterListViewModel vm(container, "s1", &router);
+  ChapterListPageModel vm(container, "s1", &router);
   ASSERT_TRUE(test::waitUntil([&] { return vm.status() != "loading"; }));
   EXPECT_EQ(vm.status(), QStringLiteral("error"));
   EXPECT_TRUE(vm.errorText().contains(QStringLiteral("服务维护中")));
@@ -64,9 +64,9 @@ TEST_F(ChapterListViewModelTest, ARefusedListIsAnErrorWithRetryNotAnEmptyCatalog
   ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "empty"; }));
 }
 
-TEST_F(ChapterListViewModelTest, StatisticsAreFetchedAgainWhenTheUserComesBack) {
+TEST_F(ChapterListPageModelTest, StatisticsAreFetchedAgainWhenTheUserComesBack) {
   scriptFlat(Json{{"success", true}, {"data", Json::array({chapter("1", 10, 4)})}});
-  ChapterListViewModel vm(container, "s1", &router);
+  ChapterListPageModel vm(container, "s1", &router);
   ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "ready"; }));
 
   vm.openChapter("1", "第 1 章");

@@ -1,4 +1,4 @@
-#include "ui/pages/auth/register_view_model.h"
+#include "ui/pages/auth/register_page_model.h"
 
 #include <QVariantMap>
 
@@ -18,36 +18,36 @@ CodeFormModel::Texts registerTexts() {
 
 }  // namespace
 
-RegisterViewModel::RegisterViewModel(QObject* parent) : CodeFormModel(registerTexts(), parent) {}
+RegisterPageModel::RegisterPageModel(QObject* parent) : CodeFormModel(registerTexts(), parent) {}
 
-RegisterViewModel::RegisterViewModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
+RegisterPageModel::RegisterPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
     : CodeFormModel(registerTexts(), std::move(container), router, parent) {}
 
-void RegisterViewModel::setNickname(const QString& text) {
+void RegisterPageModel::setNickname(const QString& text) {
   if (text == nickname_) return;
   nickname_ = text;
   emit nicknameChanged();
 }
 
-void RegisterViewModel::setAgreed(bool agreed) {
+void RegisterPageModel::setAgreed(bool agreed) {
   if (agreed == agreed_) return;
   agreed_ = agreed;
   emit agreedChanged();
 }
 
-bool RegisterViewModel::validateOwnFields() {
+bool RegisterPageModel::validateOwnFields() {
   nicknameError_ = account_form::checkNotEmpty(nickname_, QStringLiteral("请输入昵称")).value_or(QString());
   emit nicknameErrorChanged();
   return nicknameError_.isEmpty();
 }
 
-bool RegisterViewModel::readyToSubmit() {
+bool RegisterPageModel::readyToSubmit() {
   if (agreed_) return true;
   showMessage(QStringLiteral("请先同意用户协议和隐私政策"));
   return false;
 }
 
-std::function<QCoro::Task<>()> RegisterViewModel::makeCodeRequest(std::shared_ptr<AuthService> service) const {
+std::function<QCoro::Task<>()> RegisterPageModel::makeCodeRequest(std::shared_ptr<AuthService> service) const {
   return [service, phone = phone(), limit = requestTimeout_]() -> QCoro::Task<> {
     if (!service) throw ServiceError(kNoService);
     auto request = service->sendVerificationCode(phone, /*isRegister=*/true);
@@ -56,7 +56,7 @@ std::function<QCoro::Task<>()> RegisterViewModel::makeCodeRequest(std::shared_pt
   };
 }
 
-std::function<QCoro::Task<>()> RegisterViewModel::makeSubmitRequest(std::shared_ptr<AuthService> service) const {
+std::function<QCoro::Task<>()> RegisterPageModel::makeSubmitRequest(std::shared_ptr<AuthService> service) const {
   return [service, phone = phone(), nickname = nickname_, password = password(), code = code(),
           limit = requestTimeout_]() -> QCoro::Task<> {
     if (!service) throw ServiceError(kNoService);
@@ -66,11 +66,11 @@ std::function<QCoro::Task<>()> RegisterViewModel::makeSubmitRequest(std::shared_
   };
 }
 
-void RegisterViewModel::openUserAgreement() { openWebPage(QStringLiteral("用户协议"), AgreementLinks::agreementUrl()); }
+void RegisterPageModel::openUserAgreement() { openWebPage(QStringLiteral("用户协议"), AgreementLinks::agreementUrl()); }
 
-void RegisterViewModel::openPrivacyPolicy() { openWebPage(QStringLiteral("隐私政策"), AgreementLinks::privacyUrl()); }
+void RegisterPageModel::openPrivacyPolicy() { openWebPage(QStringLiteral("隐私政策"), AgreementLinks::privacyUrl()); }
 
-void RegisterViewModel::openWebPage(const QString& title, const QUrl& url) {
+void RegisterPageModel::openWebPage(const QString& title, const QUrl& url) {
   if (!router()) return;
   router()->push(QStringLiteral("/webview"),
                  QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("url"), url.toString()}});

@@ -1,29 +1,22 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
-#include <vector>
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/container.h"
-#include "ui/navigation/app_router.h"
+#include "ui/page_model/page_model.h"
 
 namespace pellbrook {
 
 // The start page until the home shell is built: the subjects of the local
 // question bank, each opening its chapter list, and the account's ways in and
 // out, so that every finished page can be reached from the running app.
-class HomePlaceholderViewModel : public QObject, public QQmlParserStatus {
+class HomePlaceholderPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_PROPERTY(pellbrook::AppRouter* router READ router WRITE setRouter NOTIFY routerChanged)
   // Rows {id, name}, ordered as the bank orders them.
   Q_PROPERTY(QVariantList subjects READ subjects NOTIFY subjectsChanged)
   // "loading", "error", "empty" or "ready"
@@ -38,12 +31,10 @@ class HomePlaceholderViewModel : public QObject, public QQmlParserStatus {
   static inline const QString kEditProfile = QStringLiteral("/edit_profile");
   static inline const QString kChangePassword = QStringLiteral("/settings/change_password");
 
-  explicit HomePlaceholderViewModel(QObject* parent = nullptr);
+  explicit HomePlaceholderPageModel(QObject* parent = nullptr);
   // Tests: a container of their own.
-  HomePlaceholderViewModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
+  HomePlaceholderPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
-  AppRouter* router() const { return router_; }
-  void setRouter(AppRouter* router);
   QVariantList subjects() const { return subjects_; }
   QString subjectsStatus() const { return subjectsStatus_; }
   bool signedIn() const { return signedIn_; }
@@ -57,25 +48,21 @@ class HomePlaceholderViewModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void signOut();
   QCoro::Task<> signOutNow();
 
-  void classBegin() override {}
-  void componentComplete() override;
-
  signals:
-  void routerChanged();
   // Separate, so that a change of the user does not rebuild the subject rows.
   void subjectsChanged();
   void accountChanged();
   // A snack-bar text.
   void message(const QString& text);
 
+ protected:
+  void pageReady() override { connectSources(); }
+
  private:
   void connectSources();
   void updateSubjects();
   void updateAccount();
 
-  std::shared_ptr<state::Container> container_;
-  QPointer<AppRouter> router_;
-  std::vector<state::Subscription> subscriptions_;
   QVariantList subjects_;
   QString subjectsStatus_ = QStringLiteral("loading");
   bool signedIn_ = false;

@@ -1,10 +1,9 @@
-#include "ui/pages/chapter_practice_nav/attempt_list_view_model.h"
+#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 
 #include <QDateTime>
 
 #include <utility>
 
-#include "app_bootstrap/app_bootstrap.h"
 #include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
@@ -23,48 +22,29 @@ QString arg(const QVariantMap& arguments, const char* key) { return arguments.va
 
 }  // namespace
 
-AttemptListViewModel::AttemptListViewModel(QObject* parent) : QObject(parent) {}
+AttemptListPageModel::AttemptListPageModel(QObject* parent) : PageModel(parent) {}
 
-AttemptListViewModel::AttemptListViewModel(std::shared_ptr<state::Container> container, QString pageName,
+AttemptListPageModel::AttemptListPageModel(std::shared_ptr<state::Container> container, QString pageName,
                                            QVariantMap arguments, AppRouter* router, QObject* parent)
-    : QObject(parent),
-      container_(std::move(container)),
-      pageName_(std::move(pageName)),
-      arguments_(std::move(arguments)),
-      router_(router) {
-  completed_ = true;
-  connectNotifier();
+    : PageModel(std::move(container), router, parent), pageName_(std::move(pageName)), arguments_(std::move(arguments)) {
+  componentComplete();
 }
 
-void AttemptListViewModel::componentComplete() {
-  if (!container_) {
-    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
-  }
-  completed_ = true;
-  connectNotifier();
-}
-
-void AttemptListViewModel::setPageName(const QString& name) {
+void AttemptListPageModel::setPageName(const QString& name) {
   if (name == pageName_) return;
   pageName_ = name;
   emit configured();
-  if (completed_) connectNotifier();
+  if (isReady()) connectNotifier();
 }
 
-void AttemptListViewModel::setArguments(const QVariantMap& arguments) {
+void AttemptListPageModel::setArguments(const QVariantMap& arguments) {
   if (arguments == arguments_) return;
   arguments_ = arguments;
   emit configured();
-  if (completed_) connectNotifier();
+  if (isReady()) connectNotifier();
 }
 
-void AttemptListViewModel::setRouter(AppRouter* router) {
-  if (router_ == router) return;
-  router_ = router;
-  emit configured();
-}
-
-AttemptListKey AttemptListViewModel::key() const {
+AttemptListKey AttemptListPageModel::key() const {
   if (pageName_ == kPaperPage) {
     return {AttemptItemKind::paper, arg(arguments_, "subjectId"), arg(arguments_, "testPaperId"),
             arg(arguments_, "paperName")};
@@ -76,26 +56,26 @@ AttemptListKey AttemptListViewModel::key() const {
   return {AttemptItemKind::chapter, arg(arguments_, "subjectId"), arg(arguments_, "chapterId"), arg(arguments_, "name")};
 }
 
-std::shared_ptr<AttemptListNotifier> AttemptListViewModel::notifier() const {
-  if (!container_ || container_->isDisposed() || pageName_.isEmpty()) return nullptr;
-  return container_->read(attemptListProvider(key()));
+std::shared_ptr<AttemptListNotifier> AttemptListPageModel::notifier() const {
+  if (!hasContainer() || pageName_.isEmpty()) return nullptr;
+  return container()->read(attemptListProvider(key()));
 }
 
 // The page is given its name and its arguments one after the other: only
 // both together name an item, so nothing is read before then.
-void AttemptListViewModel::connectNotifier() {
-  subscriptions_.clear();
-  if (!container_ || container_->isDisposed() || pageName_.isEmpty() || arguments_.isEmpty()) return;
-  subscriptions_.push_back(container_->listen(attemptListProvider(key()), [this](const auto&) { emit changed(); }));
+void AttemptListPageModel::connectNotifier() {
+  stopListening();
+  if (!hasContainer() || pageName_.isEmpty() || arguments_.isEmpty()) return;
+  listenToUserData(attemptListProvider(key()), [this](const auto&) { emit changed(); });
   if (!outbox_) launch(watchUploads(), QStringLiteral("暂存答题记录状态"));
   emit changed();
 }
 
-AttemptListViewModel::~AttemptListViewModel() { QObject::disconnect(outboxConnection_); }
+AttemptListPageModel::~AttemptListPageModel() { QObject::disconnect(outboxConnection_); }
 
-QCoro::Task<> AttemptListViewModel::watchUploads() {
+QCoro::Task<> AttemptListPageModel::watchUploads() {
   auto alive = guardOf(this);
-  auto opening = state::awaitFuture(*container_, answerOutboxProvider);
+  auto opening = state::awaitFuture(*container(), answerOutboxProvider);
   std::shared_ptr<AnswerOutbox> box = co_await opening;
   if (!alive || outbox_) co_return;
   outbox_ = box;
@@ -105,7 +85,7 @@ QCoro::Task<> AttemptListViewModel::watchUploads() {
   co_await counting;
 }
 
-QCoro::Task<> AttemptListViewModel::countSetAside() {
+QCoro::Task<> AttemptListPageModel::countSetAside() {
   auto alive = guardOf(this);
   if (!outbox_) co_return;
   auto box = outbox_;
@@ -116,13 +96,13 @@ QCoro::Task<> AttemptListViewModel::countSetAside() {
   emit changed();
 }
 
-QString AttemptListViewModel::setAsideText() const {
+QString AttemptListPageModel::setAsideText() const {
   return setAside_ > 0 ? QStringLiteral("%1 条作答未能保存到服务器").arg(setAside_) : QString();
 }
 
-void AttemptListViewModel::retryUploads() { launch(retryUploadsTask(), QStringLiteral("重新上传作答")); }
+void AttemptListPageModel::retryUploads() { launch(retryUploadsTask(), QStringLiteral("重新上传作答")); }
 
-QCoro::Task<> AttemptListViewModel::retryUploadsTask() {
+QCoro::Task<> AttemptListPageModel::retryUploadsTask() {
   auto alive = guardOf(this);
   if (!outbox_) co_return;
   auto box = outbox_;
@@ -136,7 +116,7 @@ QCoro::Task<> AttemptListViewModel::retryUploadsTask() {
   }
 }
 
-QString AttemptListViewModel::status() const {
+QString AttemptListPageModel::status() const {
   const auto n = notifier();
   if (!n) return QStringLiteral("loading");
   const AttemptListState& s = n->state();
@@ -147,12 +127,12 @@ QString AttemptListViewModel::status() const {
   return s.exams.empty() ? QStringLiteral("empty") : QStringLiteral("ready");
 }
 
-QString AttemptListViewModel::errorText() const {
+QString AttemptListPageModel::errorText() const {
   const auto n = notifier();
   return n && n->state().error ? *n->state().error : QString();
 }
 
-QVariantList AttemptListViewModel::attempts() const {
+QVariantList AttemptListPageModel::attempts() const {
   QVariantList rows;
   const auto n = notifier();
   if (!n) return rows;
@@ -169,23 +149,23 @@ QVariantList AttemptListViewModel::attempts() const {
   return rows;
 }
 
-QString AttemptListViewModel::emptyTitle() const {
+QString AttemptListPageModel::emptyTitle() const {
   return pageName_ == kPointPage ? QStringLiteral("还没有练习记录") : QStringLiteral("还没有练题记录");
 }
 
-QString AttemptListViewModel::emptyHint() const {
+QString AttemptListPageModel::emptyHint() const {
   return pageName_ == kPointPage ? QStringLiteral("点击下方按钮开始练习") : QStringLiteral("点击下方按钮开始新的练题");
 }
 
-QString AttemptListViewModel::emptyIcon() const {
+QString AttemptListPageModel::emptyIcon() const {
   return pageName_ == kPointPage ? QStringLiteral("lightbulb") : QStringLiteral("history");
 }
 
-QString AttemptListViewModel::startText() const {
+QString AttemptListPageModel::startText() const {
   return pageName_ == kPointPage ? QStringLiteral("开始新练习") : QStringLiteral("开始新练题");
 }
 
-QString AttemptListViewModel::startLocation(qint64 nowMs) const {
+QString AttemptListPageModel::startLocation(qint64 nowMs) const {
   const AttemptListKey k = key();
   // One substitution pass: a second arg() would take the encoded name's
   // escapes ("%2F") for placeholders.
@@ -203,7 +183,7 @@ QString AttemptListViewModel::startLocation(qint64 nowMs) const {
   return {};
 }
 
-QString AttemptListViewModel::continueLocation(const QString& examId) const {
+QString AttemptListPageModel::continueLocation(const QString& examId) const {
   const AttemptListKey k = key();
   switch (k.kind) {
     case AttemptItemKind::chapter:
@@ -218,30 +198,29 @@ QString AttemptListViewModel::continueLocation(const QString& examId) const {
   return {};
 }
 
-QVariant AttemptListViewModel::pageExtra() const {
+QVariant AttemptListPageModel::pageExtra() const {
   if (key().kind != AttemptItemKind::paper) return {};
   return QVariantMap{{QStringLiteral("subjectId"), arg(arguments_, "subjectId")},
                      {QStringLiteral("paperName"), arg(arguments_, "paperName")}};
 }
 
-void AttemptListViewModel::start() {
+void AttemptListPageModel::start() {
   launch(openAndReload(startLocation(AppClock::get().nowMs())), QStringLiteral("开始练题"));
 }
 
-void AttemptListViewModel::continueAttempt(const QString& examId) {
+void AttemptListPageModel::continueAttempt(const QString& examId) {
   launch(openAndReload(continueLocation(examId)), QStringLiteral("继续练题"));
 }
 
-QCoro::Task<> AttemptListViewModel::openAndReload(QString location) {
-  if (!router_) co_return;
+QCoro::Task<> AttemptListPageModel::openAndReload(QString location) {
+  if (!router()) co_return;
   auto alive = guardOf(this);
-  auto pushed = router_->pushForResult(location, pageExtra());
+  auto pushed = router()->pushForResult(location, pageExtra());
   co_await pushed;
   if (!alive) co_return;
   // The paper's statistics in the past-paper list changed with the practice.
-  if (key().kind == AttemptItemKind::paper && container_ && !container_->isDisposed() &&
-      container_->exists(pastPapersProvider)) {
-    launch(container_->read(pastPapersProvider)->refresh(), QStringLiteral("刷新真题列表"));
+  if (key().kind == AttemptItemKind::paper && hasContainer() && container()->exists(pastPapersProvider)) {
+    launch(container()->read(pastPapersProvider)->refresh(), QStringLiteral("刷新真题列表"));
   }
   if (auto n = notifier()) {
     auto reload = n->loadExams();
@@ -249,46 +228,46 @@ QCoro::Task<> AttemptListViewModel::openAndReload(QString location) {
   }
 }
 
-void AttemptListViewModel::review(const QString& examId) {
-  if (!router_) return;
+void AttemptListPageModel::review(const QString& examId) {
+  if (!router()) return;
   const AttemptListKey k = key();
   const char* practiceTitle = k.kind == AttemptItemKind::chapter          ? "章节单题练习"
                               : k.kind == AttemptItemKind::knowledgePoint ? "知识点单题练习"
                                                                           : "真题单题练习";
-  router_->pushPage(QStringLiteral("ExamAttemptReviewPage"),
+  router()->pushPage(QStringLiteral("ExamAttemptReviewPage"),
                 QVariantMap{{QStringLiteral("examId"), examId},
                             {QStringLiteral("title"), k.name},
                             {QStringLiteral("practiceTitle"), QString::fromUtf8(practiceTitle)}});
 }
 
-void AttemptListViewModel::retry() {
+void AttemptListPageModel::retry() {
   if (auto n = notifier()) launch(n->loadExams(), QStringLiteral("重新加载练习记录"));
 }
 
-void AttemptListViewModel::askDelete(const QString& examId) {
+void AttemptListPageModel::askDelete(const QString& examId) {
   if (examId.isEmpty() || examId == pendingDelete_) return;
   pendingDelete_ = examId;
   emit deleteConfirmationChanged();
 }
 
-void AttemptListViewModel::confirmDelete() {
+void AttemptListPageModel::confirmDelete() {
   if (pendingDelete_.isEmpty()) return;
   const QString examId = std::exchange(pendingDelete_, QString());
   emit deleteConfirmationChanged();
   deleteAttempt(examId);
 }
 
-void AttemptListViewModel::cancelDelete() {
+void AttemptListPageModel::cancelDelete() {
   if (pendingDelete_.isEmpty()) return;
   pendingDelete_.clear();
   emit deleteConfirmationChanged();
 }
 
-void AttemptListViewModel::deleteAttempt(const QString& examId) {
+void AttemptListPageModel::deleteAttempt(const QString& examId) {
   launch(runDelete(examId), QStringLiteral("删除练习记录"));
 }
 
-QCoro::Task<> AttemptListViewModel::runDelete(QString examId) {
+QCoro::Task<> AttemptListPageModel::runDelete(QString examId) {
   auto n = notifier();
   if (!n) co_return;
   auto alive = guardOf(this);

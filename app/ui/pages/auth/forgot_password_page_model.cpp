@@ -1,4 +1,4 @@
-#include "ui/pages/auth/forgot_password_view_model.h"
+#include "ui/pages/auth/forgot_password_page_model.h"
 
 #include "core/errors/app_error.h"
 #include "data/services/auth_service.h"
@@ -14,13 +14,13 @@ CodeFormModel::Texts resetTexts() {
 
 }  // namespace
 
-ForgotPasswordViewModel::ForgotPasswordViewModel(QObject* parent) : CodeFormModel(resetTexts(), parent) {}
+ForgotPasswordPageModel::ForgotPasswordPageModel(QObject* parent) : CodeFormModel(resetTexts(), parent) {}
 
-ForgotPasswordViewModel::ForgotPasswordViewModel(std::shared_ptr<state::Container> container, AppRouter* router,
+ForgotPasswordPageModel::ForgotPasswordPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                                  QObject* parent)
     : CodeFormModel(resetTexts(), std::move(container), router, parent) {}
 
-std::function<QCoro::Task<>()> ForgotPasswordViewModel::makeCodeRequest(std::shared_ptr<AuthService> service) const {
+std::function<QCoro::Task<>()> ForgotPasswordPageModel::makeCodeRequest(std::shared_ptr<AuthService> service) const {
   return [service, phone = phone()]() -> QCoro::Task<> {
     if (!service) throw ServiceError(kNoService);
     auto request = service->sendVerificationCode(phone, /*isRegister=*/false);
@@ -28,7 +28,7 @@ std::function<QCoro::Task<>()> ForgotPasswordViewModel::makeCodeRequest(std::sha
   };
 }
 
-std::function<QCoro::Task<>()> ForgotPasswordViewModel::makeSubmitRequest(std::shared_ptr<AuthService> service) const {
+std::function<QCoro::Task<>()> ForgotPasswordPageModel::makeSubmitRequest(std::shared_ptr<AuthService> service) const {
   return [service, phone = phone(), password = password(), code = code()]() -> QCoro::Task<> {
     if (!service) throw ServiceError(kNoService);
     auto request = service->resetPassword(phone, password, code);

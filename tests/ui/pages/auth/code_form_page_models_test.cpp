@@ -5,8 +5,8 @@
 #include "support/qt_printers.h"
 #include "support/recording_analytics_sink.h"
 #include "support/wait.h"
-#include "ui/pages/auth/forgot_password_view_model.h"
-#include "ui/pages/auth/register_view_model.h"
+#include "ui/pages/auth/forgot_password_page_model.h"
+#include "ui/pages/auth/register_page_model.h"
 #include "ui/widgets/gates/agreement_links.h"
 
 namespace pellbrook {
@@ -98,7 +98,7 @@ TEST_F(CodeFormTest, RegisterFieldsAreCheckedOnSubmitOnly) {
        {"", "", "", "", "两次输入的密码不一致"}},
       {"empty password, some confirmation", {"小青", kPhone, "1", "", "x"}, {"", "", "", "请输入密码", "两次输入的密码不一致"}},
   };
-  auto vm = openPage<RegisterViewModel>();
+  auto vm = openPage<RegisterPageModel>();
   for (const Case& c : cases) {
     vm->setNickname(c.fields[0]);
     vm->setPhone(c.fields[1]);
@@ -117,7 +117,7 @@ TEST_F(CodeFormTest, RegisterFieldsAreCheckedOnSubmitOnly) {
 }
 
 TEST_F(CodeFormTest, RegisterNeedsTheAgreementThenSendsEverythingAsTyped) {
-  auto vm = openPage<RegisterViewModel>();
+  auto vm = openPage<RegisterPageModel>();
   // Blanks count as text on these pages.
   vm->setNickname(QStringLiteral("  "));
   fillValidForm(*vm);
@@ -162,7 +162,7 @@ TEST_F(CodeFormTest, AFailedRegistrationKeepsThePageAndSaysWhy) {
     messages.clear();
     analytics->events.clear();
     behaviour[QStringLiteral("/v1/auth/register")] = c.server;
-    auto vm = openPage<RegisterViewModel>();
+    auto vm = openPage<RegisterPageModel>();
     vm->setRequestTimeout(std::chrono::milliseconds(300));
     vm->setNickname(QStringLiteral("小青"));
     fillValidForm(*vm);
@@ -201,7 +201,7 @@ TEST_F(CodeFormTest, TheCodeButtonCountsDownFromSixtyAndAFailureFreesItAtOnce) {
     messages.clear();
     analytics->events.clear();
     behaviour[QStringLiteral("/v1/auth/code/send")] = c.server;
-    auto vm = openPage<RegisterViewModel>();
+    auto vm = openPage<RegisterPageModel>();
     vm->setRequestTimeout(std::chrono::milliseconds(300));
     vm->setPhone(kPhone);
     auto run = vm->sendCodeNow();
@@ -221,7 +221,7 @@ TEST_F(CodeFormTest, TheCodeButtonCountsDownFromSixtyAndAFailureFreesItAtOnce) {
 }
 
 TEST_F(CodeFormTest, ARunningCountdownBlocksASecondRequestUntilItEnds) {
-  auto vm = openPage<ForgotPasswordViewModel>();
+  auto vm = openPage<ForgotPasswordPageModel>();
   vm->setPhone(kPhone);
   test::waitFor(vm->sendCodeNow());
   tickAfter(*vm, 1);
@@ -239,9 +239,9 @@ TEST_F(CodeFormTest, ARunningCountdownBlocksASecondRequestUntilItEnds) {
 }
 
 TEST_F(CodeFormTest, AnEmptyPhoneSendsNoCode) {
-  auto registerPage = openPage<RegisterViewModel>();
+  auto registerPage = openPage<RegisterPageModel>();
   test::waitFor(registerPage->sendCodeNow());
-  auto resetPage = openPage<ForgotPasswordViewModel>();
+  auto resetPage = openPage<ForgotPasswordPageModel>();
   resetPage->setPhone(QString());
   test::waitFor(resetPage->sendCodeNow());
   EXPECT_EQ(messages, (QStringList{"请输入手机号", "请输入手机号"}));
@@ -255,7 +255,7 @@ TEST_F(CodeFormTest, TheResetPageChecksItsFieldsAndSetsTheNewPassword) {
   router.go("/home");
   router.push("/login");
   router.push("/forgot-password");
-  auto vm = openPage<ForgotPasswordViewModel>();
+  auto vm = openPage<ForgotPasswordPageModel>();
   test::waitFor(vm->submitNow());
   EXPECT_EQ((QStringList{vm->phoneError(), vm->codeError(), vm->passwordError(), vm->confirmationError()}),
             (QStringList{"请输入手机号", "请输入验证码", "请输入新密码", "请再次输入新密码"}));
@@ -285,7 +285,7 @@ TEST_F(CodeFormTest, APageClosedWhileItsRequestRunsShowsNothing) {
   behaviour[QStringLiteral("/v1/auth/code/send")] = {QStringLiteral("该手机号已注册"), 200};
   behaviour[QStringLiteral("/v1/auth/register")] = {QString(), 200};
   router.go("/register");
-  auto vm = openPage<RegisterViewModel>();
+  auto vm = openPage<RegisterPageModel>();
   vm->setNickname(QStringLiteral("小青"));
   fillValidForm(*vm);
   vm->setAgreed(true);
@@ -299,14 +299,14 @@ TEST_F(CodeFormTest, APageClosedWhileItsRequestRunsShowsNothing) {
 
 TEST_F(CodeFormTest, TheAgreementLinksOpenTheirWebPages) {
   router.go("/register");
-  auto vm = openPage<RegisterViewModel>();
+  auto vm = openPage<RegisterPageModel>();
   struct Case {
-    void (RegisterViewModel::*open)();
+    void (RegisterPageModel::*open)();
     const char* title;
     QUrl url;
   };
-  for (const Case& c : {Case{&RegisterViewModel::openUserAgreement, "用户协议", AgreementLinks::agreementUrl()},
-                        Case{&RegisterViewModel::openPrivacyPolicy, "隐私政策", AgreementLinks::privacyUrl()}}) {
+  for (const Case& c : {Case{&RegisterPageModel::openUserAgreement, "用户协议", AgreementLinks::agreementUrl()},
+                        Case{&RegisterPageModel::openPrivacyPolicy, "隐私政策", AgreementLinks::privacyUrl()}}) {
     (vm.get()->*c.open)();
     const auto page = router.visiblePage();
     EXPECT_EQ(page.page, "WebViewPage") << c.title;

@@ -1,9 +1,8 @@
-#include "ui/pages/pellbrook/pellbrook_page_view_model.h"
+#include "ui/pages/pellbrook/pellbrook_page_model.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app_bootstrap/app_bootstrap.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/json/json.h"
@@ -21,7 +20,7 @@ const QString kSubmitFallback = QStringLiteral("已完成全部题目，但结�
 
 }  // namespace
 
-QString PellbrookPageViewModel::sessionErrorMessage(QString error) {
+QString PellbrookPageModel::sessionErrorMessage(QString error) {
   static const QString kStatePrefix = QStringLiteral("Bad state: ");
   if (error.startsWith(kStatePrefix)) error.remove(0, kStatePrefix.size());
   return friendlyErrorMessage(error);
@@ -36,85 +35,68 @@ QCoro::Task<> finishExpiredSessionCleanup(QCoro::Task<> invalidation, std::funct
   if (reset) reset();
 }
 
-PellbrookPageViewModel::PellbrookPageViewModel(QObject* parent)
-    : QObject(parent), frames_(eventLoopFrameScheduler()) {}
+PellbrookPageModel::PellbrookPageModel(QObject* parent)
+    : PageModel(parent), frames_(eventLoopFrameScheduler()) {}
 
-PellbrookPageViewModel::PellbrookPageViewModel(std::shared_ptr<state::Container> container, QVariantMap arguments,
+PellbrookPageModel::PellbrookPageModel(std::shared_ptr<state::Container> container, QVariantMap arguments,
                                                AppRouter* router, int entryId, QObject* parent)
-    : QObject(parent),
-      container_(std::move(container)),
+    : PageModel(std::move(container), router, parent),
       arguments_(std::move(arguments)),
-      router_(router),
       entryId_(entryId),
       frames_(eventLoopFrameScheduler()) {
-  completed_ = true;
+  componentComplete();
+}
+
+PellbrookPageModel::~PellbrookPageModel() {
+  if (router()) router()->releasePop(this);
+  stopListening();
+}
+
+void PellbrookPageModel::pageReady() {
   registerPopInterceptor();
   start();
 }
 
-PellbrookPageViewModel::~PellbrookPageViewModel() {
-  if (router_) router_->releasePop(this);
-  subscriptions_.clear();
-}
-
-void PellbrookPageViewModel::componentComplete() {
-  if (!container_) {
-    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
-  }
-  completed_ = true;
-  registerPopInterceptor();
-  start();
-}
-
-void PellbrookPageViewModel::setArguments(const QVariantMap& arguments) {
+void PellbrookPageModel::setArguments(const QVariantMap& arguments) {
   // The screen's fields are given once; a later change would mean another session.
   if (arguments == arguments_ || params_) return;
   arguments_ = arguments;
   emit configured();
 }
 
-void PellbrookPageViewModel::setRouter(AppRouter* router) {
-  if (router_ == router) return;
-  if (router_) router_->releasePop(this);
-  router_ = router;
+void PellbrookPageModel::routerReplaced(AppRouter* previous) {
+  if (previous) previous->releasePop(this);
   registerPopInterceptor();
-  emit configured();
 }
 
-void PellbrookPageViewModel::setRoute(RouteLifecycle* route) {
-  if (route_ == route) return;
-  route_ = route;
-  emit configured();
-}
-
-void PellbrookPageViewModel::setEntryId(int id) {
+void PellbrookPageModel::setEntryId(int id) {
   if (entryId_ == id) return;
   entryId_ = id;
   registerPopInterceptor();
   emit configured();
 }
 
-void PellbrookPageViewModel::registerPopInterceptor() {
-  if (!completed_ || !router_ || entryId_ <= 0) return;
-  QPointer<PellbrookPageViewModel> self(this);
-  router_->interceptPop(entryId_, this, [self] {
+void PellbrookPageModel::registerPopInterceptor() {
+  if (!isReady() || !router() || entryId_ <= 0) return;
+  QPointer<PellbrookPageModel> self(this);
+  router()->interceptPop(entryId_, this, [self] {
     if (self) self->back();
   });
 }
 
 // --- opening ---------------------------------------------------------------------------
 
-PellbrookParams PellbrookPageViewModel::paramsFromArguments(const QVariantMap& arguments) {
+PellbrookParams PellbrookPageModel::paramsFromArguments(const QVariantMap& arguments) {
   PellbrookParams p = PellbrookParams::fromPageArguments(arguments);
   p.loadState = p.examId ? 2 : arguments.value(QStringLiteral("loadState"), 1).toInt();
   return p;
 }
 
-void PellbrookPageViewModel::start() {
-  if (started_ || !completed_) return;
+void PellbrookPageModel::start() {
+  if (started_ || !isReady()) return;
   started_ = true;
   // The page hands over its route lifecycle (`route`); without one the screen counts as entered.
-  QPointer<PellbrookPageViewModel> self(this);
+  QPointer<PellbrookPageModel> self(this);
   auto ready = [self]() -> QCoro::Task<> {
     if (self) self->becomeReady();
     co_return;
@@ -122,35 +104,35 @@ void PellbrookPageViewModel::start() {
   scheduleAfterRouteTransition(this, ready);
 }
 
-void PellbrookPageViewModel::becomeReady() {
-  if (routeReady_ || !container_ || container_->isDisposed()) return;
+void PellbrookPageModel::becomeReady() {
+  if (routeReady_ || !hasContainer()) return;
   routeReady_ = true;
   params_ = paramsFromArguments(arguments_);
   sessionProvider_.emplace(pellbrookProvider(*params_));
-  QPointer<PellbrookPageViewModel> self(this);
-  subscriptions_.push_back(container_->listen(*sessionProvider_, [self](const auto&) {
+  QPointer<PellbrookPageModel> self(this);
+  listen(*sessionProvider_, [self](const auto&) {
     if (self) self->onSessionChanged();
-  }));
-  subscriptions_.push_back(container_->listen(practiceSwipePagingSettingProvider, [self](const auto&) {
+  });
+  listen(practiceSwipePagingSettingProvider, [self](const auto&) {
     if (self) emit self->changed();
-  }));
-  subscriptions_.push_back(container_->listen(authStateProvider, [self](const auto&) {
+  });
+  listen(authStateProvider, [self](const auto&) {
     if (self) emit self->changed();
-  }));
+  });
   onSessionChanged();
 }
 
-std::shared_ptr<PellbrookNotifier> PellbrookPageViewModel::notifier() const {
-  if (!sessionProvider_ || !container_ || container_->isDisposed()) return nullptr;
-  return container_->read(*sessionProvider_);
+std::shared_ptr<PellbrookNotifier> PellbrookPageModel::notifier() const {
+  if (!sessionProvider_ || !hasContainer()) return nullptr;
+  return container()->read(*sessionProvider_);
 }
 
-const PellbrookState* PellbrookPageViewModel::sessionState() const {
+const PellbrookState* PellbrookPageModel::sessionState() const {
   const auto n = notifier();
   return n ? &n->state() : nullptr;
 }
 
-void PellbrookPageViewModel::onSessionChanged() {
+void PellbrookPageModel::onSessionChanged() {
   const PellbrookState* s = sessionState();
   if (!s) return;
   questions_.setQuestions(s->questions, s->pendingAnswers.questions);
@@ -177,14 +159,14 @@ void PellbrookPageViewModel::onSessionChanged() {
 
 // --- what the screen shows ----------------------------------------------------------------
 
-QString PellbrookPageViewModel::title() const { return arguments_.value(QStringLiteral("title")).toString(); }
+QString PellbrookPageModel::title() const { return arguments_.value(QStringLiteral("title")).toString(); }
 
-QString PellbrookPageViewModel::action() const {
+QString PellbrookPageModel::action() const {
   const PellbrookState* s = sessionState();
   return s ? s->action : arguments_.value(QStringLiteral("action")).toString();
 }
 
-QString PellbrookPageViewModel::bodyState() const {
+QString PellbrookPageModel::bodyState() const {
   const PellbrookState* s = sessionState();
   if (!s) return QStringLiteral("opening");
   if (s->isLoading) return QStringLiteral("loading");
@@ -194,79 +176,79 @@ QString PellbrookPageViewModel::bodyState() const {
   return QStringLiteral("ready");
 }
 
-bool PellbrookPageViewModel::loading() const { return bodyState() == QLatin1String("loading"); }
+bool PellbrookPageModel::loading() const { return bodyState() == QLatin1String("loading"); }
 
-QString PellbrookPageViewModel::errorText() const {
+QString PellbrookPageModel::errorText() const {
   const PellbrookState* s = sessionState();
   if (!s || bodyState() != QLatin1String("error")) return {};
   return sessionErrorMessage(*s->error);
 }
 
-bool PellbrookPageViewModel::resumeFailed() const {
+bool PellbrookPageModel::resumeFailed() const {
   const PellbrookState* s = sessionState();
   return s && s->resumeFailed && bodyState() == QLatin1String("error");
 }
 
-QString PellbrookPageViewModel::pendingUploadsText() const {
+QString PellbrookPageModel::pendingUploadsText() const {
   const PellbrookState* s = sessionState();
   if (!s || s->pendingAnswers.waiting <= 0) return {};
   return QStringLiteral("%1 条作答待上传").arg(s->pendingAnswers.waiting);
 }
 
-QString PellbrookPageViewModel::setAsideText() const {
+QString PellbrookPageModel::setAsideText() const {
   const PellbrookState* s = sessionState();
   if (!s || s->pendingAnswers.setAside <= 0) return {};
   return QStringLiteral("%1 条作答未能保存到服务器").arg(s->pendingAnswers.setAside);
 }
 
-QString PellbrookPageViewModel::offlineKeepingText() const {
+QString PellbrookPageModel::offlineKeepingText() const {
   const PellbrookState* s = sessionState();
   if (!s || s->pendingAnswers.keptOffline) return {};
   return QStringLiteral("本地暂存不可用：未上传的作答在关闭应用后会丢失");
 }
 
-int PellbrookPageViewModel::currentIndex() const { return sessionField(&PellbrookState::currentIndex, 0); }
-int PellbrookPageViewModel::totalQuestions() const { return sessionField(&PellbrookState::totalQuestions, 0); }
-double PellbrookPageViewModel::progress() const { return sessionField(&PellbrookState::progress, 0.0); }
-int PellbrookPageViewModel::rightCount() const { return sessionField(&PellbrookState::rightCount, 0); }
-QDateTime PellbrookPageViewModel::startTime() const {
+int PellbrookPageModel::currentIndex() const { return sessionField(&PellbrookState::currentIndex, 0); }
+int PellbrookPageModel::totalQuestions() const { return sessionField(&PellbrookState::totalQuestions, 0); }
+double PellbrookPageModel::progress() const { return sessionField(&PellbrookState::progress, 0.0); }
+int PellbrookPageModel::rightCount() const { return sessionField(&PellbrookState::rightCount, 0); }
+QDateTime PellbrookPageModel::startTime() const {
   const PellbrookState* s = sessionState();
   return s ? s->startTime : QDateTime::currentDateTime();
 }
-bool PellbrookPageViewModel::showAnswerCard() const { return sessionField(&PellbrookState::showAnswerCard, false); }
-bool PellbrookPageViewModel::isReciteMode() const { return sessionField(&PellbrookState::isReciteMode, false); }
-double PellbrookPageViewModel::fontMultiple() const { return sessionField(&PellbrookState::fontMultiple, 1.0); }
+bool PellbrookPageModel::showAnswerCard() const { return sessionField(&PellbrookState::showAnswerCard, false); }
+bool PellbrookPageModel::isReciteMode() const { return sessionField(&PellbrookState::isReciteMode, false); }
+double PellbrookPageModel::fontMultiple() const { return sessionField(&PellbrookState::fontMultiple, 1.0); }
 
-bool PellbrookPageViewModel::swipeEnabled() const {
-  if (!routeReady_ || !container_ || container_->isDisposed()) return true;
-  return container_->read(practiceSwipePagingSettingProvider)->state();
+bool PellbrookPageModel::swipeEnabled() const {
+  if (!routeReady_ || !hasContainer()) return true;
+  return container()->read(practiceSwipePagingSettingProvider)->state();
 }
 
-QString PellbrookPageViewModel::positionText() const {
+QString PellbrookPageModel::positionText() const {
   return QStringLiteral("%1/%2").arg(currentIndex() + 1).arg(totalQuestions());
 }
 
-bool PellbrookPageViewModel::logoutBannerShown() const {
-  if (!routeReady_ || !container_ || container_->isDisposed()) return false;
-  return container_->read(authStateProvider)->state().status == AuthStatus::willLogout;
+bool PellbrookPageModel::logoutBannerShown() const {
+  if (!routeReady_ || !hasContainer()) return false;
+  return container()->read(authStateProvider)->state().status == AuthStatus::willLogout;
 }
 
-QString PellbrookPageViewModel::logoutReason() const {
+QString PellbrookPageModel::logoutReason() const {
   if (!logoutBannerShown()) return QStringLiteral("unknown");
-  return container_->read(authStateProvider)->state().reason.value_or(QStringLiteral("unknown"));
+  return container()->read(authStateProvider)->state().reason.value_or(QStringLiteral("unknown"));
 }
 
-bool PellbrookPageViewModel::canGoPrevious() const {
+bool PellbrookPageModel::canGoPrevious() const {
   const PellbrookState* s = sessionState();
   return s && !s->questions.isEmpty() && s->currentIndex >= 1;
 }
 
-bool PellbrookPageViewModel::canGoNext() const {
+bool PellbrookPageModel::canGoNext() const {
   const PellbrookState* s = sessionState();
   return s && s->currentIndex < s->questions.size() - 1;
 }
 
-bool PellbrookPageViewModel::currentIsFavorite() const {
+bool PellbrookPageModel::currentIsFavorite() const {
   const PellbrookState* s = sessionState();
   const QuestionViewModel* q = s ? s->current() : nullptr;
   return q && q->isFavorite;
@@ -274,7 +256,7 @@ bool PellbrookPageViewModel::currentIsFavorite() const {
 
 // Worked out when the session or the typed essay answers change, not on each
 // of the footer's property reads (the essay check decodes the question).
-void PellbrookPageViewModel::refreshFooter() {
+void PellbrookPageModel::refreshFooter() {
   const PellbrookState* s = sessionState();
   if (!s) {
     footer_ = {};
@@ -284,19 +266,19 @@ void PellbrookPageViewModel::refreshFooter() {
   footer_ = dailyPracticeFooter(*s, q && canSubmitEssayQuestion(*q, essayAnswersByQuestion_));
 }
 
-double PellbrookPageViewModel::snapFontMultiple(double value) {
+double PellbrookPageModel::snapFontMultiple(double value) {
   const double stepped = std::round(value * 10.0) / 10.0;
   return std::clamp(stepped, kMinFontMultiple, kMaxFontMultiple);
 }
 
-QString PellbrookPageViewModel::fontPercentOf(double value) {
+QString PellbrookPageModel::fontPercentOf(double value) {
   // Truncated; the small margin keeps 1.1 × 100 from reading as 109.
   return QString::number(static_cast<int>(std::floor(value * 100.0 + 1e-6))) + QLatin1Char('%');
 }
 
 // --- paging ----------------------------------------------------------------------------
 
-void PellbrookPageViewModel::goToQuestion(int target, bool animate) {
+void PellbrookPageModel::goToQuestion(int target, bool animate) {
   const PellbrookState* s = sessionState();
   if (!s || target < 0 || target >= s->questions.size()) return;
   if (pageController_.attached()) {
@@ -307,11 +289,11 @@ void PellbrookPageViewModel::goToQuestion(int target, bool animate) {
   if (target != s->currentIndex) notifier()->jumpToQuestion(target);
 }
 
-void PellbrookPageViewModel::movePageControllerTo(int target, bool animate) {
+void PellbrookPageModel::movePageControllerTo(int target, bool animate) {
   if (!pageController_.attached()) return;
   if (pageController_.page() == target) return;
   pendingTargetPage_ = target;
-  QPointer<PellbrookPageViewModel> self(this);
+  QPointer<PellbrookPageModel> self(this);
   if (animate) {
     // The move ends when the pager stops scrolling (done or interrupted).
     auto connection = std::make_shared<QMetaObject::Connection>();
@@ -329,8 +311,8 @@ void PellbrookPageViewModel::movePageControllerTo(int target, bool animate) {
   }
 }
 
-void PellbrookPageViewModel::syncPageController(int index) {
-  QPointer<PellbrookPageViewModel> self(this);
+void PellbrookPageModel::syncPageController(int index) {
+  QPointer<PellbrookPageModel> self(this);
   frames_([self, index] {
     if (!self || !self->pageController_.attached()) return;
     const int page = self->pageController_.page();
@@ -342,20 +324,20 @@ void PellbrookPageViewModel::syncPageController(int index) {
   });
 }
 
-void PellbrookPageViewModel::pageSettled(int index) {
+void PellbrookPageModel::pageSettled(int index) {
   const PellbrookState* s = sessionState();
   if (!s || index == s->currentIndex || index < 0 || index >= s->questions.size()) return;
   notifier()->jumpToQuestion(index);
 }
 
-void PellbrookPageViewModel::previous() { goToQuestion(currentIndex() - 1); }
-void PellbrookPageViewModel::next() { goToQuestion(currentIndex() + 1); }
+void PellbrookPageModel::previous() { goToQuestion(currentIndex() - 1); }
+void PellbrookPageModel::next() { goToQuestion(currentIndex() + 1); }
 
 // --- bar actions -------------------------------------------------------------------------
 
-void PellbrookPageViewModel::toggleFavorite() { launch(toggleFavoriteTask(), QStringLiteral("收藏切换")); }
+void PellbrookPageModel::toggleFavorite() { launch(toggleFavoriteTask(), QStringLiteral("收藏切换")); }
 
-QCoro::Task<> PellbrookPageViewModel::toggleFavoriteTask() {
+QCoro::Task<> PellbrookPageModel::toggleFavoriteTask() {
   auto alive = guardOf(this);
   auto n = notifier();
   if (!n) co_return;
@@ -365,42 +347,42 @@ QCoro::Task<> PellbrookPageViewModel::toggleFavoriteTask() {
   if (!failure.isEmpty()) emit message(friendlyErrorMessage(failure));
 }
 
-void PellbrookPageViewModel::toggleAnswerCard() {
+void PellbrookPageModel::toggleAnswerCard() {
   if (auto n = notifier()) n->toggleAnswerCard();
 }
 
-void PellbrookPageViewModel::toggleReciteMode() {
+void PellbrookPageModel::toggleReciteMode() {
   if (auto n = notifier()) n->toggleReciteMode();
 }
 
-void PellbrookPageViewModel::chooseFromAnswerCard(int index) {
+void PellbrookPageModel::chooseFromAnswerCard(int index) {
   toggleAnswerCard();
   goToQuestion(index, false);
 }
 
-void PellbrookPageViewModel::setFontMultiple(double value) {
+void PellbrookPageModel::setFontMultiple(double value) {
   if (auto n = notifier()) n->setFontMultiple(snapFontMultiple(value));
 }
 
-void PellbrookPageViewModel::setSwipeEnabled(bool enabled) {
-  if (!container_ || container_->isDisposed()) return;
-  launch(container_->read(practiceSwipePagingSettingProvider)->setEnabled(enabled), QStringLiteral("左右滑动切题设置"));
+void PellbrookPageModel::setSwipeEnabled(bool enabled) {
+  if (!hasContainer()) return;
+  launch(container()->read(practiceSwipePagingSettingProvider)->setEnabled(enabled), QStringLiteral("左右滑动切题设置"));
 }
 
 // --- answering -----------------------------------------------------------------------------
 
-void PellbrookPageViewModel::answerQuestion(int questionIndex, const QString& keys) {
+void PellbrookPageModel::answerQuestion(int questionIndex, const QString& keys) {
   launch(answer(questionIndex, keys), QStringLiteral("作答"));
 }
 
-QCoro::Task<> PellbrookPageViewModel::answer(int questionIndex, QString keys) {
+QCoro::Task<> PellbrookPageModel::answer(int questionIndex, QString keys) {
   auto n = notifier();
   if (!n || questionIndex != n->state().currentIndex) co_return;
   auto submitting = handleSubmission(n->submitAnswer(keys), kSubmitFallback);
   co_await submitting;
 }
 
-void PellbrookPageViewModel::setEssayAnswers(int questionIndex, const QVariantList& answers) {
+void PellbrookPageModel::setEssayAnswers(int questionIndex, const QVariantList& answers) {
   QList<SubQuestionAnswer> list;
   for (const QVariant& v : answers) {
     const QVariantMap m = v.toMap();
@@ -425,27 +407,27 @@ void PellbrookPageViewModel::setEssayAnswers(int questionIndex, const QVariantLi
 
 // --- back and exit ------------------------------------------------------------------------
 
-void PellbrookPageViewModel::back() { launch(handleBackNavigation(), QStringLiteral("返回")); }
+void PellbrookPageModel::back() { launch(handleBackNavigation(), QStringLiteral("返回")); }
 
-bool PellbrookPageViewModel::closeOverlay() {
+bool PellbrookPageModel::closeOverlay() {
   if (!showAnswerCard()) return false;
   toggleAnswerCard();
   return true;
 }
 
-void PellbrookPageViewModel::retryResume() {
+void PellbrookPageModel::retryResume() {
   if (auto n = notifier()) n->retryResume();
 }
 
-void PellbrookPageViewModel::startNewAttempt() {
+void PellbrookPageModel::startNewAttempt() {
   if (auto n = notifier()) n->startNewAttempt();
 }
 
-void PellbrookPageViewModel::retryUploads() {
+void PellbrookPageModel::retryUploads() {
   if (auto n = notifier()) launch(n->retryUploads(), QStringLiteral("重新上传作答"));
 }
 
-QCoro::Task<> PellbrookPageViewModel::handleBackNavigation() {
+QCoro::Task<> PellbrookPageModel::handleBackNavigation() {
   if (backInProgress_) co_return;
   backInProgress_ = true;
   auto alive = guardOf(this);
@@ -462,13 +444,13 @@ QCoro::Task<> PellbrookPageViewModel::handleBackNavigation() {
   leave();
 }
 
-void PellbrookPageViewModel::prepareQuestionExit() {
+void PellbrookPageModel::prepareQuestionExit() {
   if (exitPrepared_) return;
   exitPrepared_ = true;
-  if (!container_ || container_->isDisposed()) return;
-  auto auth = container_->read(authStateProvider);
+  if (!hasContainer()) return;
+  auto auth = container()->read(authStateProvider);
   if (auth->state().status == AuthStatus::willLogout) {
-    auto user = container_->read(currentUserProvider);
+    auto user = container()->read(currentUserProvider);
     std::weak_ptr<AuthStateNotifier> weakAuth = auth;
     launch(finishExpiredSessionCleanup(user->invalidateSession(),
                                        [weakAuth] {
@@ -482,19 +464,19 @@ void PellbrookPageViewModel::prepareQuestionExit() {
   }
 }
 
-void PellbrookPageViewModel::leave() {
-  if (!router_) return;
-  router_->releasePop(this);
-  if (router_->canPop()) {
+void PellbrookPageModel::leave() {
+  if (!router()) return;
+  router()->releasePop(this);
+  if (router()->canPop()) {
     LogUtils::log(QStringLiteral("   ✅ 执行 pop()"));
-    router_->pop();
+    router()->pop();
   } else {
     LogUtils::log(QStringLiteral("   ❌ canPop: false，返回到 /home"));
-    router_->go(QStringLiteral("/home"));
+    router()->go(QStringLiteral("/home"));
   }
 }
 
-void PellbrookPageViewModel::logQuestionRawData(const QuestionViewModel& question) {
+void PellbrookPageModel::logQuestionRawData(const QuestionViewModel& question) {
   if (lastLoggedQuestionId_ == question.question.id) return;
   lastLoggedQuestionId_ = question.question.id;
   const QString json = toQString(question.toJson()["question"].dump());

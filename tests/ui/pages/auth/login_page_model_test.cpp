@@ -1,4 +1,4 @@
-#include "ui/pages/auth/login_view_model.h"
+#include "ui/pages/auth/login_page_model.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using test::ScriptedReply;
 const QString kPhone = QStringLiteral("13800138000");
 const QString kPassword = QStringLiteral(" pass word ");
 
-class LoginViewModelTest : public test::AuthPagesFixture {
+class LoginPageModelTest : public test::AuthPagesFixture {
  protected:
   void SetUp() override {
     AuthPagesFixture::SetUp();
@@ -43,9 +43,9 @@ class LoginViewModelTest : public test::AuthPagesFixture {
                                   {"ver", 2}});
   }
 
-  // A view-model whose page has finished opening (remembered values loaded).
-  std::unique_ptr<LoginViewModel> openPage(QVariantMap arguments = {}) {
-    auto vm = std::make_unique<LoginViewModel>(container, &router);
+  // A page model whose page has finished opening (remembered values loaded).
+  std::unique_ptr<LoginPageModel> openPage(QVariantMap arguments = {}) {
+    auto vm = std::make_unique<LoginPageModel>(container, &router);
     vm->setArguments(arguments);
     recordMessages(*vm);
     // The remembered values arrive after the entry transition.
@@ -61,7 +61,7 @@ class LoginViewModelTest : public test::AuthPagesFixture {
   std::optional<QString> bindRefusal;
 };
 
-TEST_F(LoginViewModelTest, FieldsAreCheckedOnlyOnSubmitAndNothingIsSentWhenOneFails) {
+TEST_F(LoginPageModelTest, FieldsAreCheckedOnlyOnSubmitAndNothingIsSentWhenOneFails) {
   struct Case {
     const char* phone;
     const char* password;
@@ -92,7 +92,7 @@ TEST_F(LoginViewModelTest, FieldsAreCheckedOnlyOnSubmitAndNothingIsSentWhenOneFa
   EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(LoginViewModelTest, ASignInRemembersWhatWasUsedAndLeavesThePage) {
+TEST_F(LoginPageModelTest, ASignInRemembersWhatWasUsedAndLeavesThePage) {
   struct Case {
     const char* what;
     bool pushedOverAPage;
@@ -131,7 +131,7 @@ TEST_F(LoginViewModelTest, ASignInRemembersWhatWasUsedAndLeavesThePage) {
   }
 }
 
-TEST_F(LoginViewModelTest, TheRememberedValuesFillTheFieldsWhenThePageOpens) {
+TEST_F(LoginPageModelTest, TheRememberedValuesFillTheFieldsWhenThePageOpens) {
   test::waitFor(StorageService::saveMobile(kPhone));
   test::waitFor(StorageService::savePassword(QStringLiteral("secret 1")));
   auto vm = openPage();
@@ -147,7 +147,7 @@ TEST_F(LoginViewModelTest, TheRememberedValuesFillTheFieldsWhenThePageOpens) {
   EXPECT_EQ(vm->password(), QStringLiteral("typed"));
 }
 
-TEST_F(LoginViewModelTest, FailuresShowAMessageKeepTheFieldsAndReEnableTheForm) {
+TEST_F(LoginPageModelTest, FailuresShowAMessageKeepTheFieldsAndReEnableTheForm) {
   struct Case {
     const char* what;
     const char* password;
@@ -177,7 +177,7 @@ TEST_F(LoginViewModelTest, FailuresShowAMessageKeepTheFieldsAndReEnableTheForm) 
   }
 }
 
-TEST_F(LoginViewModelTest, AGuestWhoseSignInFailsIsBoundInstead) {
+TEST_F(LoginPageModelTest, AGuestWhoseSignInFailsIsBoundInstead) {
   startGuestSession();
   router.go("/home");
   auto result = router.pushForResult("/login");
@@ -195,7 +195,7 @@ TEST_F(LoginViewModelTest, AGuestWhoseSignInFailsIsBoundInstead) {
   EXPECT_EQ(stored("is_guest"), "false");
 }
 
-TEST_F(LoginViewModelTest, AGuestWhoseBindingFailsToo_SeesWhyTheSignInFailed) {
+TEST_F(LoginPageModelTest, AGuestWhoseBindingFailsToo_SeesWhyTheSignInFailed) {
   startGuestSession();
   bindRefusal = QStringLiteral("该手机号已注册");
   router.go("/login");
@@ -211,7 +211,7 @@ TEST_F(LoginViewModelTest, AGuestWhoseBindingFailsToo_SeesWhyTheSignInFailed) {
   EXPECT_EQ(router.path(), QStringLiteral("/login"));
 }
 
-TEST_F(LoginViewModelTest, ASignInOvertakenBeforeItCommittedIsNotASuccess) {
+TEST_F(LoginPageModelTest, ASignInOvertakenBeforeItCommittedIsNotASuccess) {
   startGuestSession();
   loginDelayMs = 300;
   router.go("/home");
@@ -236,7 +236,7 @@ TEST_F(LoginViewModelTest, ASignInOvertakenBeforeItCommittedIsNotASuccess) {
   EXPECT_FALSE(test::waitFor(std::move(result)).isValid());
 }
 
-TEST_F(LoginViewModelTest, WhileSigningInTheButtonAndLinksDoNothing) {
+TEST_F(LoginPageModelTest, WhileSigningInTheButtonAndLinksDoNothing) {
   loginDelayMs = 300;
   router.go("/home");
   router.push("/login");
@@ -262,7 +262,7 @@ TEST_F(LoginViewModelTest, WhileSigningInTheButtonAndLinksDoNothing) {
   EXPECT_EQ(router.path(), QStringLiteral("/forgot-password"));
 }
 
-TEST_F(LoginViewModelTest, APageClosedDuringTheSignInShowsNothingAndStaysPut) {
+TEST_F(LoginPageModelTest, APageClosedDuringTheSignInShowsNothingAndStaysPut) {
   loginDelayMs = 300;
   router.go("/login");
   auto vm = openPage();

@@ -1,4 +1,4 @@
-#include "ui/pages/auth/other_platform_sign_in_view_model.h"
+#include "ui/pages/auth/other_platform_sign_in_section_model.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -86,8 +86,8 @@ class OtherPlatformSignInTest : public test::ApiTestFixture {
     test::waitFor(SecureStorageService::saveIsGuest(guest));
   }
 
-  OtherPlatformSignInViewModel::Collaborators collaborators() {
-    OtherPlatformSignInViewModel::Collaborators c;
+  OtherPlatformSignInSectionModel::Collaborators collaborators() {
+    OtherPlatformSignInSectionModel::Collaborators c;
     c.wechatSdk = sdk;
     c.requestAppleCredential = [this]() -> QCoro::Task<AppleLoginCredentialData> {
       AppleLoginCredentialData copy = appleCredential;
@@ -97,9 +97,9 @@ class OtherPlatformSignInTest : public test::ApiTestFixture {
     c.wechatAnswerTimeout = 100ms;
     return c;
   }
-  std::unique_ptr<OtherPlatformSignInViewModel> makeModel(const QString& platform) {
-    auto model = std::make_unique<OtherPlatformSignInViewModel>(container, platform, collaborators());
-    QObject::connect(model.get(), &OtherPlatformSignInViewModel::showMessage,
+  std::unique_ptr<OtherPlatformSignInSectionModel> makeModel(const QString& platform) {
+    auto model = std::make_unique<OtherPlatformSignInSectionModel>(container, platform, collaborators());
+    QObject::connect(model.get(), &OtherPlatformSignInSectionModel::showMessage,
                      [this](const QString& text) { messages << text; });
     return model;
   }
@@ -134,7 +134,7 @@ class OtherPlatformSignInTest : public test::ApiTestFixture {
 TEST_F(OtherPlatformSignInTest, DesktopSystemsShowAndStartNothing) {
   signIn(/*guest=*/false);
   identities(Json::array({Json{{"provider", "WECHAT"}}}));
-  EXPECT_TRUE(OtherPlatformSignInViewModel::isDesktopPlatform(OtherPlatformSignInViewModel::currentPlatform()))
+  EXPECT_TRUE(OtherPlatformSignInSectionModel::isDesktopPlatform(OtherPlatformSignInSectionModel::currentPlatform()))
       << "this build runs on a desktop system";
   for (const QString platform : {"windows", "macos", "linux"}) {
     auto model = makeModel(platform);
@@ -181,7 +181,7 @@ TEST_F(OtherPlatformSignInTest, TheDesktopSectionIsNotVisibleOnThePage) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   QQuickItem* section = test::findQuickItem(window->contentItem(), QStringLiteral("section"));
   ASSERT_TRUE(section);
-  auto* model = section->property("viewModel").value<OtherPlatformSignInViewModel*>();
+  auto* model = section->property("model").value<OtherPlatformSignInSectionModel*>();
   ASSERT_TRUE(model);
   EXPECT_TRUE(model->isDesktop());
   EXPECT_FALSE(section->isVisible());
@@ -218,7 +218,7 @@ TEST_F(OtherPlatformSignInTest, TheDesktopLoginPageShowsNoOtherPlatformSignIn) {
     ASSERT_TRUE(control) << name;
     EXPECT_FALSE(control->isVisible()) << name;
   }
-  auto* model = section->property("viewModel").value<OtherPlatformSignInViewModel*>();
+  auto* model = section->property("model").value<OtherPlatformSignInSectionModel*>();
   ASSERT_TRUE(model);
   EXPECT_FALSE(model->bindingMode());
   EXPECT_TRUE(model->credentialsFormVisible());
@@ -278,7 +278,7 @@ TEST_F(OtherPlatformSignInTest, VendorButtonFollowsTheResolverAndNeedsThePrivacy
   EXPECT_FALSE(model->loading());
 
   prefs->setBool(StorageService::kPrivacyAgreementAcceptedKey, true);
-  QSignalSpy finished(model.get(), &OtherPlatformSignInViewModel::finishSuccessfulLogin);
+  QSignalSpy finished(model.get(), &OtherPlatformSignInSectionModel::finishSuccessfulLogin);
   test::waitFor(model->handleVendorLogin());
   ASSERT_EQ(finished.size(), 1);
   EXPECT_EQ(finished.front().front(), QVariant(true));
@@ -325,7 +325,7 @@ TEST_F(OtherPlatformSignInTest, WechatFlowEndsInAMessageOrASignIn) {
     server->clearRequests();
     c.arrange();
     auto model = makeModel("android");
-    QSignalSpy finished(model.get(), &OtherPlatformSignInViewModel::finishSuccessfulLogin);
+    QSignalSpy finished(model.get(), &OtherPlatformSignInSectionModel::finishSuccessfulLogin);
     test::waitFor(model->handleWechatLogin());
     if (c.answer) {
       ASSERT_TRUE(model->wechatPending()) << c.what;
@@ -403,7 +403,7 @@ TEST(OtherPlatformSignInTexts, WechatErrorWording) {
     try {
       c.raise();
     } catch (const std::exception& e) {
-      EXPECT_EQ(OtherPlatformSignInViewModel::formatWechatError(e), c.expected) << c.what;
+      EXPECT_EQ(OtherPlatformSignInSectionModel::formatWechatError(e), c.expected) << c.what;
     }
   }
 
@@ -419,13 +419,13 @@ TEST(OtherPlatformSignInTexts, WechatErrorWording) {
       {{true, -3, std::nullopt, std::nullopt}, "微信登录失败，请稍后重试"},
   };
   for (const auto& c : answers) {
-    EXPECT_EQ(OtherPlatformSignInViewModel::formatWechatResponseError(c.response), c.expected)
+    EXPECT_EQ(OtherPlatformSignInSectionModel::formatWechatResponseError(c.response), c.expected)
         << c.response.errorText.value_or("<none>").toStdString();
   }
 
   const QStringList labels = {"微信", "华为账号", "荣耀账号", "小米账号", "欢太账号", "vivo账号", "Apple"};
   for (int i = 0; i < labels.size(); ++i) {
-    EXPECT_EQ(OtherPlatformSignInViewModel::providerLabel(allExternalAuthProviders()[i]), labels[i]);
+    EXPECT_EQ(OtherPlatformSignInSectionModel::providerLabel(allExternalAuthProviders()[i]), labels[i]);
   }
 }
 

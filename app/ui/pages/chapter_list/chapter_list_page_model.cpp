@@ -1,8 +1,7 @@
-#include "ui/pages/chapter_list/chapter_list_view_model.h"
+#include "ui/pages/chapter_list/chapter_list_page_model.h"
 
 #include <QTimer>
 
-#include "app_bootstrap/app_bootstrap.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "ui/pages/chapter_list/chapter_list_providers.h"
@@ -61,105 +60,96 @@ void showAsync(const state::AsyncValue<std::vector<T>>& value, Row row, QString&
 
 }  // namespace
 
-ChapterListViewModel::ChapterListViewModel(QObject* parent) : QObject(parent) {}
+ChapterListPageModel::ChapterListPageModel(QObject* parent) : PageModel(parent) {}
 
-ChapterListViewModel::ChapterListViewModel(std::shared_ptr<state::Container> container, QString subjectId,
+ChapterListPageModel::ChapterListPageModel(std::shared_ptr<state::Container> container, QString subjectId,
                                            AppRouter* router, QObject* parent)
-    : QObject(parent), container_(std::move(container)), subjectId_(std::move(subjectId)), router_(router) {
-  completed_ = true;
-  connectSources();
+    : PageModel(std::move(container), router, parent), subjectId_(std::move(subjectId)) {
+  componentComplete();
 }
 
-void ChapterListViewModel::componentComplete() {
-  if (!container_) {
-    if (AppBootstrap* bootstrap = AppBootstrap::mounted()) container_ = bootstrap->sharedContainer();
-  }
-  completed_ = true;
-  connectSources();
-}
-
-void ChapterListViewModel::setSubjectId(const QString& id) {
+void ChapterListPageModel::setSubjectId(const QString& id) {
   if (id == subjectId_) return;
   subjectId_ = id;
   emit subjectIdChanged();
-  if (completed_) connectSources();
+  if (isReady()) connectSources();
 }
 
-void ChapterListViewModel::setRouter(AppRouter* router) {
-  if (router_ == router) return;
-  router_ = router;
-  emit routerChanged();
+void ChapterListPageModel::signedInUserChanged() {
+  chapters_.clear();
+  status_ = QStringLiteral("loading");
+  emit changed();
 }
 
-QString ChapterListViewModel::title() const {
+QString ChapterListPageModel::title() const {
   return useTree_ ? QStringLiteral("章节练题") : QStringLiteral("选择章节");
 }
 
-void ChapterListViewModel::connectSources() {
-  subscriptions_.clear();
+void ChapterListPageModel::connectSources() {
+  stopListening();
   chapters_.clear();
-  if (!container_ || container_->isDisposed() || subjectId_.isEmpty()) return;
+  if (!hasContainer() || subjectId_.isEmpty()) return;
   // The configuration may arrive while the page is open and switch the view.
-  subscriptions_.push_back(container_->listen(serverConfigProvider, [this](const auto&) {
-    const bool tree = container_->read(serverConfigProvider)->state().useChapterV2SubjectIds.contains(subjectId_);
+  listen(serverConfigProvider, [this](const auto&) {
+    const bool tree = container()->read(serverConfigProvider)->state().useChapterV2SubjectIds.contains(subjectId_);
     if (tree != useTree_) {
       // Not from inside this listener: re-subscribing drops it.
       QTimer::singleShot(0, this, [this] { connectSources(); });
     }
-  }));
-  useTree_ = container_->read(serverConfigProvider)->state().useChapterV2SubjectIds.contains(subjectId_);
+  });
+  useTree_ = container()->read(serverConfigProvider)->state().useChapterV2SubjectIds.contains(subjectId_);
   if (useTree_) {
-    subscriptions_.push_back(container_->listen(chapterListV2Provider(subjectId_), [this](const auto&) { update(); }));
+    listenToUserData(chapterListV2Provider(subjectId_), [this](const auto&) { update(); });
   } else {
-    subscriptions_.push_back(container_->listen(chapterListFlatProvider(subjectId_), [this](const auto&) { update(); }));
+    listenToUserData(chapterListFlatProvider(subjectId_), [this](const auto&) { update(); });
   }
   update();
 }
 
-void ChapterListViewModel::update() {
-  if (!container_ || container_->isDisposed()) return;
+void ChapterListPageModel::update() {
+  if (!hasContainer()) return;
   if (useTree_) {
-    showAsync(container_->read(chapterListV2Provider(subjectId_)), treeRow, status_, errorText_, chapters_);
+    showAsync(container()->read(chapterListV2Provider(subjectId_)), treeRow, status_, errorText_, chapters_);
   } else {
-    showAsync(container_->read(chapterListFlatProvider(subjectId_)), flatRow, status_, errorText_, chapters_);
+    showAsync(container()->read(chapterListFlatProvider(subjectId_)), flatRow, status_, errorText_, chapters_);
   }
   emit changed();
 }
 
-void ChapterListViewModel::retry() {
-  if (!container_ || container_->isDisposed()) return;
+void ChapterListPageModel::retry() {
+  if (!hasContainer()) return;
   chapters_.clear();
   if (useTree_) {
-    container_->invalidate(chapterListV2Provider(subjectId_));
+    container()->invalidate(chapterListV2Provider(subjectId_));
   } else {
-    container_->invalidate(chapterListFlatProvider(subjectId_));
+    container()->invalidate(chapterListFlatProvider(subjectId_));
   }
   update();
 }
 
-void ChapterListViewModel::openChapter(const QString& chapterId, const QString& name) {
+void ChapterListPageModel::openChapter(const QString& chapterId, const QString& name) {
   const QString location = QStringLiteral("/question_bank/subject/") + subjectId_ + QStringLiteral("/chapter/") +
                            chapterId + QStringLiteral("?name=") + encodeUriComponent(name);
   launch(openAndRefresh(location), QStringLiteral("章节练习"));
 }
 
-QCoro::Task<> ChapterListViewModel::openAndRefresh(QString location) {
-  if (!router_) co_return;
+QCoro::Task<> ChapterListPageModel::openAndRefresh(QString location) {
+  if (!router()) co_return;
   auto alive = guardOf(this);
-  auto pushed = router_->pushForResult(location);
+  auto pushed = router()->pushForResult(location);
   co_await pushed;
-  if (!alive || !container_ || container_->isDisposed()) co_return;
+  if (!alive || !hasContainer()) co_return;
   if (useTree_) {
-    container_->invalidate(chapterListV2Provider(subjectId_));
+    container()->invalidate(chapterListV2Provider(subjectId_));
   } else {
-    container_->invalidate(chapterListFlatProvider(subjectId_));
+    container()->invalidate(chapterListFlatProvider(subjectId_));
   }
   update();
 }
 
-void ChapterListViewModel::openTutorial(const QString& subChapterName) {
-  if (!router_) return;
-  router_->push(QStringLiteral("/webview"),
+void ChapterListPageModel::openTutorial(const QString& subChapterName) {
+  if (!router()) return;
+  router()->push(QStringLiteral("/webview"),
                 QVariantMap{{QStringLiteral("url"), chapterTutorialUrl(subChapterName)},
                             {QStringLiteral("title"), QStringLiteral("教程: ") + subChapterName}});
 }

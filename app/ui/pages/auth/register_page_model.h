@@ -8,7 +8,7 @@ namespace pellbrook {
 
 // The register page: nickname, phone number, SMS code, password twice and
 // the agreement box; a new account, then the sign-in page.
-class RegisterViewModel : public pellbrook::CodeFormModel {
+class RegisterPageModel : public pellbrook::CodeFormModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString nickname READ nickname WRITE setNickname NOTIFY nicknameChanged)
@@ -18,8 +18,8 @@ class RegisterViewModel : public pellbrook::CodeFormModel {
  public:
   static constexpr std::chrono::milliseconds kDefaultRequestTimeout{20000};
 
-  explicit RegisterViewModel(QObject* parent = nullptr);
-  RegisterViewModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
+  explicit RegisterPageModel(QObject* parent = nullptr);
+  RegisterPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
   QString nickname() const { return nickname_; }
   void setNickname(const QString& text);

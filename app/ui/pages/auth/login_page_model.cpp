@@ -1,4 +1,4 @@
-#include "ui/pages/auth/login_view_model.h"
+#include "ui/pages/auth/login_page_model.h"
 
 #include <exception>
 
@@ -20,48 +20,48 @@ const QString kSignInFallback = QStringLiteral("登录失败，请稍后重试")
 
 }  // namespace
 
-LoginViewModel::LoginViewModel(QObject* parent) : AuthPageModel(parent) {}
+LoginPageModel::LoginPageModel(QObject* parent) : AuthPageModel(parent) {}
 
-LoginViewModel::LoginViewModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
+LoginPageModel::LoginPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
     : AuthPageModel(std::move(container), router, parent) {}
 
-void LoginViewModel::setArguments(const QVariantMap& arguments) {
+void LoginPageModel::setArguments(const QVariantMap& arguments) {
   if (arguments == arguments_) return;
   arguments_ = arguments;
   emit argumentsChanged();
 }
 
-std::chrono::milliseconds LoginViewModel::signInTimeout() const {
+std::chrono::milliseconds LoginPageModel::signInTimeout() const {
   const QVariantList limits = arguments_.value(QStringLiteral("timeoutsMs")).toList();
   bool ok = false;
   const qint64 ms = limits.isEmpty() ? 0 : limits.first().toLongLong(&ok);
   return ok && ms > 0 ? std::chrono::milliseconds(ms) : kDefaultSignInTimeout;
 }
 
-void LoginViewModel::setPhone(const QString& phone) {
+void LoginPageModel::setPhone(const QString& phone) {
   if (phone == phone_) return;
   phone_ = phone;
   emit fieldsChanged();
 }
 
-void LoginViewModel::setPassword(const QString& password) {
+void LoginPageModel::setPassword(const QString& password) {
   if (password == password_) return;
   password_ = password;
   emit fieldsChanged();
 }
 
-void LoginViewModel::setLoading(bool loading) {
+void LoginPageModel::setLoading(bool loading) {
   if (loading == loading_) return;
   loading_ = loading;
   emit changed();
 }
 
-QCoro::Task<> LoginViewModel::onEntered() {
+QCoro::Task<> LoginPageModel::onEntered() {
   auto load = loadSavedCredentials();
   co_await std::move(load);
 }
 
-QCoro::Task<> LoginViewModel::loadSavedCredentials() {
+QCoro::Task<> LoginPageModel::loadSavedCredentials() {
   auto alive = guardOf(this);
   const std::optional<QString> mobile = co_await StorageService::getSavedMobile();
   if (!alive) co_return;
@@ -71,29 +71,29 @@ QCoro::Task<> LoginViewModel::loadSavedCredentials() {
   if (password) setPassword(*password);
 }
 
-bool LoginViewModel::validate() {
+bool LoginPageModel::validate() {
   phoneError_ = account_form::checkLoginPhone(phone_).value_or(QString());
   passwordError_ = account_form::checkLoginPassword(password_).value_or(QString());
   emit changed();
   return phoneError_.isEmpty() && passwordError_.isEmpty();
 }
 
-void LoginViewModel::login() {
+void LoginPageModel::login() {
   if (loading_) return;
   launch(submit(), QStringLiteral("手机号登录"));
 }
 
-void LoginViewModel::openForgotPassword() {
+void LoginPageModel::openForgotPassword() {
   if (loading_ || !router()) return;
   router()->push(QStringLiteral("/forgot-password"));
 }
 
-void LoginViewModel::openRegister() {
+void LoginPageModel::openRegister() {
   if (loading_ || !router()) return;
   router()->push(QStringLiteral("/register"));
 }
 
-QCoro::Task<> LoginViewModel::submit() {
+QCoro::Task<> LoginPageModel::submit() {
   if (loading_ || !validate()) co_return;
   auto alive = guardOf(this);
   setLoading(true);
@@ -109,7 +109,7 @@ QCoro::Task<> LoginViewModel::submit() {
   if (alive) setLoading(false);
 }
 
-QCoro::Task<> LoginViewModel::signIn(QString phone, QString password) {
+QCoro::Task<> LoginPageModel::signIn(QString phone, QString password) {
   // Nothing of `this` is touched after the first wait: a closed page's
   // sign-in still runs to its end.
   if (!container() || container()->isDisposed()) throw ServiceError(kSignInFallback);
@@ -155,7 +155,7 @@ QCoro::Task<> LoginViewModel::signIn(QString phone, QString password) {
   co_await StorageService::savePassword(password);
 }
 
-void LoginViewModel::finishSuccessfulLogin(const QVariant& popResult) {
+void LoginPageModel::finishSuccessfulLogin(const QVariant& popResult) {
   if (!router()) return;
   if (router()->canPop()) {
     router()->pop(popResult);

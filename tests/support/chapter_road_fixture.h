@@ -1,0 +1,128 @@
+#pragma once
+
+// The chapter road against the dev server through the app's own page models:
+// the seed bank the dev server serves as the local bank, a user database, and
+// a container whose API services and account service use the test's client.
+
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "data/api/services/api_service.h"
+#include "data/providers/preferences_provider.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "support/data_folder_fixture.h"
+#include "support/dev_server_fixture.h"
+#include "support/practice_session_fixture.h"
+#include "support/wait.h"
+#include "ui/navigation/app_router.h"
+#include "ui/pages/pellbrook/pellbrook_page_model.h"
+#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "ui/providers/current_user_provider.h"
+#include "ui/providers/server_config_provider.h"
+
+namespace pellbrook::test {
+
+// The row of chapter `id` in the catalogue, a sub-chapter of the tree included.
+inline QVariantMap chapterRow(const QVariantList& rows, const QString& id) {
+  for (const QVariant& value : rows) {
+    const QVariantMap row = value.toMap();
+    if (row.value("id").toString() == id) return row;
+    const QVariantMap sub = chapterRow(row.value("subChapters").toList(), id);
+    if (!sub.isEmpty()) return sub;
+  }
+  return {};
+}
+
+// The statistics a catalogue row shows, in one line.
+inline QString shownStatistics(const QVariantMap& row) {
+  if (row.contains("detailText")) return row.value("detailText").toString();
+  return row.value("countText").toString() + QLatin1Char(' ') + row.value("accuracyText").toString() +
+         QLatin1Char(' ') + QString::number(row.value("progress").toDouble(), 'f', 3);
+}
+
+// The same line for `done` of `count` questions answered, `right` of them right.
+inline QString expectedStatistics(bool tree, int count, int done, int right) {
+  const double accuracy = done > 0 ? 100.0 * right / done : 0.0;
+  if (tree) {
+    return QStringLiteral("正确率: %1%  进度: %2/%3").arg(QString::number(accuracy, 'f', 0)).arg(done).arg(count);
+  }
+  return QStringLiteral("共 %1 题 正确率: %2% %3")
+      .arg(count)
+      .arg(QString::number(accuracy, 'f', 1), QString::number(static_cast<double>(done) / count, 'f', 3));
+}
+
+// The keys a user picks on a shown choice question to answer it right or wrong.
+inline QString keysFor(const QuestionViewModel* question, bool right) {
+  QString rightKeys;
+  QString wrongKey;
+  for (const Answer& option : question ? question->answers : std::vector<Answer>{}) {
+    if (option.isright != 0) rightKeys += option.key;
+    else if (wrongKey.isEmpty()) wrongKey = option.key;
+  }
+  return right ? rightKeys : wrongKey;
+}
+
+class ChapterRoadFixture : public DevServerTest {
+ protected:
+  void SetUp() override {
+    DevServerTest::SetUp();
+    // The local bank is the seed the app ships, the one the dev server serves.
+    const QString bank = dir.filePath(QStringLiteral("question.db"));
+    writeFile(bank, seedDatabaseBytes());
+    questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
+    userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
+                                          SqliteDatabase::Mode::ReadWriteCreate, UserDatabaseBootstrap::prepareSchema));
+
+    ApiClient* c = client.get();
+    std::vector<state::Override> overrides = practiceServiceOverrides(c, questionDb, userDb);
+    overrides.push_back(state::overrideWithValue(sharedPreferencesProvider, prefs));
+    overrides.push_back(
+        initApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<InitApiService>(*c); }));
+    overrides.push_back(
+        statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }));
+    overrides.push_back(serverConfigFetchProvider.overrideWith(
+        [c](state::Ref&) { return fetchInitData(std::make_shared<InitApiService>(*c)); }));
+    overrides.push_back(authServiceOnClient());
+    container = std::make_shared<state::Container>(std::move(overrides));
+  }
+
+  void TearDown() override {
+    router.dispose();
+    practice.reset();
+    if (container) container->dispose();
+    container.reset();
+    questionDb.reset();
+    userDb.reset();
+    DevServerTest::TearDown();
+  }
+
+  // The practice screen of the page the router shows, once its set is on screen.
+  PellbrookPageModel& openPractice() {
+    EXPECT_EQ(router.visiblePage().page, QStringLiteral("PellbrookPage"));
+    practice = std::make_unique<PellbrookPageModel>(container, router.visiblePage().arguments, &router,
+                                                    router.visibleEntryId());
+    EXPECT_TRUE(waitUntil([&] {
+      return practice->bodyState() == QLatin1String("ready") && practice->notifier()->recordReady();
+    })) << practice->bodyState().toStdString() << " " << practice->errorText().toStdString();
+    return *practice;
+  }
+
+  // Back from the practice screen; the page goes with its route.
+  void leavePractice() {
+    test::waitFor(practice->handleBackNavigation());
+    practice.reset();
+  }
+
+  std::shared_ptr<SqliteDatabase> questionDb;
+  std::shared_ptr<SqliteDatabase> userDb;
+  std::shared_ptr<state::Container> container;
+  AppRouter router{buildRouteTable()};
+  std::unique_ptr<PellbrookPageModel> practice;
+};
+
+}  // namespace pellbrook::test
