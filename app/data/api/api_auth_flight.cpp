@@ -7,9 +7,6 @@
 #include "core/async/launch.h"
 #include "data/api/api_client_internal.h"
 #include "data/api/api_reply.h"
-#include "data/services/legacy_auth_migration_service.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
 #include "utils/log_utils.h"
 
 // The API client's guest login and token refresh, run one at a time: every
@@ -63,12 +60,14 @@ class ApiClient::AuthFlightAwaiter {
 };
 
 QCoro::Task<bool> ApiClient::canAutoGuestLogin() {
+  const auto tokens = tokens_;
+  const auto session = session_;
   // Awaited as a named local: g++ 12 destroys a task awaited inside an if
   // condition too early, and the read's continuation then resumes freed memory.
-  auto readGuest = SecureStorageService::isGuest();
+  auto readGuest = tokens->isGuest();
   const bool guest = co_await std::move(readGuest);
   if (guest) co_return true;
-  co_return !StorageService::hasCachedUser(*StorageService::sharedPreferences());
+  co_return !session->hasSignedInUser();
 }
 
 // ---- single flight ----
@@ -104,9 +103,10 @@ QCoro::Task<> ApiClient::runAuthOperation(std::function<QCoro::Task<>()> operati
 // ---- guest login and refresh ----
 
 QCoro::Task<> ApiClient::guestLogin() {
+  const auto tokens = tokens_;
   auto alive = guardOf(this);
   try {
-    const QString deviceId = co_await SecureStorageService::getDeviceId();
+    const QString deviceId = co_await tokens->getDeviceId();
     if (!alive) throw clientGone();
     if (deviceId.isEmpty()) {
       logger().e(QStringLiteral("❌ 没有设备 ID，无法游客登录"));
@@ -128,9 +128,9 @@ QCoro::Task<> ApiClient::guestLogin() {
     if (!data["access_token"].is_string() || !data["refresh_token"].is_string()) {
       throw AppError(QStringLiteral("Invalid guest login response: tokens are not texts"));
     }
-    co_await SecureStorageService::saveAccessToken(textOf(data["access_token"]));
-    co_await SecureStorageService::saveRefreshToken(textOf(data["refresh_token"]));
-    co_await SecureStorageService::saveIsGuest(true);
+    co_await tokens->saveAccessToken(textOf(data["access_token"]));
+    co_await tokens->saveRefreshToken(textOf(data["refresh_token"]));
+    co_await tokens->saveIsGuest(true);
     logger().i(QStringLiteral("✅ 游客登录成功"));
   } catch (const std::exception& e) {
     logger().e(QStringLiteral("❌ 游客登录失败: ") + errorText(e));
@@ -139,9 +139,10 @@ QCoro::Task<> ApiClient::guestLogin() {
 }
 
 QCoro::Task<> ApiClient::refreshToken() {
+  const auto tokens = tokens_;
   auto alive = guardOf(this);
-  const auto refresh = co_await SecureStorageService::getRefreshToken();
-  const QString deviceId = co_await SecureStorageService::getDeviceId();
+  const auto refresh = co_await tokens->getRefreshToken();
+  const QString deviceId = co_await tokens->getDeviceId();
   if (!alive) throw clientGone();
   if (!refresh || deviceId.isEmpty()) {
     const bool canGuest = co_await canAutoGuestLogin();
@@ -152,7 +153,7 @@ QCoro::Task<> ApiClient::refreshToken() {
       co_return;
     }
     logger().w(QStringLiteral("⚠️ 缺少刷新令牌，会话结束"));
-    co_await SecureStorageService::clearAuth();
+    co_await tokens->clearAuth();
     raiseAuthEvent(QStringLiteral("session_revoked"));
     throw AppError(QStringLiteral("session_revoked"));
   }
@@ -178,12 +179,12 @@ QCoro::Task<> ApiClient::refreshToken() {
       logger().e(QStringLiteral("⏰ 响应缺少 token 字段: ") + ApiReply::keysOf(data));
       throw AppError(QStringLiteral("Invalid refresh response"));
     }
-    co_await SecureStorageService::saveAccessToken(textOf(data["access_token"]));
-    co_await SecureStorageService::saveRefreshToken(textOf(data["refresh_token"]));
+    co_await tokens->saveAccessToken(textOf(data["access_token"]));
+    co_await tokens->saveRefreshToken(textOf(data["refresh_token"]));
     const auto ver = data.find("ver");
     if (ver != data.end() && !ver->is_null()) {
       if (!ver->is_number_integer()) throw AppError(QStringLiteral("Invalid refresh response: ver"));
-      co_await SecureStorageService::saveVer(ver->get<qint64>());
+      co_await tokens->saveVer(ver->get<qint64>());
     }
     raiseAuthEvent(QStringLiteral("refresh_success"));
     co_return;
@@ -206,13 +207,15 @@ QCoro::Task<> ApiClient::refreshToken() {
       co_await guestLogin();
       co_return;
     }
-    co_await SecureStorageService::clearAuth();
+    co_await tokens->clearAuth();
     raiseAuthEvent(code);
   }
   std::rethrow_exception(failure);
 }
 
 QCoro::Task<> ApiClient::refreshWithFallback() {
+  const auto tokens = tokens_;
+  const auto session = session_;
   auto alive = guardOf(this);
   std::exception_ptr failure;
   try {
@@ -221,24 +224,24 @@ QCoro::Task<> ApiClient::refreshWithFallback() {
   } catch (...) {
     failure = std::current_exception();
   }
-  co_await LegacyAuthMigrationService::recordTokenRefreshFailure();
+  co_await session->tokenRefreshFailed();
   // Awaits stay out of if conditions (see canAutoGuestLogin).
   auto checkingGuest = canAutoGuestLogin();
   const bool guestAllowed = co_await std::move(checkingGuest);
   if (!guestAllowed) {
-    co_await SecureStorageService::clearAuth();
+    co_await tokens->clearAuth();
     const auto response = responseOf(failure);
     raiseAuthEvent(response ? ApiReply::authErrorCode(response->body) : QStringLiteral("session_revoked"));
     std::rethrow_exception(failure);
   }
-  co_await SecureStorageService::clearTokens();
+  co_await tokens->clearTokens();
   if (!alive) std::rethrow_exception(failure);
   try {
     co_await guestLogin();
   } catch (const std::exception&) {
     // Judged by the token below.
   }
-  auto readingToken = SecureStorageService::getAccessToken();
+  auto readingToken = tokens->getAccessToken();
   const auto token = co_await std::move(readingToken);
   if (!token) std::rethrow_exception(failure);
 }

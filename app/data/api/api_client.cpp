@@ -21,9 +21,6 @@
 #include "data/api/api_endpoint_config.h"
 #include "data/api/api_reply.h"
 #include "data/api/timed_reply.h"
-#include "data/services/app_session.h"
-#include "data/services/legacy_auth_migration_service.h"
-#include "data/services/secure_storage_service.h"
 #include "utils/log_utils.h"
 #include "utils/secure_crypto.h"
 
@@ -52,7 +49,11 @@ ApiError cancelled(const ApiRequest& request) {
 ApiClient::ApiClient(QObject* parent) : ApiClient(Options{}, parent) {}
 
 ApiClient::ApiClient(Options options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), network_(new QNetworkAccessManager(this)) {}
+    : QObject(parent),
+      options_(std::move(options)),
+      tokens_(options_.tokens ? options_.tokens : secureStorageTokenStore()),
+      session_(options_.session ? options_.session : appApiSession()),
+      network_(new QNetworkAccessManager(this)) {}
 
 // Requests in flight end as cancelled rather than waiting forever on replies
 // that go away with the network manager.
@@ -186,6 +187,8 @@ void ApiClient::encryptBody(ApiRequest& request) const {
 }
 
 QCoro::Task<> ApiClient::onRequest(ApiRequest& request) {
+  const auto tokens = tokens_;
+  const auto session = session_;
   logger().d(QStringLiteral("🔵 Request: ") + request.method + QLatin1Char(' ') + request.path);
   auto alive = guardOf(this);
   // The plain body is kept so that a re-send is encrypted afresh, never twice.
@@ -196,14 +199,14 @@ QCoro::Task<> ApiClient::onRequest(ApiRequest& request) {
   if (request.path.startsWith(kAuthPrefix)) {
     encryptBody(request);
     if (!isPublicAuthPath(request.path)) {
-      const auto token = co_await SecureStorageService::getAccessToken();
+      const auto token = co_await tokens->getAccessToken();
       if (!alive) throw cancelled(request);
       if (token) request.headers[kAuthorization] = bearer(*token);
     }
     co_return;
   }
 
-  auto token = co_await SecureStorageService::getAccessToken();
+  auto token = co_await tokens->getAccessToken();
   if (!alive) throw cancelled(request);
   if (!token) {
     const bool canGuest = co_await canAutoGuestLogin();
@@ -214,7 +217,7 @@ QCoro::Task<> ApiClient::onRequest(ApiRequest& request) {
       try {
         AuthOperation operation = [this] { return guestLogin(); };
         co_await runAuthOperation(std::move(operation));
-        token = co_await SecureStorageService::getAccessToken();
+        token = co_await tokens->getAccessToken();
         if (!token) throw AppError(QStringLiteral("guest login stored no access token"));
       } catch (...) {
         guestFailure = std::current_exception();
@@ -244,11 +247,11 @@ QCoro::Task<> ApiClient::onRequest(ApiRequest& request) {
     if (!alive) throw cancelled(request);
     if (refreshFailure) {
       logger().e(QStringLiteral("Token refresh failed: ") + errorText(refreshFailure));
-      co_await LegacyAuthMigrationService::recordTokenRefreshFailure();
+      co_await session->tokenRefreshFailed();
       throw ApiError(ApiError::Kind::Unknown, recordOf(request), responseOf(refreshFailure),
                      errorText(refreshFailure), refreshFailure);
     }
-    token = co_await SecureStorageService::getAccessToken();
+    token = co_await tokens->getAccessToken();
     if (!alive) throw cancelled(request);
   }
   if (token) request.headers[kAuthorization] = bearer(*token);
@@ -326,7 +329,7 @@ ApiResponse ApiClient::onResponse(ApiResponse reply) {
   logger().d(QStringLiteral("🔵 Response: %1 %2").arg(reply.statusCode).arg(reply.request.path));
   reply.data = ApiReply::decode(reply.body, reply.request.path);
   if (ApiReply::saysSignedOut(reply.data)) {
-    AppSession::instance().clear();
+    session_->signedOut();
     if (auto& hook = ApiAuthHooks::onSessionExpired()) {
       launch(hook(), QStringLiteral("会话过期处理"));
     } else {
@@ -339,6 +342,7 @@ ApiResponse ApiClient::onResponse(ApiResponse reply) {
 // ---- error step ----
 
 QCoro::Task<ApiResponse> ApiClient::onError(ApiError error, ApiRequest request) {
+  const auto tokens = tokens_;
   const auto& response = error.response();
   const QString& path = request.path;
 
@@ -392,7 +396,7 @@ QCoro::Task<ApiResponse> ApiClient::onError(ApiError error, ApiRequest request) 
   auto alive = guardOf(this);
   bool recovered = true;
   try {
-    const auto stored = co_await SecureStorageService::getAccessToken();
+    const auto stored = co_await tokens->getAccessToken();
     if (!alive) throw cancelled(request);
     const bool alreadyReplaced =
         !pendingAuth_ && stored && request.headers.value(kAuthorization) != bearer(*stored);
@@ -409,8 +413,9 @@ QCoro::Task<ApiResponse> ApiClient::onError(ApiError error, ApiRequest request) 
 }
 
 QCoro::Task<ApiResponse> ApiClient::retry(ApiRequest request) {
+  const auto tokens = tokens_;
   auto alive = guardOf(this);
-  const auto token = co_await SecureStorageService::getAccessToken();
+  const auto token = co_await tokens->getAccessToken();
   if (!alive) throw cancelled(request);
   if (token) request.headers[kAuthorization] = bearer(*token);
   request.data = request.extra["authOriginalData"];

@@ -17,6 +17,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
+#include "data/api/api_client_parts.h"
 
 class QHttpMultiPart;
 class QNetworkAccessManager;
@@ -64,6 +65,10 @@ class ApiClient : public QObject {
     std::optional<QString> baseUrl;  // default: the endpoint configuration
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds receiveTimeout{10000};
+    // The session's credentials and the rest of the session; null: the
+    // app's own (the secure store, the cached user and the legacy session).
+    std::shared_ptr<ApiTokenStore> tokens;
+    std::shared_ptr<ApiSession> session;
   };
 
   explicit ApiClient(QObject* parent = nullptr);
@@ -101,11 +106,14 @@ class ApiClient : public QObject {
   QCoro::Task<> guestLogin();
   QCoro::Task<> refreshToken();
   QCoro::Task<> refreshWithFallback();
-  static QCoro::Task<bool> canAutoGuestLogin();
+  QCoro::Task<bool> canAutoGuestLogin();
   void encryptBody(ApiRequest& request) const;
   static QHttpMultiPart* buildMultipart(const ApiRequest& request);
 
   Options options_;
+  // Held by every coroutine that uses them: the client may go while it waits.
+  std::shared_ptr<ApiTokenStore> tokens_;
+  std::shared_ptr<ApiSession> session_;
   QNetworkAccessManager* network_;
   std::shared_ptr<AuthFlight> pendingAuth_;
   bool closing_ = false;

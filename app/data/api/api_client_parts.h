@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+namespace pellbrook {
+
+// Where an ApiClient reads and keeps the credentials of the session it serves.
+class ApiTokenStore {
+ public:
+  virtual ~ApiTokenStore() = default;
+  virtual QCoro::Task<std::optional<QString>> getAccessToken() = 0;
+  virtual QCoro::Task<std::optional<QString>> getRefreshToken() = 0;
+  // The installation's id the tokens are issued to.
+  virtual QCoro::Task<QString> getDeviceId() = 0;
+  virtual QCoro::Task<bool> isGuest() = 0;
+  virtual QCoro::Task<> saveAccessToken(QString token) = 0;
+  virtual QCoro::Task<> saveRefreshToken(QString token) = 0;
+  virtual QCoro::Task<> saveVer(qint64 ver) = 0;
+  virtual QCoro::Task<> saveIsGuest(bool guest) = 0;
+  // Forgets the whole sign-in; only the token pair.
+  virtual QCoro::Task<> clearAuth() = 0;
+  virtual QCoro::Task<> clearTokens() = 0;
+};
+
+// The rest of the session an ApiClient serves.
+class ApiSession {
+ public:
+  virtual ~ApiSession() = default;
+  // A signed-in user is remembered: the client then never opens a guest
+  // session by itself.
+  virtual bool hasSignedInUser() = 0;
+  // The server said the user is signed out.
+  virtual void signedOut() = 0;
+  // A token refresh failed.
+  virtual QCoro::Task<> tokenRefreshFailed() = 0;
+};
+
+// The app's own: the secure store's credentials; the cached user, the legacy
+// session and the legacy sign-in's bookkeeping.
+std::shared_ptr<ApiTokenStore> secureStorageTokenStore();
+std::shared_ptr<ApiSession> appApiSession();
+
+}  // namespace pellbrook
