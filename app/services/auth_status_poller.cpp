@@ -5,7 +5,6 @@
 #include "core/errors/app_error.h"
 #include "data/api/services/api_service.h"
 #include "data/services/secure_storage_service.h"
-#include "ui/providers/auth_state_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 
@@ -26,12 +25,8 @@ QString orNull(const std::optional<qint64>& value) {
 
 }  // namespace
 
-const state::Provider<std::shared_ptr<AuthStatusPoller>> authStatusPollerProvider(
-    [](state::Ref& ref) { return std::make_shared<AuthStatusPoller>(ref.shared()); },
-    QStringLiteral("authStatusPollerProvider"));
-
-AuthStatusPoller::AuthStatusPoller(std::shared_ptr<state::Ref> ref, StatusFetch fetchStatus, VerReader readVer)
-    : ref_(std::move(ref)), fetchStatus_(std::move(fetchStatus)), readVer_(std::move(readVer)) {
+AuthStatusPoller::AuthStatusPoller(ForcedLogout raise, StatusFetch fetchStatus, VerReader readVer)
+    : raise_(std::move(raise)), fetchStatus_(std::move(fetchStatus)), readVer_(std::move(readVer)) {
   if (!fetchStatus_) fetchStatus_ = [] { return apiService().auth.getStatus(); };
   if (!readVer_) readVer_ = [] { return SecureStorageService::getVer(); };
 }
@@ -73,13 +68,12 @@ QCoro::Task<> AuthStatusPoller::poll() {
     LogUtils::log(QStringLiteral("   verMismatch: ") +
                   (mismatch ? (verMismatch ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null")));
 
-    auto authState = ref_->read(authStateProvider);
     if (verMismatch) {
       LogUtils::log(QStringLiteral("⚠️ [AuthStatusPoller] 版本不匹配标志为 true，触发退出登录"));
-      authState->enterWillLogout(QStringLiteral("ver_mismatch"));
+      if (raise_) raise_(QStringLiteral("ver_mismatch"));
     } else if (sessionStatus == QLatin1String("willrevoke") || sessionStatus == QLatin1String("revoked")) {
       LogUtils::log(QStringLiteral("⚠️ [AuthStatusPoller] 会话状态异常: %1，触发退出登录").arg(sessionStatus));
-      authState->enterWillLogout(QStringLiteral("session_revoked"));
+      if (raise_) raise_(QStringLiteral("session_revoked"));
     } else {
       LogUtils::log(QStringLiteral("✅ [AuthStatusPoller] 认证状态正常"));
     }

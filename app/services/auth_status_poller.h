@@ -10,24 +10,24 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/provider.h"
 #include "data/api/api_client.h"
 
 namespace pellbrook {
 
-// Polls the session status every 300 s and raises a pending forced logout in
-// `authStateProvider` when the server says the session is ending. It never
-// clears the session nor the pending state itself.
+// Polls the session status every 300 s and raises a pending forced logout
+// (through `raise`, with the reason code) when the server says the session is
+// ending. It never clears the session nor the pending state itself.
 class AuthStatusPoller : public QObject {
   Q_OBJECT
  public:
   static constexpr std::chrono::milliseconds kInterval{300 * 1000};
   using StatusFetch = std::function<QCoro::Task<ApiResponse>()>;
   using VerReader = std::function<QCoro::Task<std::optional<qint64>>()>;
+  using ForcedLogout = std::function<void(const QString& reason)>;
 
-  // `ref` reaches `authStateProvider`; the status and the stored session
-  // version default to the process-wide API service and the secure store.
-  explicit AuthStatusPoller(std::shared_ptr<state::Ref> ref, StatusFetch fetchStatus = {}, VerReader readVer = {});
+  // The status and the stored session version default to the process-wide
+  // API service and the secure store.
+  explicit AuthStatusPoller(ForcedLogout raise, StatusFetch fetchStatus = {}, VerReader readVer = {});
 
   // (Re)starts the poll: the first one runs a whole interval later.
   void startPolling();
@@ -38,13 +38,10 @@ class AuthStatusPoller : public QObject {
   QCoro::Task<> poll();
 
  private:
-  std::shared_ptr<state::Ref> ref_;
+  ForcedLogout raise_;
   StatusFetch fetchStatus_;
   VerReader readVer_;
   std::unique_ptr<QTimer> timer_;
 };
-
-// One poller per container; the app root starts and stops it.
-extern const state::Provider<std::shared_ptr<AuthStatusPoller>> authStatusPollerProvider;
 
 }  // namespace pellbrook

@@ -26,7 +26,7 @@ class AuthStatusPollerTest : public test::ApiTestFixture {
     auto api = std::make_shared<AuthApiService>(*client);
     container = std::make_shared<state::Container>(std::vector<state::Override>{
         authStatusPollerProvider.overrideWith([api](state::Ref& ref) {
-          return std::make_shared<AuthStatusPoller>(ref.shared(), [api] { return api->getStatus(); });
+          return std::make_shared<AuthStatusPoller>(forcedLogoutInto(ref), [api] { return api->getStatus(); });
         })});
     LogUtils::setSinkForTesting([this](const QString& line) { lines << line; });
   }

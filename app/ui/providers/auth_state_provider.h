@@ -4,6 +4,7 @@
 
 #include "core/state/provider.h"
 #include "data/models/auth_state_model.h"
+#include "services/auth_status_poller.h"
 
 namespace pellbrook {
 
@@ -26,5 +27,19 @@ class AuthStateNotifier : public QObject {
 inline const state::NotifierProvider<AuthStateNotifier> authStateProvider(
     [](state::Ref&) { return std::make_shared<AuthStateNotifier>(); },
     QStringLiteral("authStateProvider"));
+
+// Raises a forced logout in `ref`'s container (nothing once that provider is gone).
+inline AuthStatusPoller::ForcedLogout forcedLogoutInto(state::Ref& ref) {
+  std::weak_ptr<state::Ref> owner = ref.shared();
+  return [owner](const QString& reason) {
+    if (auto r = owner.lock(); r && r->mounted()) r->read(authStateProvider)->enterWillLogout(reason);
+  };
+}
+
+// One status poller per container, raising its forced logouts here; the app
+// root starts and stops it.
+inline const state::Provider<std::shared_ptr<AuthStatusPoller>> authStatusPollerProvider(
+    [](state::Ref& ref) { return std::make_shared<AuthStatusPoller>(forcedLogoutInto(ref)); },
+    QStringLiteral("authStatusPollerProvider"));
 
 }  // namespace pellbrook

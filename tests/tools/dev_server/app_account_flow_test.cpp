@@ -29,7 +29,7 @@ class AppAccountFlowTest : public test::DevServerTest {
     container = std::make_shared<state::Container>(std::vector<state::Override>{
         authServiceOnClient(),
         authStatusPollerProvider.overrideWith([api](state::Ref& ref) {
-          return std::make_shared<AuthStatusPoller>(ref.shared(), [api] { return api->getStatus(); });
+          return std::make_shared<AuthStatusPoller>(forcedLogoutInto(ref), [api] { return api->getStatus(); });
         })});
   }
   void TearDown() override {
