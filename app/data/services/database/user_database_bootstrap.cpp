@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <iterator>
+
 #include "core/errors/app_error.h"
 #include "core/platform/preferences_store.h"
 #include "data/services/app_storage_paths.h"
@@ -20,6 +22,43 @@ namespace {
 SharedOperation<QString>& inFlight() {
   static SharedOperation<QString> operation;
   return operation;
+}
+
+// The schema of user_data.db, one numbered step per change: step N brings a
+// file of version N - 1 to version N. A change is a new step at the end; a
+// step is never edited once released.
+struct SchemaStep {
+  int version;
+  const char* sql;
+};
+
+constexpr SchemaStep kSchemaSteps[] = {
+    // The first tables (a legacy file without a version may hold them already).
+    {1,
+     "CREATE TABLE IF NOT EXISTS key_value (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+     "CREATE TABLE IF NOT EXISTS note (id TEXT PRIMARY KEY, questionid TEXT NOT NULL, "
+     "content TEXT NOT NULL, createTime INTEGER NOT NULL, updateTime INTEGER NOT NULL);"},
+    // Answers that could not reach the server yet.
+    {2,
+     "CREATE TABLE answer_outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
+     "examId TEXT NOT NULL, itemId TEXT NOT NULL, body TEXT NOT NULL, createTime INTEGER NOT NULL);"},
+    // How often the server refused an entry.
+    {3, "ALTER TABLE answer_outbox ADD COLUMN refusals INTEGER NOT NULL DEFAULT 0;"},
+    // Who answered: an entry goes out only under that user's session.
+    {4, "ALTER TABLE answer_outbox ADD COLUMN userId TEXT NOT NULL DEFAULT '';"},
+};
+static_assert(std::size(kSchemaSteps) == UserDatabaseBootstrap::kSchemaVersion);
+
+bool hasColumn(SqliteConnection& c, const char* table, const char* column) {
+  return !c.query(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"),
+                  {QString::fromLatin1(table), QString::fromLatin1(column)})
+              .empty();
+}
+
+// The version an outbox made before the numbered steps shows by its columns.
+int unnumberedOutboxVersion(SqliteConnection& c) {
+  if (!hasColumn(c, "answer_outbox", "refusals")) return 2;
+  return hasColumn(c, "answer_outbox", "userId") ? 4 : 3;
 }
 
 const QString kThemeModeKey = QStringLiteral("theme_mode");
@@ -87,29 +126,31 @@ QCoro::Task<QString> UserDatabaseBootstrap::ensureDatabaseReady() {
 }
 
 void UserDatabaseBootstrap::prepareSchema(SqliteConnection& c) {
-  if (c.userVersion() == 0) {
-    c.transaction([&] {
-      c.executeScript(QStringLiteral(
-          "CREATE TABLE IF NOT EXISTS key_value (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-          "CREATE TABLE IF NOT EXISTS note (id TEXT PRIMARY KEY, questionid TEXT NOT NULL, "
-          "content TEXT NOT NULL, createTime INTEGER NOT NULL, updateTime INTEGER NOT NULL);"));
-      c.setUserVersion(kSchemaVersion);
-    });
+  const int found = c.userVersion();
+  if (found > kSchemaVersion) {
+    const QString message = QStringLiteral("用户数据库来自更新版本的应用（版本 %1，本应用支持到版本 %2），请更新应用后再打开")
+                                .arg(found)
+                                .arg(kSchemaVersion);
+    LogUtils::log(QStringLiteral("❌ [UserDB] ") + message);
+    throw DatabaseStateError(message);
   }
-  // Answers that could not reach the server yet; created on every open so
-  // files of schema version 1 gain it without a version change.
-  c.executeScript(QStringLiteral(
-      "CREATE TABLE IF NOT EXISTS answer_outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
-      "examId TEXT NOT NULL, itemId TEXT NOT NULL, body TEXT NOT NULL, createTime INTEGER NOT NULL, "
-      "refusals INTEGER NOT NULL DEFAULT 0, userId TEXT NOT NULL DEFAULT '')"));
-  // Outboxes written before these columns existed gain them.
-  for (const auto& [name, definition] : {std::pair{"refusals", "INTEGER NOT NULL DEFAULT 0"},
-                                         std::pair{"userId", "TEXT NOT NULL DEFAULT ''"}}) {
-    const SqlRows found = c.query(QStringLiteral("SELECT 1 FROM pragma_table_info('answer_outbox') WHERE name = ?"),
-                                  {QString::fromLatin1(name)});
-    if (found.empty()) {
-      c.executeScript(QStringLiteral("ALTER TABLE answer_outbox ADD COLUMN %1 %2").arg(QLatin1String(name), QLatin1String(definition)));
+  for (int version = found; version < kSchemaVersion;) {
+    if (version == 1 && c.tableExists(QStringLiteral("answer_outbox"))) {
+      // Builds from before the steps were numbered created the outbox and
+      // added its columns while leaving the version at 1 (or at 0, which step
+      // 1 has raised): such a file stands at the version its outbox shows,
+      // recorded once so that the next open reads the number alone.
+      version = unnumberedOutboxVersion(c);
+      c.setUserVersion(version);
+      continue;
     }
+    const SchemaStep& step = kSchemaSteps[version];
+    c.transaction([&] {
+      c.executeScript(QString::fromUtf8(step.sql));
+      c.setUserVersion(step.version);
+    });
+    LogUtils::log(QStringLiteral("🔧 [UserDB] 数据库结构已升级到版本 %1").arg(step.version));
+    version = step.version;
   }
   try {
     LogUtils::log(QStringLiteral("🔧 [UserDB] 开始创建索引..."));

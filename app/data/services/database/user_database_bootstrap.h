@@ -18,18 +18,22 @@ class SqliteDatabase;
 // empty on first open. The user's own data is never replaced.
 class UserDatabaseBootstrap {
  public:
-  static constexpr int kSchemaVersion = 1;
+  // The version the last schema step leaves (SQLite `user_version`).
+  static constexpr int kSchemaVersion = 4;
 
   // The path of user_data.db (the file may not exist yet). Shared while running.
   static QCoro::Task<QString> ensureDatabaseReady();
   static QCoro::Task<QString> resolveRuntimeDatabasePath();
   // Start-up step: prepares the file and carries a legacy theme into the preferences.
   static QCoro::Task<> prepareLegacyCompatibility(std::shared_ptr<PreferencesStore> preferences);
-  // ensureDatabaseReady(), then opens the file read-write with schema version 1.
+  // ensureDatabaseReady(), then opens the file read-write and brings its schema
+  // to kSchemaVersion.
   static QCoro::Task<std::shared_ptr<SqliteDatabase>> openDatabase();
 
-  // Schema set-up on open: the tables of version 1 when the file has none yet,
-  // then the note index.
+  // Schema set-up on open: the numbered steps from the file's version up to
+  // kSchemaVersion, in order, each in a transaction of its own with the
+  // version it reaches; then the note index. A file of a newer version than
+  // kSchemaVersion is refused (DatabaseStateError) and left as it is.
   static void prepareSchema(SqliteConnection& connection);
   // The work done under the preparation lock.
   static QString prepareBlocking(const QString& runtimePath);

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include "core/platform/preferences_store.h"
 #include "core/state/provider.h"
 #include "data/providers/sqlite_provider.h"
+#include "data/services/database/database_files.h"
 #include "data/sqlite/sqlite_connection.h"
 #include "support/data_folder_fixture.h"
 #include "support/wait.h"
@@ -16,6 +18,39 @@ using namespace pellbrook;
 using pellbrook::test::DataFolderFixture;
 
 namespace {
+
+const QStringList kOutboxColumns = {"seq", "kind", "examId", "itemId", "body", "createTime", "refusals", "userId"};
+
+QStringList columnsOf(SqliteConnection& c, const char* table) {
+  QStringList names;
+  for (const SqlRow& row : c.query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
+                                   {QString::fromLatin1(table)})) {
+    names << std::get<QString>(row.value(0));
+  }
+  return names;
+}
+
+// The schema of each version this app has written, as those builds wrote it.
+const char* const kKeyValueAndNote =
+    "CREATE TABLE key_value (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE note (id TEXT PRIMARY KEY, questionid TEXT NOT NULL, content TEXT NOT NULL, "
+    "createTime INTEGER NOT NULL, updateTime INTEGER NOT NULL);"
+    "INSERT INTO key_value VALUES ('practice_swipe_paging', 'true');"
+    "INSERT INTO note VALUES ('n1', 'q1', '[]', 1, 2);";
+const char* const kOutboxOfVersion2 =
+    "CREATE TABLE answer_outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, examId TEXT NOT NULL, "
+    "itemId TEXT NOT NULL, body TEXT NOT NULL, createTime INTEGER NOT NULL);"
+    "INSERT INTO answer_outbox (kind, examId, itemId, body, createTime) VALUES ('answer', 'e1', 'q1', '{}', 5);";
+const char* const kRefusals = "ALTER TABLE answer_outbox ADD COLUMN refusals INTEGER NOT NULL DEFAULT 0;"
+                              "UPDATE answer_outbox SET refusals = 2;";
+const char* const kUserId = "ALTER TABLE answer_outbox ADD COLUMN userId TEXT NOT NULL DEFAULT '';"
+                            "UPDATE answer_outbox SET userId = 'u1';";
+
+QString schemaOf(std::initializer_list<const char*> parts, int userVersion) {
+  QString sql;
+  for (const char* part : parts) sql += QString::fromUtf8(part);
+  return sql + QStringLiteral("PRAGMA user_version = %1;").arg(userVersion);
+}
 
 class UserDatabaseBootstrapTest : public ::testing::Test {
  protected:
@@ -30,15 +65,16 @@ class UserDatabaseBootstrapTest : public ::testing::Test {
   }
 };
 
-TEST_F(UserDatabaseBootstrapTest, NewFileGetsSchemaVersionOneAndTheNoteIndex) {
+TEST_F(UserDatabaseBootstrapTest, ANewFileGetsEveryStepAndTheNoteIndex) {
   state::Container container;
   DatabaseHandle db = pellbrook::test::waitFor(state::awaitFuture(container, userSqliteProvider));
   EXPECT_EQ(db->path(), folder.runtimeUserDb());
   container.dispose();
   SqliteConnection c(folder.runtimeUserDb(), SqliteConnection::Mode::ReadOnly);
-  EXPECT_EQ(c.userVersion(), 1);
+  EXPECT_EQ(c.userVersion(), UserDatabaseBootstrap::kSchemaVersion);
   EXPECT_TRUE(c.tableExists(QStringLiteral("key_value")));
   EXPECT_TRUE(c.tableExists(QStringLiteral("note")));
+  EXPECT_EQ(columnsOf(c, "answer_outbox"), kOutboxColumns);
   EXPECT_FALSE(c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='idx_note_questionid'")).empty());
   EXPECT_TRUE(folder.logged(QStringLiteral("📁 [UserDB] 用户数据库路径: ") + folder.runtimeUserDb()));
 }
@@ -117,6 +153,85 @@ TEST_F(UserDatabaseBootstrapTest, ADamagedUserDatabaseIsReportedAndNeverReplaced
   state::Container container;
   EXPECT_THROW(pellbrook::test::waitFor(state::awaitFuture(container, userSqliteProvider)), DatabaseError);
   EXPECT_EQ(pellbrook::test::readFile(folder.runtimeUserDb()), damaged);
+}
+
+TEST_F(UserDatabaseBootstrapTest, AFileOfEveryOlderVersionIsBroughtUpToDateKeepingItsData) {
+  struct Case {
+    const char* name;
+    QString schema;
+    bool hasOutboxRow;
+    qint64 refusals;  // of the outbox row afterwards
+    const char* userId;
+  };
+  const std::vector<Case> cases = {
+      {"version 0: a legacy file that never had a version", schemaOf({kKeyValueAndNote}, 0), false, 0, ""},
+      {"version 1", schemaOf({kKeyValueAndNote}, 1), false, 0, ""},
+      {"version 2", schemaOf({kKeyValueAndNote, kOutboxOfVersion2}, 2), true, 0, ""},
+      {"version 3", schemaOf({kKeyValueAndNote, kOutboxOfVersion2, kRefusals}, 3), true, 2, ""},
+      // Builds from before the numbered steps changed the outbox but left version 1.
+      {"version 1 holding the outbox of version 2", schemaOf({kKeyValueAndNote, kOutboxOfVersion2}, 1), true, 0, ""},
+      {"version 0 holding the outbox of version 3", schemaOf({kKeyValueAndNote, kOutboxOfVersion2, kRefusals}, 0), true, 2,
+       ""},
+      {"version 1 holding the outbox of version 3", schemaOf({kKeyValueAndNote, kOutboxOfVersion2, kRefusals}, 1), true,
+       2, ""},
+      {"version 1 holding the outbox of version 4",
+       schemaOf({kKeyValueAndNote, kOutboxOfVersion2, kRefusals, kUserId}, 1), true, 2, "u1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(folder.runtimeUserDb());
+    pellbrook::test::writeDatabase(folder.runtimeUserDb(), c.schema);
+    {
+      SqliteConnection connection(folder.runtimeUserDb(), SqliteConnection::Mode::ReadWrite);
+      UserDatabaseBootstrap::prepareSchema(connection);
+    }
+    SqliteConnection db(folder.runtimeUserDb(), SqliteConnection::Mode::ReadOnly);
+    EXPECT_EQ(db.userVersion(), UserDatabaseBootstrap::kSchemaVersion);
+    EXPECT_EQ(columnsOf(db, "answer_outbox"), kOutboxColumns);
+    EXPECT_EQ(db.query(QStringLiteral("SELECT value FROM key_value WHERE key = 'practice_swipe_paging'")).size(), 1u);
+    EXPECT_EQ(db.query(QStringLiteral("SELECT content FROM note WHERE id = 'n1'")).size(), 1u);
+    const SqlRows outbox = db.query(QStringLiteral("SELECT examId, refusals, userId FROM answer_outbox"));
+    ASSERT_EQ(outbox.size(), c.hasOutboxRow ? 1u : 0u);
+    if (c.hasOutboxRow) {
+      EXPECT_EQ(std::get<QString>(outbox.front().value(0)), QStringLiteral("e1"));
+      EXPECT_EQ(std::get<qint64>(outbox.front().value(1)), c.refusals);
+      EXPECT_EQ(std::get<QString>(outbox.front().value(2)), QString::fromUtf8(c.userId));
+    }
+    EXPECT_FALSE(
+        db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='idx_note_questionid'")).empty());
+  }
+}
+
+TEST_F(UserDatabaseBootstrapTest, AStepThatFailsLeavesTheFileAtTheVersionBeforeIt) {
+  // Version 2 by its number, yet already holding a column that step 3 adds.
+  pellbrook::test::writeDatabase(folder.runtimeUserDb(), schemaOf({kKeyValueAndNote, kOutboxOfVersion2, kRefusals}, 2));
+  {
+    SqliteConnection connection(folder.runtimeUserDb(), SqliteConnection::Mode::ReadWrite);
+    EXPECT_THROW(UserDatabaseBootstrap::prepareSchema(connection), DatabaseError);
+  }
+  SqliteConnection db(folder.runtimeUserDb(), SqliteConnection::Mode::ReadOnly);
+  EXPECT_EQ(db.userVersion(), 2);
+  EXPECT_EQ(columnsOf(db, "answer_outbox"),
+            (QStringList{"seq", "kind", "examId", "itemId", "body", "createTime", "refusals"}));
+}
+
+TEST_F(UserDatabaseBootstrapTest, AFileOfANewerAppIsRefusedAndLeftAsItIs) {
+  const int newer = UserDatabaseBootstrap::kSchemaVersion + 1;
+  pellbrook::test::writeDatabase(
+      folder.runtimeUserDb(),
+      schemaOf({kKeyValueAndNote, kOutboxOfVersion2, kRefusals, kUserId, "CREATE TABLE later (x TEXT);"}, newer));
+  const QByteArray before = pellbrook::test::readFile(folder.runtimeUserDb());
+  state::Container container;
+  try {
+    pellbrook::test::waitFor(state::awaitFuture(container, userSqliteProvider));
+    FAIL() << "a newer file was opened";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("用户数据库来自更新版本的应用（版本 %1，本应用支持到版本 %2），请更新应用后再打开")
+                               .arg(newer)
+                               .arg(UserDatabaseBootstrap::kSchemaVersion));
+  }
+  container.dispose();
+  EXPECT_EQ(pellbrook::test::readFile(folder.runtimeUserDb()), before);
 }
 
 }  // namespace
