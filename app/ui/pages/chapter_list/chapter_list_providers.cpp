@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
+#include "ui/providers/user_data_owner_provider.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -36,9 +37,17 @@ QCoro::Task<std::vector<ChapterNode>> loadTree(std::shared_ptr<InitApiService> i
 }  // namespace
 
 const state::FutureProviderFamily<std::vector<FlatChapter>, QString> chapterListFlatProvider(
-    [](state::Ref& ref, const QString& subjectId) { return loadFlat(ref.read(initApiServiceProvider), subjectId); }, QStringLiteral("chapterListFlatProvider"));
+    [](state::Ref& ref, const QString& subjectId) {
+      belongsToSignedInUser(ref);
+      return loadFlat(ref.read(initApiServiceProvider), subjectId);
+    },
+    QStringLiteral("chapterListFlatProvider"));
 
 const state::FutureProviderFamily<std::vector<ChapterNode>, QString> chapterListV2Provider(
-    [](state::Ref& ref, const QString& subjectId) { return loadTree(ref.read(initApiServiceProvider), subjectId); }, QStringLiteral("chapterListV2Provider"));
+    [](state::Ref& ref, const QString& subjectId) {
+      belongsToSignedInUser(ref);
+      return loadTree(ref.read(initApiServiceProvider), subjectId);
+    },
+    QStringLiteral("chapterListV2Provider"));
 
 }  // namespace pellbrook

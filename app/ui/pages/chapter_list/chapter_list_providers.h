@@ -7,8 +7,9 @@
 
 namespace pellbrook {
 
-// The chapter statistics of a subject, fetched once per run; the pages
-// invalidate an entry to fetch again (retry, return from a practice).
+// The signed-in user's chapter statistics of a subject, fetched once per run
+// and user; the pages invalidate an entry to fetch again (retry, return from
+// a practice).
 extern const state::FutureProviderFamily<std::vector<FlatChapter>, QString> chapterListFlatProvider;
 extern const state::FutureProviderFamily<std::vector<ChapterNode>, QString> chapterListV2Provider;
 

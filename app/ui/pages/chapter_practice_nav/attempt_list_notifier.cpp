@@ -13,6 +13,7 @@
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "ui/pages/past_papers/test_paper_with_stats.h"
+#include "ui/providers/user_data_owner_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 
@@ -251,6 +252,7 @@ QCoro::Task<> AttemptListNotifier::deleteExam(QString examId) {
 
 const state::NotifierProviderFamily<AttemptListNotifier, AttemptListKey> attemptListProvider(
     [](state::Ref& ref, const AttemptListKey& key) {
+      belongsToSignedInUser(ref);
       return std::make_shared<AttemptListNotifier>(key, ref.read(statsApiServiceProvider),
                                                    ref.read(examApiServiceProvider));
     },
