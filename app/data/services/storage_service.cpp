@@ -145,6 +145,13 @@ QCoro::Task<std::optional<QString>> StorageService::getSavedPassword() {
   co_return legacy;
 }
 
+QCoro::Task<> StorageService::replaceRememberedPassword(QString mobile, QString password) {
+  if (mobile.isEmpty() || sharedPreferences()->getString(kSavedMobileKey) != mobile) co_return;
+  const std::optional<QString> remembered = co_await getSavedPassword();
+  if (!remembered) co_return;
+  co_await savePassword(std::move(password));
+}
+
 QCoro::Task<> StorageService::saveDailyPracticeDashboard(QString subjectId, QString dayKey, Json dashboard) {
   if (subjectId.isEmpty() || dayKey.isEmpty()) co_return;
   sharedPreferences()->setString(dashboardKey(subjectId, dayKey), jsonText(dashboard));

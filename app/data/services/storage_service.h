@@ -72,6 +72,10 @@ class StorageService {
   // Moves a password that an earlier version kept in the preferences into the
   // secure store on the way.
   static QCoro::Task<std::optional<QString>> getSavedPassword();
+  // The remembered sign-in is `mobile`'s: its password becomes `password`
+  // (after a password change the old one signs in no more). Nothing is
+  // remembered that was not before.
+  static QCoro::Task<> replaceRememberedPassword(QString mobile, QString password);
   static QCoro::Task<> saveDailyPracticeDashboard(QString subjectId, QString dayKey, Json dashboard);
   // A stored text that is not a JSON object is removed.
   static QCoro::Task<std::optional<Json>> loadDailyPracticeDashboard(QString subjectId, QString dayKey);

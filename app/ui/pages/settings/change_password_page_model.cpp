@@ -5,6 +5,7 @@
 #include "core/config/build_settings.h"
 #include "core/errors/app_error.h"
 #include "data/services/auth_service.h"
+#include "data/services/storage_service.h"
 #include "ui/pages/auth/account_form_rules.h"
 #include "ui/providers/current_user_provider.h"
 
@@ -52,12 +53,16 @@ void ChangePasswordPageModel::forgotPassword() {
 
 QCoro::Task<> ChangePasswordPageModel::changePassword() {
   if (submitting() || !validate()) co_return;
-  // Tokens stay valid for this session, so the user is not re-read.
+  // Tokens stay valid for this session, so the user is not re-read. The
+  // remembered password is the one of the last sign-in: the new one replaces it.
   auto request = [this]() -> QCoro::Task<> {
     auto user = currentUser();
     if (!user || !user->signedIn()) throw ServiceError(QStringLiteral("用户未登录"));
-    auto change = authService()->changePassword(newPassword_, oldPassword_);
+    const QString mobile = user->state()->mobile;
+    const QString newPassword = newPassword_;
+    auto change = authService()->changePassword(newPassword, oldPassword_);
     co_await std::move(change);
+    co_await StorageService::replaceRememberedPassword(mobile, newPassword);
   };
   co_await submitAndClose(request, QStringLiteral("修改成功！"));
 }

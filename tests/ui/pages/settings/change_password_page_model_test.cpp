@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/services/storage_service.h"
 #include "support/account_page_fixture.h"
 
 namespace pellbrook {
@@ -77,6 +78,42 @@ TEST_F(ChangePasswordPageTest, AFixedFieldLosesItsMessageOnceTheRulesWereShown) 
   model.setNewPassword("123456");
   EXPECT_EQ(model.newPasswordError(), "");
   EXPECT_EQ(server->requestCount("/v1/auth/password/change"), 0);
+}
+
+TEST_F(ChangePasswordPageTest, AChangedPasswordReplacesTheRememberedOneOfThisNumber) {
+  signIn();
+  struct Case {
+    const char* what;
+    std::optional<QString> rememberedMobile;
+    std::optional<QString> rememberedPassword;
+    ScriptedReply reply;
+    std::optional<QString> expected;  // remembered afterwards
+  };
+  const QString mine = QStringLiteral("13800000000");
+  const std::vector<Case> cases = {
+      {"this number's password is replaced", mine, QStringLiteral("old-pass"), ScriptedReply::ok(),
+       QStringLiteral("new-pass")},
+      {"another number's stays", QStringLiteral("13900000000"), QStringLiteral("other-pass"), ScriptedReply::ok(),
+       QStringLiteral("other-pass")},
+      {"nothing remembered stays so", mine, std::nullopt, ScriptedReply::ok(), std::nullopt},
+      {"a refused change keeps the old one", mine, QStringLiteral("old-pass"), ScriptedReply::refuse("原密码错误"),
+       QStringLiteral("old-pass")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prefs->remove(StorageService::kSavedMobileKey);
+    test::waitFor(store->remove(QStringLiteral("saved_password")));
+    if (c.rememberedMobile) test::waitFor(StorageService::saveMobile(*c.rememberedMobile));
+    if (c.rememberedPassword) test::waitFor(StorageService::savePassword(*c.rememberedPassword));
+    changeReply = c.reply;
+    router->push("/settings/change_password");
+    ChangePasswordPageModel model(container, router.get());
+    model.setOldPassword("old-pass");
+    model.setNewPassword("new-pass");
+    test::waitFor(model.changePassword());
+    EXPECT_EQ(test::waitFor(StorageService::getSavedPassword()), c.expected);
+    if (router->path() == QLatin1String("/settings/change_password")) router->pop();
+  }
 }
 
 TEST_F(ChangePasswordPageTest, SignedOutNothingIsSent) {
