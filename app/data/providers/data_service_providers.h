@@ -16,8 +16,8 @@ namespace pellbrook {
 template <class Service>
 QCoro::Task<std::shared_ptr<Service>> makeService(std::shared_ptr<state::Ref> ref,
                                                   state::FutureProvider<DatabaseHandle> database) {
-  auto pending1 = watchFuture(ref, database);
-  DatabaseHandle db = co_await pending1;
+  auto openingDatabase = watchFuture(ref, database);
+  DatabaseHandle db = co_await openingDatabase;
   co_return std::make_shared<Service>(db);
 }
 

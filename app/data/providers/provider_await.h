@@ -15,8 +15,8 @@ QCoro::Task<T> watchFuture(std::shared_ptr<state::Ref> ref, state::FutureProvide
   state::AsyncValue<T> current = ref->watch(provider);
   if (current.hasData()) co_return *current.valueOrNull();
   if (current.hasError()) std::rethrow_exception(current.error());
-  auto pending1 = state::awaitFuture(ref->container(), provider);
-  T value = co_await pending1;
+  auto loading = state::awaitFuture(ref->container(), provider);
+  T value = co_await loading;
   co_return value;
 }
 

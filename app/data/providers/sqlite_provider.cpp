@@ -32,8 +32,8 @@ QCoro::Task<DatabaseHandle> openQuestionDatabaseProvider(state::Ref& r) {
   auto ref = r.shared();
   LogUtils::log(QStringLiteral("🔧 [SqliteProvider] ========== 开始初始化数据库 =========="));
   try {
-    auto pending1 = QuestionDatabaseBootstrap::ensureMainDatabaseReady();
-    QString path = co_await pending1;
+    auto preparingFile = QuestionDatabaseBootstrap::ensureMainDatabaseReady();
+    QString path = co_await preparingFile;
     LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 数据库路径: ") + path);
     const QFileInfo info(path);
     LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 数据库文件存在: ") +
@@ -43,12 +43,12 @@ QCoro::Task<DatabaseHandle> openQuestionDatabaseProvider(state::Ref& r) {
       LogUtils::log(QStringLiteral("✅ [SqliteProvider] 数据库文件已存在"));
     }
     LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 正在打开数据库..."));
-    auto pending2 = QuestionDatabaseBootstrap::openRuntimeDatabase(path);
-    DatabaseHandle db = co_await pending2;
+    auto opening = QuestionDatabaseBootstrap::openRuntimeDatabase(path);
+    DatabaseHandle db = co_await opening;
     LogUtils::log(QStringLiteral("✅ [SqliteProvider] 数据库打开成功"));
     databasePreparationStage().set(DatabasePreparationStage::Indexing);
-    auto pending3 = DatabaseIndexManager::ensureIndexes(db);
-    co_await pending3;
+    auto indexing = DatabaseIndexManager::ensureIndexes(db);
+    co_await indexing;
     databasePreparationStage().set(DatabasePreparationStage::Ready);
     bindToProvider(ref, db, true);
     LogUtils::log(QStringLiteral("🔧 [SqliteProvider] ========== 数据库初始化完成 =========="));
@@ -62,8 +62,8 @@ QCoro::Task<DatabaseHandle> openQuestionDatabaseProvider(state::Ref& r) {
 
 QCoro::Task<DatabaseHandle> openUserDatabaseProvider(state::Ref& r) {
   auto ref = r.shared();
-  auto pending4 = UserDatabaseBootstrap::openDatabase();
-  DatabaseHandle db = co_await pending4;
+  auto opening = UserDatabaseBootstrap::openDatabase();
+  DatabaseHandle db = co_await opening;
   bindToProvider(ref, db, false);
   co_return db;
 }
@@ -83,11 +83,11 @@ DatabaseServiceState& serviceState() {
 QCoro::Task<DatabaseHandle> DatabaseService::database() {
   auto& state = serviceState();
   if (DatabaseHandle kept = state.handle) co_return kept;
-  auto pending5 = state.opening.join([]() -> QCoro::Task<DatabaseHandle> {
+  auto joiningOpen = state.opening.join([]() -> QCoro::Task<DatabaseHandle> {
     DatabaseHandle opened = co_await QuestionDatabaseBootstrap::openMainDatabase();
     co_return opened;
   });
-  DatabaseHandle db = co_await pending5;
+  DatabaseHandle db = co_await joiningOpen;
   if (!state.handle) state.handle = db;
   DatabaseHandle kept = state.handle;  // a local: g++ 12 moves from what co_return names
   co_return kept;

@@ -26,8 +26,8 @@ QCoro::Task<> SubjectSelectionNotifier::selectSubject(Subject subject) {
   setStatus(Status::InProgress);
   try {
     ref->read(currentSubjectProvider)->set(subject);
-    auto pending1 = state::awaitFuture(ref->container(), keyValueServiceProvider);
-    auto keyValues = co_await pending1;
+    auto loadingKeyValues = state::awaitFuture(ref->container(), keyValueServiceProvider);
+    auto keyValues = co_await loadingKeyValues;
     launch(keyValues->insertOrUpdate(kCurrentSubjectIdKey, subject.id), QStringLiteral("保存当前科目"));
     if (alive) setStatus(Status::Done);
   } catch (const std::exception& e) {
@@ -38,22 +38,22 @@ QCoro::Task<> SubjectSelectionNotifier::selectSubject(Subject subject) {
 QCoro::Task<std::optional<Subject>> restoreInitialSubject(state::Ref& r) {
   auto ref = r.shared();
   try {
-    auto pending2 = watchFuture(ref, keyValueServiceProvider);
-    auto keyValues = co_await pending2;
-    auto pending3 = watchFuture(ref, subjectServiceProvider);
-    auto subjects = co_await pending3;
-    auto pending4 = keyValues->getById(kCurrentSubjectIdKey);
-    auto stored = co_await pending4;
+    auto loadingKeyValues = watchFuture(ref, keyValueServiceProvider);
+    auto keyValues = co_await loadingKeyValues;
+    auto loadingSubjects = watchFuture(ref, subjectServiceProvider);
+    auto subjects = co_await loadingSubjects;
+    auto readingStoredId = keyValues->getById(kCurrentSubjectIdKey);
+    auto stored = co_await readingStoredId;
     if (stored && !stored->value.isEmpty()) {
-      auto pending5 = subjects->getById(stored->value);
-      auto subject = co_await pending5;
+      auto readingStoredSubject = subjects->getById(stored->value);
+      auto subject = co_await readingStoredSubject;
       if (subject) co_return subject;
     }
-    auto pending6 = subjects->getAllSubjects();
-    auto all = co_await pending6;
+    auto readingAllSubjects = subjects->getAllSubjects();
+    auto all = co_await readingAllSubjects;
     if (all.empty()) co_return std::nullopt;
-    auto pending7 = keyValues->insertOrUpdate(kCurrentSubjectIdKey, all.front().id);
-    co_await pending7;
+    auto storingFirstSubject = keyValues->insertOrUpdate(kCurrentSubjectIdKey, all.front().id);
+    co_await storingFirstSubject;
     co_return all.front();
   } catch (const std::exception& e) {
     // A run superseded by a rebuild ends quietly.
@@ -64,10 +64,10 @@ QCoro::Task<std::optional<Subject>> restoreInitialSubject(state::Ref& r) {
 
 QCoro::Task<std::vector<Subject>> loadAllSubjects(state::Ref& r) {
   auto ref = r.shared();
-  auto pending8 = watchFuture(ref, subjectServiceProvider);
-  auto subjects = co_await pending8;
-  auto pending9 = subjects->getAllSubjects();
-  auto all = co_await pending9;
+  auto loadingSubjects = watchFuture(ref, subjectServiceProvider);
+  auto subjects = co_await loadingSubjects;
+  auto readingAllSubjects = subjects->getAllSubjects();
+  auto all = co_await readingAllSubjects;
   co_return all;
 }
 

@@ -116,8 +116,8 @@ void DatabaseIndexManager::ensureIndexesBlocking(SqliteConnection& c) {
 
 QCoro::Task<> DatabaseIndexManager::ensureIndexes(std::shared_ptr<SqliteDatabase> database) {
   try {
-    auto pending1 = database->run([](SqliteConnection& c) { ensureIndexesBlocking(c); });
-    co_await pending1;
+    auto indexing = database->run([](SqliteConnection& c) { ensureIndexesBlocking(c); });
+    co_await indexing;
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("❌ [IndexManager] 索引创建失败: ") + errorText(e));
   }

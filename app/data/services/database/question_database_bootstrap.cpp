@@ -154,10 +154,10 @@ QCoro::Task<QString> QuestionDatabaseBootstrap::resolveRuntimeDatabasePath() { c
 QCoro::Task<QString> QuestionDatabaseBootstrap::ensureMainDatabaseReady() {
   return inFlight().join([]() -> QCoro::Task<QString> {
     databasePreparationStage().set(DatabasePreparationStage::Preparing);
-    auto pending1 = resolveRuntimeDatabasePath();
-    QString path = co_await pending1;
-    auto pending2 = runOffUiThread([path] { return prepareBlocking(path); });
-    co_await pending2;
+    auto resolvingPath = resolveRuntimeDatabasePath();
+    QString path = co_await resolvingPath;
+    auto preparing = runOffUiThread([path] { return prepareBlocking(path); });
+    co_await preparing;
     co_return path;
   });
 }
@@ -166,8 +166,8 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openRunt
   std::exception_ptr damage;
   QString reason;
   try {
-    auto pending3 = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
-    auto db = co_await pending3;
+    auto opening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
+    auto db = co_await opening;
     co_return db;
   } catch (const DatabaseError& e) {
     if (!isDamage(e)) throw;
@@ -176,18 +176,18 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openRunt
   // The question bank can be derived again; a damaged one must not lock the user out.
   LogUtils::log(QStringLiteral("❌ [QuestionDB] 题库文件无法使用: %1").arg(reason));
   databasePreparationStage().set(DatabasePreparationStage::Preparing);
-  auto pending4 = runOffUiThread([path] { replaceDamagedBlocking(path); });
-  co_await pending4;
-  auto pending5 = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
-  auto db = co_await pending5;
+  auto replacingDamaged = runOffUiThread([path] { replaceDamagedBlocking(path); });
+  co_await replacingDamaged;
+  auto reopening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
+  auto db = co_await reopening;
   co_return db;
 }
 
 QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openMainDatabase() {
-  auto pending6 = ensureMainDatabaseReady();
-  QString path = co_await pending6;
-  auto pending7 = openRuntimeDatabase(path);
-  auto db = co_await pending7;
+  auto preparingFile = ensureMainDatabaseReady();
+  QString path = co_await preparingFile;
+  auto opening = openRuntimeDatabase(path);
+  auto db = co_await opening;
   co_return db;
 }
 

@@ -117,10 +117,10 @@ QCoro::Task<QString> UserDatabaseBootstrap::resolveRuntimeDatabasePath() {
 
 QCoro::Task<QString> UserDatabaseBootstrap::ensureDatabaseReady() {
   return inFlight().join([]() -> QCoro::Task<QString> {
-    auto pending1 = resolveRuntimeDatabasePath();
-    QString path = co_await pending1;
-    auto pending2 = runOffUiThread([path] { return prepareBlocking(path); });
-    QString ready = co_await pending2;
+    auto resolvingPath = resolveRuntimeDatabasePath();
+    QString path = co_await resolvingPath;
+    auto preparing = runOffUiThread([path] { return prepareBlocking(path); });
+    QString ready = co_await preparing;
     co_return ready;
   });
 }
@@ -162,11 +162,11 @@ void UserDatabaseBootstrap::prepareSchema(SqliteConnection& c) {
 }
 
 QCoro::Task<std::shared_ptr<SqliteDatabase>> UserDatabaseBootstrap::openDatabase() {
-  auto pending3 = ensureDatabaseReady();
-  QString path = co_await pending3;
+  auto preparingFile = ensureDatabaseReady();
+  QString path = co_await preparingFile;
   LogUtils::log(QStringLiteral("📁 [UserDB] 用户数据库路径: ") + path);
-  auto pending4 = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate, prepareSchema);
-  auto db = co_await pending4;
+  auto opening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate, prepareSchema);
+  auto db = co_await opening;
   co_return db;
 }
 
@@ -180,12 +180,12 @@ QString UserDatabaseBootstrap::readLegacyTheme(const QString& path) {
 }
 
 QCoro::Task<> UserDatabaseBootstrap::prepareLegacyCompatibility(std::shared_ptr<PreferencesStore> preferences) {
-  auto pending5 = ensureDatabaseReady();
-  QString path = co_await pending5;
+  auto preparingFile = ensureDatabaseReady();
+  QString path = co_await preparingFile;
   if (!QFileInfo::exists(path) || preferences->contains(kThemeModeKey)) co_return;
   try {
-    auto pending6 = runOffUiThread([path] { return readLegacyTheme(path); });
-    QString theme = co_await pending6;
+    auto readingTheme = runOffUiThread([path] { return readLegacyTheme(path); });
+    QString theme = co_await readingTheme;
     if (!theme.isEmpty()) {
       preferences->setString(kThemeModeKey, theme);
       LogUtils::log(QStringLiteral("✅ [UserDB] 旧主题设置已迁移到偏好设置: ") + theme);

@@ -67,19 +67,19 @@ std::vector<Answer> AnswerServiceSqlite::parseAnswersUtf8(QByteArrayView content
 }
 
 QCoro::Task<std::vector<Answer>> AnswerServiceSqlite::getAnswersByQuestionId(QString questionId) {
-  auto pending1 = db_->run([questionId](SqliteConnection& c) -> std::vector<Answer> {
+  auto readingAnswers = db_->run([questionId](SqliteConnection& c) -> std::vector<Answer> {
     const SqlRows rows = c.query(QStringLiteral("SELECT content, rightanswer FROM Question WHERE id = ?"), {questionId});
     if (rows.empty()) return {};
     return parseAnswers(row_reader::optionalText(rows.front(), u"content"),
                         row_reader::text(rows.front(), u"rightanswer"), questionId);
   });
-  auto answers = co_await pending1;
+  auto answers = co_await readingAnswers;
   co_return answers;
 }
 
 QCoro::Task<QHash<QString, std::vector<Answer>>> AnswerServiceSqlite::getAnswersByQuestionIds(QStringList questionIds) {
   if (questionIds.isEmpty()) co_return QHash<QString, std::vector<Answer>>{};
-  auto pending2 = db_->run([questionIds](SqliteConnection& c) {
+  auto readingAnswers = db_->run([questionIds](SqliteConnection& c) {
     auto stmt = c.prepare(QStringLiteral("SELECT id, content, rightanswer FROM Question WHERE id IN (") +
                           sqlPlaceholders(questionIds.size()) + QLatin1Char(')'));
     for (qsizetype i = 0; i < questionIds.size(); ++i) stmt.bind(static_cast<int>(i) + 1, questionIds[i]);
@@ -96,7 +96,7 @@ QCoro::Task<QHash<QString, std::vector<Answer>>> AnswerServiceSqlite::getAnswers
     }
     return byId;
   });
-  auto result = co_await pending2;
+  auto result = co_await readingAnswers;
   co_return result;
 }
 

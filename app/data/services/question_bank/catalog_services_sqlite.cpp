@@ -18,15 +18,15 @@ std::vector<T> readAll(SqliteConnection& c, const QString& sql, const std::vecto
 template <class T>
 QCoro::Task<std::vector<T>> list(std::shared_ptr<SqliteDatabase> db, QString sql,
                                  std::vector<SqlValue> values = {}) {
-  auto pending1 = db->run([sql, values](SqliteConnection& c) { return readAll<T>(c, sql, values); });
-  auto rows = co_await pending1;
+  auto querying = db->run([sql, values](SqliteConnection& c) { return readAll<T>(c, sql, values); });
+  auto rows = co_await querying;
   co_return rows;
 }
 
 template <class T>
 QCoro::Task<std::optional<T>> first(std::shared_ptr<SqliteDatabase> db, QString sql, QString id) {
-  auto pending2 = db->run([sql, id](SqliteConnection& c) { return readAll<T>(c, sql, {id}); });
-  auto rows = co_await pending2;
+  auto querying = db->run([sql, id](SqliteConnection& c) { return readAll<T>(c, sql, {id}); });
+  auto rows = co_await querying;
   if (rows.empty()) co_return std::nullopt;
   co_return std::move(rows.front());
 }
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<KnowledgePoint>> KnowledgePointServiceSqlite::getById(
 
 QCoro::Task<QHash<QString, qint64>> KnowledgePointServiceSqlite::getQuestionCountsGroupByKnowledgePoint(
     QString subjectId) {
-  auto pending3 = db_->run([subjectId](SqliteConnection& c) {
+  auto counting = db_->run([subjectId](SqliteConnection& c) {
     auto stmt = c.prepare(QStringLiteral(
         "SELECT knowledgepointid, COUNT(*) as count FROM Question WHERE subjectid = ? AND knowledgepointid IS NOT "
         "NULL GROUP BY knowledgepointid"));
@@ -88,7 +88,7 @@ QCoro::Task<QHash<QString, qint64>> KnowledgePointServiceSqlite::getQuestionCoun
     }
     return out;
   });
-  auto counts = co_await pending3;
+  auto counts = co_await counting;
   co_return counts;
 }
 
@@ -100,8 +100,8 @@ QCoro::Task<SqlRows> SubjectServiceSqlite::getAll() {
   try {
     consolePrint(QStringLiteral("📚 [SubjectService] 开始查询科目..."));
     consolePrint(QStringLiteral("📚 [SubjectService] 数据库路径: ") + db_->path());
-    auto pending4 = db_->run([](SqliteConnection& c) { return c.query(kSubjectsSql); });
-    SqlRows rows = co_await pending4;
+    auto readingSubjects = db_->run([](SqliteConnection& c) { return c.query(kSubjectsSql); });
+    SqlRows rows = co_await readingSubjects;
     consolePrint(QStringLiteral("📚 [SubjectService] 查询成功，找到 %1 个科目").arg(rows.size()));
     if (!rows.empty()) consolePrint(QStringLiteral("📚 [SubjectService] 第一个科目: ") + rows.front().toString());
     co_return rows;
@@ -125,7 +125,7 @@ QCoro::Task<std::vector<TestPaper>> TestPaperServiceSqlite::getAllBySubjectId(QS
   try {
     consolePrint(QStringLiteral("=== TestPaperService.getAllBySubjectId ==="));
     consolePrint(QStringLiteral("Subject ID: ") + subjectId);
-    auto pending5 = db_->run([subjectId](SqliteConnection& c) -> std::optional<std::vector<TestPaper>> {
+    auto readingPapers = db_->run([subjectId](SqliteConnection& c) -> std::optional<std::vector<TestPaper>> {
       const bool exists = c.tableExists(QStringLiteral("TestPaper"));
       consolePrint(QStringLiteral("TestPaper table exists: ") + (exists ? QStringLiteral("true") : QStringLiteral("false")));
       if (!exists) {
@@ -153,7 +153,7 @@ QCoro::Task<std::vector<TestPaper>> TestPaperServiceSqlite::getAllBySubjectId(QS
       consolePrint(QStringLiteral("Parsed %1 TestPaper objects").arg(out.size()));
       return out;
     });
-    auto papers = co_await pending5;
+    auto papers = co_await readingPapers;
     co_return papers ? std::move(*papers) : std::vector<TestPaper>{};
   } catch (const std::exception& e) {
     consolePrint(QStringLiteral("ERROR in getAllBySubjectId: ") + errorText(e));

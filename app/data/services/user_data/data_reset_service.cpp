@@ -37,7 +37,7 @@ QCoro::Task<std::vector<std::pair<QString, qint64>>> DataResetService::getResetS
   std::vector<std::pair<QString, qint64>> stats;
   for (const auto& t : kTables) stats.emplace_back(QString::fromUtf8(t.label), 0);
   try {
-    auto pending1 = db_->run([](SqliteConnection& c) {
+    auto counting = db_->run([](SqliteConnection& c) {
       std::vector<qint64> out;
       for (const auto& t : kTables) {
         const QString name = QString::fromUtf8(t.name);
@@ -51,7 +51,7 @@ QCoro::Task<std::vector<std::pair<QString, qint64>>> DataResetService::getResetS
       }
       return out;
     });
-    auto counts = co_await pending1;
+    auto counts = co_await counting;
     for (size_t i = 0; i < stats.size(); ++i) stats[i].second = counts[i];
   } catch (const std::exception& e) {
     consolePrint(QStringLiteral("Error in getResetStatistics: ") + errorText(e));
@@ -65,7 +65,7 @@ QCoro::Task<std::vector<std::pair<QString, qint64>>> DataResetService::getResetS
 
 QCoro::Task<> DataResetService::resetAllData() {
   try {
-    auto pending2 = db_->run([](SqliteConnection& c) {
+    auto clearing = db_->run([](SqliteConnection& c) {
       QStringList cleared;
       c.transaction([&] {
         for (const auto& t : kTables) {
@@ -83,7 +83,7 @@ QCoro::Task<> DataResetService::resetAllData() {
         consolePrint(QStringLiteral("[Reset] Skip VACUUM: ") + errorText(e));
       }
     });
-    co_await pending2;
+    co_await clearing;
   } catch (const std::exception& e) {
     consolePrint(QStringLiteral("[Reset] Error: ") + errorText(e));
     throw;

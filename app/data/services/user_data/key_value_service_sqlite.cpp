@@ -6,31 +6,31 @@
 namespace pellbrook {
 
 QCoro::Task<> KeyValueServiceSqlite::insertOrUpdate(QString key, QString value) {
-  auto pending1 = db_->run([key, value](SqliteConnection& c) {
+  auto writing = db_->run([key, value](SqliteConnection& c) {
     c.execute(QStringLiteral("INSERT OR REPLACE INTO key_value (key, value) VALUES (?, ?)"), {key, value});
   });
-  co_await pending1;
+  co_await writing;
 }
 
 QCoro::Task<std::optional<KeyValue>> KeyValueServiceSqlite::getById(QString key) {
-  auto pending2 = db_->run([key](SqliteConnection& c) -> std::optional<KeyValue> {
+  auto reading = db_->run([key](SqliteConnection& c) -> std::optional<KeyValue> {
     const SqlRows rows = c.query(QStringLiteral("SELECT * FROM key_value WHERE key = ?"), {key});
     if (rows.empty()) return std::nullopt;
     return KeyValue::fromMap(rows.front());
   });
-  auto result = co_await pending2;
+  auto result = co_await reading;
   co_return result;
 }
 
 QCoro::Task<QString> KeyValueServiceSqlite::getValue(QString key, QString defaultValue) {
-  auto pending3 = db_->run([key](SqliteConnection& c) -> std::optional<QString> {
+  auto reading = db_->run([key](SqliteConnection& c) -> std::optional<QString> {
     const SqlRows rows = c.query(QStringLiteral("SELECT value FROM key_value WHERE key = ?"), {key});
     if (rows.empty()) return std::nullopt;
     const SqlValue& v = rows.front().value(0);
     if (const auto* s = std::get_if<QString>(&v)) return *s;
     throw RowTypeError(QStringLiteral("value"), QStringLiteral("String"), row_reader::typeName(v));
   });
-  auto value = co_await pending3;
+  auto value = co_await reading;
   co_return value ? *value : defaultValue;
 }
 

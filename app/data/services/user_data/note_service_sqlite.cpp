@@ -18,38 +18,38 @@ QCoro::Task<QString> NoteServiceSqlite::addNote(QString content, QString questio
   consolePrint(QStringLiteral("🔍 [NoteService] 添加草稿纸: questionid=%1, content长度=%2").arg(questionId).arg(content.size()));
   const QString id = newId_();
   const qint64 now = nowMillis();
-  auto pending1 = db_->run([=](SqliteConnection& c) {
+  auto inserting = db_->run([=](SqliteConnection& c) {
     c.execute(QStringLiteral(
                   "INSERT INTO note (id, questionid, content, createTime, updateTime) VALUES (?, ?, ?, ?, ?)"),
               {id, questionId, content, now, now});
   });
-  co_await pending1;
+  co_await inserting;
   consolePrint(QStringLiteral("✅ [NoteService] 草稿纸添加成功: id=") + id);
   co_return id;
 }
 
 QCoro::Task<> NoteServiceSqlite::updateNote(QString content, QString id) {
   const qint64 now = nowMillis();
-  auto pending2 = db_->run([=](SqliteConnection& c) {
+  auto updating = db_->run([=](SqliteConnection& c) {
     c.execute(QStringLiteral("UPDATE note SET content = ?, updateTime = ? WHERE id = ?"), {content, now, id});
   });
-  co_await pending2;
+  co_await updating;
 }
 
 QCoro::Task<std::optional<Note>> NoteServiceSqlite::getNoteByQuestionId(QString questionId) {
-  auto pending3 = db_->run([questionId](SqliteConnection& c) -> std::optional<Note> {
+  auto reading = db_->run([questionId](SqliteConnection& c) -> std::optional<Note> {
     const SqlRows rows = c.query(
         QStringLiteral("SELECT * FROM note WHERE questionid = ? ORDER BY updateTime DESC LIMIT 1"), {questionId});
     if (rows.empty()) return std::nullopt;
     return Note::fromMap(rows.front());
   });
-  auto note = co_await pending3;
+  auto note = co_await reading;
   co_return note;
 }
 
 QCoro::Task<QHash<QString, Note>> NoteServiceSqlite::getNotesByQuestionIds(QStringList questionIds) {
   if (questionIds.isEmpty()) co_return QHash<QString, Note>{};
-  auto pending4 = db_->run([questionIds](SqliteConnection& c) {
+  auto reading = db_->run([questionIds](SqliteConnection& c) {
     auto stmt = c.prepare(QStringLiteral("SELECT * FROM note WHERE questionid IN (") +
                           sqlPlaceholders(questionIds.size()) + QStringLiteral(") ORDER BY updateTime DESC"));
     for (qsizetype i = 0; i < questionIds.size(); ++i) stmt.bind(static_cast<int>(i) + 1, questionIds[i]);
@@ -60,14 +60,14 @@ QCoro::Task<QHash<QString, Note>> NoteServiceSqlite::getNotesByQuestionIds(QStri
     }
     return byQuestion;
   });
-  auto notes = co_await pending4;
+  auto notes = co_await reading;
   co_return notes;
 }
 
 QCoro::Task<QStringList> NoteServiceSqlite::getQuestionIdsWithNotes() {
   consolePrint(QStringLiteral("🔍 [NoteService] 开始查询有笔记的题目ID..."));
-  auto pending5 = db_->run([](SqliteConnection& c) { return c.query(QStringLiteral("SELECT DISTINCT questionid FROM note")); });
-  SqlRows rows = co_await pending5;
+  auto readingIds = db_->run([](SqliteConnection& c) { return c.query(QStringLiteral("SELECT DISTINCT questionid FROM note")); });
+  SqlRows rows = co_await readingIds;
   consolePrint(QStringLiteral("🔍 [NoteService] SQL查询结果数量: %1").arg(rows.size()));
   QStringList texts;
   for (const auto& row : rows) texts << row.toString();
@@ -84,13 +84,13 @@ QCoro::Task<QStringList> NoteServiceSqlite::getQuestionIdsWithNotes() {
 }
 
 QCoro::Task<std::vector<Note>> NoteServiceSqlite::getAllNotes() {
-  auto pending6 = db_->run([](SqliteConnection& c) {
+  auto reading = db_->run([](SqliteConnection& c) {
     auto stmt = c.prepare(QStringLiteral("SELECT * FROM note ORDER BY updateTime DESC"));
     std::vector<Note> out;
     while (stmt.step()) out.push_back(Note::fromMap(stmt.row()));
     return out;
   });
-  auto notes = co_await pending6;
+  auto notes = co_await reading;
   co_return notes;
 }
 

@@ -204,7 +204,7 @@ QCoro::Task<AnswerOutbox::Fate> PellbrookNotifier::uploadSingleAnswer(Json body,
   co_return fate;
 }
 
-QCoro::Task<> PellbrookNotifier::saveAnswerToDatabase(QuestionViewModel question, QString answer, bool isCorrect) {
+QCoro::Task<> PellbrookNotifier::recordAnswerOnServer(QuestionViewModel question, QString answer, bool isCorrect) {
   auto alive = guardOf(this);
   try {
     const Json body = answerBody(question, newUuid(), answer, isCorrect ? 1 : 0);
@@ -259,7 +259,7 @@ QCoro::Task<> PellbrookNotifier::recordChoiceAnswer(QString answer) {
   publish(state_.copyWith({.questions = questions,
                            .progress = progressOf(questions, state_.totalQuestions),
                            .rightCount = rightCountOf(questions)}));
-  auto saving = saveAnswerToDatabase(before, given, right);
+  auto saving = recordAnswerOnServer(before, given, right);
   co_await saving;
 }
 

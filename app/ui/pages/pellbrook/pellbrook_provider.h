@@ -91,7 +91,7 @@ class PellbrookNotifier : public QObject {
   // The one way an answer leaves: kept in the outbox (behind the record when
   // the server lacks it, ahead of clearing its wrong-answer mark) and flushed.
   QCoro::Task<AnswerOutbox::Fate> uploadSingleAnswer(Json body, std::optional<QString> clearMarkOf);
-  QCoro::Task<> saveAnswerToDatabase(QuestionViewModel question, QString answer, bool isCorrect);
+  QCoro::Task<> recordAnswerOnServer(QuestionViewModel question, QString answer, bool isCorrect);
   // Records an answer (shown at once, then sent); a failure is thrown.
   QCoro::Task<> recordChoiceAnswer(QString answer);
   QCoro::Task<> recordEssayAnswer(QList<SubQuestionAnswer> answers);

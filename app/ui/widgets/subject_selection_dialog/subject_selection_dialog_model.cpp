@@ -51,8 +51,8 @@ QCoro::Task<> SubjectSelectionDialogModel::selectRow(int row) {
   const Subject subject = list_[static_cast<size_t>(row)];
   auto alive = guardOf(this);
   auto notifier = container_.read(subjectSelectionProvider);
-  auto pending1 = notifier->selectSubject(subject);
-  co_await pending1;
+  auto selecting = notifier->selectSubject(subject);
+  co_await selecting;
   if (!alive) co_return;
   emit closeRequested();
   emit showMessage(QStringLiteral("已切换到：") + subject.name, 2000);
