@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ui/theme/contrast.h"
 #include "ui/theme/material_color.h"
 
 namespace pellbrook {
@@ -36,13 +37,8 @@ bool isThemeName(const QString& name) {
   return false;
 }
 
-namespace {
-double linearChannel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-}  // namespace
-
 bool isLightColor(const QColor& color) {
-  const double l = 0.2126 * linearChannel(color.redF()) + 0.7152 * linearChannel(color.greenF()) +
-                   0.0722 * linearChannel(color.blueF());
+  const double l = relativeLuminance(color);
   return (l + 0.05) * (l + 0.05) > 0.15;
 }
 
@@ -103,6 +99,18 @@ ColorScheme ColorScheme::fromSeed(const QColor& seed, bool dark) {
   return s;
 }
 
+namespace {
+
+QColor withAlphaF(QColor color, double alpha) {
+  color.setAlphaF(alpha);
+  return color;
+}
+
+// The chrome text colour that is dark where the table's is not white.
+const QColor kChromeDark(0xFF172033);
+
+}  // namespace
+
 ThemeData createAppTheme(const QString& name) {
   QColor seed;
   for (const auto& [tableName, tableSeed] : themeSeedColors()) {
@@ -116,15 +124,111 @@ ThemeData createAppTheme(const QString& name) {
   theme.name = known ? name : kDefaultThemeName;
   theme.seed = seed;
   theme.scheme = ColorScheme::fromSeed(seed, dark);
-  theme.appBarBackground = seed;
-  theme.appBarForeground = appChromeForegroundFor(seed);
   theme.cardColor = dark ? QColor(0xFF1E1E1E) : QColor(Qt::white);
-  theme.buttonBackground = seed;
-  theme.buttonForeground = QColor(Qt::white);
-  theme.snackBarBackground = seed;
-  theme.snackBarForeground = QColor(Qt::white);
   theme.pageBackground = dark ? QColor(Qt::black) : QColor(0xFFF8F8F8);
+  const ColorScheme& s = theme.scheme;
+  // Everything content sits on: the page, cards and the surface tones of fields and bars.
+  const QList<QColor> grounds = {theme.pageBackground, theme.cardColor, s.surface, s.surfaceContainerLowest,
+                                 s.surfaceContainerLow, s.surfaceContainer};
+
+  theme.appBarForeground = appChromeForegroundFor(seed);
+  theme.appBarBackground = fitContrast(seed, {theme.appBarForeground}, kLargeTextContrast);
+
+  // Black has no hue to lighten: the night theme's controls take the app's own
+  // blue (the "Default" seed) where the black primary would vanish.
+  const QColor accentSeed = dark && material::Hct::fromArgb(seed.rgb()).chroma < 5.0
+                                ? themeSeedColors().front().second
+                                : seed;
+  const FilledColors accent =
+      fitFill(accentSeed, grounds, kTextContrast, {QColor(Qt::white), kChromeDark}, kTextContrast);
+  theme.accent = accent.fill;
+  theme.onAccent = accent.on;
+  theme.focusRing = theme.accent;
+  theme.buttonBackground = theme.accent;
+  theme.buttonForeground = theme.onAccent;
+  theme.snackBarBackground = theme.accent;
+  theme.snackBarForeground = theme.onAccent;
+
+  theme.success = fitContrast(dark ? QColor(0xFF81C784) : QColor(0xFF218447), grounds, kTextContrast);
+  theme.warning = fitContrast(dark ? QColor(0xFFFFB74D) : QColor(0xFFE58A00), grounds, kTextContrast);
+  theme.failure = fitContrast(s.error, grounds, kTextContrast);
+  theme.onFailure = contrastRatio(Qt::white, theme.failure) >= kTextContrast ? QColor(Qt::white) : s.onError;
+  theme.successContainer = dark ? QColor(0xFF1F3D27) : QColor(0xFFE7F6EC);
+  theme.onSuccessContainer = fitContrast(theme.success, {theme.successContainer}, kTextContrast);
+  theme.failureContainer = dark ? QColor(0xFF4A2323) : QColor(0xFFFCEAEA);
+  theme.onFailureContainer = fitContrast(theme.failure, {theme.failureContainer}, kTextContrast);
+  // A failure's snack bar is the pale (night: deep) error tone with a
+  // failure-coloured edge, far in lightness from the accent of an information's.
+  theme.failureSnackBackground = s.errorContainer;
+  theme.failureSnackForeground = fitContrast(s.onErrorContainer, {s.errorContainer}, kTextContrast);
+  theme.backdrop = withAlphaF(Qt::black, dark ? 0.7 : 0.54);
+
+  theme.windowIcon = dark ? QColor(0xFFF1F5F9) : QColor(0xFF334155);
+  theme.windowButton = dark ? withAlphaF(Qt::black, 0.18) : withAlphaF(Qt::white, 0.72);
+  theme.windowButtonHover = dark ? withAlphaF(Qt::white, 0.16) : withAlphaF(QColor(0xFFCBD5E1), 0.72);
+  theme.windowCloseHover = withAlphaF(QColor(0xFFE51C23), 0.8);
+  theme.windowCloseHoverIcon = QColor(Qt::white);
+  theme.windowBorder = dark ? withAlphaF(Qt::white, 0.14) : withAlphaF(Qt::black, 0.18);
+  theme.titleBarDivider = withAlphaF(Qt::white, 0.08);
   return theme;
+}
+
+const FixedColors& FixedColors::get() {
+  static const FixedColors colors = [] {
+    FixedColors c;
+    c.startupBackground = QColor(0xFFF7F3EF);
+    c.startupAccent = QColor(0xFF6750A4);
+    c.startupOnAccent = QColor(Qt::white);
+    c.pageErrorBackground = QColor(0xFFF5F5F5);
+    c.pageErrorText = QColor(0xFF616161);
+    c.agreementBarrier = QColor::fromRgba(0x99000000);
+    c.preparationBarrier = QColor::fromRgba(0x660F172A);
+    // The preparation card is white whatever the theme.
+    c.preparationCard = QColor(Qt::white);
+    c.preparationIconCircle = QColor(0xFFEAF4FF);
+    c.preparationTrack = QColor(0xFFE8EDF3);
+    c.preparationAccent =
+        fitContrast(QColor(0xFF3296FA), {c.preparationCard, c.preparationIconCircle, c.preparationTrack}, kControlContrast);
+    c.preparationAccentText = fitContrast(QColor(0xFF3296FA), {c.preparationCard}, kTextContrast);
+    c.preparationTitle = QColor(0xFF172033);
+    c.preparationText = fitContrast(QColor(0xFF718096), {c.preparationCard}, kTextContrast);
+    c.preparationHint = fitContrast(QColor(0xFF94A3B8), {c.preparationCard}, kTextContrast);
+    c.preparationPendingStep = fitContrast(QColor(0xFFD6DEE8), {c.preparationCard}, kControlContrast);
+    c.logoutBannerBackground = QColor(0xFFFFE0B2);
+    c.logoutBannerIcon = fitContrast(QColor(0xFFEF6C00), {c.logoutBannerBackground}, kControlContrast);
+    c.logoutBannerText = fitContrast(QColor(0xFFE65100), {c.logoutBannerBackground}, kTextContrast);
+    c.webPage = QColor(Qt::white);
+    const ThemeData light = createAppTheme(kDefaultThemeName);
+    c.webAccent = light.accent;
+    c.webOnAccent = light.onAccent;
+    c.webErrorIcon = fitContrast(QColor(0xFF9E9E9E), {c.webPage}, kControlContrast);
+    c.webToolbar = QColor::fromRgba(0xE6111827);
+    c.webToolbarLine = withAlphaF(Qt::white, 0.2);
+    c.webOnDark = QColor(Qt::white);
+    c.webOnDarkMuted = withAlphaF(Qt::white, 0.8);
+    c.webOnDarkOutline = withAlphaF(Qt::white, 0.6);
+    c.webHint = QColor::fromRgba(0xCC1F2937);
+    c.webCloseButton = QColor(0xFF1E3A8A);
+    return c;
+  }();
+  return colors;
+}
+
+UpdatePanelColors UpdatePanelColors::of(bool dark) {
+  UpdatePanelColors c;
+  c.surface = dark ? QColor(0xFF292B30) : QColor(Qt::white);
+  c.card = dark ? QColor(0xFF32353B) : QColor(0xFFF5F7FB);
+  c.border = dark ? QColor(0xFF3D4047) : QColor(0xFFE1E4EA);
+  c.text = dark ? QColor(0xFFF1F2F5) : QColor(0xFF1B1D22);
+  c.subtext = dark ? QColor(0xFFB4B8C2) : QColor(0xFF5B606B);
+  const QList<QColor> grounds = {c.surface, c.card};
+  const FilledColors accent = fitFill(dark ? QColor(0xFF6993FF) : QColor(0xFF2F6BFF), grounds, kTextContrast,
+                                      {QColor(Qt::white), c.text, QColor(0xFF1B1D22)}, kTextContrast);
+  c.accent = accent.fill;
+  c.onAccent = accent.on;
+  c.failure = fitContrast(dark ? QColor(0xFFFF8C83) : QColor(0xFFC4433C), grounds, kTextContrast);
+  c.success = fitContrast(dark ? QColor(0xFF4BC785) : QColor(0xFF298A50), grounds, kTextContrast);
+  return c;
 }
 
 AppTheme::AppTheme() : data_(createAppTheme(kDefaultThemeName)) {}
@@ -138,6 +242,21 @@ AppTheme* AppTheme::create(QQmlEngine*, QJSEngine*) {
   AppTheme* theme = &instance();
   QQmlEngine::setObjectOwnership(theme, QQmlEngine::CppOwnership);
   return theme;
+}
+
+QColor AppTheme::legibleOn(const QColor& color, const QColor& background, double minimum) const {
+  return fitContrast(color, {background}, minimum);
+}
+
+QColor AppTheme::withAlpha(const QColor& color, double alpha) const { return withAlphaF(color, alpha); }
+
+QVariantMap AppTheme::updatePanelColors(bool dark) const {
+  const UpdatePanelColors c = UpdatePanelColors::of(dark);
+  return {{QStringLiteral("accent"), c.accent},   {QStringLiteral("onAccent"), c.onAccent},
+          {QStringLiteral("failure"), c.failure}, {QStringLiteral("success"), c.success},
+          {QStringLiteral("surface"), c.surface}, {QStringLiteral("border"), c.border},
+          {QStringLiteral("card"), c.card},       {QStringLiteral("text"), c.text},
+          {QStringLiteral("subtext"), c.subtext}};
 }
 
 void AppTheme::setData(ThemeData data) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
 
@@ -43,11 +44,16 @@ struct ColorScheme {
 };
 
 // Everything the views take from the theme: the colour scheme plus the rules
-// for app bars, cards, raised buttons, snack bars and the page background.
+// for app bars, cards, raised buttons, snack bars and the page background,
+// and the colours the views draw with. The table's colours are kept wherever
+// they are legible; where one is not (a black primary on the black night page,
+// white on a light seed) the nearest lightness of its hue that is stands in.
 struct ThemeData {
   QString name;
   QColor seed;
   ColorScheme scheme;
+  // The bars: the seed, with its text colour from the table. The title is
+  // large text, so the pair reaches 3:1.
   QColor appBarBackground, appBarForeground;
   int appBarElevation = 2;
   QColor cardColor;
@@ -58,11 +64,53 @@ struct ThemeData {
   int snackBarFontSize = 14;
   QColor pageBackground;
 
+  // Filled controls, links, selections, progress: legible (4.5:1) on the page,
+  // the cards and the surfaces, with `onAccent` legible on it.
+  QColor accent, onAccent;
+  QColor focusRing;
+  // Status text and icons on the page and cards, and the tinted boxes of
+  // right and wrong answers with their text.
+  QColor success, warning, failure;
+  QColor onFailure;  // text on a failure-coloured fill (a destructive action)
+  QColor successContainer, onSuccessContainer, failureContainer, onFailureContainer;
+  // A failure's snack bar, edged in `failure` (an information's is the accent one above).
+  QColor failureSnackBackground, failureSnackForeground;
+  // The shade behind modal panels.
+  QColor backdrop;
+  // The window frame: its buttons when no colours are given, the close
+  // button's hover, the hairline around the floating window and under the bar.
+  QColor windowIcon, windowButton, windowButtonHover, windowCloseHover, windowCloseHoverIcon, windowBorder,
+      titleBarDivider;
+
   bool dark() const { return scheme.dark; }
 };
 
 // The theme of a table name; an unknown name gives the "Default" colours.
 ThemeData createAppTheme(const QString& name);
+
+// Colours of fixed parts of the app that do not follow the theme: the start-up
+// placeholder, the page of a page that failed to build, the gates' barriers,
+// the question bank's preparation card, the forced-logout strip and the
+// full-window web page.
+struct FixedColors {
+  QColor startupBackground, startupAccent, startupOnAccent;
+  QColor pageErrorBackground, pageErrorText;
+  QColor agreementBarrier, preparationBarrier;
+  QColor preparationCard, preparationIconCircle, preparationAccent, preparationAccentText, preparationTitle,
+      preparationText, preparationHint, preparationPendingStep, preparationTrack;
+  QColor logoutBannerBackground, logoutBannerIcon, logoutBannerText;
+  // The full-window web page: white whatever the theme, with its dark
+  // toolbar, hint and mock-exam close button drawn over the web content.
+  QColor webPage, webAccent, webOnAccent, webErrorIcon;
+  QColor webToolbar, webToolbarLine, webOnDark, webOnDarkMuted, webOnDarkOutline, webHint, webCloseButton;
+  static const FixedColors& get();
+};
+
+// The update dialog's own palette, light or dark, independent of the theme.
+struct UpdatePanelColors {
+  QColor accent, onAccent, failure, success, surface, border, card, text, subtext;
+  static UpdatePanelColors of(bool dark);
+};
 
 // The current theme as QML reads it: `Theme.primary`, `Theme.surfaceContainer`,
 // `Theme.appBarBackground`, ... One object for the whole process; the root of
@@ -134,7 +182,91 @@ class AppTheme : public QObject {
   PELLBROOK_THEME_RULE(QColor, snackBarForeground)
   PELLBROOK_THEME_RULE(int, snackBarFontSize)
   PELLBROOK_THEME_RULE(QColor, pageBackground)
+  PELLBROOK_THEME_RULE(QColor, accent)
+  PELLBROOK_THEME_RULE(QColor, onAccent)
+  PELLBROOK_THEME_RULE(QColor, focusRing)
+  PELLBROOK_THEME_RULE(QColor, success)
+  PELLBROOK_THEME_RULE(QColor, warning)
+  PELLBROOK_THEME_RULE(QColor, failure)
+  PELLBROOK_THEME_RULE(QColor, onFailure)
+  PELLBROOK_THEME_RULE(QColor, successContainer)
+  PELLBROOK_THEME_RULE(QColor, onSuccessContainer)
+  PELLBROOK_THEME_RULE(QColor, failureContainer)
+  PELLBROOK_THEME_RULE(QColor, onFailureContainer)
+  PELLBROOK_THEME_RULE(QColor, failureSnackBackground)
+  PELLBROOK_THEME_RULE(QColor, failureSnackForeground)
+  PELLBROOK_THEME_RULE(QColor, backdrop)
+  PELLBROOK_THEME_RULE(QColor, windowIcon)
+  PELLBROOK_THEME_RULE(QColor, windowButton)
+  PELLBROOK_THEME_RULE(QColor, windowButtonHover)
+  PELLBROOK_THEME_RULE(QColor, windowCloseHover)
+  PELLBROOK_THEME_RULE(QColor, windowCloseHoverIcon)
+  PELLBROOK_THEME_RULE(QColor, windowBorder)
+  PELLBROOK_THEME_RULE(QColor, titleBarDivider)
 #undef PELLBROOK_THEME_RULE
+#define PELLBROOK_FIXED(type, member) \
+  Q_PROPERTY(type member READ member CONSTANT) \
+ public: \
+  static type member() { return FixedColors::get().member; } \
+ private:
+  // Colours of their own that do not follow the theme.
+  PELLBROOK_FIXED(QColor, startupBackground)
+  PELLBROOK_FIXED(QColor, startupAccent)
+  PELLBROOK_FIXED(QColor, startupOnAccent)
+  PELLBROOK_FIXED(QColor, pageErrorBackground)
+  PELLBROOK_FIXED(QColor, pageErrorText)
+  PELLBROOK_FIXED(QColor, agreementBarrier)
+  PELLBROOK_FIXED(QColor, preparationBarrier)
+  PELLBROOK_FIXED(QColor, preparationCard)
+  PELLBROOK_FIXED(QColor, preparationIconCircle)
+  PELLBROOK_FIXED(QColor, preparationAccent)
+  PELLBROOK_FIXED(QColor, preparationAccentText)
+  PELLBROOK_FIXED(QColor, preparationTitle)
+  PELLBROOK_FIXED(QColor, preparationText)
+  PELLBROOK_FIXED(QColor, preparationHint)
+  PELLBROOK_FIXED(QColor, preparationPendingStep)
+  PELLBROOK_FIXED(QColor, preparationTrack)
+  PELLBROOK_FIXED(QColor, logoutBannerBackground)
+  PELLBROOK_FIXED(QColor, logoutBannerIcon)
+  PELLBROOK_FIXED(QColor, logoutBannerText)
+  PELLBROOK_FIXED(QColor, webPage)
+  PELLBROOK_FIXED(QColor, webAccent)
+  PELLBROOK_FIXED(QColor, webOnAccent)
+  PELLBROOK_FIXED(QColor, webErrorIcon)
+  PELLBROOK_FIXED(QColor, webToolbar)
+  PELLBROOK_FIXED(QColor, webToolbarLine)
+  PELLBROOK_FIXED(QColor, webOnDark)
+  PELLBROOK_FIXED(QColor, webOnDarkMuted)
+  PELLBROOK_FIXED(QColor, webOnDarkOutline)
+  PELLBROOK_FIXED(QColor, webHint)
+  PELLBROOK_FIXED(QColor, webCloseButton)
+#undef PELLBROOK_FIXED
+#define PELLBROOK_METRIC(member, value) \
+  Q_PROPERTY(int member READ member CONSTANT) \
+ public: \
+  static constexpr int member() { return value; } \
+ private:
+  // Corner radii: badges; cards, buttons, fields and snack bars; sheets and
+  // large panels; every dialog.
+  PELLBROOK_METRIC(radiusSmall, 4)
+  PELLBROOK_METRIC(radiusMedium, 8)
+  PELLBROOK_METRIC(radiusLarge, 16)
+  PELLBROOK_METRIC(radiusDialog, 16)
+  // Spacing steps.
+  PELLBROOK_METRIC(spacingTiny, 4)
+  PELLBROOK_METRIC(spacingSmall, 8)
+  PELLBROOK_METRIC(spacingMedium, 12)
+  PELLBROOK_METRIC(spacingLarge, 16)
+  PELLBROOK_METRIC(spacingXLarge, 24)
+  PELLBROOK_METRIC(spacingXXLarge, 32)
+  // The widest a column of reading content (questions, lists) and a form grow
+  // on wide windows; the frame and the bars still span the window.
+  PELLBROOK_METRIC(readingWidth, 760)
+  PELLBROOK_METRIC(formWidth, 520)
+  // The keyboard focus mark: its stroke and its gap to the control.
+  PELLBROOK_METRIC(focusRingWidth, 2)
+  PELLBROOK_METRIC(focusRingGap, 2)
+#undef PELLBROOK_METRIC
 
  public:
   // The one instance; QML gets it through create().
@@ -151,6 +283,15 @@ class AppTheme : public QObject {
   QStringList names() const { return themeNames(); }
   // The seed colour of a theme of the table ("Default"'s for any other name).
   Q_INVOKABLE QColor seedOf(const QString& name) const { return createAppTheme(name).seed; }
+
+  // `color` as near as may be, but legible on `background` by `minimum`
+  // (4.5 for text, 3 for icons and boundaries): for colours that come with data.
+  Q_INVOKABLE QColor legibleOn(const QColor& color, const QColor& background, double minimum = 4.5) const;
+  // `color` at `alpha` (0..1): tints and hovers made from a theme colour.
+  Q_INVOKABLE QColor withAlpha(const QColor& color, double alpha) const;
+
+  // The update dialog's own palette ("accent", "onAccent", "failure", ...).
+  Q_INVOKABLE QVariantMap updatePanelColors(bool dark) const;
 
   // A readable foreground for any bar colour (the WCAG rule above).
   Q_INVOKABLE QColor chromeForegroundFor(const QColor& background) const {

@@ -28,7 +28,9 @@ TEST(AppTheme, ChromeForegroundFollowsTheLuminanceRuleForEverySeed) {
   for (const auto& [name, seed] : themeSeedColors()) {
     EXPECT_EQ(appChromeForegroundFor(seed), expected.at(name)) << name.toStdString();
     const ThemeData theme = createAppTheme(name);
-    EXPECT_EQ(theme.appBarBackground, seed) << name.toStdString();
+    // The bar is the seed (a shade darker where the table's text would be
+    // too faint on it: see theme_contrast_test).
+    EXPECT_EQ(appChromeForegroundFor(theme.appBarBackground), expected.at(name)) << name.toStdString();
     EXPECT_EQ(theme.appBarForeground, expected.at(name)) << name.toStdString();
     EXPECT_EQ(theme.scheme.primary, seed) << name.toStdString();
   }
@@ -53,9 +55,12 @@ TEST(AppTheme, ComponentRulesForLightAndNightThemes) {
     EXPECT_FALSE(theme.dark()) << name.toStdString();
     EXPECT_EQ(theme.cardColor, QColor(Qt::white)) << name.toStdString();
     EXPECT_EQ(theme.pageBackground, QColor(0xFFF8F8F8)) << name.toStdString();
-    EXPECT_EQ(theme.buttonBackground, theme.seed);
+    // Raised buttons and snack bars: the seed, or where white is too faint on
+    // it the nearest tone that carries white (see theme_contrast_test).
+    EXPECT_EQ(theme.buttonBackground, theme.accent);
     EXPECT_EQ(theme.buttonForeground, QColor(Qt::white));
-    EXPECT_EQ(theme.snackBarBackground, theme.seed);
+    EXPECT_EQ(theme.snackBarBackground, theme.accent);
+    EXPECT_EQ(theme.snackBarForeground, QColor(Qt::white));
     EXPECT_EQ(theme.cornerRadius, 8);
   }
 }

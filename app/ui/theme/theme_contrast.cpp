@@ -1,0 +1,115 @@
+#include "ui/theme/theme_contrast.h"
+
+#include "ui/theme/contrast.h"
+
+namespace pellbrook {
+namespace {
+
+struct Ground {
+  const char* name;
+  QColor color;
+};
+
+void onEach(QList<ContrastPair>& pairs, const QString& what, const QColor& foreground,
+            const QList<Ground>& grounds, double minimum) {
+  for (const Ground& g : grounds) {
+    pairs.append({what + QStringLiteral(" on ") + QLatin1String(g.name), foreground, g.color, minimum});
+  }
+}
+
+}  // namespace
+
+QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
+  const ColorScheme& s = t.scheme;
+  // What text and controls stand on: the page, the cards, and the surface
+  // tones of fields, bars, sheets and list rows.
+  const QList<Ground> grounds = {{"page", t.pageBackground},
+                                 {"card", t.cardColor},
+                                 {"surface", s.surface},
+                                 {"surfaceContainerLowest", s.surfaceContainerLowest},
+                                 {"surfaceContainerLow", s.surfaceContainerLow},
+                                 {"surfaceContainer", s.surfaceContainer}};
+  QList<Ground> raised = grounds;
+  raised.append({"surfaceContainerHigh", s.surfaceContainerHigh});
+  raised.append({"surfaceContainerHighest", s.surfaceContainerHighest});
+
+  QList<ContrastPair> pairs;
+  onEach(pairs, QStringLiteral("text"), s.onSurface, raised, kTextContrast);
+  onEach(pairs, QStringLiteral("secondary text"), s.onSurfaceVariant, raised, kTextContrast);
+  onEach(pairs, QStringLiteral("accent text and links"), t.accent, grounds, kTextContrast);
+  // The agreement dialog's body: the text colour at 70 %.
+  onEach(pairs, QStringLiteral("softened body text"), QColor::fromRgbF(s.onSurface.redF(), s.onSurface.greenF(),
+                                                                     s.onSurface.blueF(), 0.7),
+         grounds, kTextContrast);
+  onEach(pairs, QStringLiteral("focus ring"), t.focusRing, raised, kControlContrast);
+  onEach(pairs, QStringLiteral("field and button outline"), s.outline, grounds, kControlContrast);
+  onEach(pairs, QStringLiteral("success text"), t.success, grounds, kTextContrast);
+  onEach(pairs, QStringLiteral("warning text"), t.warning, grounds, kTextContrast);
+  onEach(pairs, QStringLiteral("failure text"), t.failure, grounds, kTextContrast);
+  pairs.append({QStringLiteral("filled control label"), t.onAccent, t.accent, kTextContrast});
+  pairs.append({QStringLiteral("destructive button label"), t.onFailure, t.failure, kTextContrast});
+  pairs.append({QStringLiteral("raised button label"), t.buttonForeground, t.buttonBackground, kTextContrast});
+  pairs.append({QStringLiteral("filled control on page"), t.accent, t.pageBackground, kControlContrast});
+  pairs.append({QStringLiteral("progress on its track"), t.accent, s.surfaceContainerHighest, kControlContrast});
+  // Bar titles are large text (20 px bold); the window buttons are icons.
+  pairs.append({QStringLiteral("app bar title"), t.appBarForeground, t.appBarBackground, kLargeTextContrast});
+  pairs.append({QStringLiteral("information snack bar"), t.snackBarForeground, t.snackBarBackground, kTextContrast});
+  pairs.append({QStringLiteral("failure snack bar"), t.failureSnackForeground, t.failureSnackBackground,
+                kTextContrast});
+  pairs.append({QStringLiteral("failure snack bar edge on page"), t.failure, t.pageBackground, kControlContrast});
+  pairs.append({QStringLiteral("right answer"), t.onSuccessContainer, t.successContainer, kTextContrast});
+  pairs.append({QStringLiteral("wrong answer"), t.onFailureContainer, t.failureContainer, kTextContrast});
+  pairs.append({QStringLiteral("primary container"), s.onPrimaryContainer, s.primaryContainer, kTextContrast});
+  pairs.append({QStringLiteral("secondary container"), s.onSecondaryContainer, s.secondaryContainer,
+                kTextContrast});
+  pairs.append({QStringLiteral("close button icon under the pointer"), t.windowCloseHoverIcon,
+                composite(t.windowCloseHover, t.appBarBackground), kControlContrast});
+  pairs.append({QStringLiteral("window button icon"), t.windowIcon, composite(t.windowButton, t.pageBackground),
+                kControlContrast});
+  return pairs;
+}
+
+QList<ContrastPair> fixedContrastPairs() {
+  const FixedColors& f = FixedColors::get();
+  QList<ContrastPair> pairs = {
+      {QStringLiteral("start-up retry label"), f.startupOnAccent, f.startupAccent, kTextContrast},
+      {QStringLiteral("start-up retry button"), f.startupAccent, f.startupBackground, kControlContrast},
+      {QStringLiteral("page error text"), f.pageErrorText, f.pageErrorBackground, kTextContrast},
+      {QStringLiteral("preparation title"), f.preparationTitle, f.preparationCard, kTextContrast},
+      {QStringLiteral("preparation text"), f.preparationText, f.preparationCard, kTextContrast},
+      {QStringLiteral("preparation hint"), f.preparationHint, f.preparationCard, kTextContrast},
+      {QStringLiteral("preparation step label"), f.preparationAccentText, f.preparationCard, kTextContrast},
+      {QStringLiteral("preparation step icon"), f.preparationAccent, f.preparationCard, kControlContrast},
+      {QStringLiteral("preparation icon"), f.preparationAccent, f.preparationIconCircle, kControlContrast},
+      {QStringLiteral("preparation progress"), f.preparationAccent, f.preparationTrack, kControlContrast},
+      {QStringLiteral("preparation later step"), f.preparationPendingStep, f.preparationCard, kControlContrast},
+      {QStringLiteral("logout banner text"), f.logoutBannerText, f.logoutBannerBackground, kTextContrast},
+      {QStringLiteral("logout banner icon"), f.logoutBannerIcon, f.logoutBannerBackground, kControlContrast},
+      {QStringLiteral("web page button label"), f.webOnAccent, f.webAccent, kTextContrast},
+      {QStringLiteral("web page button"), f.webAccent, f.webPage, kControlContrast},
+      {QStringLiteral("web page error icon"), f.webErrorIcon, f.webPage, kControlContrast},
+      // Over the web content: measured over white, where they are faintest.
+      {QStringLiteral("web toolbar text"), f.webOnDark, composite(f.webToolbar, f.webPage), kTextContrast},
+      {QStringLiteral("web toolbar note"), f.webOnDarkMuted, composite(f.webToolbar, f.webPage), kTextContrast},
+      {QStringLiteral("web toolbar button edge"), f.webOnDarkOutline, composite(f.webToolbar, f.webPage),
+       kControlContrast},
+      {QStringLiteral("web full-screen hint"), f.webOnDark, composite(f.webHint, f.webPage), kTextContrast},
+      {QStringLiteral("mock exam close icon"), f.webOnDark, f.webCloseButton, kControlContrast},
+      {QStringLiteral("mock exam close button"), f.webCloseButton, f.webPage, kControlContrast},
+  };
+  for (const bool dark : {false, true}) {
+    const UpdatePanelColors c = UpdatePanelColors::of(dark);
+    const QString mode = dark ? QStringLiteral("dark update panel: ") : QStringLiteral("light update panel: ");
+    const QList<Ground> grounds = {{"surface", c.surface}, {"card", c.card}};
+    onEach(pairs, mode + QStringLiteral("text"), c.text, grounds, kTextContrast);
+    onEach(pairs, mode + QStringLiteral("secondary text"), c.subtext, grounds, kTextContrast);
+    onEach(pairs, mode + QStringLiteral("accent"), c.accent, grounds, kTextContrast);
+    onEach(pairs, mode + QStringLiteral("failure"), c.failure, grounds, kTextContrast);
+    onEach(pairs, mode + QStringLiteral("success"), c.success, grounds, kTextContrast);
+    pairs.append({mode + QStringLiteral("button label"), c.onAccent, c.accent, kTextContrast});
+    pairs.append({mode + QStringLiteral("success badge check"), c.onAccent, c.success, kControlContrast});
+  }
+  return pairs;
+}
+
+}  // namespace pellbrook
