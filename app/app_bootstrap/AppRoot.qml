@@ -22,7 +22,7 @@ Item {
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.primary: Theme.primary
-    Material.accent: Theme.primary
+    Material.accent: Theme.accent
     Material.background: Theme.pageBackground
     Material.foreground: Theme.onSurface
 
@@ -68,7 +68,7 @@ Item {
         bottomSpacing: app.router && app.router.shellShown ? 64 + 16 : 16
         Connections {
             target: AppMessenger
-            function onRequested(text, durationMs) { appSnackBar.show(text, durationMs) }
+            function onRequested(text, durationMs, failure) { appSnackBar.show(text, durationMs, failure) }
         }
     }
 

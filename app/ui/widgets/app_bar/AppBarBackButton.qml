@@ -5,17 +5,16 @@ import Pellbrook
 // The app bars' back arrow. Without a backAction it runs the default back action:
 // pop the page when the router (or the enclosing navigator) can go back, else
 // go to "/home".
-AbstractButton {
+IconButton {
     id: back
-    property color iconColor: "white"
     property var backAction        // a function, or undefined for the default
     property AppRouter router    // null: the router of the app the button is in
 
     implicitWidth: 40
     implicitHeight: 40
-    hoverEnabled: true
-    Accessible.role: Accessible.Button
-    Accessible.name: "返回"
+    iconName: "arrow_back"
+    label: "返回"
+    showToolTip: false
 
     function defaultBack() {
         const r = back.router ? back.router : AppBarNavigation.routerOf(back)
@@ -34,17 +33,5 @@ AbstractButton {
     onClicked: {
         if (typeof back.backAction === "function") back.backAction()
         else defaultBack()
-    }
-
-    background: Rectangle {
-        radius: width / 2
-        color: back.iconColor
-        opacity: back.pressed ? 0.18 : (back.hovered ? 0.10 : 0)
-        Behavior on opacity { NumberAnimation { duration: 150 } }
-    }
-    contentItem: Icon {
-        name: "arrow_back"
-        size: 22
-        color: back.iconColor
     }
 }

@@ -3,25 +3,31 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellbrook
 
-// The common page app bar: title (centred unless told otherwise), actions,
-// an optional back arrow; the theme's primary colour unless given one. While
-// its page is current the window's title bar takes its colours.
+// The common page app bar: title (centred unless told otherwise), actions
+// (IconButtons in `iconColor`), an optional back arrow; the theme's bar colour
+// unless given one. While its page is current the window's title bar takes
+// its colours. The title is large text (20 px bold), legible on every theme's bar.
 Rectangle {
     id: bar
     property string title
     default property alias actions: actionRow.data
     property var backAction              // a function; undefined: the default back action
     property bool showBack: false
-    property var backgroundColor         // undefined: the theme's primary colour
+    property var backgroundColor         // undefined: the theme's bar colour (its primary)
     property var foregroundColor         // undefined: readable on the background
     property var centerTitle             // undefined: the theme's choice (centred)
     property Component leading: null
     property AppRouter router            // for the default back action; null: the running app's
 
-    readonly property color resolvedBackground: backgroundColor !== undefined ? backgroundColor : Theme.primary
+    readonly property color resolvedBackground: backgroundColor !== undefined ? backgroundColor
+                                                                              : Theme.appBarBackground
     readonly property color resolvedForeground: foregroundColor !== undefined
                                                 ? foregroundColor
-                                                : Theme.chromeForegroundFor(resolvedBackground)
+                                                : (backgroundColor !== undefined
+                                                   ? Theme.chromeForegroundFor(resolvedBackground)
+                                                   : Theme.appBarForeground)
+    // For icons and text placed on the bar.
+    readonly property color iconColor: resolvedForeground
     readonly property bool titleCentered: centerTitle !== undefined ? centerTitle : true
     readonly property Item backButton: leadingLoader.item && leadingLoader.item.objectName === "appBarBack"
                                        ? leadingLoader.item : null
@@ -62,7 +68,7 @@ Rectangle {
         text: bar.title
         color: bar.resolvedForeground
         font.pixelSize: 20
-        font.weight: Font.Medium
+        font.bold: true
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: bar.titleCentered ? Text.AlignHCenter : Text.AlignLeft

@@ -13,8 +13,8 @@ Rectangle {
     property alias currentIndex: tabBar.currentIndex
     property AppRouter router
 
-    readonly property color resolvedBackground: Theme.primary
-    readonly property color resolvedForeground: Theme.chromeForegroundFor(resolvedBackground)
+    readonly property color resolvedBackground: Theme.appBarBackground
+    readonly property color resolvedForeground: Theme.appBarForeground
 
     implicitWidth: parent ? parent.width : 800
     implicitHeight: 104
@@ -48,7 +48,7 @@ Rectangle {
             text: bar.title
             color: bar.resolvedForeground
             font.pixelSize: 20
-            font.weight: Font.Medium
+            font.bold: true
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
         }

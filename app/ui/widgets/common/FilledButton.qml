@@ -8,30 +8,52 @@ import Pellbrook
 // software scene graph leaves out, which left light text on nothing.
 // While `busy` a spinner stands in for the label and presses are refused.
 // `contentItem` may be replaced (an icon and a label); `textColor` is for it.
+// In the Tab order with a focus ring; Enter and Space press it.
 Button {
     id: control
-    property color fillColor: Theme.primary
-    property color textColor: Theme.onPrimary
-    property real cornerRadius: 8
+    property color fillColor: Theme.accent
+    property color textColor: Theme.onAccent
+    property real cornerRadius: Theme.radiusMedium
     property bool busy: false
+    property string iconName
     enabled: !busy
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
     font.pixelSize: 14
     font.weight: Font.Medium
+    leftPadding: Theme.spacingXLarge
+    rightPadding: Theme.spacingXLarge
+    topPadding: Theme.spacingMedium
+    bottomPadding: Theme.spacingMedium
+    Accessible.name: text
+
+    Keys.onReturnPressed: KeyActivation.press(control)
+    Keys.onEnterPressed: KeyActivation.press(control)
 
     contentItem: Item {
-        implicitWidth: label.implicitWidth
-        implicitHeight: label.implicitHeight
-        Label {
-            id: label
-            anchors.fill: parent
-            text: control.text
-            font: control.font
-            color: control.textColor
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-            opacity: control.busy ? 0 : 1
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: Theme.spacingSmall
+            opacity: control.busy ? 0 : (control.enabled ? 1 : 0.7)
+            Icon {
+                visible: control.iconName !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: control.iconName
+                size: 18
+                color: control.textColor
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, control.availableWidth
+                                - (control.iconName !== "" ? 18 + row.spacing : 0))
+                text: control.text
+                font: control.font
+                color: control.textColor
+                elide: Text.ElideRight
+            }
         }
         BusyIndicator {
             anchors.centerIn: parent
@@ -44,10 +66,11 @@ Button {
     }
     background: Rectangle {
         implicitWidth: 88
-        implicitHeight: 36
+        implicitHeight: 40
         radius: control.cornerRadius
         color: control.down ? Qt.darker(control.fillColor, 1.15)
                             : control.hovered ? Qt.lighter(control.fillColor, 1.08) : control.fillColor
         opacity: control.enabled || control.busy ? 1 : 0.45
+        FocusRing { target: control; targetRadius: control.cornerRadius }
     }
 }

@@ -12,46 +12,46 @@ Item {
     property bool retryEnabled: true
 
     readonly property var info: ErrorPresenter.viewInfo(errorText, title)
+    // The kind's colour, as near as a 64 px icon may stay legible on the page.
+    readonly property color kindColor: Theme.legibleOn(info.color, Theme.pageBackground, 3)
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
+        width: Math.min(parent.width - 2 * Theme.spacingXLarge, 420)
         spacing: 0
 
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
             width: 104; height: 104; radius: 52
-            color: Qt.rgba(root.info.color.r, root.info.color.g, root.info.color.b, 0.1)
-            Icon { anchors.centerIn: parent; name: root.info.icon; size: 64; color: root.info.color }
+            color: Theme.withAlpha(root.kindColor, 0.1)
+            Icon { anchors.centerIn: parent; name: root.info.icon; size: 64; color: root.kindColor }
         }
-        Item { Layout.preferredHeight: 24 }
+        Item { Layout.preferredHeight: Theme.spacingXLarge }
         Label {
             Layout.fillWidth: true
             text: root.info.title
             font.pixelSize: 20
             font.bold: true
+            color: Theme.onSurface
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }
-        Item { Layout.preferredHeight: 12 }
+        Item { Layout.preferredHeight: Theme.spacingMedium }
         Label {
             Layout.fillWidth: true
             text: root.info.message
             font.pixelSize: 14
-            color: "#757575"
+            color: Theme.onSurfaceVariant
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }
-        Item { Layout.preferredHeight: 24 }
+        Item { Layout.preferredHeight: Theme.spacingXLarge }
         FilledButton {
+            objectName: "retryButton"
             Layout.alignment: Qt.AlignHCenter
             enabled: root.retryEnabled
-            leftPadding: 24; rightPadding: 24; topPadding: 12; bottomPadding: 12
-            contentItem: RowLayout {
-                spacing: 8
-                Icon { name: "refresh"; size: 18; color: Theme.onPrimary }
-                Label { text: "重试"; color: Theme.onPrimary }
-            }
+            iconName: "refresh"
+            text: "重试"
             onClicked: root.retry()
         }
     }

@@ -7,17 +7,20 @@
 namespace pellbrook {
 
 // The window's own snack bar: a message shown here outlives the page that
-// raised it, so a page can say "done" and leave in the same step.
+// raised it, so a page can say "done" and leave in the same step. A failure
+// is drawn apart from an information (colour and icon).
 class AppMessenger : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
  public:
   using QObject::QObject;
-  Q_INVOKABLE void show(const QString& text, int durationMs = 4000) { emit requested(text, durationMs); }
+  Q_INVOKABLE void show(const QString& text, int durationMs = 4000, bool failure = false) {
+    emit requested(text, durationMs, failure);
+  }
 
  signals:
-  void requested(const QString& text, int durationMs);
+  void requested(const QString& text, int durationMs, bool failure);
 };
 
 }  // namespace pellbrook

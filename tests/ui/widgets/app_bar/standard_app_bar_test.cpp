@@ -77,7 +77,7 @@ class StandardAppBarTest : public ::testing::Test {
 };
 
 TEST_F(StandardAppBarTest, TheCurrentPagesBarColoursTheTitleBar) {
-  const QColor primary = AppTheme::instance().primary();
+  const QColor primary = AppTheme::instance().appBarBackground();
   ASSERT_TRUE(test::waitUntil([&] { return titleBarColor() == primary; }));
 
   QMetaObject::invokeMethod(root.get(), "pushRed");

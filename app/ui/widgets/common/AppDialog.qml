@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pellbrook
+
+// Every dialog's shape: a card with the dialog radius over a shaded window,
+// the title, the text (or other `contentItem`), and its `buttons` (TextButtons
+// with a DialogButtonBox role) at the bottom right. Modal; Esc and a press
+// outside close it unless `closePolicy` says otherwise.
+Dialog {
+    id: dialog
+    property string text
+    property alias buttons: buttonBox.contentData
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 2 * Theme.spacingXLarge : 400, 440)
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: Theme.spacingXLarge
+    topPadding: Theme.spacingLarge
+    // A popup takes the window's style, not the page's: the theme is set here.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.accent
+    Material.background: Theme.cardColor
+    Material.foreground: Theme.onSurface
+
+    Overlay.modal: Rectangle { color: Theme.backdrop }
+
+    background: Rectangle {
+        radius: Theme.radiusDialog
+        color: Theme.cardColor
+        border.width: Theme.dark ? 1 : 0
+        border.color: Theme.outlineVariant
+    }
+
+    header: Label {
+        visible: dialog.title !== ""
+        text: dialog.title
+        topPadding: Theme.spacingXLarge
+        leftPadding: Theme.spacingXLarge
+        rightPadding: Theme.spacingXLarge
+        font.pixelSize: 20
+        font.weight: Font.DemiBold
+        color: Theme.onSurface
+        wrapMode: Text.Wrap
+    }
+
+    contentItem: Label {
+        text: dialog.text
+        font.pixelSize: 14
+        color: Theme.onSurfaceVariant
+        wrapMode: Text.Wrap
+    }
+
+    footer: DialogButtonBox {
+        id: buttonBox
+        alignment: Qt.AlignRight
+        spacing: Theme.spacingSmall
+        leftPadding: Theme.spacingLarge
+        rightPadding: Theme.spacingLarge
+        bottomPadding: Theme.spacingLarge
+        topPadding: 0
+        background: null
+    }
+}

@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Layouts
+import Pellbrook
+
+// A form's submit button: full width, 52 px high, a spinner while `busy`.
+FilledButton {
+    Layout.fillWidth: true
+    implicitHeight: 52
+    font.pixelSize: 16
+    font.weight: Font.DemiBold
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import Pellbrook
+
+// A flat button whose label is the action's colour: links ("忘记密码？",
+// "立即注册"), secondary actions and dialog buttons. In the Tab order with a
+// focus ring; Enter and Space press it.
+Button {
+    id: control
+    property color textColor: Theme.accent
+    property string iconName
+    // While set a spinner stands in for the label and presses are refused.
+    property bool busy: false
+    flat: true
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    font.pixelSize: 14
+    font.weight: Font.Medium
+    leftPadding: Theme.spacingMedium
+    rightPadding: Theme.spacingMedium
+    topPadding: Theme.spacingSmall
+    bottomPadding: Theme.spacingSmall
+    Accessible.name: text
+
+    Keys.onReturnPressed: KeyActivation.press(control)
+    Keys.onEnterPressed: KeyActivation.press(control)
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: Theme.spacingTiny
+            opacity: control.busy ? 0 : (control.enabled ? 1 : 0.45)
+            Icon {
+                visible: control.iconName !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: control.iconName
+                size: 18
+                color: control.textColor
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                font: control.font
+                color: control.textColor
+            }
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 22
+            height: 22
+            visible: control.busy
+            running: control.busy
+        }
+    }
+    background: Rectangle {
+        implicitWidth: 48
+        implicitHeight: 36
+        radius: Theme.radiusMedium
+        color: Theme.withAlpha(control.textColor, control.down ? 0.16 : (control.hovered ? 0.08 : 0))
+        FocusRing { target: control }
+    }
+}
