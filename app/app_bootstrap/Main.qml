@@ -8,7 +8,7 @@ Window {
     id: window
     objectName: "mainWindow"
     title: "青岚题库"
-    color: "#F7F3EF"
+    color: Theme.startupBackground
     visible: false  // shown by the desktop set-up once the window options are applied
 
     Loader {

@@ -16,4 +16,15 @@ inline QQuickItem* findQuickItem(QQuickItem* root, const QString& objectName) {
   return nullptr;
 }
 
+// The same, among the items that are shown (a page under another, a hidden
+// branch of the shell and everything in them are passed over).
+inline QQuickItem* findVisibleQuickItem(QQuickItem* root, const QString& objectName) {
+  if (!root || !root->isVisible()) return nullptr;
+  if (root->objectName() == objectName) return root;
+  for (QQuickItem* child : root->childItems()) {
+    if (QQuickItem* found = findVisibleQuickItem(child, objectName)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace pellbrook::test

@@ -9,13 +9,22 @@ Item {
     property AppRouter router
     ColumnLayout {
         anchors.centerIn: parent
-        spacing: 12
-        Icon { Layout.alignment: Qt.AlignHCenter; name: "explore_off"; size: 56; color: "#79747E" }
-        Label { Layout.alignment: Qt.AlignHCenter; text: "页面不存在"; font.pixelSize: 20; font.bold: true }
+        width: Math.min(parent.width - 2 * Theme.spacingXLarge, Theme.readingWidth)
+        spacing: Theme.spacingMedium
+        Icon { Layout.alignment: Qt.AlignHCenter; name: "explore_off"; size: 56; color: Theme.onSurfaceVariant }
         Label {
             Layout.alignment: Qt.AlignHCenter
+            text: "页面不存在"
+            font.pixelSize: 20
+            font.bold: true
+            color: Theme.onSurface
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WrapAnywhere
             text: page.arguments && page.arguments.location ? page.arguments.location : ""
-            color: "#79747E"
+            color: Theme.onSurfaceVariant
         }
         FilledButton {
             Layout.alignment: Qt.AlignHCenter

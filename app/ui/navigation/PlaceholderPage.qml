@@ -12,28 +12,28 @@ Item {
     property var arguments: ({})
     property AppRouter router
 
-    SimpleAppBar {
+    StandardAppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: page.arguments && page.arguments.title ? page.arguments.title : page.pageName
+        showBack: page.router !== null && page.router.canPop
         router: page.router
     }
-    ColumnLayout {
-        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom; margins: 24 }
-        spacing: 12
-        Label { text: "即将推出"; font.pixelSize: 22; font.bold: true; color: "#1D1B20" }
-        Label { text: page.pageName; font.pixelSize: 14; color: "#49454F" }
+    ScrollColumn {
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        spacing: Theme.spacingMedium
+        Label { text: "即将推出"; font.pixelSize: 22; font.bold: true; color: Theme.onSurface }
+        Label { text: page.pageName; font.pixelSize: 14; color: Theme.onSurfaceVariant }
         Repeater {
             model: page.arguments ? Object.keys(page.arguments) : []
             delegate: Label {
                 required property string modelData
                 text: modelData + ": " + JSON.stringify(page.arguments[modelData])
                 font.pixelSize: 13
-                color: "#49454F"
+                color: Theme.onSurfaceVariant
                 wrapMode: Text.WrapAnywhere
                 Layout.fillWidth: true
             }
         }
-        Item { Layout.fillHeight: true }
     }
 }

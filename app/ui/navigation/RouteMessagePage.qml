@@ -7,18 +7,21 @@ Item {
     id: page
     property var arguments: ({})
     property AppRouter router
-    SimpleAppBar {
+    StandardAppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: page.arguments.title || ""
+        showBack: page.router !== null && page.router.canPop
         router: page.router
     }
     Label {
-        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        anchors { top: bar.bottom; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+        width: Math.min(parent.width - 2 * Theme.spacingXLarge, Theme.readingWidth)
         text: page.arguments.message || ""
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: "#49454F"
+        wrapMode: Text.Wrap
+        color: Theme.onSurfaceVariant
         font.pixelSize: 15
     }
 }

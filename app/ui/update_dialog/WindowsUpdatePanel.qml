@@ -15,12 +15,13 @@ Rectangle {
     property real maxHeight: 720
     signal closeRequested()
 
-    readonly property UpdatePanelPalette colors: UpdatePanelPalette { dark: panel.model.dark }
+    // The panel's own palette, light or dark, independent of the app's theme.
+    readonly property var colors: Theme.updatePanelColors(panel.model.dark)
 
     implicitWidth: 640
     implicitHeight: layout.implicitHeight
     height: Math.min(implicitHeight, maxHeight)
-    radius: 16
+    radius: Theme.radiusDialog
     color: colors.surface
     border.color: colors.border
     border.width: 1
@@ -51,16 +52,12 @@ Rectangle {
                 color: panel.colors.text
                 Layout.fillWidth: true
             }
-            ToolButton {
+            IconButton {
                 objectName: "windows-update-theme"
-                contentItem: Icon {
-                    name: panel.model.dark ? "light_mode" : "dark_mode"
-                    size: 20
-                    color: panel.colors.subtext
-                }
-                ToolTip.visible: hovered
-                ToolTip.text: panel.model.brightnessTooltip
-                Accessible.name: panel.model.brightnessTooltip
+                iconName: panel.model.dark ? "light_mode" : "dark_mode"
+                iconSize: 20
+                iconColor: panel.colors.subtext
+                label: panel.model.brightnessTooltip
                 onClicked: panel.model.toggleBrightness()
             }
         }
@@ -112,7 +109,7 @@ Rectangle {
                         color: panel.colors.success
                         border.width: 2
                         border.color: panel.colors.surface
-                        Icon { anchors.centerIn: parent; name: "check"; size: 15; color: "white" }
+                        Icon { anchors.centerIn: parent; name: "check"; size: 15; color: panel.colors.onAccent }
                     }
                 }
 
@@ -235,14 +232,12 @@ Rectangle {
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
                     spacing: 4
-                    ItemDelegate {
+                    TextButton {
+                        objectName: "windows-update-details"
                         Layout.fillWidth: true
-                        padding: 6
-                        contentItem: RowLayout {
-                            spacing: 6
-                            Label { text: "失败详情"; font.pixelSize: 14; color: panel.colors.failure; Layout.fillWidth: true }
-                            Icon { name: details.expanded ? "expand_less" : "expand_more"; size: 20; color: panel.colors.failure }
-                        }
+                        text: "失败详情"
+                        iconName: details.expanded ? "expand_less" : "expand_more"
+                        textColor: panel.colors.failure
                         onClicked: details.expanded = !details.expanded
                     }
                     TextEdit {
@@ -283,30 +278,17 @@ Rectangle {
                 visible: panel.model.primaryVisible
                 enabled: panel.model.primaryEnabled
                 fillColor: panel.colors.accent
-                textColor: panel.colors.textOnAccent
-                contentItem: RowLayout {
-                    spacing: 6
-                    Icon { name: panel.model.primaryIcon; size: 18; color: panel.colors.textOnAccent; opacity: parent.parent.enabled ? 1 : 0.6 }
-                    Label { text: panel.model.primaryText; color: panel.colors.textOnAccent; font.pixelSize: 14; opacity: parent.parent.enabled ? 1 : 0.6 }
-                }
+                textColor: panel.colors.onAccent
+                iconName: panel.model.primaryIcon
+                text: panel.model.primaryText
                 onClicked: panel.model.runPrimaryAction()
             }
-            Button {
+            OutlinedButton {
                 id: later
                 objectName: "windows-update-later"
                 text: panel.model.secondaryText
                 enabled: panel.model.secondaryEnabled
-                flat: true
-                Material.foreground: panel.colors.accent
-                background: Rectangle {
-                    implicitHeight: 36
-                    implicitWidth: 72
-                    y: 6
-                    height: parent.height - 12
-                    radius: 4
-                    color: later.down ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
-                    border.color: later.enabled ? panel.colors.accent : panel.colors.border
-                }
+                textColor: panel.colors.accent
                 onClicked: panel.closeRequested()
             }
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pellbrook
 
@@ -16,7 +15,7 @@ Item {
     BindPhonePageModel {
         id: vm
         router: page.router
-        onSnackBar: (text, duration) => AppMessenger.show(text, duration)
+        onSnackBar: (text, duration, failure) => AppMessenger.show(text, duration, failure)
     }
 
     StandardAppBar {
@@ -33,121 +32,85 @@ Item {
         visible: running
     }
 
-    Flickable {
+    ScrollColumn {
         visible: vm.mode !== "loading"
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        contentHeight: column.implicitHeight + 64
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
+        maxWidth: 460
+        topPadding: 28
+        spacing: 14
 
-        ColumnLayout {
-            id: column
-            width: Math.min(460, page.width - 48)
-            x: (page.width - width) / 2
-            y: 28
-            spacing: 14
+        AppLogo { size: 88; Layout.alignment: Qt.AlignHCenter }
+        Label {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 6
+            text: vm.intro
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 14
+            color: Theme.onSurfaceVariant
+        }
+        FormTextField {
+            Layout.fillWidth: true
+            label: "手机号"
+            iconName: "phone_iphone"
+            placeholderText: "请输入手机号"
+            inputMethodHints: Qt.ImhDialableCharactersOnly
+            text: vm.phone
+            errorText: vm.phoneError
+            onEdited: (text) => vm.phone = text
+            onAccepted: (vm.mode === "member" ? codeField : passwordField).input.forceActiveFocus()
+        }
+        FormTextField {
+            id: codeField
+            visible: vm.mode === "member"
+            Layout.fillWidth: true
+            label: "验证码"
+            iconName: "sms"
+            placeholderText: "请输入短信验证码"
+            inputMethodHints: Qt.ImhDigitsOnly
+            text: vm.code
+            errorText: vm.codeError
+            onEdited: (text) => vm.code = text
+            onAccepted: passwordField.input.forceActiveFocus()
 
-            AppLogo { size: 88; Layout.alignment: Qt.AlignHCenter }
-            Label {
-                Layout.fillWidth: true
-                Layout.bottomMargin: 6
-                text: vm.intro
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 14
-                color: Theme.onSurfaceVariant
-            }
-            AccountField {
-                Layout.fillWidth: true
-                label: "手机号"
-                iconName: "phone_iphone"
-                placeholderText: "请输入手机号"
-                inputMethodHints: Qt.ImhDialableCharactersOnly
-                text: vm.phone
-                errorText: vm.phoneError
-                onEdited: (text) => vm.phone = text
-                onAccepted: (vm.mode === "member" ? codeField : passwordField).input.forceActiveFocus()
-            }
-            RowLayout {
-                visible: vm.mode === "member"
-                Layout.fillWidth: true
-                spacing: 10
-                AccountField {
-                    id: codeField
-                    Layout.fillWidth: true
-                    label: "验证码"
-                    iconName: "sms"
-                    placeholderText: "请输入短信验证码"
-                    inputMethodHints: Qt.ImhDigitsOnly
-                    text: vm.code
-                    errorText: vm.codeError
-                    onEdited: (text) => vm.code = text
-                    onAccepted: passwordField.input.forceActiveFocus()
-                }
-                Button {
-                    objectName: "codeButton"
-                    Layout.alignment: Qt.AlignTop
-                    Layout.topMargin: 22
-                    Layout.preferredWidth: 118
-                    implicitHeight: 48
-                    enabled: vm.codeButtonEnabled
-                    text: vm.codeButtonText
-                    contentItem: Item {
-                        Label {
-                            anchors.centerIn: parent
-                            visible: !vm.sendingCode
-                            text: vm.codeButtonText
-                            color: parent.parent.enabled ? Theme.primary : Theme.outline
-                            font.pixelSize: 14
-                        }
-                        BusyIndicator {
-                            anchors.centerIn: parent
-                            width: 22
-                            height: 22
-                            running: vm.sendingCode
-                            visible: running
-                        }
-                    }
-                    background: Rectangle {
-                        radius: Theme.cornerRadius
-                        color: Theme.surfaceContainerLow
-                        border.color: parent.enabled ? Theme.primary : Theme.outlineVariant
-                    }
-                    onClicked: vm.sendCode()
-                }
-            }
-            AccountField {
-                id: passwordField
-                Layout.fillWidth: true
-                label: "登录密码"
-                iconName: "lock_outline"
-                placeholderText: "请设置至少6位密码"
-                password: true
-                text: vm.password
-                errorText: vm.passwordError
-                onEdited: (text) => vm.password = text
-                onAccepted: confirmField.input.forceActiveFocus()
-            }
-            AccountField {
-                id: confirmField
-                Layout.fillWidth: true
-                label: "确认密码"
-                iconName: "lock"
-                placeholderText: "请再次输入密码"
-                password: true
-                text: vm.confirmation
-                errorText: vm.confirmationError
-                onEdited: (text) => vm.confirmation = text
-                onAccepted: vm.submit()
-            }
-            AccountSubmitButton {
-                objectName: "submitButton"
-                Layout.topMargin: 8
-                text: vm.submitText
-                busy: vm.submitting
-                onClicked: vm.submit()
+            TextButton {
+                objectName: "codeButton"
+                enabled: vm.codeButtonEnabled
+                busy: vm.sendingCode
+                text: vm.codeButtonText
+                onClicked: vm.sendCode()
             }
         }
+        FormTextField {
+            id: passwordField
+            Layout.fillWidth: true
+            label: "登录密码"
+            iconName: "lock_outline"
+            placeholderText: "请设置至少6位密码"
+            password: true
+            text: vm.password
+            errorText: vm.passwordError
+            onEdited: (text) => vm.password = text
+            onAccepted: confirmField.input.forceActiveFocus()
+        }
+        FormTextField {
+            id: confirmField
+            Layout.fillWidth: true
+            label: "确认密码"
+            iconName: "lock"
+            placeholderText: "请再次输入密码"
+            password: true
+            text: vm.confirmation
+            errorText: vm.confirmationError
+            onEdited: (text) => vm.confirmation = text
+            onAccepted: vm.submit()
+        }
+        SubmitButton {
+            objectName: "submitButton"
+            Layout.topMargin: Theme.spacingSmall
+            text: vm.submitText
+            busy: vm.submitting
+            onClicked: vm.submit()
+        }
     }
-
 }

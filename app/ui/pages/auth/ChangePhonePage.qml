@@ -14,7 +14,7 @@ Item {
     ChangePhonePageModel {
         id: vm
         router: page.router
-        onSnackBar: (text, duration) => AppMessenger.show(text, duration)
+        onSnackBar: (text, duration, failure) => AppMessenger.show(text, duration, failure)
     }
 
     StandardAppBar {
@@ -25,54 +25,44 @@ Item {
         router: page.router
     }
 
-    Flickable {
+    ScrollColumn {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        contentHeight: column.implicitHeight + 64
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
+        maxWidth: Theme.formWidth
+        topPadding: Theme.spacingXXLarge
 
-        ColumnLayout {
-            id: column
-            width: Math.min(520, page.width - 48)
-            x: (page.width - width) / 2
-            y: 32
-            spacing: 16
-
-            AccountField {
-                Layout.fillWidth: true
-                label: "当前手机号"
-                iconName: "phone_iphone"
-                readOnly: true
-                text: vm.currentPhone
-            }
-            AccountField {
-                Layout.fillWidth: true
-                label: "新手机号"
-                iconName: "phone_android"
-                placeholderText: "请输入新的手机号"
-                inputMethodHints: Qt.ImhDigitsOnly
-                validator: RegularExpressionValidator { regularExpression: /\d{0,11}/ }
-                maximumLength: 11
-                text: vm.newPhone
-                errorText: vm.newPhoneError
-                onEdited: (text) => vm.newPhone = text
-                onAccepted: vm.submit()
-            }
-            Label {
-                Layout.fillWidth: true
-                text: "新手机号如已绑定其他账号，请退出当前账号后通过“忘记密码”找回。"
-                wrapMode: Text.Wrap
-                font.pixelSize: 12
-                color: Theme.onSurfaceVariant
-            }
-            AccountSubmitButton {
-                objectName: "submitButton"
-                Layout.topMargin: 8
-                text: "确认修改"
-                busy: vm.submitting
-                onClicked: vm.submit()
-            }
+        FormTextField {
+            Layout.fillWidth: true
+            label: "当前手机号"
+            iconName: "phone_iphone"
+            readOnly: true
+            text: vm.currentPhone
+        }
+        FormTextField {
+            Layout.fillWidth: true
+            label: "新手机号"
+            iconName: "phone_android"
+            placeholderText: "请输入新的手机号"
+            inputMethodHints: Qt.ImhDigitsOnly
+            validator: RegularExpressionValidator { regularExpression: /\d{0,11}/ }
+            maximumLength: 11
+            text: vm.newPhone
+            errorText: vm.newPhoneError
+            onEdited: (text) => vm.newPhone = text
+            onAccepted: vm.submit()
+        }
+        Label {
+            Layout.fillWidth: true
+            text: "新手机号如已绑定其他账号，请退出当前账号后通过“忘记密码”找回。"
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.onSurfaceVariant
+        }
+        SubmitButton {
+            objectName: "submitButton"
+            Layout.topMargin: Theme.spacingSmall
+            text: "确认修改"
+            busy: vm.submitting
+            onClicked: vm.submit()
         }
     }
-
 }

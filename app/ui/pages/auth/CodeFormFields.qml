@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pellbrook
 
@@ -14,62 +13,59 @@ ColumnLayout {
     property string confirmationLabel: "确认密码"
     property string confirmationHint: "请再次输入密码"
 
-    spacing: 16
+    spacing: Theme.spacingLarge
 
-    AuthTextField {
+    FormTextField {
         objectName: "phoneField"
         Layout.fillWidth: true
         label: "手机号"
-        hint: "请输入手机号"
-        icon: "phone_iphone"
-        inputHints: Qt.ImhDialableCharactersOnly
-        value: fields.vm.phone
+        placeholderText: "请输入手机号"
+        iconName: "phone_iphone"
+        inputMethodHints: Qt.ImhDialableCharactersOnly
+        text: fields.vm.phone
         errorText: fields.vm.phoneError
         onEdited: (text) => fields.vm.phone = text
     }
 
-    AuthTextField {
+    FormTextField {
         objectName: "codeField"
         Layout.fillWidth: true
         label: "验证码"
-        hint: "请输入验证码"
-        icon: "sms"
-        inputHints: Qt.ImhDigitsOnly
-        value: fields.vm.code
+        placeholderText: "请输入验证码"
+        iconName: "sms"
+        inputMethodHints: Qt.ImhDigitsOnly
+        text: fields.vm.code
         errorText: fields.vm.codeError
         onEdited: (text) => fields.vm.code = text
 
-        Button {
+        TextButton {
             objectName: "sendCodeButton"
             text: fields.vm.codeButtonText
             enabled: fields.vm.codeButtonEnabled
-            flat: true
-            font.pixelSize: 14
-            Material.foreground: Theme.primary
             onClicked: fields.vm.sendCode()
         }
     }
 
-    AuthTextField {
+    FormTextField {
         objectName: "passwordField"
         Layout.fillWidth: true
         label: fields.passwordLabel
-        hint: fields.passwordHint
-        icon: "lock"
-        secret: true
-        value: fields.vm.password
+        placeholderText: fields.passwordHint
+        iconName: "lock"
+        password: true
+        text: fields.vm.password
         errorText: fields.vm.passwordError
         onEdited: (text) => fields.vm.password = text
     }
 
-    AuthTextField {
+    FormTextField {
         objectName: "confirmationField"
         Layout.fillWidth: true
         label: fields.confirmationLabel
-        hint: fields.confirmationHint
-        icon: "lock_outline"
-        secret: true
-        value: fields.vm.confirmation
+        placeholderText: fields.confirmationHint
+        iconName: "lock_outline"
+        password: true
+        text: fields.vm.confirmation
         errorText: fields.vm.confirmationError
         onEdited: (text) => fields.vm.confirmation = text
     }

@@ -17,51 +17,40 @@ Item {
         id: vm
         router: page.router
         route: page.route
-        onSnackBar: (text, durationMs) => AppMessenger.show(text, durationMs)
+        onSnackBar: (text, durationMs, failure) => AppMessenger.show(text, durationMs, failure)
     }
 
     Rectangle { anchors.fill: parent; color: Theme.pageBackground }
 
-    AuthAppBar {
+    StandardAppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: "重置密码"
+        showBack: page.router !== null && page.router.canPop
         router: page.router
     }
 
-    Flickable {
+    ScrollColumn {
         id: scroller
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        contentWidth: width
-        contentHeight: form.implicitHeight + 64
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        maxWidth: Theme.formWidth
+        topPadding: 28
 
-        ColumnLayout {
-            id: form
-            width: Math.min(520, scroller.width - 48)
-            x: (scroller.width - width) / 2
-            y: 28
-            spacing: 16
+        CodeFormFields {
+            Layout.fillWidth: true
+            vm: vm
+            passwordLabel: "新密码"
+            passwordHint: "请输入新密码"
+            confirmationLabel: "确认新密码"
+            confirmationHint: "请再次输入新密码"
+        }
 
-            CodeFormFields {
-                Layout.fillWidth: true
-                vm: vm
-                passwordLabel: "新密码"
-                passwordHint: "请输入新密码"
-                confirmationLabel: "确认新密码"
-                confirmationHint: "请再次输入新密码"
-            }
-
-            AuthSubmitButton {
-                objectName: "resetButton"
-                Layout.fillWidth: true
-                Layout.topMargin: 8
-                text: "重置密码"
-                busy: vm.loading
-                onClicked: vm.submit()
-            }
+        SubmitButton {
+            objectName: "resetButton"
+            Layout.topMargin: Theme.spacingSmall
+            text: "重置密码"
+            busy: vm.loading
+            onClicked: vm.submit()
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pellbrook
 
@@ -23,110 +22,97 @@ Item {
         arguments: page.arguments || ({})
         router: page.router
         route: page.route
-        onSnackBar: (text, durationMs) => AppMessenger.show(text, durationMs)
+        onSnackBar: (text, durationMs, failure) => AppMessenger.show(text, durationMs, failure)
     }
 
     Rectangle { anchors.fill: parent; color: Theme.pageBackground }
 
-    AuthAppBar {
+    StandardAppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: page.otherPlatforms.title
+        showBack: page.router !== null && page.router.canPop
         router: page.router
     }
 
-    Flickable {
+    ScrollColumn {
         id: scroller
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        contentWidth: width
-        contentHeight: form.implicitHeight + 80
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        maxWidth: Theme.formWidth
+        topPadding: 40
 
-        ColumnLayout {
-            id: form
-            width: Math.min(520, scroller.width - 48)
-            x: (scroller.width - width) / 2
-            y: 40
-            spacing: 16
+        AppLogo {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: Theme.spacingSmall
+            size: 54
+        }
 
-            AppLogo {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.bottomMargin: 8
-                size: 54
-            }
+        FormTextField {
+            objectName: "phoneField"
+            Layout.fillWidth: true
+            placeholderText: "请输入手机号"
+            iconName: "phone_iphone"
+            inputMethodHints: Qt.ImhDialableCharactersOnly
+            text: vm.phone
+            errorText: vm.phoneError
+            visible: page.otherPlatforms.credentialsFormVisible
+            enabled: !page.signingIn
+            onEdited: (text) => vm.phone = text
+            onAccepted: vm.login()
+        }
 
-            AuthTextField {
-                objectName: "phoneField"
-                Layout.fillWidth: true
-                hint: "请输入手机号"
-                icon: "phone_iphone"
-                inputHints: Qt.ImhDialableCharactersOnly
-                value: vm.phone
-                errorText: vm.phoneError
-                visible: page.otherPlatforms.credentialsFormVisible
+        FormTextField {
+            objectName: "passwordField"
+            Layout.fillWidth: true
+            placeholderText: "请输入密码"
+            iconName: "lock"
+            password: true
+            text: vm.password
+            errorText: vm.passwordError
+            visible: page.otherPlatforms.credentialsFormVisible
+            enabled: !page.signingIn
+            onEdited: (text) => vm.password = text
+            onAccepted: vm.login()
+        }
+
+        SubmitButton {
+            objectName: "loginButton"
+            Layout.topMargin: Theme.spacingSmall
+            text: "登录"
+            visible: page.otherPlatforms.credentialsFormVisible
+            enabled: !page.signingIn
+            busy: vm.loading
+            onClicked: vm.login()
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            visible: page.otherPlatforms.credentialsFormVisible
+            TextButton {
+                objectName: "forgotPasswordLink"
+                text: "忘记密码？"
+                textColor: Theme.onSurfaceVariant
                 enabled: !page.signingIn
-                onEdited: (text) => vm.phone = text
-                onAccepted: vm.login()
+                onClicked: vm.openForgotPassword()
             }
-
-            AuthTextField {
-                objectName: "passwordField"
-                Layout.fillWidth: true
-                hint: "请输入密码"
-                icon: "lock"
-                secret: true
-                value: vm.password
-                errorText: vm.passwordError
-                visible: page.otherPlatforms.credentialsFormVisible
+            Item { Layout.fillWidth: true }
+            TextButton {
+                objectName: "registerLink"
+                text: "立即注册"
                 enabled: !page.signingIn
-                onEdited: (text) => vm.password = text
-                onAccepted: vm.login()
+                onClicked: vm.openRegister()
             }
+        }
 
-            AuthSubmitButton {
-                objectName: "loginButton"
-                Layout.fillWidth: true
-                Layout.topMargin: 8
-                text: "登录"
-                visible: page.otherPlatforms.credentialsFormVisible
-                enabled: !page.signingIn
-                busy: vm.loading
-                onClicked: vm.login()
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                visible: page.otherPlatforms.credentialsFormVisible
-                Button {
-                    objectName: "forgotPasswordLink"
-                    text: "忘记密码？"
-                    flat: true
-                    enabled: !page.signingIn
-                    onClicked: vm.openForgotPassword()
-                }
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "registerLink"
-                    text: "立即注册"
-                    flat: true
-                    enabled: !page.signingIn
-                    Material.foreground: Theme.primary
-                    onClicked: vm.openRegister()
-                }
-            }
-
-            // Sign-in with other platforms' accounts; hidden on desktop systems.
-            OtherPlatformSignInSection {
-                id: otherPlatformSection
-                objectName: "otherPlatformSection"
-                Layout.fillWidth: true
-                pageLoading: vm.loading
-                onMessageRequested: (text) => AppMessenger.show(text, 4000)
-                onFinished: (popResult) => vm.leaveAfterSignIn(popResult)
-                Component.onCompleted: model.start()
-            }
+        // Sign-in with other platforms' accounts; hidden on desktop systems.
+        OtherPlatformSignInSection {
+            id: otherPlatformSection
+            objectName: "otherPlatformSection"
+            Layout.fillWidth: true
+            pageLoading: vm.loading
+            onMessageRequested: (text, failure) => AppMessenger.show(text, 4000, failure)
+            onFinished: (popResult) => vm.leaveAfterSignIn(popResult)
+            Component.onCompleted: model.start()
         }
     }
 
@@ -135,7 +121,7 @@ Item {
         objectName: "loadingOverlay"
         anchors.fill: parent
         visible: page.signingIn
-        color: Qt.rgba(0, 0, 0, 0.16)
+        color: Theme.withAlpha(Theme.shadow, 0.16)
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true
@@ -147,8 +133,8 @@ Item {
             anchors.centerIn: parent
             width: 220
             height: overlayColumn.implicitHeight + 40
-            radius: 16
-            color: Theme.surface
+            radius: Theme.radiusLarge
+            color: Theme.cardColor
             ColumnLayout {
                 id: overlayColumn
                 anchors.centerIn: parent

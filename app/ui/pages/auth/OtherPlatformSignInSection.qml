@@ -12,7 +12,7 @@ Item {
     // The page's own sign-in runs: these controls are disabled as well.
     property bool pageLoading: false
     readonly property alias model: vm
-    signal messageRequested(string text)
+    signal messageRequested(string text, bool failure)
     signal finished(var popResult)
 
     visible: vm.sectionVisible
@@ -22,34 +22,34 @@ Item {
     OtherPlatformSignInSectionModel {
         id: vm
         pageLoading: section.pageLoading
-        onShowMessage: (text) => section.messageRequested(text)
+        onShowMessage: (text, failure) => section.messageRequested(text, failure)
         onFinishSuccessfulLogin: (popResult) => section.finished(popResult)
     }
 
-    component ProviderButton: Button {
-        id: control
+    // A provider's sign-in: filled for the main way, outlined for the others.
+    component ProviderButton: Item {
+        id: provider
+        property string text
         property string iconName
         property bool outlined: true
+        signal clicked()
         Layout.fillWidth: true
-        Layout.preferredHeight: 48
-        flat: outlined
-        contentItem: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            Icon { name: control.iconName; size: 22; color: control.outlined ? Theme.primary : Theme.onPrimary }
-            Label {
-                text: control.text
-                font.pixelSize: 15
-                color: control.outlined ? Theme.primary : Theme.onPrimary
-            }
-            Item { Layout.fillWidth: true }
+        implicitHeight: 48
+        FilledButton {
+            anchors.fill: parent
+            visible: !provider.outlined
+            enabled: provider.enabled
+            text: provider.text
+            iconName: provider.iconName
+            onClicked: provider.clicked()
         }
-        background: Rectangle {
-            radius: 24
-            color: control.outlined ? "transparent" : Theme.primary
-            border.width: control.outlined ? 1 : 0
-            border.color: Theme.outline
-            opacity: control.enabled ? 1 : 0.5
+        OutlinedButton {
+            anchors.fill: parent
+            visible: provider.outlined
+            enabled: provider.enabled
+            text: provider.text
+            iconName: provider.iconName
+            onClicked: provider.clicked()
         }
     }
 
@@ -59,26 +59,22 @@ Item {
         spacing: 12
 
         // Huawei quick sign-in (OpenHarmony).
-        Rectangle {
+        AppCard {
             objectName: "huaweiSection"
             Layout.fillWidth: true
             visible: vm.huaweiQuickMode
-            implicitHeight: huaweiColumn.implicitHeight + 24
-            radius: 12
-            color: "transparent"
-            border.color: Theme.outlineVariant
+            padding: Theme.spacingMedium
 
             ColumnLayout {
                 id: huaweiColumn
-                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
-                spacing: 8
+                width: parent.width
+                spacing: Theme.spacingSmall
                 RowLayout {
-                    Icon { name: "shield"; size: 20; color: Theme.primary }
+                    Icon { name: "shield"; size: 20; color: Theme.accent }
                     Label { text: "华为快捷登录"; font.pixelSize: 15; font.bold: true; color: Theme.onSurface }
                     Item { Layout.fillWidth: true }
-                    Button {
+                    TextButton {
                         text: "刷新手机号摘要"
-                        flat: true
                         enabled: !vm.busy
                         onClicked: vm.refreshHuaweiSection()
                     }

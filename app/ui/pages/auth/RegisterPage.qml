@@ -18,83 +18,77 @@ Item {
         id: vm
         router: page.router
         route: page.route
-        onSnackBar: (text, durationMs) => AppMessenger.show(text, durationMs)
+        onSnackBar: (text, durationMs, failure) => AppMessenger.show(text, durationMs, failure)
     }
 
     Rectangle { anchors.fill: parent; color: Theme.pageBackground }
 
-    AuthAppBar {
+    StandardAppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: "注册"
+        showBack: page.router !== null && page.router.canPop
         router: page.router
     }
 
-    Flickable {
+    ScrollColumn {
         id: scroller
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        contentWidth: width
-        contentHeight: form.implicitHeight + 64
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        maxWidth: Theme.formWidth
+        topPadding: 28
 
-        ColumnLayout {
-            id: form
-            width: Math.min(520, scroller.width - 48)
-            x: (scroller.width - width) / 2
-            y: 28
-            spacing: 16
+        FormTextField {
+            objectName: "nicknameField"
+            Layout.fillWidth: true
+            label: "昵称"
+            placeholderText: "请输入昵称"
+            iconName: "person"
+            text: vm.nickname
+            errorText: vm.nicknameError
+            onEdited: (text) => vm.nickname = text
+        }
 
-            AuthTextField {
-                objectName: "nicknameField"
-                Layout.fillWidth: true
-                label: "昵称"
-                hint: "请输入昵称"
-                icon: "person"
-                value: vm.nickname
-                errorText: vm.nicknameError
-                onEdited: (text) => vm.nickname = text
+        CodeFormFields {
+            Layout.fillWidth: true
+            vm: vm
+        }
+
+        RowLayout {
+            objectName: "agreementRow"
+            Layout.fillWidth: true
+            spacing: 0
+            AppCheckBox {
+                objectName: "agreementBox"
+                checked: vm.agreed
+                Accessible.name: "请阅读并同意《用户协议》和《隐私政策》"
+                onToggled: vm.agreed = checked
             }
-
-            CodeFormFields {
-                Layout.fillWidth: true
-                vm: vm
+            Label { text: "请阅读并同意"; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+            TextButton {
+                objectName: "userAgreementLink"
+                text: "《用户协议》"
+                font.pixelSize: 13
+                leftPadding: 2
+                rightPadding: 2
+                onClicked: vm.openUserAgreement()
             }
-
-            RowLayout {
-                objectName: "agreementRow"
-                Layout.fillWidth: true
-                spacing: 0
-                CheckBox {
-                    objectName: "agreementBox"
-                    checked: vm.agreed
-                    onToggled: vm.agreed = checked
-                }
-                Label { text: "请阅读并同意"; font.pixelSize: 13; color: Theme.onSurfaceVariant }
-                Label {
-                    text: "《用户协议》"
-                    font.pixelSize: 13
-                    color: Theme.primary
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: vm.openUserAgreement() }
-                }
-                Label { text: "和"; font.pixelSize: 13; color: Theme.onSurfaceVariant }
-                Label {
-                    text: "《隐私政策》"
-                    font.pixelSize: 13
-                    color: Theme.primary
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: vm.openPrivacyPolicy() }
-                }
-                Item { Layout.fillWidth: true }
+            Label { text: "和"; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+            TextButton {
+                objectName: "privacyPolicyLink"
+                text: "《隐私政策》"
+                font.pixelSize: 13
+                leftPadding: 2
+                rightPadding: 2
+                onClicked: vm.openPrivacyPolicy()
             }
+            Item { Layout.fillWidth: true }
+        }
 
-            AuthSubmitButton {
-                objectName: "registerButton"
-                Layout.fillWidth: true
-                text: "立即注册"
-                busy: vm.loading
-                onClicked: vm.submit()
-            }
+        SubmitButton {
+            objectName: "registerButton"
+            text: "立即注册"
+            busy: vm.loading
+            onClicked: vm.submit()
         }
     }
 }

@@ -38,9 +38,9 @@ void AccountFormPageModel::setSubmitting(bool on) {
   emit changed();
 }
 
-void AccountFormPageModel::showMessage(const QString& text) { emit snackBar(text, kMessageMs); }
+void AccountFormPageModel::showMessage(const QString& text, bool failure) { emit snackBar(text, kMessageMs, failure); }
 
-void AccountFormPageModel::showError(std::exception_ptr error) { showMessage(friendlyErrorMessage(error)); }
+void AccountFormPageModel::showError(std::exception_ptr error) { showFailure(friendlyErrorMessage(error)); }
 
 QCoro::Task<> AccountFormPageModel::submitAndClose(std::function<QCoro::Task<>()> request, QString successText) {
   auto alive = guardOf(this);

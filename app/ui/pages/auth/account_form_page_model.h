@@ -38,7 +38,7 @@ class AccountFormPageModel : public pellbrook::PageModel {
  signals:
   void changed();
   // The page shows `text` in a snack bar for `durationMs`.
-  void snackBar(const QString& text, int durationMs);
+  void snackBar(const QString& text, int durationMs, bool failure);
 
  protected:
   // Takes the page's router entry, then runs formReady().
@@ -51,8 +51,9 @@ class AccountFormPageModel : public pellbrook::PageModel {
   std::shared_ptr<AuthService> authService() const;
 
   void setSubmitting(bool on);
-  void showMessage(const QString& text);
-  // The error worded for users.
+  void showMessage(const QString& text, bool failure = false);
+  void showFailure(const QString& text) { showMessage(text, true); }
+  // The error worded for users, as a failure.
   void showError(std::exception_ptr error);
   // Leaves with `true`, unless something else has been opened on top meanwhile.
   void closeWithSuccess();

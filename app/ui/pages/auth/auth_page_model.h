@@ -25,13 +25,15 @@ class AuthPageModel : public pellbrook::PageModel {
   AuthPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
  signals:
-  void snackBar(const QString& text, int durationMs);
+  // A snack-bar message; `failure` draws it as a failure's.
+  void snackBar(const QString& text, int durationMs, bool failure);
 
  protected:
   // Runs once, after the page's entry transition while it is still shown.
   virtual QCoro::Task<> onEntered();
   void pageReady() override;
-  void showMessage(const QString& text) { emit snackBar(text, kSnackBarMs); }
+  void showMessage(const QString& text, bool failure = false) { emit snackBar(text, kSnackBarMs, failure); }
+  void showFailure(const QString& text) { showMessage(text, true); }
 };
 
 }  // namespace pellbrook

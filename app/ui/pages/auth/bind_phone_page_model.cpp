@@ -104,7 +104,7 @@ void BindPhonePageModel::sendCode() { launch(requestCode(), QStringLiteral("发�
 QCoro::Task<> BindPhonePageModel::requestCode() {
   const QString phone = phone_.trimmed();
   if (!account_form::isValidMobilePhone(phone)) {
-    showMessage(QStringLiteral("请输入正确的11位手机号"));
+    showFailure(QStringLiteral("请输入正确的11位手机号"));
     co_return;
   }
   if (countdown_.running() || sendingCode_) co_return;

@@ -45,7 +45,7 @@ QCoro::Task<> ChangePhonePageModel::submitNewPhone() {
   if (submitting() || !validate()) co_return;
   const QString phone = newPhone_.trimmed();
   if (phone == currentPhone()) {
-    showMessage(QStringLiteral("新手机号不能与当前手机号相同"));
+    showFailure(QStringLiteral("新手机号不能与当前手机号相同"));
     co_return;
   }
   // The user is held by the request: it is re-read even when the page closes meanwhile.

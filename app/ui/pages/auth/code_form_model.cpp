@@ -88,7 +88,7 @@ QCoro::Task<> CodeFormModel::sendCodeNow() {
   const std::optional<QString> action = sendCodeAction();
   if (phone_.isEmpty()) {
     launch(record(action, QStringLiteral("invalid_mobile")), QStringLiteral("记录验证码事件"));
-    showMessage(QStringLiteral("请输入手机号"));
+    showFailure(QStringLiteral("请输入手机号"));
     co_return;
   }
   // The countdown, started before anything is sent, is the one guard
@@ -117,7 +117,7 @@ QCoro::Task<> CodeFormModel::sendCodeNow() {
   const QString message = friendlyErrorMessage(failure);
   auto tracked = record(action, kFail, {{QStringLiteral("error_message"), message}});
   co_await std::move(tracked);
-  if (alive) showMessage(message);
+  if (alive) showFailure(message);
 }
 
 QCoro::Task<> CodeFormModel::submitNow() {
@@ -160,7 +160,7 @@ QCoro::Task<> CodeFormModel::submitNow() {
     const QString message = friendlyErrorMessage(failure);
     auto tracked = record(action, kFail, {{QStringLiteral("error_message"), message}});
     co_await std::move(tracked);
-    if (alive) showMessage(message);
+    if (alive) showFailure(message);
   }
   if (alive) setLoading(false);
 }

@@ -104,7 +104,7 @@ QCoro::Task<> LoginPageModel::submit() {
     co_await std::move(signedIn);
     if (alive) finishSuccessfulLogin(true);
   } catch (...) {
-    if (alive) showMessage(friendlyErrorMessage(std::current_exception(), kSignInFallback));
+    if (alive) showFailure(friendlyErrorMessage(std::current_exception(), kSignInFallback));
   }
   if (alive) setLoading(false);
 }

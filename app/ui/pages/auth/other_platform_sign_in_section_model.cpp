@@ -181,7 +181,9 @@ void OtherPlatformSignInSectionModel::setLoading(bool loading) {
   emit changed();
 }
 
-void OtherPlatformSignInSectionModel::show(const QString& text) { emit showMessage(friendlyErrorMessage(text)); }
+void OtherPlatformSignInSectionModel::show(const QString& text, bool failure) {
+  emit showMessage(friendlyErrorMessage(text), failure);
+}
 
 void OtherPlatformSignInSectionModel::start() {
   if (isDesktop()) return;
@@ -290,7 +292,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::handleVendorLogin() {
       if (!alive) co_return;
       co_await loadExternalAccountState();
       if (!alive) co_return;
-      show(label + QStringLiteral("已绑定"));
+      show(label + QStringLiteral("已绑定"), false);
     } else {
       co_await user->externalLogin(vendor.adapter);
       co_await SecureStorageService::saveIsGuest(false);
@@ -326,7 +328,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::handleAppleLogin() {
       if (!alive) co_return;
       co_await loadExternalAccountState();
       if (!alive) co_return;
-      show(QStringLiteral("Apple 账号已绑定"));
+      show(QStringLiteral("Apple 账号已绑定"), false);
     } else {
       auto login = withTimeoutMessage(
           user->appleLogin(code, credential.email, *credential.identityToken, *credential.userIdentifier), limit,
@@ -454,7 +456,7 @@ void OtherPlatformSignInSectionModel::handleWechatResponse(const WechatResponse&
   if (response.errorCode == 0 && nonEmpty(response.code)) {
     launch(signInWithWechat(*response.code), QStringLiteral("微信登录"));
   } else if (response.errorCode == -4) {
-    emit showMessage(QStringLiteral("已取消微信登录"));
+    emit showMessage(QStringLiteral("已取消微信登录"), false);
   } else {
     emit showMessage(formatWechatResponseError(response));
   }
@@ -474,7 +476,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::signInWithWechat(QString code) {
       if (!alive) co_return;
       co_await loadExternalAccountState();
       if (!alive) co_return;
-      show(QStringLiteral("微信账号已绑定"));
+      show(QStringLiteral("微信账号已绑定"), false);
     } else {
       auto login = withTimeoutMessage(user->wechatLogin(code), collaborators_.requestTimeout, timeoutText);
       co_await std::move(login);

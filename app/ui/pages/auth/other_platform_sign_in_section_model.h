@@ -135,7 +135,8 @@ class OtherPlatformSignInSectionModel : public pellbrook::PageModel {
  signals:
   void changed();
   // A snack-bar text.
-  void showMessage(const QString& text);
+  // A snack-bar message; most report a failure, a binding done is an information.
+  void showMessage(const QString& text, bool failure = true);
   // Leave the page after a successful sign-in; an invalid result means none.
   void finishSuccessfulLogin(const QVariant& popResult);
 
@@ -146,7 +147,7 @@ class OtherPlatformSignInSectionModel : public pellbrook::PageModel {
   void startWechatAuthTimeout();
   void clearWechatAuthTimeout();
   // A message through the friendly wording.
-  void show(const QString& text);
+  void show(const QString& text, bool failure = true);
   QCoro::Task<bool> isWechatInstalledWithRecovery();
   QCoro::Task<bool> requestWechatAuthWithRecovery();
   QCoro::Task<bool> withWechatRecovery(std::function<QCoro::Task<bool>()> call);

@@ -43,7 +43,7 @@ bool RegisterPageModel::validateOwnFields() {
 
 bool RegisterPageModel::readyToSubmit() {
   if (agreed_) return true;
-  showMessage(QStringLiteral("请先同意用户协议和隐私政策"));
+  showFailure(QStringLiteral("请先同意用户协议和隐私政策"));
   return false;
 }
 

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Pellbrook
 
 // The chapter catalogue of a subject: a flat list of chapter cards, or an
-// expandable tree of chapters and sub-chapters.
+// expandable tree of chapters and sub-chapters, in a reading-width column.
 Item {
     id: page
     objectName: "chapterListPage"
@@ -26,55 +26,39 @@ Item {
         router: page.router
     }
 
-    Item {
+    AsyncValueView {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        status: vm.status
+        errorText: vm.errorText
+        errorTitle: "加载章节失败"
+        canRetry: true
+        onRetry: vm.retry()
+        emptyIcon: "menu_book"
+        emptyTitle: "该科目下没有章节。"
 
-        BusyIndicator { anchors.centerIn: parent; running: vm.status === "loading"; visible: running }
-
-        FriendlyErrorView {
-            anchors.fill: parent
-            visible: vm.status === "error"
-            errorText: vm.errorText
-            title: "加载章节失败"
-            onRetry: vm.retry()
-        }
-
-        Label {
-            anchors.centerIn: parent
-            visible: vm.status === "empty"
-            text: "该科目下没有章节。"
-            color: Theme.onSurfaceVariant
-            font.pixelSize: 15
-        }
-
-        ListView {
-            id: list
+        ScrollColumn {
             objectName: "chapterList"
             anchors.fill: parent
-            anchors.margins: 12
-            visible: vm.status === "ready"
-            spacing: 10
-            clip: true
-            model: vm.chapters
-            delegate: vm.useTree ? treeCard : flatCard
-            ScrollBar.vertical: ScrollBar {}
+            topPadding: Theme.spacingLarge
+            spacing: Theme.spacingMedium
+            Repeater {
+                model: vm.chapters
+                delegate: vm.useTree ? treeCard : flatCard
+            }
         }
     }
 
     Component {
         id: flatCard
-        Rectangle {
+        CardButton {
+            objectName: "chapter-" + modelData.id
             required property var modelData
-            width: ListView.view.width
-            implicitHeight: flatColumn.implicitHeight + 28
-            radius: 12
-            color: Theme.surface
-            border.color: Theme.outlineVariant
+            Layout.fillWidth: true
+            text: modelData.name
+            onClicked: vm.openChapter(modelData.id, modelData.name)
 
-            ColumnLayout {
-                id: flatColumn
-                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
-                spacing: 8
+            contentItem: ColumnLayout {
+                spacing: Theme.spacingSmall
                 Label {
                     Layout.fillWidth: true
                     text: modelData.name
@@ -87,77 +71,75 @@ Item {
                     Layout.fillWidth: true
                     Label { text: modelData.countText; color: Theme.onSurfaceVariant; font.pixelSize: 13 }
                     Item { Layout.fillWidth: true }
-                    Label { text: modelData.accuracyText; color: Theme.primary; font.pixelSize: 13 }
+                    Label { text: modelData.accuracyText; color: Theme.accent; font.pixelSize: 13 }
                 }
-                // A slim bar in every style: the track, and the part answered.
-                Rectangle {
+                ProgressLine {
                     Layout.fillWidth: true
-                    implicitHeight: 6
-                    radius: 3
-                    color: Theme.surfaceVariant
-                    Rectangle {
-                        width: parent.width * Math.max(0, Math.min(1, modelData.progress))
-                        height: parent.height
-                        radius: 3
-                        color: Theme.primary
-                    }
+                    value: modelData.progress
                 }
-            }
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: vm.openChapter(modelData.id, modelData.name)
             }
         }
     }
 
     Component {
         id: treeCard
-        Rectangle {
+        AppCard {
             id: card
             objectName: "chapterAccordion"
             required property var modelData
             property bool expanded: false
-            width: ListView.view.width
-            implicitHeight: treeColumn.implicitHeight + 20
-            radius: 12
-            color: Theme.surface
-            border.color: Theme.outlineVariant
+            Layout.fillWidth: true
+            padding: Theme.spacingSmall
 
             ColumnLayout {
-                id: treeColumn
-                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
+                width: card.availableWidth
                 spacing: 0
 
-                Item {
+                // The chapter: pressing it opens or closes its sub-chapters.
+                AbstractButton {
+                    id: header
+                    objectName: "chapterAccordionHeader"
                     Layout.fillWidth: true
-                    implicitHeight: header.implicitHeight + 12
-                    ColumnLayout {
-                        id: header
-                        anchors { left: parent.left; right: arrow.left; verticalCenter: parent.verticalCenter; leftMargin: 6 }
-                        spacing: 6
-                        Label {
+                    padding: Theme.spacingSmall
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: card.modelData.name
+                    Keys.onReturnPressed: KeyActivation.press(header)
+                    Keys.onEnterPressed: KeyActivation.press(header)
+                    onClicked: card.expanded = !card.expanded
+                    background: Rectangle {
+                        radius: Theme.radiusMedium
+                        color: Theme.withAlpha(Theme.onSurface, header.hovered ? 0.04 : 0)
+                        FocusRing { target: header }
+                    }
+                    contentItem: RowLayout {
+                        spacing: Theme.spacingSmall
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            text: card.modelData.name
-                            font.pixelSize: 16
-                            font.bold: true
-                            color: Theme.onSurface
-                            wrapMode: Text.WordWrap
+                            spacing: 6
+                            Label {
+                                Layout.fillWidth: true
+                                text: card.modelData.name
+                                font.pixelSize: 16
+                                font.bold: true
+                                color: Theme.onSurface
+                                wrapMode: Text.WordWrap
+                            }
+                            RowLayout {
+                                spacing: Theme.spacingSmall
+                                Badge { label: "进度"; value: card.modelData.progressText
+                                        tint: Theme.primaryContainer; ink: Theme.onPrimaryContainer }
+                                Badge { label: "正确率"; value: card.modelData.accuracyText
+                                        tint: Theme.successContainer; ink: Theme.onSuccessContainer }
+                            }
                         }
-                        RowLayout {
-                            spacing: 8
-                            Badge { label: "进度"; value: card.modelData.progressText; tint: "#E3F2FD" }
-                            Badge { label: "正确率"; value: card.modelData.accuracyText; tint: "#E8F5E9" }
+                        Icon {
+                            name: card.expanded ? "expand_less" : "expand_more"
+                            size: 24
+                            color: Theme.onSurfaceVariant
                         }
                     }
-                    Icon {
-                        id: arrow
-                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                        name: card.expanded ? "expand_less" : "expand_more"
-                        size: 24
-                        color: Theme.onSurfaceVariant
-                    }
-                    MouseArea { anchors.fill: parent; onClicked: card.expanded = !card.expanded }
                 }
 
                 Repeater {
@@ -166,30 +148,34 @@ Item {
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 0
-                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#EEEEEE" }
+                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.outlineVariant }
                         Item {
                             Layout.fillWidth: true
-                            implicitHeight: subRow.implicitHeight + 16
+                            implicitHeight: subRow.implicitHeight + Theme.spacingLarge
+                            // The row opens the sub-chapter as "练习" does.
                             MouseArea { anchors.fill: parent; onClicked: vm.openChapter(modelData.id, modelData.name) }
                             RowLayout {
                                 id: subRow
-                                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 6 }
-                                spacing: 8
+                                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
+                                          leftMargin: Theme.spacingSmall; rightMargin: Theme.spacingTiny }
+                                spacing: Theme.spacingSmall
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     Label { Layout.fillWidth: true; text: modelData.name; font.pixelSize: 14; wrapMode: Text.WordWrap; color: Theme.onSurface }
-                                    Label { text: modelData.detailText; font.pixelSize: 12; color: "#757575" }
+                                    Label { text: modelData.detailText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                                 }
-                                FilledButton {
+                                OutlinedButton {
                                     text: "教程"
-                                    implicitWidth: 64
-                                    fillColor: "#FF9800"
-                                    textColor: "white"
-                                    font.pixelSize: 13
+                                    textColor: Theme.warning
                                     onClicked: vm.openTutorial(modelData.name)
                                 }
-                                Button { text: "练习"; onClicked: vm.openChapter(modelData.id, modelData.name) }
+                                FilledButton {
+                                    text: "练习"
+                                    leftPadding: Theme.spacingLarge
+                                    rightPadding: Theme.spacingLarge
+                                    onClicked: vm.openChapter(modelData.id, modelData.name)
+                                }
                             }
                         }
                     }
@@ -202,16 +188,17 @@ Item {
         property string label
         property string value
         property color tint
+        property color ink
         implicitWidth: badgeRow.implicitWidth + 14
         implicitHeight: badgeRow.implicitHeight + 6
-        radius: 6
+        radius: Theme.radiusSmall
         color: tint
         Row {
             id: badgeRow
             anchors.centerIn: parent
-            spacing: 4
-            Label { text: label; font.pixelSize: 11; color: "#757575" }
-            Label { text: value; font.pixelSize: 12; font.bold: true; color: "#212121" }
+            spacing: Theme.spacingTiny
+            Label { text: label; font.pixelSize: 11; color: ink }
+            Label { text: value; font.pixelSize: 12; font.bold: true; color: ink }
         }
     }
 }

@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pellbrook
 
 // The attempts on one chapter, knowledge point or past paper, newest first,
-// with a start button pinned to the bottom.
+// in a reading-width column, with a start button pinned to the bottom.
 Item {
     id: page
     objectName: "attemptListPage"
@@ -18,7 +17,7 @@ Item {
         pageName: page.pageName
         arguments: page.arguments || ({})
         router: page.router
-        onSnackBar: (text) => snack.show(text)
+        onSnackBar: (text, failure) => snack.show(text, undefined, failure)
     }
 
     StandardAppBar {
@@ -36,102 +35,88 @@ Item {
         anchors { top: bar.bottom; left: parent.left; right: parent.right }
         height: visible ? 44 : 0
         visible: vm.setAsideText !== ""
-        color: Theme.errorContainer
+        color: Theme.failureContainer
         RowLayout {
-            anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
-            spacing: 8
-            Icon { name: "cloud_off"; size: 20; color: Theme.onErrorContainer }
+            anchors { fill: parent; leftMargin: Theme.spacingLarge; rightMargin: Theme.spacingSmall }
+            spacing: Theme.spacingSmall
+            Icon { name: "cloud_off"; size: 20; color: Theme.onFailureContainer }
             Label {
                 Layout.fillWidth: true
                 text: vm.setAsideText
-                color: Theme.onErrorContainer
+                color: Theme.onFailureContainer
                 font.pixelSize: 14
                 elide: Text.ElideRight
             }
-            Button {
+            TextButton {
                 objectName: "retryUploadsButton"
                 text: "重试"
-                flat: true
-                Material.foreground: Theme.onErrorContainer
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                FocusRing {}
+                textColor: Theme.onFailureContainer
                 onClicked: vm.retryUploads()
             }
         }
     }
 
-    Item {
+    AsyncValueView {
         id: body
         anchors { top: setAsideNotice.bottom; left: parent.left; right: parent.right; bottom: footer.top }
+        status: vm.status
+        errorText: vm.errorText
+        errorTitle: "加载失败"
+        canRetry: true
+        onRetry: vm.retry()
+        emptyIcon: vm.emptyIcon
+        emptyTitle: vm.emptyTitle
+        emptyHint: vm.emptyHint
 
-        BusyIndicator { anchors.centerIn: parent; running: vm.status === "loading"; visible: running }
-
-        FriendlyErrorView {
-            anchors.fill: parent
-            visible: vm.status === "error"
-            errorText: vm.errorText
-            title: "加载失败"
-            onRetry: vm.retry()
-        }
-
-        ColumnLayout {
-            anchors.centerIn: parent
-            visible: vm.status === "empty"
-            spacing: 8
-            Icon { Layout.alignment: Qt.AlignHCenter; name: vm.emptyIcon; size: 72; color: Theme.outline }
-            Label { Layout.alignment: Qt.AlignHCenter; text: vm.emptyTitle; font.pixelSize: 17; color: Theme.onSurface }
-            Label { Layout.alignment: Qt.AlignHCenter; text: vm.emptyHint; font.pixelSize: 13; color: Theme.onSurfaceVariant }
-        }
-
-        ListView {
+        ScrollColumn {
             objectName: "attemptList"
             anchors.fill: parent
-            anchors.margins: 12
-            visible: vm.status === "ready"
-            spacing: 10
-            clip: true
-            model: vm.attempts
-            ScrollBar.vertical: ScrollBar {}
-            delegate: Rectangle {
-                required property var modelData
-                width: ListView.view.width
-                implicitHeight: Math.max(info.implicitHeight, actions.implicitHeight) + 24
-                radius: 12
-                color: Theme.surface
-                border.color: Theme.outlineVariant
+            topPadding: Theme.spacingLarge
+            spacing: Theme.spacingMedium
 
-                ColumnLayout {
-                    id: info
-                    anchors { left: parent.left; right: actions.left; verticalCenter: parent.verticalCenter; margins: 14 }
-                    spacing: 6
-                    Label {
-                        Layout.fillWidth: true
-                        text: modelData.title
-                        font.pixelSize: 15
-                        font.bold: true
-                        color: Theme.onSurface
-                        wrapMode: Text.WordWrap
-                    }
-                    Label { text: modelData.timeText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+            Repeater {
+                model: vm.attempts
+                delegate: AppCard {
+                    required property var modelData
+                    objectName: "attempt-" + modelData.id
+                    Layout.fillWidth: true
+
                     RowLayout {
-                        spacing: 4
-                        Icon { name: "trending_up"; size: 16; color: Theme.primary }
-                        Label { text: "进度"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
-                        Label { text: modelData.score; font.pixelSize: 12; font.bold: true; color: Theme.onSurface }
+                        width: parent.width
+                        spacing: Theme.spacingMedium
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+                            Label {
+                                Layout.fillWidth: true
+                                text: modelData.title
+                                font.pixelSize: 15
+                                font.bold: true
+                                color: Theme.onSurface
+                                wrapMode: Text.WordWrap
+                            }
+                            Label { text: modelData.timeText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                            RowLayout {
+                                spacing: Theme.spacingTiny
+                                Icon { name: "trending_up"; size: 16; color: Theme.accent }
+                                Label { text: "进度"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                                Label { text: modelData.score; font.pixelSize: 12; font.bold: true; color: Theme.onSurface }
+                            }
+                        }
+                        FilledButton {
+                            objectName: "continueButton"
+                            text: "继续"
+                            leftPadding: Theme.spacingLarge
+                            rightPadding: Theme.spacingLarge
+                            onClicked: vm.continueAttempt(modelData.id)
+                        }
+                        OutlinedButton { text: "回看"; onClicked: vm.review(modelData.id) }
+                        OutlinedButton {
+                            text: "删除"
+                            textColor: Theme.failure
+                            onClicked: vm.askDelete(modelData.id)
+                        }
                     }
-                }
-                ColumnLayout {
-                    id: actions
-                    anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 12 }
-                    spacing: 4
-                    FilledButton {
-                        Layout.preferredWidth: 76
-                        text: "继续"
-                        onClicked: vm.continueAttempt(modelData.id)
-                    }
-                    OutlinedButton { text: "回看"; onClicked: vm.review(modelData.id) }
-                    OutlinedButton { text: "删除"; onClicked: vm.askDelete(modelData.id) }
                 }
             }
         }
@@ -140,32 +125,16 @@ Item {
     Rectangle {
         id: footer
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        implicitHeight: startButton.implicitHeight + 24
-        color: Theme.surface
-        FilledButton {
+        implicitHeight: startButton.implicitHeight + 2 * Theme.spacingMedium
+        color: Theme.surfaceContainerLow
+        Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: Theme.outlineVariant }
+        SubmitButton {
             id: startButton
             objectName: "startButton"
-            anchors { fill: parent; margins: 12 }
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 2 * Theme.spacingXLarge, Theme.readingWidth)
             text: vm.startText
             onClicked: vm.start()
-        }
-    }
-
-    component OutlinedButton: Button {
-        id: outlined
-        Layout.preferredWidth: 76
-        contentItem: Label {
-            text: outlined.text
-            color: Theme.primary
-            font.pixelSize: 13
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        background: Rectangle {
-            implicitHeight: 28
-            radius: 6
-            color: outlined.down ? Theme.surfaceVariant : "transparent"
-            border.color: Theme.outline
         }
     }
 
@@ -177,32 +146,22 @@ Item {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: confirm
-        anchors.centerIn: parent
-        modal: true
         title: "确认删除"
-        // A popup takes the window's style, not the page's: the theme is set here.
-        Material.theme: Theme.dark ? Material.Dark : Material.Light
-        Material.accent: Theme.primary
-        Material.background: Theme.surface
-        Material.foreground: Theme.onSurface
-        Label { text: "删除后无法找回，请谨慎使用" }
-        footer: DialogButtonBox {
-            Button {
+        text: "删除后无法找回，请谨慎使用"
+        buttons: [
+            TextButton {
                 text: "取消"
-                flat: true
-                Material.foreground: Theme.primary
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
+            },
+            TextButton {
                 objectName: "confirmDeleteButton"
                 text: "确定"
-                flat: true
-                Material.foreground: Theme.error
+                textColor: Theme.failure
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
-        }
+        ]
         onAccepted: vm.confirmDelete()
         // Also Escape and a press outside.
         onRejected: vm.cancelDelete()

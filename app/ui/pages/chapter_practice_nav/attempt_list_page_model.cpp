@@ -275,9 +275,9 @@ QCoro::Task<> AttemptListPageModel::runDelete(QString examId) {
   co_await removal;
   if (!alive) co_return;
   if (n->state().error) {
-    emit snackBar(friendlyErrorMessage(*n->state().error));
+    emit snackBar(friendlyErrorMessage(*n->state().error), true);
   } else {
-    emit snackBar(QStringLiteral("删除成功"));
+    emit snackBar(QStringLiteral("删除成功"), false);
   }
 }
 

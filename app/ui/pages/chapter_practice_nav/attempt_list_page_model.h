@@ -78,7 +78,7 @@ class AttemptListPageModel : public pellbrook::PageModel {
  signals:
   void configured();
   void changed();
-  void snackBar(const QString& text);
+  void snackBar(const QString& text, bool failure);
   void deleteConfirmationChanged();
 
  protected:

@@ -81,7 +81,7 @@ QCoro::Task<> HomePlaceholderPageModel::signOutNow() {
   if (!alive) co_return;
   signingOut_ = false;
   updateAccount();
-  emit message(failure.isEmpty() ? QStringLiteral("已退出登录") : failure);
+  emit message(failure.isEmpty() ? QStringLiteral("已退出登录") : failure, !failure.isEmpty());
 }
 
 }  // namespace pellbrook

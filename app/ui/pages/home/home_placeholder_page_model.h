@@ -53,7 +53,7 @@ class HomePlaceholderPageModel : public pellbrook::PageModel {
   void subjectsChanged();
   void accountChanged();
   // A snack-bar text.
-  void message(const QString& text);
+  void message(const QString& text, bool failure);
 
  protected:
   void pageReady() override { connectSources(); }

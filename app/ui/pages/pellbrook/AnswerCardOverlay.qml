@@ -22,7 +22,7 @@ FocusScope {
         return card.layoutFor(width, height)
     }
     readonly property bool compact: layout.compact
-    readonly property color accent: Theme.primary
+    readonly property color accent: Theme.accent
 
     Keys.onEscapePressed: root.close()
 
@@ -35,13 +35,13 @@ FocusScope {
     Component.onCompleted: card.setStatusList(questionStatuses)
 
     function background(status) {
-        if (status === "right") return Theme.dark ? "#FF245B38" : "#FFE7F6EC"
-        if (status === "wrong") return Theme.dark ? "#FF633030" : "#FFFCEAEA"
-        return Theme.dark ? "#FF34383E" : "#FFF1F3F5"
+        if (status === "right") return Theme.successContainer
+        if (status === "wrong") return Theme.failureContainer
+        return Theme.surfaceContainerHigh
     }
     function numberColor(status) {
-        if (status === "right") return Theme.dark ? "#FF9AD8AE" : "#FF218447"
-        if (status === "wrong") return Theme.dark ? "#FFF3AAAA" : "#FFC93636"
+        if (status === "right") return Theme.onSuccessContainer
+        if (status === "wrong") return Theme.onFailureContainer
         return Theme.onSurface
     }
 
@@ -75,7 +75,7 @@ FocusScope {
     Rectangle {
         objectName: "answer-card-backdrop"
         anchors.fill: parent
-        color: "#8A000000"
+        color: Theme.backdrop
         MouseArea {
             anchors.fill: parent
             onClicked: root.close()
@@ -88,8 +88,8 @@ FocusScope {
         anchors.centerIn: parent
         width: root.layout.cardWidth
         height: root.layout.cardHeight
-        radius: 20
-        color: Theme.surface
+        radius: Theme.radiusDialog
+        color: Theme.cardColor
         clip: true
 
         // Taps between the controls stay on the card.
@@ -123,18 +123,11 @@ FocusScope {
                         Layout.fillWidth: true
                     }
                 }
-                ToolButton {
+                IconButton {
                     objectName: "answer-card-close"
                     focusPolicy: Qt.TabFocus
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    FocusRing {}
-                    text: "close"
-                    font.family: "Material Icons"
-                    font.capitalization: Font.MixedCase
-                    font.pixelSize: 22
-                    ToolTip.visible: hovered
-                    ToolTip.text: "关闭答题卡"
+                    iconName: "close"
+                    label: "关闭答题卡"
                     onClicked: root.close()
                 }
             }
@@ -152,11 +145,11 @@ FocusScope {
                     spacing: 0
                     StatItem { objectName: "answer-card-count-0"; label: "总题数"; value: card.total; valueColor: root.accent }
                     StatDivider {}
-                    StatItem { objectName: "answer-card-count-1"; label: "已答"; value: card.answeredCount; valueColor: "#FFE58A00" }
+                    StatItem { objectName: "answer-card-count-1"; label: "已答"; value: card.answeredCount; valueColor: Theme.warning }
                     StatDivider {}
-                    StatItem { objectName: "answer-card-count-2"; label: "正确"; value: card.rightCount; valueColor: "#FF2D9A57" }
+                    StatItem { objectName: "answer-card-count-2"; label: "正确"; value: card.rightCount; valueColor: Theme.success }
                     StatDivider {}
-                    StatItem { objectName: "answer-card-count-3"; label: "错误"; value: card.wrongCount; valueColor: "#FFD64545" }
+                    StatItem { objectName: "answer-card-count-3"; label: "错误"; value: card.wrongCount; valueColor: Theme.failure }
                 }
             }
 
@@ -176,9 +169,9 @@ FocusScope {
                 }
                 Repeater {
                     model: [
-                        { label: "未答", color: "#FFE8EAED" },
-                        { label: "正确", color: "#FFBDE7C9" },
-                        { label: "错误", color: "#FFF5C5C5" }
+                        { label: "未答", status: "" },
+                        { label: "正确", status: "right" },
+                        { label: "错误", status: "wrong" }
                     ]
                     delegate: Row {
                         required property var modelData
@@ -186,7 +179,8 @@ FocusScope {
                         Rectangle {
                             width: 10; height: 10; radius: 5
                             anchors.verticalCenter: parent.verticalCenter
-                            color: modelData.color
+                            color: root.background(modelData.status)
+                            border.color: root.numberColor(modelData.status)
                         }
                         Label {
                             text: modelData.label
@@ -249,7 +243,7 @@ FocusScope {
                         radius: 12
                         color: root.background(cell.status)
                         border.width: cell.current ? 2 : 1
-                        border.color: cell.current ? root.accent : Qt.rgba(0.5, 0.5, 0.5, 0.18)
+                        border.color: cell.current ? root.accent : Theme.outlineVariant
                         Behavior on color { ColorAnimation { duration: 160 } }
                         Behavior on border.width { NumberAnimation { duration: 160 } }
 
@@ -273,7 +267,7 @@ FocusScope {
                             radius: 5
                             color: Theme.tertiary
                             border.width: 1.5
-                            border.color: Theme.surface
+                            border.color: Theme.cardColor
                         }
 
                         // A soft glow around the current question.
@@ -283,7 +277,7 @@ FocusScope {
                             radius: parent.radius + 3
                             color: "transparent"
                             border.width: 3
-                            border.color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.22)
+                            border.color: Theme.withAlpha(root.accent, 0.3)
                             visible: cell.current
                         }
 

@@ -25,7 +25,8 @@ Item {
         router: page.router
         route: page.route
         entryId: page.entryId
-        onMessage: (text) => snack.show(text)
+        // The screen's messages all report failures.
+        onMessage: (text) => snack.show(text, undefined, true)
         // Whatever closed the answer card, the arrow keys page again.
         onShowAnswerCardChanged: if (!showAnswerCard) page.focusPager()
     }
@@ -66,15 +67,17 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 startTime: vm.startTime
                 color: bar.resolvedForeground
-                font.pixelSize: 17
-                font.weight: Font.Medium
+                // Large text (19 px bold), legible on every theme's bar.
+                font.pixelSize: 19
+                font.bold: true
             }
             Label {
                 objectName: "practicePosition"
                 anchors.verticalCenter: parent.verticalCenter
                 text: vm.positionText
                 color: bar.resolvedForeground
-                font.pixelSize: 17
+                font.pixelSize: 19
+                font.bold: true
                 visible: vm.totalQuestions > 0
             }
             // Answers kept on this computer until the server takes them.
@@ -85,7 +88,7 @@ Item {
                 width: pendingRow.implicitWidth + 16
                 height: 26
                 radius: 13
-                color: Qt.rgba(bar.resolvedForeground.r, bar.resolvedForeground.g, bar.resolvedForeground.b, 0.16)
+                color: Theme.withAlpha(bar.resolvedForeground, 0.16)
                 Row {
                     id: pendingRow
                     anchors.centerIn: parent
@@ -125,28 +128,10 @@ Item {
     }
 
     // Bar buttons take the focus from Tab only: a click leaves the arrow keys with the pager.
-    component BarIconButton: ToolButton {
+    component BarIconButton: IconButton {
         id: barIcon
         focusPolicy: Qt.TabFocus
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        FocusRing {}
-        property string iconName
-        property string tipText
-        property color iconColor: "white"
-        implicitWidth: 44
-        implicitHeight: 44
-        ToolTip.visible: hovered
-        ToolTip.text: tipText
-        Accessible.name: tipText
-        contentItem: Icon { name: barIcon.iconName; size: 22; color: barIcon.iconColor }
-    }
-
-    // A button that Enter presses too (Space does by itself), with the focus ring.
-    component KeyButton: FilledButton {
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        FocusRing {}
+        property alias tipText: barIcon.label
     }
 
     LogoutBanner {
@@ -170,7 +155,7 @@ Item {
             Rectangle {
                 width: progressLine.visualPosition * parent.width
                 height: parent.height
-                color: Theme.primary
+                color: Theme.accent
             }
         }
     }
@@ -184,24 +169,23 @@ Item {
             width: parent.width
             height: visible ? 44 : 0
             visible: vm.setAsideText !== ""
-            color: Theme.errorContainer
+            color: Theme.failureContainer
             RowLayout {
-                anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
-                spacing: 8
-                Icon { name: "cloud_off"; size: 20; color: Theme.onErrorContainer }
+                anchors { fill: parent; leftMargin: Theme.spacingLarge; rightMargin: Theme.spacingSmall }
+                spacing: Theme.spacingSmall
+                Icon { name: "cloud_off"; size: 20; color: Theme.onFailureContainer }
                 Label {
                     Layout.fillWidth: true
                     text: vm.setAsideText
-                    color: Theme.onErrorContainer
+                    color: Theme.onFailureContainer
                     font.pixelSize: 14
                     elide: Text.ElideRight
                 }
-                KeyButton {
+                TextButton {
                     objectName: "retryUploadsButton"
                     text: "重试"
                     focusPolicy: Qt.TabFocus
-                    fillColor: "transparent"
-                    textColor: Theme.onErrorContainer
+                    textColor: Theme.onFailureContainer
                     onClicked: vm.retryUploads()
                 }
             }
@@ -215,7 +199,7 @@ Item {
             RowLayout {
                 anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
                 spacing: 8
-                Icon { name: "warning"; size: 18; color: Theme.error }
+                Icon { name: "warning"; size: 18; color: Theme.failure }
                 Label {
                     id: offlineLabel
                     Layout.fillWidth: true
@@ -246,7 +230,7 @@ Item {
             width: Math.min(parent.width - 48, 420)
             visible: vm.bodyState === "error"
             spacing: 12
-            Icon { Layout.alignment: Qt.AlignHCenter; name: "error_outline"; size: 64; color: Theme.error }
+            Icon { Layout.alignment: Qt.AlignHCenter; name: "error_outline"; size: 64; color: Theme.failure }
             Label {
                 Layout.fillWidth: true
                 text: "加载失败: " + vm.errorText
@@ -261,15 +245,12 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 visible: vm.resumeFailed
                 spacing: 12
-                KeyButton {
+                FilledButton {
                     objectName: "retryResumeButton"
                     text: "重试"
-                    // The night theme's primary colour is black.
-                    fillColor: Theme.dark ? Theme.surfaceContainerHighest : Theme.primary
-                    textColor: Theme.dark ? Theme.onSurface : Theme.onPrimary
                     onClicked: vm.retryResume()
                 }
-                KeyButton {
+                FilledButton {
                     objectName: "startNewAttemptButton"
                     text: "重新开始"
                     fillColor: Theme.secondaryContainer
@@ -277,12 +258,13 @@ Item {
                     onClicked: vm.startNewAttempt()
                 }
             }
-            KeyButton {
+            FilledButton {
                 objectName: "errorBackButton"
                 Layout.alignment: Qt.AlignHCenter
                 text: "返回"
-                fillColor: vm.resumeFailed ? "transparent" : (Theme.dark ? Theme.surfaceContainerHighest : Theme.primary)
-                textColor: vm.resumeFailed || Theme.dark ? Theme.onSurface : Theme.onPrimary
+                // Beside a retry it is the lesser way out.
+                fillColor: vm.resumeFailed ? "transparent" : Theme.accent
+                textColor: vm.resumeFailed ? Theme.onSurface : Theme.onAccent
                 onClicked: vm.back()
             }
         }
@@ -292,7 +274,7 @@ Item {
             anchors.centerIn: parent
             visible: vm.bodyState === "empty"
             spacing: 12
-            Icon { Layout.alignment: Qt.AlignHCenter; name: "quiz"; size: 64; color: Theme.outline }
+            Icon { Layout.alignment: Qt.AlignHCenter; name: "quiz"; size: 64; color: Theme.onSurfaceVariant }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "没有题目数据"
@@ -358,9 +340,11 @@ Item {
 
         Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: Theme.outlineVariant }
 
+        // The footer and the buttons keep to the reading column; the bar spans the window.
         ColumnLayout {
             id: column
-            anchors { left: parent.left; right: parent.right; top: parent.top }
+            anchors { top: parent.top; horizontalCenter: parent.horizontalCenter }
+            width: Math.min(parent.width, Theme.readingWidth)
             spacing: 0
 
             ColumnLayout {
@@ -372,9 +356,9 @@ Item {
                 Rectangle {
                     Layout.fillWidth: true
                     implicitHeight: footerText.implicitHeight + 24
-                    radius: 12
-                    color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
-                    border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.25)
+                    radius: Theme.radiusMedium
+                    color: Theme.withAlpha(Theme.accent, 0.08)
+                    border.color: Theme.withAlpha(Theme.accent, 0.4)
                     ColumnLayout {
                         id: footerText
                         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
@@ -383,7 +367,7 @@ Item {
                             text: "每日打卡收尾提示"
                             font.pixelSize: 14
                             font.bold: true
-                            color: Theme.primary
+                            color: Theme.accent
                         }
                         Label {
                             Layout.fillWidth: true
@@ -397,20 +381,12 @@ Item {
                 FilledButton {
                     objectName: "dailyFooterButton"
                     focusPolicy: Qt.TabFocus
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    FocusRing {}
                     Layout.fillWidth: true
                     visible: vm.dailyFooterButtonText !== ""
                     enabled: vm.dailyFooterButtonEnabled
-                    text: vm.dailyActionBusy ? "" : vm.dailyFooterButtonText
+                    busy: vm.dailyActionBusy
+                    text: vm.dailyFooterButtonText
                     onClicked: vm.dailyFooterPressed()
-                    BusyIndicator {
-                        anchors.centerIn: parent
-                        width: 24; height: 24
-                        running: vm.dailyActionBusy
-                        visible: running
-                    }
                 }
             }
 
@@ -428,7 +404,7 @@ Item {
                 BarButton {
                     objectName: "favoriteButton"
                     iconName: vm.currentIsFavorite ? "star" : "star_border"
-                    iconColor: vm.currentIsFavorite ? "#FFFFB300" : Theme.onSurfaceVariant
+                    iconColor: vm.currentIsFavorite ? Theme.warning : Theme.onSurfaceVariant
                     tipText: vm.currentIsFavorite ? "取消收藏" : "收藏"
                     enabled: vm.bodyState === "ready"
                     onClicked: vm.toggleFavorite()
@@ -450,15 +426,15 @@ Item {
                         Rectangle {
                             anchors.centerIn: parent
                             width: 28; height: 28; radius: 6
-                            color: vm.isReciteMode ? Theme.primary : "transparent"
+                            color: vm.isReciteMode ? Theme.accent : "transparent"
                             border.width: 1.5
-                            border.color: vm.isReciteMode ? Theme.primary : Theme.onSurfaceVariant
+                            border.color: vm.isReciteMode ? Theme.accent : Theme.onSurfaceVariant
                             Label {
                                 anchors.centerIn: parent
                                 text: "背"
                                 font.pixelSize: 15
                                 font.bold: true
-                                color: vm.isReciteMode ? Theme.onPrimary : Theme.onSurfaceVariant
+                                color: vm.isReciteMode ? Theme.onAccent : Theme.onSurfaceVariant
                             }
                         }
                     }
@@ -474,25 +450,18 @@ Item {
         }
     }
 
-    component BarButton: ToolButton {
+    // Focus only from Tab, as the app bar's buttons.
+    component BarButton: IconButton {
         id: barButton
         focusPolicy: Qt.TabFocus
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        FocusRing { gap: -6 }
-        property string iconName
-        property string tipText
-        property color iconColor: Theme.onSurfaceVariant
+        property alias tipText: barButton.label
         Layout.fillWidth: true
         Layout.fillHeight: true
-        ToolTip.visible: hovered
-        ToolTip.text: tipText
-        Accessible.name: tipText
-        contentItem: Icon {
-            name: barButton.iconName
-            size: 24
-            color: barButton.iconColor
-            opacity: barButton.enabled ? 1 : 0.35
+        iconSize: 24
+        background: Rectangle {
+            radius: Theme.radiusMedium
+            color: Theme.withAlpha(Theme.onSurface, barButton.down ? 0.12 : (barButton.hovered ? 0.06 : 0))
+            FocusRing { target: barButton; gap: -6 }
         }
     }
 
@@ -500,7 +469,7 @@ Item {
     Popup {
         id: settingsSheet
         objectName: "settingsSheet"
-        Material.accent: Theme.primary
+        Material.accent: Theme.accent
         parent: page
         modal: true
         width: Math.min(page.width, 640)
@@ -512,10 +481,10 @@ Item {
         focus: true
         onClosed: page.focusPager()
         background: Rectangle {
-            color: Theme.surface
-            radius: 20
+            color: Theme.cardColor
+            radius: Theme.radiusLarge
             // Square lower corners: the sheet stands on the window's edge.
-            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 20; color: parent.color }
+            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: Theme.radiusLarge; color: parent.color }
         }
         enter: Transition { NumberAnimation { property: "y"; from: page.height; to: page.height - settingsSheet.height; duration: 200; easing.type: Easing.OutCubic } }
 
@@ -530,14 +499,11 @@ Item {
                     font.bold: true
                     color: Theme.onSurface
                 }
-                ToolButton {
+                IconButton {
                     objectName: "settingsClose"
                     focusPolicy: Qt.TabFocus
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    FocusRing {}
-                    contentItem: Icon { name: "close"; size: 22; color: Theme.onSurfaceVariant }
-                    Accessible.name: "关闭"
+                    iconName: "close"
+                    label: "关闭"
                     onClicked: settingsSheet.close()
                 }
             }
@@ -591,7 +557,6 @@ Item {
                 }
                 AppSwitch {
                     objectName: "swipeSwitch"
-                    FocusRing {}
                     checked: vm.swipeEnabled
                     onToggled: vm.setSwipeEnabled(checked)
                 }

@@ -29,16 +29,31 @@ Item {
         reciteMode: root.reciteMode
         fontMultiple: root.fontMultiple
         darkTheme: Theme.dark
-        primaryColor: Theme.primary
+        // The accent, not the bare primary: black on the night page, too faint on light seeds.
+        primaryColor: Theme.accent
         dailyFooterShown: root.dailyFooterShown
     }
 
     // Another question in this page: open it where it was left.
     readonly property string shownQuestionId: page.questionId
-    onShownQuestionIdChanged: scroller.restoreOffset()
+    onShownQuestionIdChanged: {
+        scroller.revealResult = false
+        scroller.revealed = null
+        scroller.restoreOffset()
+    }
 
-    readonly property color textColor: Theme.dark ? "#E0E0E0" : "#212121"
-    readonly property color mutedColor: Theme.dark ? "#BDBDBD" : "#616161"
+    readonly property color textColor: Theme.onSurface
+    readonly property color mutedColor: Theme.onSurfaceVariant
+
+    // An answer given here: its result is scrolled into view once it shows.
+    function answerWith(optionIndex) {
+        scroller.revealResult = true
+        page.tapOption(optionIndex)
+    }
+    function confirmAnswer() {
+        scroller.revealResult = true
+        page.confirmPicks()
+    }
 
     Flickable {
         id: scroller
@@ -51,6 +66,20 @@ Item {
 
         // The offset still to apply once the content is tall enough for it.
         property real pendingOffset: -1
+        // An answer was just given: its result is scrolled into view once shown
+        // (on a short window it appears below the options), and kept there
+        // while the page grows under it, until the user scrolls.
+        property bool revealResult: false
+        property Item revealed: null
+        function showResult(item) {
+            revealResult = false
+            pendingOffset = -1
+            revealed = item
+            keepRevealed()
+        }
+        function keepRevealed() {
+            if (revealed) contentY = Scrolling.contentYToShow(scroller, revealed, 12)
+        }
 
         function restoreOffset() {
             pendingOffset = root.scrollMemory ? root.scrollMemory.offsetFor(page.questionId) : 0
@@ -64,19 +93,20 @@ Item {
             if (height > 0 && reachable >= pendingOffset) pendingOffset = -1
         }
         Component.onCompleted: restoreOffset()
-        onContentHeightChanged: applyPendingOffset()
-        onHeightChanged: applyPendingOffset()
+        onContentHeightChanged: { applyPendingOffset(); keepRevealed() }
+        onHeightChanged: { applyPendingOffset(); keepRevealed() }
         // Drags, the wheel and the scroll bar all land here.
-        onMovementStarted: pendingOffset = -1
+        onMovementStarted: { pendingOffset = -1; revealed = null }
         onContentYChanged: {
             if (pendingOffset < 0 && root.scrollMemory) root.scrollMemory.remember(page.questionId, contentY)
         }
 
+        // A reading-width column, centred on wide windows.
         Column {
             id: column
-            x: 12
+            width: Math.min(scroller.width - 24, Theme.readingWidth)
+            x: (scroller.width - width) / 2
             y: 8
-            width: scroller.width - 24
             spacing: 12
 
             // The question card.
@@ -86,7 +116,7 @@ Item {
                 radius: 12
                 color: Theme.cardColor
                 border.width: 1
-                border.color: Theme.dark ? "#333333" : "#EEEEEE"
+                border.color: Theme.outlineVariant
 
                 Column {
                     id: card
@@ -102,15 +132,14 @@ Item {
                             width: badgeText.implicitWidth + 16
                             height: badgeText.implicitHeight + 6
                             radius: 4
-                            // The night theme's primary colour is black: a grey label stays visible.
-                            color: Theme.dark ? "#424242" : Theme.primary
+                            color: Theme.accent
                             anchors.verticalCenter: parent.verticalCenter
                             Label {
                                 id: badgeText
                                 anchors.centerIn: parent
                                 text: page.typeBadge
                                 font.pixelSize: 12
-                                color: Theme.dark ? "#E0E0E0" : Theme.onPrimary
+                                color: Theme.onAccent
                             }
                         }
                         Label {
@@ -191,7 +220,7 @@ Item {
                                 text: option.modelData.key
                                 font.bold: true
                                 font.pixelSize: 15
-                                color: option.modelData.keyWhite ? "#FFFFFF" : option.modelData.keyText
+                                color: option.modelData.keyText
                             }
                         }
                         QuestionHtml {
@@ -207,13 +236,13 @@ Item {
                             anchors.fill: parent
                             enabled: page.optionsTappable
                             cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                            onClicked: page.tapOption(option.index)
+                            onClicked: root.answerWith(option.index)
                         }
                         // Tab reaches an option that takes taps; Enter or Space picks it.
                         activeFocusOnTab: page.optionsTappable
-                        Keys.onSpacePressed: page.tapOption(option.index)
-                        Keys.onReturnPressed: page.tapOption(option.index)
-                        Keys.onEnterPressed: page.tapOption(option.index)
+                        Keys.onSpacePressed: root.answerWith(option.index)
+                        Keys.onReturnPressed: root.answerWith(option.index)
+                        Keys.onEnterPressed: root.answerWith(option.index)
                         Accessible.role: Accessible.Button
                         Accessible.name: option.modelData.key
                         FocusRing {}
@@ -228,14 +257,9 @@ Item {
                     FilledButton {
                         objectName: "confirm-answer-button"
                         focusPolicy: Qt.TabFocus
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
-                        FocusRing {}
                         text: "确认答案"
                         enabled: page.canConfirm
-                        // The night theme's primary colour is black.
-                        fillColor: Theme.dark ? "#616161" : Theme.primary
-                        onClicked: page.confirmPicks()
+                        onClicked: root.confirmAnswer()
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
@@ -254,7 +278,7 @@ Item {
                 radius: 12
                 color: Theme.cardColor
                 border.width: 1
-                border.color: Theme.dark ? "#333333" : "#EEEEEE"
+                border.color: Theme.outlineVariant
 
                 Column {
                     id: subColumn
@@ -283,7 +307,9 @@ Item {
 
             // The result panel.
             Rectangle {
+                id: resultPanel
                 objectName: "question-result-panel"
+                onVisibleChanged: if (visible && scroller.revealResult) Qt.callLater(scroller.showResult, resultPanel)
                 visible: page.showResult
                 width: parent.width
                 height: resultRow.height + 32
@@ -338,7 +364,7 @@ Item {
                 radius: 12
                 color: Theme.cardColor
                 border.width: 1
-                border.color: Theme.dark ? "#333333" : "#EEEEEE"
+                border.color: Theme.outlineVariant
 
                 Column {
                     id: analysisColumn
@@ -351,7 +377,7 @@ Item {
                         Icon {
                             name: "lightbulb"
                             size: 22
-                            color: "#FF9800"
+                            color: Theme.warning
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Label {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pellbrook
 
@@ -22,16 +21,17 @@ Item {
         router: page.router
     }
 
-    ColumnLayout {
-        anchors { top: bar.bottom; topMargin: 32; horizontalCenter: parent.horizontalCenter }
-        width: Math.min(520, page.width - 48)
+    ScrollColumn {
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        maxWidth: Theme.formWidth
+        topPadding: Theme.spacingXXLarge
         spacing: 18
 
         Icon {
             Layout.alignment: Qt.AlignHCenter
             name: "warning_amber"
             size: 56
-            color: "#D32F2F"
+            color: Theme.failure
         }
         Label {
             Layout.fillWidth: true
@@ -39,7 +39,7 @@ Item {
             wrapMode: Text.Wrap
             font.pixelSize: 16
             font.bold: true
-            color: "#D32F2F"
+            color: Theme.failure
         }
         Label {
             Layout.fillWidth: true
@@ -48,11 +48,12 @@ Item {
             font.pixelSize: 14
             color: Theme.onSurfaceVariant
         }
-        AccountSubmitButton {
+        SubmitButton {
             objectName: "contactButton"
-            Layout.topMargin: 12
+            Layout.topMargin: Theme.spacingMedium
             text: "联系客服注销账号"
-            fillColor: "#D32F2F"
+            fillColor: Theme.failure
+            textColor: Theme.onFailure
             onClicked: vm.openCustomerService()
         }
     }

@@ -14,7 +14,7 @@ Item {
     EditProfilePageModel {
         id: vm
         router: page.router
-        onSnackBar: (text, duration) => AppMessenger.show(text, duration)
+        onSnackBar: (text, duration, failure) => AppMessenger.show(text, duration, failure)
     }
 
     StandardAppBar {
@@ -25,25 +25,19 @@ Item {
         router: page.router
     }
 
-    Flickable {
+    ScrollColumn {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        contentHeight: panel.height + 64
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
+        maxWidth: 460
+        topPadding: Theme.spacingXXLarge
 
-        Rectangle {
+        AppCard {
             id: panel
-            width: Math.min(460, page.width - 48)
-            height: column.implicitHeight + 56
-            x: (page.width - width) / 2
-            y: 32
-            radius: 16
-            color: Theme.surface
-            border.color: Theme.outlineVariant
+            Layout.fillWidth: true
+            padding: 28
 
             ColumnLayout {
                 id: column
-                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 28 }
+                width: panel.availableWidth
                 spacing: 14
 
                 AppLogo { size: 62; Layout.alignment: Qt.AlignHCenter }
@@ -56,7 +50,7 @@ Item {
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.bottomMargin: 8
+                    Layout.bottomMargin: Theme.spacingSmall
                     text: "保存后会刷新当前账号信息"
                     font.pixelSize: 13
                     color: Theme.onSurfaceVariant
@@ -64,13 +58,13 @@ Item {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { text: "昵称"; font.pixelSize: 13; font.bold: true; color: Theme.onSurfaceVariant }
+                    Label { text: "昵称"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.onSurface }
                     Item { Layout.fillWidth: true }
-                    Label { text: "2-20位"; font.pixelSize: 12; color: Theme.outline }
+                    Label { text: "2-20位"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                 }
-                AccountField {
+                FormTextField {
                     Layout.fillWidth: true
-                    Layout.topMargin: -10
+                    Layout.topMargin: -8
                     iconName: "person_outline"
                     placeholderText: "请输入昵称"
                     text: vm.nickname
@@ -78,7 +72,7 @@ Item {
                     onEdited: (text) => vm.nickname = text
                     onAccepted: vm.submit()
                 }
-                AccountField {
+                FormTextField {
                     Layout.fillWidth: true
                     label: vm.accountLabel
                     iconName: vm.guestAccount ? "devices" : "phone_iphone"
@@ -87,9 +81,9 @@ Item {
                     text: vm.account
                     inputMethodHints: Qt.ImhDialableCharactersOnly
                 }
-                AccountSubmitButton {
+                SubmitButton {
                     objectName: "submitButton"
-                    Layout.topMargin: 8
+                    Layout.topMargin: Theme.spacingSmall
                     text: "保存修改"
                     busy: vm.submitting
                     onClicked: vm.submit()
@@ -97,5 +91,4 @@ Item {
             }
         }
     }
-
 }

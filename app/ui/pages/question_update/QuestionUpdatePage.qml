@@ -22,7 +22,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Theme.surface
+        color: Theme.pageBackground
     }
 
     StandardAppBar {
@@ -57,7 +57,7 @@ Item {
                     PathAngleArc { centerX: 50; centerY: 50; radiusX: 47; radiusY: 47; startAngle: 0; sweepAngle: 360 }
                 }
                 ShapePath {
-                    strokeColor: Theme.primary
+                    strokeColor: Theme.accent
                     strokeWidth: 6
                     fillColor: "transparent"
                     capStyle: ShapePath.RoundCap
@@ -77,7 +77,7 @@ Item {
             visible: page.model.failed
             name: "error_outline"
             size: 80
-            color: "#FB8C00"
+            color: Theme.warning
         }
 
         Label {
@@ -102,51 +102,30 @@ Item {
             wrapMode: Text.WordWrap
         }
 
-        Button {
+        TextButton {
             objectName: "updateRetryButton"
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 16
+            Layout.topMargin: Theme.spacingLarge
             visible: page.model.failed
-            flat: true
             text: "重试"
             onClicked: page.model.start()
         }
     }
 
     // Closed only by its button.
-    Popup {
+    AppDialog {
         id: restartDialog
         objectName: "updateRestartDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 360)
-        modal: true
         closePolicy: Popup.NoAutoClose
         visible: page.model.dialogOpen
-        padding: 24
-        background: Rectangle { radius: 28; color: Theme.surfaceContainerHigh }
-
-        contentItem: ColumnLayout {
-            spacing: 16
-            Label {
-                text: page.model.dialogTitle
-                font.pixelSize: 22
-                color: Theme.onSurface
-            }
-            Label {
-                Layout.fillWidth: true
-                text: page.model.dialogText
-                font.pixelSize: 14
-                color: Theme.onSurfaceVariant
-                wrapMode: Text.WordWrap
-            }
-            Button {
+        title: page.model.dialogTitle
+        text: page.model.dialogText
+        buttons: [
+            TextButton {
                 objectName: "updateRestartConfirm"
-                Layout.alignment: Qt.AlignRight
-                flat: true
                 text: "确定"
                 onClicked: page.model.confirmDialog()
             }
-        }
+        ]
     }
 }

@@ -14,7 +14,7 @@ Item {
     ChangePasswordPageModel {
         id: vm
         router: page.router
-        onSnackBar: (text, duration) => AppMessenger.show(text, duration)
+        onSnackBar: (text, duration, failure) => AppMessenger.show(text, duration, failure)
     }
 
     StandardAppBar {
@@ -25,71 +25,57 @@ Item {
         router: page.router
     }
 
-    Flickable {
+    ScrollColumn {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        contentHeight: column.implicitHeight + 48
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
+        maxWidth: Theme.formWidth
+        topPadding: Theme.spacingXXLarge
 
-        ColumnLayout {
-            id: column
-            width: Math.min(520, page.width - 48)
-            x: (page.width - width) / 2
-            y: 32
-            spacing: 16
+        AppLogo { size: 64; Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: Theme.spacingSmall }
 
-            AppLogo { size: 64; Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 8 }
-
-            AccountField {
-                Layout.fillWidth: true
-                label: "旧密码"
-                iconName: "lock_outline"
-                placeholderText: "请输入旧密码"
-                password: true
-                text: vm.oldPassword
-                errorText: vm.oldPasswordError
-                onEdited: (text) => vm.oldPassword = text
-                onAccepted: newField.input.forceActiveFocus()
-            }
-            AccountField {
-                id: newField
-                Layout.fillWidth: true
-                label: "新密码(6-12)"
-                iconName: "lock"
-                placeholderText: "请输入新密码"
-                password: true
-                text: vm.newPassword
-                errorText: vm.newPasswordError
-                onEdited: (text) => vm.newPassword = text
-                onAccepted: vm.submit()
-            }
-            Label {
-                text: vm.defaultPasswordHint
-                font.pixelSize: 12
-                color: Theme.onSurfaceVariant
-            }
-            AccountSubmitButton {
-                objectName: "submitButton"
-                Layout.topMargin: 8
-                text: "提交"
-                busy: vm.submitting
-                onClicked: vm.submit()
-            }
-            Button {
-                Layout.fillWidth: true
-                implicitHeight: 44
-                text: "忘记密码"
-                flat: true
-                enabled: !vm.submitting
-                background: Rectangle {
-                    radius: Theme.cornerRadius
-                    color: "transparent"
-                    border.color: Theme.primary
-                    opacity: parent.enabled ? 1 : 0.4
-                }
-                onClicked: vm.forgotPassword()
-            }
+        FormTextField {
+            Layout.fillWidth: true
+            label: "旧密码"
+            iconName: "lock_outline"
+            placeholderText: "请输入旧密码"
+            password: true
+            text: vm.oldPassword
+            errorText: vm.oldPasswordError
+            onEdited: (text) => vm.oldPassword = text
+            onAccepted: newField.input.forceActiveFocus()
+        }
+        FormTextField {
+            id: newField
+            Layout.fillWidth: true
+            label: "新密码(6-12)"
+            iconName: "lock"
+            placeholderText: "请输入新密码"
+            password: true
+            text: vm.newPassword
+            errorText: vm.newPasswordError
+            onEdited: (text) => vm.newPassword = text
+            onAccepted: vm.submit()
+        }
+        Label {
+            Layout.fillWidth: true
+            text: vm.defaultPasswordHint
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.onSurfaceVariant
+        }
+        SubmitButton {
+            objectName: "submitButton"
+            Layout.topMargin: Theme.spacingSmall
+            text: "提交"
+            busy: vm.submitting
+            onClicked: vm.submit()
+        }
+        OutlinedButton {
+            objectName: "forgotPasswordButton"
+            Layout.fillWidth: true
+            implicitHeight: 44
+            text: "忘记密码"
+            enabled: !vm.submitting
+            onClicked: vm.forgotPassword()
         }
     }
-
 }

@@ -7,7 +7,10 @@ import Pellbrook
 Rectangle {
     id: errorView
     property string message
-    property color iconColor: Theme.outline
+    property color iconColor: Theme.onSurfaceVariant
+    property color buttonColor: Theme.accent
+    property color buttonTextColor: Theme.onAccent
+    property color textColor: Theme.onSurface
     signal retry()
     color: Theme.surface
 
@@ -26,18 +29,16 @@ Rectangle {
             text: errorView.message !== "" ? errorView.message : "内容暂时无法打开，请稍后重试。"
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: Theme.onSurface
+            color: errorView.textColor
             font.pixelSize: 15
         }
         FilledButton {
             objectName: "webRetryButton"
             Layout.alignment: Qt.AlignHCenter
-            leftPadding: 24; rightPadding: 24
-            contentItem: RowLayout {
-                spacing: 8
-                Icon { name: "refresh"; size: 18; color: Theme.onPrimary }
-                Label { text: "重新加载"; color: Theme.onPrimary }
-            }
+            iconName: "refresh"
+            text: "重新加载"
+            fillColor: errorView.buttonColor
+            textColor: errorView.buttonTextColor
             onClicked: errorView.retry()
         }
     }

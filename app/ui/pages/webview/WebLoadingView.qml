@@ -6,6 +6,7 @@ import Pellbrook
 Rectangle {
     id: loading
     property string text
+    property color textColor: Theme.onSurfaceVariant
     color: Theme.surface
     // Nothing under the loading view takes the pointer.
     MouseArea { anchors.fill: parent; hoverEnabled: true }
@@ -16,7 +17,7 @@ Rectangle {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: loading.text
-            color: Theme.onSurfaceVariant
+            color: loading.textColor
             font.pixelSize: 14
         }
     }

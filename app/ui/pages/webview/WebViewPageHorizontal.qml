@@ -15,7 +15,7 @@ Rectangle {
     property RouteLifecycle route
     property var closeAction
     readonly property alias model: model
-    color: "white"
+    color: Theme.webPage
 
     WebViewPageHorizontalModel {
         id: model
@@ -62,15 +62,19 @@ Rectangle {
             WebLoadingView {
                 objectName: "web-content-loading"
                 anchors.fill: parent
-                color: "white"
+                color: Theme.webPage
+                textColor: Theme.pageErrorText
                 visible: content.showContent && (model.isLoading || !model.webView)
                 text: "正在为您加载内容..."
             }
             WebErrorView {
                 objectName: "webErrorView"
                 anchors.fill: parent
-                color: "white"
-                iconColor: "#9E9E9E"
+                color: Theme.webPage
+                iconColor: Theme.webErrorIcon
+                textColor: Theme.pageErrorText
+                buttonColor: Theme.webAccent
+                buttonTextColor: Theme.webOnAccent
                 visible: !content.showContent
                 message: model.errorMessage
                 onRetry: model.retry()
@@ -87,12 +91,12 @@ Rectangle {
                 width: hintLabel.implicitWidth + 32
                 height: hintLabel.implicitHeight + 16
                 radius: height / 2
-                color: "#CC1F2937"
+                color: Theme.webHint
                 Label {
                     id: hintLabel
                     anchors.centerIn: parent
                     text: "鼠标移到顶部可关闭，按 Esc 可退出全屏"
-                    color: "white"
+                    color: Theme.webOnDark
                     font.pixelSize: 13
                 }
             }
@@ -113,11 +117,11 @@ Rectangle {
                 height: 64
                 y: model.toolbarVisible ? 0 : -72
                 Behavior on y { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
-                color: "#E6111827"
+                color: Theme.webToolbar
                 Rectangle {
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                     height: 1
-                    color: "#33FFFFFF"
+                    color: Theme.webToolbarLine
                 }
                 HoverHandler {
                     onHoveredChanged: hovered ? model.showToolbar() : model.scheduleHideToolbar()
@@ -127,32 +131,34 @@ Rectangle {
                     anchors.leftMargin: 12
                     anchors.rightMargin: 16
                     spacing: 12
-                    Button {
-                        flat: true
-                        contentItem: RowLayout {
-                            spacing: 6
-                            Icon { name: "close"; size: 18; color: "white" }
-                            Label { text: "关闭"; color: "white" }
-                        }
+                    TextButton {
+                        objectName: "fullscreenCloseButton"
+                        iconName: "close"
+                        text: "关闭"
+                        textColor: Theme.webOnDark
                         onClicked: model.closePage()
                     }
                     Label {
                         Layout.fillWidth: true
                         text: model.title
-                        color: "white"
+                        color: Theme.webOnDark
                         font.pixelSize: 16
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
-                    Label { text: "按 Esc 退出全屏"; color: "#CCFFFFFF"; font.pixelSize: 13 }
-                    Button {
-                        flat: true
-                        contentItem: RowLayout {
-                            spacing: 6
-                            Icon { name: "fullscreen_exit"; size: 18; color: "white" }
-                            Label { text: "退出全屏"; color: "white" }
+                    Label { text: "按 Esc 退出全屏"; color: Theme.webOnDarkMuted; font.pixelSize: 13 }
+                    TextButton {
+                        objectName: "exitFullscreenButton"
+                        iconName: "fullscreen_exit"
+                        text: "退出全屏"
+                        textColor: Theme.webOnDark
+                        background: Rectangle {
+                            implicitHeight: 36
+                            radius: Theme.radiusMedium
+                            color: "transparent"
+                            border.color: Theme.webOnDarkOutline
+                            FocusRing { target: parent.parent; ringColor: Theme.webOnDark }
                         }
-                        background: Rectangle { radius: 4; color: "transparent"; border.color: "#99FFFFFF" }
                         onClicked: model.exitFullscreen()
                     }
                 }
@@ -161,21 +167,22 @@ Rectangle {
     }
 
     // Mock-exam pages: a round close button, windowed or in full screen.
-    RoundButton {
+    IconButton {
         objectName: "mockExamCloseButton"
         visible: model.showMockExamClose
         x: 8; y: 8
         width: 38; height: 38
-        ToolTip.visible: hovered
-        ToolTip.text: "关闭模拟机考"
-        hoverEnabled: true
+        iconName: "close"
+        iconSize: 20
+        iconColor: Theme.webOnDark
+        label: "关闭模拟机考"
         background: Rectangle {
             radius: 19
-            color: "#1E3A8A"
-            border.color: "#CCFFFFFF"
+            color: Theme.webCloseButton
+            border.color: Theme.webOnDarkMuted
             border.width: 1
+            FocusRing { target: parent.parent; targetRadius: 19; ringColor: Theme.webCloseButton }
         }
-        contentItem: Icon { name: "close"; size: 20; color: "white" }
         onClicked: model.closeMockExamPage()
     }
 }

@@ -10,7 +10,7 @@ Flow {
     property string agreementLabel: "《用户协议》"
     property string privacyLabel: "《隐私政策》"
     property color textColor: Theme.onSurfaceVariant
-    property color linkColor: Theme.primary
+    property color linkColor: Theme.accent
     property int fontPixelSize: 13
     signal open(string title, url url)
     spacing: 4
@@ -40,6 +40,14 @@ Flow {
             topPadding: 4; bottomPadding: 4
             Component.onCompleted: if (isLink) AgreementLinks.linkBuilt(modelData.label)
             function tap() { links.tap(modelData.label, modelData.url) }
+            // By keyboard too: Tab reaches each link, Enter or Space opens it.
+            activeFocusOnTab: isLink
+            Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
+            Accessible.name: text
+            Keys.onReturnPressed: link.tap()
+            Keys.onEnterPressed: link.tap()
+            Keys.onSpacePressed: link.tap()
+            FocusRing { target: link; targetRadius: 2 }
             MouseArea {
                 anchors.fill: parent
                 enabled: link.isLink

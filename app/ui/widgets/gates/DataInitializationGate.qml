@@ -24,7 +24,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: !model.ready
-        color: "#660F172A"
+        color: Theme.preparationBarrier
         MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons }
 
         Flickable {

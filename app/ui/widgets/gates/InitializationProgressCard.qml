@@ -15,7 +15,7 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 64
     radius: 24
-    color: "white"
+    color: Theme.preparationCard
     Behavior on implicitHeight { NumberAnimation { duration: 200 } }
 
     ColumnLayout {
@@ -26,20 +26,20 @@ Rectangle {
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
             width: 72; height: 72; radius: 36
-            color: "#EAF4FF"
-            Icon { anchors.centerIn: parent; name: card.failed ? "error_outline" : "storage"; size: 38; color: "#3296FA" }
+            color: Theme.preparationIconCircle
+            Icon { anchors.centerIn: parent; name: card.failed ? "error_outline" : "storage"; size: 38; color: Theme.preparationAccent }
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 24
             text: card.failed ? "题库初始化失败" : "正在初始化题库"
-            font.pixelSize: 24; font.bold: true; color: "#172033"
+            font.pixelSize: 24; font.bold: true; color: Theme.preparationTitle
         }
         Label {
             Layout.fillWidth: true
             Layout.topMargin: 12
             text: card.failed ? "请重试，已有学习记录会保留" : "首次使用需要准备本地数据"
-            font.pixelSize: 15; color: "#718096"
+            font.pixelSize: 15; color: Theme.preparationText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }
@@ -49,7 +49,9 @@ Rectangle {
             Layout.topMargin: 28
             visible: card.failed
             text: "重新初始化"
-            icon.name: "view-refresh"
+            iconName: "refresh"
+            fillColor: Theme.preparationAccentText
+            textColor: Theme.preparationCard
             onClicked: card.retry()
         }
         ColumnLayout {
@@ -57,12 +59,36 @@ Rectangle {
             Layout.topMargin: 28
             visible: !card.failed
             spacing: 0
-            ProgressBar { Layout.fillWidth: true; indeterminate: true }
+            ProgressBar {
+                id: progress
+                Layout.fillWidth: true
+                indeterminate: true
+                // 8 px high with rounded ends, in the card's blue on its track.
+                background: Rectangle { implicitHeight: 8; radius: 4; color: Theme.preparationTrack }
+                contentItem: Item {
+                    implicitHeight: 8
+                    clip: true
+                    Rectangle {
+                        id: runner
+                        width: parent.width * 0.35
+                        height: parent.height
+                        radius: 4
+                        color: Theme.preparationAccent
+                        NumberAnimation on x {
+                            running: progress.visible && !PageTransitions.reducedMotion
+                            loops: Animation.Infinite
+                            from: -runner.width
+                            to: progress.width
+                            duration: 1400
+                        }
+                    }
+                }
+            }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 12
                 text: card.stageText
-                font.pixelSize: 14; color: "#718096"
+                font.pixelSize: 14; color: Theme.preparationText
                 Accessible.name: text
             }
             RowLayout {
@@ -81,13 +107,13 @@ Rectangle {
                             Layout.alignment: Qt.AlignHCenter
                             name: parent.done ? "check_circle" : (parent.current ? "radio_button_checked" : "radio_button_unchecked")
                             size: 26
-                            color: parent.done || parent.current ? "#3296FA" : "#D6DEE8"
+                            color: parent.done || parent.current ? Theme.preparationAccent : Theme.preparationPendingStep
                         }
                         Label {
                             Layout.alignment: Qt.AlignHCenter
                             text: parent.modelData
                             font.pixelSize: 14
-                            color: parent.done || parent.current ? "#3296FA" : "#718096"
+                            color: parent.done || parent.current ? Theme.preparationAccentText : Theme.preparationText
                         }
                     }
                 }
@@ -96,7 +122,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 28
                 text: "完成后自动进入首页"
-                font.pixelSize: 14; color: "#94A3B8"
+                font.pixelSize: 14; color: Theme.preparationHint
             }
         }
     }

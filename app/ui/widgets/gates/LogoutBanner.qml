@@ -12,7 +12,7 @@ Rectangle {
 
     implicitWidth: row.implicitWidth + 32
     implicitHeight: row.implicitHeight + 24
-    color: "#FFE0B2"
+    color: Theme.logoutBannerBackground
 
     RowLayout {
         id: row
@@ -23,14 +23,14 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
             name: "warning_amber"
             size: 24
-            color: "#EF6C00"
+            color: Theme.logoutBannerIcon
         }
         Label {
             objectName: "logoutBannerText"
             Layout.fillWidth: true
             text: LogoutBannerTexts.forReason(banner.reason)
             font.pixelSize: 14
-            color: "#E65100"
+            color: Theme.logoutBannerText
             wrapMode: Text.WordWrap
         }
     }

@@ -13,10 +13,12 @@ Rectangle {
     signal openDocument(string title, url url)
 
     implicitHeight: column.implicitHeight + 48
-    radius: 28
-    color: Theme.surfaceContainerHigh
+    radius: Theme.radiusDialog
+    color: Theme.cardColor
+    border.width: Theme.dark ? 1 : 0
+    border.color: Theme.outlineVariant
 
-    readonly property color bodyColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.7)
+    readonly property color bodyColor: Theme.withAlpha(Theme.onSurface, 0.7)
 
     ColumnLayout {
         id: column
@@ -57,7 +59,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 6
                 width: 6; height: 6; radius: 3
-                color: Theme.primary
+                color: Theme.accent
             }
             Column {
                 Layout.fillWidth: true
@@ -75,24 +77,18 @@ Rectangle {
             Layout.topMargin: 12
             spacing: 8
             Item { Layout.fillWidth: true }
-            Button {
+            TextButton {
                 objectName: "privacyDeclineButton"
-                flat: true
                 text: "拒绝并退出"
-                Material.foreground: dialog.bodyColor
+                textColor: dialog.bodyColor
+                font.weight: Font.Normal
                 onClicked: dialog.declined()
             }
-            Button {
+            FilledButton {
                 objectName: "privacyAcceptButton"
                 text: "同意并继续"
                 font.weight: Font.DemiBold
-                leftPadding: 24; rightPadding: 24
-                Material.elevation: 0
-                background: Rectangle { radius: 16; color: Theme.primary; implicitHeight: 44 }
-                contentItem: Label {
-                    text: "同意并继续"; color: Theme.onPrimary; font.weight: Font.DemiBold
-                    horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
-                }
+                implicitHeight: 44
                 onClicked: dialog.accepted()
             }
         }
@@ -107,7 +103,7 @@ Rectangle {
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: 6
             width: 6; height: 6; radius: 3
-            color: Theme.primary
+            color: Theme.accent
         }
         Label {
             id: line

@@ -69,7 +69,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             visible: model.loading || model.showDialog
-            color: "#99000000"
+            color: Theme.agreementBarrier
             MouseArea { anchors.fill: parent; hoverEnabled: true }  // a modal barrier
         }
         BusyIndicator {

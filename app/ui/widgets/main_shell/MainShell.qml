@@ -63,7 +63,16 @@ Item {
                             width: 96
                             height: bar.height
                             hoverEnabled: true
+                            focusPolicy: Qt.StrongFocus
+                            Accessible.role: Accessible.PageTab
+                            Accessible.name: modelData.label
+                            Accessible.selected: selected
+                            Keys.onReturnPressed: KeyActivation.press(tab)
+                            Keys.onEnterPressed: KeyActivation.press(tab)
                             onClicked: model.pressTab(index)
+                            background: Item {
+                                FocusRing { target: tab; targetRadius: Theme.radiusMedium }
+                            }
 
                             Column {
                                 anchors.centerIn: parent
@@ -72,8 +81,7 @@ Item {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     width: 56; height: 28; radius: 14
                                     color: tab.selected ? Theme.secondaryContainer
-                                                        : (tab.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.08)
-                                                                       : "transparent")
+                                                        : Theme.withAlpha(Theme.onSurface, tab.hovered ? 0.08 : 0)
                                     Icon {
                                         anchors.centerIn: parent
                                         name: tab.modelData.icon

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Pellbrook
 
 // The modal subject chooser. Whoever opens it sets `model` (a
 // SubjectSelectionDialogModel) and shows `model.showMessage` as a snack bar.
@@ -9,8 +10,6 @@ Popup {
     id: dialog
 
     property var model: null
-    readonly property color primary: Material.primary
-    readonly property bool dark: Material.theme === Material.Dark
 
     modal: true
     focus: true
@@ -19,10 +18,16 @@ Popup {
     height: Math.min(600, implicitHeight)
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A popup takes the window's style, not the page's: the theme is set here.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.accent
+    Material.foreground: Theme.onSurface
+
+    Overlay.modal: Rectangle { color: Theme.backdrop }
 
     background: Rectangle {
-        radius: 16
-        color: dialog.dark ? "#1E1E1E" : "white"
+        radius: Theme.radiusDialog
+        color: Theme.cardColor
         clip: true
     }
 
@@ -37,14 +42,14 @@ Popup {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 56
-            radius: 16
-            color: dialog.primary
+            radius: Theme.radiusDialog
+            color: Theme.appBarBackground
             // Square lower corners: only the dialog's top is rounded.
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
-                height: 16
-                color: dialog.primary
+                height: Theme.radiusDialog
+                color: Theme.appBarBackground
             }
 
             RowLayout {
@@ -52,25 +57,22 @@ Popup {
                 anchors.leftMargin: 16
                 anchors.rightMargin: 4
                 spacing: 8
-                Label {
-                    text: "school"
-                    font.family: "Material Icons"
-                    font.pixelSize: 24
-                    color: "white"
+                Icon {
+                    name: "school"
+                    size: 24
+                    color: Theme.appBarForeground
                 }
                 Label {
                     Layout.fillWidth: true
                     text: dialog.model ? dialog.model.title : "选择科目"
-                    font.pixelSize: 18
+                    font.pixelSize: 19
                     font.bold: true
-                    color: "white"
+                    color: Theme.appBarForeground
                 }
-                ToolButton {
-                    text: "close"
-                    font.family: "Material Icons"
-                    font.pixelSize: 22
-                    font.capitalization: Font.MixedCase  // an icon ligature, not a word
-                    Material.foreground: "white"
+                IconButton {
+                    iconName: "close"
+                    label: "关闭"
+                    iconColor: Theme.appBarForeground
                     onClicked: dialog.model ? dialog.model.close() : dialog.close()
                 }
             }
@@ -91,7 +93,7 @@ Popup {
                 anchors.centerIn: parent
                 visible: dialog.model !== null && dialog.model.failed
                 text: "加载失败"
-                color: "grey"
+                color: Theme.onSurfaceVariant
             }
             ListView {
                 id: list
@@ -108,17 +110,30 @@ Popup {
                     width: ListView.view.width
                     height: modelData.journeyClosedText === "" ? 56 : 68
                     padding: 0
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: modelData.name
+                    Keys.onReturnPressed: KeyActivation.press(row)
+                    Keys.onEnterPressed: KeyActivation.press(row)
                     onClicked: dialog.model.select(index)
 
                     background: Rectangle {
                         color: row.modelData.current
-                               ? Qt.rgba(dialog.primary.r, dialog.primary.g, dialog.primary.b, 0.10)
-                               : (row.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.08) : "transparent")
+                               ? Theme.withAlpha(Theme.accent, 0.10)
+                               : Theme.withAlpha(Theme.onSurface, row.hovered ? 0.06 : 0)
                         Rectangle {
                             anchors.bottom: parent.bottom
                             width: parent.width
                             height: 1
-                            color: Qt.rgba(0.5, 0.5, 0.5, 0.2)
+                            color: Theme.outlineVariant
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: Theme.focusRingGap
+                            radius: Theme.radiusSmall
+                            color: "transparent"
+                            border.width: Theme.focusRingWidth
+                            border.color: Theme.focusRing
+                            visible: row.visualFocus
                         }
                     }
 
@@ -130,20 +145,19 @@ Popup {
                             Layout.bottomMargin: 10
                             implicitWidth: 4
                             radius: 2
-                            color: row.modelData.current ? dialog.primary : "transparent"
+                            color: row.modelData.current ? Theme.accent : "transparent"
                         }
                         Rectangle {
                             implicitWidth: Math.max(44, chip.implicitWidth + 16)
                             implicitHeight: 26
                             radius: 13
-                            color: row.modelData.current ? dialog.primary
-                                                         : Qt.rgba(dialog.primary.r, dialog.primary.g, dialog.primary.b, 0.12)
+                            color: row.modelData.current ? Theme.accent : Theme.secondaryContainer
                             Label {
                                 id: chip
                                 anchors.centerIn: parent
                                 text: row.modelData.abbreviation
                                 font.pixelSize: 12
-                                color: row.modelData.current ? "white" : dialog.primary
+                                color: row.modelData.current ? Theme.onAccent : Theme.onSecondaryContainer
                             }
                         }
                         ColumnLayout {
@@ -154,13 +168,14 @@ Popup {
                                 text: row.modelData.name
                                 font.pixelSize: 15
                                 font.bold: row.modelData.current
+                                color: Theme.onSurface
                                 elide: Text.ElideRight
                             }
                             Label {
                                 visible: row.modelData.journeyClosedText !== ""
                                 text: row.modelData.journeyClosedText
                                 font.pixelSize: 12
-                                color: "grey"
+                                color: Theme.onSurfaceVariant
                             }
                         }
                         Label {
@@ -168,7 +183,7 @@ Popup {
                             text: "check_circle"
                             font.family: "Material Icons"
                             font.pixelSize: 22
-                            color: dialog.primary
+                            color: Theme.accent
                             visible: row.modelData.current
                         }
                     }

@@ -17,10 +17,9 @@ Item {
     readonly property DesktopWindowChromeModel desktopWindowChrome: frameModel.chrome
 
     readonly property bool dark: Theme.dark
-    readonly property color defaultBarColor: Theme.appBarBackground.valid
-                                             ? Theme.appBarBackground : (dark ? "#111827" : "#F8FAFC")
-    readonly property color defaultForeground: Theme.appBarForeground.valid
-                                               ? Theme.appBarForeground : (dark ? "#F1F5F9" : "#334155")
+    // With no page's colours registered: the theme's bar colours.
+    readonly property color defaultBarColor: Theme.appBarBackground
+    readonly property color defaultForeground: Theme.appBarForeground
     readonly property var chrome: frameModel.chrome
     readonly property color barColor: chrome.hasStyle && chrome.styleBackground.valid
                                       ? chrome.styleBackground : defaultBarColor
@@ -52,7 +51,7 @@ Item {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 1
-                color: Qt.rgba(1, 1, 1, 0.08)
+                color: Theme.titleBarDivider
                 visible: frame.dark
             }
 
@@ -114,7 +113,7 @@ Item {
         anchors.fill: parent
         color: "transparent"
         border.width: 1
-        border.color: frame.dark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.18)
+        border.color: Theme.windowBorder
         visible: frame.resizable
         z: 10
     }

@@ -17,16 +17,9 @@ Item {
     property var maximized       // undefined: the controller's answer
     property bool tooltips: true
 
-    readonly property bool dark: Theme.dark
-    readonly property color resolvedIconColor: iconColor !== undefined ? iconColor
-                                                                       : (dark ? "#F1F5F9" : "#334155")
-    readonly property color resolvedButtonColor: buttonColor !== undefined
-                                                 ? buttonColor
-                                                 : (dark ? Qt.rgba(0, 0, 0, 0.18) : Qt.rgba(1, 1, 1, 0.72))
-    readonly property color resolvedHoverColor: hoverColor !== undefined
-                                                ? hoverColor
-                                                : (dark ? Qt.rgba(1, 1, 1, 0.16)
-                                                        : Qt.rgba(0xCB / 255, 0xD5 / 255, 0xE1 / 255, 0.72))
+    readonly property color resolvedIconColor: iconColor !== undefined ? iconColor : Theme.windowIcon
+    readonly property color resolvedButtonColor: buttonColor !== undefined ? buttonColor : Theme.windowButton
+    readonly property color resolvedHoverColor: hoverColor !== undefined ? hoverColor : Theme.windowButtonHover
     readonly property bool isMaximized: maximized !== undefined ? maximized
                                                                 : (controller ? controller.maximized : false)
 
@@ -87,9 +80,9 @@ Item {
             iconName: "close"
             label: "关闭"
             iconColor: controls.resolvedIconColor
-            hoverIconColor: "white"
+            hoverIconColor: Theme.windowCloseHoverIcon
             backgroundColor: controls.resolvedButtonColor
-            hoverBackgroundColor: Qt.rgba(0.90, 0.11, 0.14, 0.8)
+            hoverBackgroundColor: Theme.windowCloseHover
             tooltip: controls.tooltips
             onPressed: if (controls.controller) controls.controller.close()
         }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform/qml_engine_setup.h"
+
 #include "core/state/provider.h"
 #include "data/providers/subject_providers.h"
 #include "support/data_folder_fixture.h"
@@ -26,6 +28,7 @@ TEST(SubjectSelectionDialogTest, LoadsAndShowsTheSubjects) {
   ASSERT_TRUE(pellbrook::test::waitUntil([&] { return !model.loading(); }));
 
   QQmlEngine engine;
+  configureQmlEngine(engine);  // the dialog draws with the app's control kit
   QQuickWindow window;
   QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Pellbrook/ui/widgets/subject_selection_dialog/SubjectSelectionDialog.qml")));
   ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();

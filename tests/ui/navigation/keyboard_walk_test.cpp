@@ -1,0 +1,207 @@
+// The practice road by keyboard alone, as the app shows it at 900 × 600
+// against the dev server: Tab reaches a subject on the start page, Enter opens
+// it; Tab and Enter open a chapter and start an attempt; the arrow keys page
+// the questions; Tab and Enter answer one, and its result scrolls into view;
+// Tab to the app bar's back arrow and Enter leave the screen. Every control
+// the walk stops at shows the focus ring.
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app_bootstrap/app_bootstrap.h"
+#include "core/platform/frame_scheduler.h"
+#include "core/platform/qml_engine_setup.h"
+#include "data/api/services/api_service.h"
+#include "data/providers/preferences_provider.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "support/data_folder_fixture.h"
+#include "support/dev_server_fixture.h"
+#include "support/practice_session_fixture.h"
+#include "support/quick_items.h"
+#include "support/wait.h"
+#include "ui/page_model/page_scope.h"
+#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/providers/server_config_provider.h"
+
+namespace pellbrook {
+namespace {
+
+class KeyboardWalkTest : public test::DevServerTest {
+ protected:
+  void SetUp() override {
+    flatChapterSubjects = {QStringLiteral("sub-wg")};
+    DevServerTest::SetUp();
+    signInGuest("keyboard-walk");
+
+    // The local bank is the seed the app ships, the one the dev server serves.
+    const QString bank = dir.filePath(QStringLiteral("question.db"));
+    test::writeFile(bank, test::seedDatabaseBytes());
+    questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
+    userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
+                                                SqliteDatabase::Mode::ReadWriteCreate,
+                                                UserDatabaseBootstrap::prepareSchema));
+    ApiClient* c = client.get();
+    std::vector<state::Override> overrides = test::practiceServiceOverrides(c, questionDb, userDb);
+    overrides.push_back(
+        initApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<InitApiService>(*c); }));
+    overrides.push_back(
+        statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }));
+    overrides.push_back(serverConfigFetchProvider.overrideWith(
+        [c](state::Ref&) { return fetchInitData(std::make_shared<InitApiService>(*c)); }));
+    overrides.push_back(authServiceOnClient());
+    bootstrap = std::make_unique<AppBootstrap>(prefs, eventLoopFrameScheduler(), std::move(overrides));
+  }
+
+  void TearDown() override {
+    engine.reset();
+    scope.reset();
+    bootstrap.reset();
+    questionDb.reset();
+    userDb.reset();
+    DevServerTest::TearDown();
+  }
+
+  QQuickItem* focused() const { return window->activeFocusItem(); }
+  QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
+
+  // Presses `key` until the keyboard focus is on an item `accept` takes (at
+  // most a full round of the window's controls).
+  bool tabTo(const std::function<bool(QQuickItem*)>& accept, Qt::Key key = Qt::Key_Tab,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    visited.clear();
+    for (int i = 0; i < 80; ++i) {
+      QTest::keyClick(window, key, modifiers);
+      QCoreApplication::processEvents();
+      if (focused() && accept(focused())) return true;
+      visited << (focused() ? QString::fromLatin1(focused()->metaObject()->className()) + QLatin1Char(':') +
+                                  focused()->objectName()
+                            : QStringLiteral("none"));
+    }
+    return false;
+  }
+  bool tabToName(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return tabTo([&](QQuickItem* item) { return item->objectName() == name; }, Qt::Key_Tab, modifiers);
+  }
+
+  // The focused control shows its ring.
+  static bool showsFocusRing(QQuickItem* control) {
+    QQuickItem* ring = test::findQuickItem(control, QStringLiteral("focusRing"));
+    return ring && ring->isVisible() && ring->width() > control->width();
+  }
+
+  QString page() const { return bootstrap->router()->visiblePage().page; }
+
+  std::shared_ptr<SqliteDatabase> questionDb;
+  std::shared_ptr<SqliteDatabase> userDb;
+  std::unique_ptr<AppBootstrap> bootstrap;
+  std::unique_ptr<PageScope> scope;
+  std::unique_ptr<QQmlApplicationEngine> engine;
+  QQuickWindow* window = nullptr;
+  QStringList visited;  // where the last tabTo stopped on its way
+};
+
+TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
+  engine = std::make_unique<QQmlApplicationEngine>();
+  configureQmlEngine(*engine);
+  scope = std::make_unique<PageScope>(bootstrap->sharedContainer(), bootstrap->router());
+  PageScope::install(engine->rootContext(), scope.get());
+  engine->rootContext()->setContextProperty(QStringLiteral("testRouter"), bootstrap->router());
+  engine->loadData(R"(
+    import QtQuick
+    import QtQuick.Window
+    import Pellbrook
+    Window {
+      width: 900; height: 600; visible: true
+      color: Theme.pageBackground
+      RouterView { anchors.fill: parent; router: testRouter }
+    })");
+  ASSERT_FALSE(engine->rootObjects().isEmpty());
+  window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  window->requestActivate();
+  // The start page takes input once the question bank is ready.
+  ASSERT_TRUE(test::waitUntil([&] {
+    QQuickItem* subject = test::findVisibleQuickItem(window->contentItem(), "subject-sub-wg");
+    return subject && subject->isEnabled() && subject->isVisible();
+  }));
+
+  // Start page: the subject is in the Tab order; Enter opens its chapters.
+  ASSERT_TRUE(tabToName(QStringLiteral("subject-sub-wg"))) << visited.join(", ").toStdString();
+  EXPECT_TRUE(showsFocusRing(focused()));
+  QTest::keyClick(window, Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterListDispatcherPage"); }));
+
+  // The chapter card, then the attempt page's start button.
+  ASSERT_TRUE(test::waitUntil([&] { return test::findVisibleQuickItem(window->contentItem(), "chapter-wg-c1-2") != nullptr; }));
+  ASSERT_TRUE(tabToName(QStringLiteral("chapter-wg-c1-2"))) << focusedName().toStdString();
+  EXPECT_TRUE(showsFocusRing(focused()));
+  QTest::keyClick(window, Qt::Key_Enter);
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterPracticeNavPage"); }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    QQuickItem* empty = test::findVisibleQuickItem(window->contentItem(), "asyncEmpty");
+    return empty && empty->isVisible();
+  })) << "no attempt yet: " << [&] {
+            auto* vm = window->findChild<AttemptListPageModel*>();
+            return vm ? (vm->status() + " " + vm->errorText()).toStdString() : std::string("no model");
+          }();
+  ASSERT_TRUE(tabToName(QStringLiteral("startButton"))) << focusedName().toStdString();
+  EXPECT_TRUE(showsFocusRing(focused()));
+  QTest::keyClick(window, Qt::Key_Space);
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("PellbrookPage"); }));
+
+  // The practice screen: the arrow keys page at once.
+  QQuickItem* position = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    position = test::findVisibleQuickItem(window->contentItem(), "practicePosition");
+    return position && position->isVisible() && position->property("text").toString().startsWith("1/");
+  }));
+  QTest::keyClick(window, Qt::Key_Right);
+  ASSERT_TRUE(test::waitUntil([&] { return position->property("text").toString().startsWith("2/"); }));
+  QTest::keyClick(window, Qt::Key_Left);
+  ASSERT_TRUE(test::waitUntil([&] { return position->property("text").toString().startsWith("1/"); }));
+
+  // Tab to an option of the shown question; Enter answers with it.
+  auto onFirstPage = [&](QQuickItem* item) {
+    QQuickItem* firstPage = test::findVisibleQuickItem(window->contentItem(), "practice-page-0");
+    return firstPage && firstPage->isAncestorOf(item);
+  };
+  ASSERT_TRUE(tabTo([&](QQuickItem* item) {
+    return item->objectName().startsWith(QStringLiteral("question-option-")) && onFirstPage(item);
+  })) << focusedName().toStdString();
+  EXPECT_TRUE(showsFocusRing(focused()));
+  QTest::keyClick(window, Qt::Key_Return);
+
+  // The result shows, scrolled into the visible part of the page.
+  QQuickItem* firstPage = test::findVisibleQuickItem(window->contentItem(), "practice-page-0");
+  ASSERT_TRUE(firstPage);
+  QQuickItem* result = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    result = test::findQuickItem(firstPage, "question-result-panel");
+    return result && result->isVisible();
+  }));
+  auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(item->boundingRect()); };
+  const QRectF viewport = sceneRect(test::findVisibleQuickItem(window->contentItem(), "practicePager"));
+  EXPECT_TRUE(test::waitUntil([&] {
+    const QRectF shown = sceneRect(result);
+    return shown.top() >= viewport.top() && shown.bottom() <= viewport.bottom();
+  })) << "result at " << sceneRect(result).top() << ".." << sceneRect(result).bottom() << " in " << viewport.top()
+      << ".." << viewport.bottom();
+
+  // Back: the app bar's arrow, reached by Tab, and Enter.
+  ASSERT_TRUE(tabToName(QStringLiteral("appBarBack"))) << focusedName().toStdString();
+  EXPECT_TRUE(showsFocusRing(focused()));
+  QTest::keyClick(window, Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterPracticeNavPage"); }));
+  EXPECT_TRUE(test::waitUntil([&] { return test::findVisibleQuickItem(window->contentItem(), "continueButton") != nullptr; }))
+      << "the attempt just made is listed";
+}
+
+}  // namespace
+}  // namespace pellbrook
