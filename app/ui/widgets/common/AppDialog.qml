@@ -21,6 +21,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: Theme.spacingXLarge
     topPadding: Theme.spacingLarge
+    bottomPadding: Theme.spacingSmall
     // A popup takes the window's style, not the page's: the theme is set here.
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.accent: Theme.accent

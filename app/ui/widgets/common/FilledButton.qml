@@ -31,7 +31,8 @@ Button {
     Keys.onEnterPressed: KeyActivation.press(control)
 
     contentItem: Item {
-        implicitWidth: row.implicitWidth
+        // From the label's own width: the row's may be cut to fit the button.
+        implicitWidth: label.implicitWidth + (control.iconName !== "" ? 18 + row.spacing : 0)
         implicitHeight: row.implicitHeight
         Row {
             id: row
@@ -46,6 +47,7 @@ Button {
                 color: control.textColor
             }
             Label {
+                id: label
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, control.availableWidth
                                 - (control.iconName !== "" ? 18 + row.spacing : 0))

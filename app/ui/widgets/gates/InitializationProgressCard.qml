@@ -102,6 +102,7 @@ Rectangle {
                         readonly property bool done: index < card.finishedSteps
                         readonly property bool current: index === card.finishedSteps
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1  // three equal steps
                         spacing: 8
                         Icon {
                             Layout.alignment: Qt.AlignHCenter
