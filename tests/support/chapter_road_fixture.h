@@ -1,8 +1,8 @@
 #pragma once
 
 // The chapter road against the dev server through the app's own page models:
-// the seed bank the dev server serves as the local bank, a user database, and
-// a container whose API services and account service use the test's client.
+// the app's services over the dev server (DevServerAppTest) in a container,
+// a router and the practice screen it opens.
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -12,18 +12,13 @@
 #include <memory>
 #include <vector>
 
-#include "data/api/services/api_service.h"
 #include "data/providers/preferences_provider.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "support/data_folder_fixture.h"
-#include "support/dev_server_fixture.h"
-#include "support/practice_session_fixture.h"
+#include "support/dev_server_app_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/pages/pellbrook/pellbrook_page_model.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
 #include "ui/providers/current_user_provider.h"
-#include "ui/providers/server_config_provider.h"
 
 namespace pellbrook::test {
 
@@ -67,27 +62,12 @@ inline QString keysFor(const QuestionViewModel* question, bool right) {
   return right ? rightKeys : wrongKey;
 }
 
-class ChapterRoadFixture : public DevServerTest {
+class ChapterRoadFixture : public DevServerAppTest {
  protected:
   void SetUp() override {
-    DevServerTest::SetUp();
-    // The local bank is the seed the app ships, the one the dev server serves.
-    const QString bank = dir.filePath(QStringLiteral("question.db"));
-    writeFile(bank, seedDatabaseBytes());
-    questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
-    userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
-                                          SqliteDatabase::Mode::ReadWriteCreate, UserDatabaseBootstrap::prepareSchema));
-
-    ApiClient* c = client.get();
-    std::vector<state::Override> overrides = practiceServiceOverrides(c, questionDb, userDb);
+    DevServerAppTest::SetUp();
+    std::vector<state::Override> overrides = appOverrides();
     overrides.push_back(state::overrideWithValue(sharedPreferencesProvider, prefs));
-    overrides.push_back(
-        initApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<InitApiService>(*c); }));
-    overrides.push_back(
-        statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }));
-    overrides.push_back(serverConfigFetchProvider.overrideWith(
-        [c](state::Ref&) { return fetchInitData(std::make_shared<InitApiService>(*c)); }));
-    overrides.push_back(authServiceOnClient());
     container = std::make_shared<state::Container>(std::move(overrides));
   }
 
@@ -96,9 +76,7 @@ class ChapterRoadFixture : public DevServerTest {
     practice.reset();
     if (container) container->dispose();
     container.reset();
-    questionDb.reset();
-    userDb.reset();
-    DevServerTest::TearDown();
+    DevServerAppTest::TearDown();
   }
 
   // The practice screen of the page the router shows, once its set is on screen.
@@ -118,8 +96,6 @@ class ChapterRoadFixture : public DevServerTest {
     practice.reset();
   }
 
-  std::shared_ptr<SqliteDatabase> questionDb;
-  std::shared_ptr<SqliteDatabase> userDb;
   std::shared_ptr<state::Container> container;
   AppRouter router{buildRouteTable()};
   std::unique_ptr<PellbrookPageModel> practice;

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
+#include <QTest>
+
+#include <memory>
+#include <string>
 
 namespace pellbrook::test {
 
@@ -25,6 +32,20 @@ inline QQuickItem* findVisibleQuickItem(QQuickItem* root, const QString& objectN
     if (QQuickItem* found = findVisibleQuickItem(child, objectName)) return found;
   }
   return nullptr;
+}
+
+// A window made from `qml` (its root is a Window), shown and active; null
+// with the reason in `error` when it does not load.
+inline std::unique_ptr<QQuickWindow> showQmlWindow(QQmlEngine& engine, const QByteArray& qml, std::string* error) {
+  QQmlComponent component(&engine);
+  component.setData(qml, QUrl());
+  std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+  if (!window || !QTest::qWaitForWindowExposed(window.get())) {
+    if (error) *error = component.errorString().toStdString();
+    return nullptr;
+  }
+  window->requestActivate();
+  return window;
 }
 
 }  // namespace pellbrook::test

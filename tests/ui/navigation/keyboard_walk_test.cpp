@@ -17,54 +17,29 @@
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/platform/frame_scheduler.h"
 #include "core/platform/qml_engine_setup.h"
-#include "data/api/services/api_service.h"
-#include "data/providers/preferences_provider.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "support/data_folder_fixture.h"
-#include "support/dev_server_fixture.h"
-#include "support/practice_session_fixture.h"
+#include "support/dev_server_app_fixture.h"
 #include "support/quick_items.h"
 #include "support/wait.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
-#include "ui/providers/server_config_provider.h"
 
 namespace pellbrook {
 namespace {
 
-class KeyboardWalkTest : public test::DevServerTest {
+class KeyboardWalkTest : public test::DevServerAppTest {
  protected:
   void SetUp() override {
     flatChapterSubjects = {QStringLiteral("sub-wg")};
-    DevServerTest::SetUp();
+    DevServerAppTest::SetUp();
     signInGuest("keyboard-walk");
-
-    // The local bank is the seed the app ships, the one the dev server serves.
-    const QString bank = dir.filePath(QStringLiteral("question.db"));
-    test::writeFile(bank, test::seedDatabaseBytes());
-    questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
-    userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
-                                                SqliteDatabase::Mode::ReadWriteCreate,
-                                                UserDatabaseBootstrap::prepareSchema));
-    ApiClient* c = client.get();
-    std::vector<state::Override> overrides = test::practiceServiceOverrides(c, questionDb, userDb);
-    overrides.push_back(
-        initApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<InitApiService>(*c); }));
-    overrides.push_back(
-        statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }));
-    overrides.push_back(serverConfigFetchProvider.overrideWith(
-        [c](state::Ref&) { return fetchInitData(std::make_shared<InitApiService>(*c)); }));
-    overrides.push_back(authServiceOnClient());
-    bootstrap = std::make_unique<AppBootstrap>(prefs, eventLoopFrameScheduler(), std::move(overrides));
+    bootstrap = std::make_unique<AppBootstrap>(prefs, eventLoopFrameScheduler(), appOverrides());
   }
 
   void TearDown() override {
     engine.reset();
     scope.reset();
     bootstrap.reset();
-    questionDb.reset();
-    userDb.reset();
-    DevServerTest::TearDown();
+    DevServerAppTest::TearDown();
   }
 
   QQuickItem* focused() const { return window->activeFocusItem(); }
@@ -97,8 +72,6 @@ class KeyboardWalkTest : public test::DevServerTest {
 
   QString page() const { return bootstrap->router()->visiblePage().page; }
 
-  std::shared_ptr<SqliteDatabase> questionDb;
-  std::shared_ptr<SqliteDatabase> userDb;
   std::unique_ptr<AppBootstrap> bootstrap;
   std::unique_ptr<PageScope> scope;
   std::unique_ptr<QQmlApplicationEngine> engine;

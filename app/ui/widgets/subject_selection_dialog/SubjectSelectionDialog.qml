@@ -81,110 +81,103 @@ Popup {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            implicitHeight: dialog.model && !dialog.model.loading && !dialog.model.failed
+            implicitHeight: dialog.model && dialog.model.status === "ready"
                             ? Math.min(list.contentHeight, 544) : 160
 
-            BusyIndicator {
-                anchors.centerIn: parent
-                running: visible
-                visible: dialog.model !== null && dialog.model.loading
-            }
-            Label {
-                anchors.centerIn: parent
-                visible: dialog.model !== null && dialog.model.failed
-                text: "加载失败"
-                color: Theme.onSurfaceVariant
-            }
-            ListView {
-                id: list
+            AsyncValueView {
                 anchors.fill: parent
-                clip: true
-                visible: dialog.model !== null && !dialog.model.loading && !dialog.model.failed
-                model: dialog.model ? dialog.model.subjects : []
-                ScrollBar.vertical: ScrollBar {}
+                status: dialog.model ? dialog.model.status : "loading"
+                errorText: "加载失败"
+                ListView {
+                    id: list
+                    anchors.fill: parent
+                    clip: true
+                    model: dialog.model ? dialog.model.subjects : []
+                    ScrollBar.vertical: ScrollBar {}
 
-                delegate: ItemDelegate {
-                    id: row
-                    required property var modelData
-                    required property int index
-                    width: ListView.view.width
-                    height: modelData.journeyClosedText === "" ? 56 : 68
-                    padding: 0
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.name: modelData.name
-                    Keys.onReturnPressed: KeyActivation.press(row)
-                    Keys.onEnterPressed: KeyActivation.press(row)
-                    onClicked: dialog.model.select(index)
+                    delegate: ItemDelegate {
+                        id: row
+                        required property var modelData
+                        required property int index
+                        width: ListView.view.width
+                        height: modelData.journeyClosedText === "" ? 56 : 68
+                        padding: 0
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.name: modelData.name
+                        Keys.onReturnPressed: KeyActivation.press(row)
+                        Keys.onEnterPressed: KeyActivation.press(row)
+                        onClicked: dialog.model.select(index)
 
-                    background: Rectangle {
-                        color: row.modelData.current
-                               ? Theme.withAlpha(Theme.accent, 0.10)
-                               : Theme.withAlpha(Theme.onSurface, row.hovered ? 0.06 : 0)
-                        Rectangle {
-                            anchors.bottom: parent.bottom
-                            width: parent.width
-                            height: 1
-                            color: Theme.outlineVariant
-                        }
-                        Rectangle {
-                            anchors.fill: parent
-                            anchors.margins: Theme.focusRingGap
-                            radius: Theme.radiusSmall
-                            color: "transparent"
-                            border.width: Theme.focusRingWidth
-                            border.color: Theme.focusRing
-                            visible: row.visualFocus
-                        }
-                    }
-
-                    contentItem: RowLayout {
-                        spacing: 12
-                        Rectangle {
-                            Layout.fillHeight: true
-                            Layout.topMargin: 10
-                            Layout.bottomMargin: 10
-                            implicitWidth: 4
-                            radius: 2
-                            color: row.modelData.current ? Theme.accent : "transparent"
-                        }
-                        Rectangle {
-                            implicitWidth: Math.max(44, chip.implicitWidth + 16)
-                            implicitHeight: 26
-                            radius: 13
-                            color: row.modelData.current ? Theme.accent : Theme.secondaryContainer
-                            Label {
-                                id: chip
-                                anchors.centerIn: parent
-                                text: row.modelData.abbreviation
-                                font.pixelSize: 12
-                                color: row.modelData.current ? Theme.onAccent : Theme.onSecondaryContainer
+                        background: Rectangle {
+                            color: row.modelData.current
+                                   ? Theme.withAlpha(Theme.accent, 0.10)
+                                   : Theme.withAlpha(Theme.onSurface, row.hovered ? 0.06 : 0)
+                            Rectangle {
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                height: 1
+                                color: Theme.outlineVariant
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                anchors.margins: Theme.focusRingGap
+                                radius: Theme.radiusSmall
+                                color: "transparent"
+                                border.width: Theme.focusRingWidth
+                                border.color: Theme.focusRing
+                                visible: row.visualFocus
                             }
                         }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            Label {
+
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Rectangle {
+                                Layout.fillHeight: true
+                                Layout.topMargin: 10
+                                Layout.bottomMargin: 10
+                                implicitWidth: 4
+                                radius: 2
+                                color: row.modelData.current ? Theme.accent : "transparent"
+                            }
+                            Rectangle {
+                                implicitWidth: Math.max(44, chip.implicitWidth + 16)
+                                implicitHeight: 26
+                                radius: 13
+                                color: row.modelData.current ? Theme.accent : Theme.secondaryContainer
+                                Label {
+                                    id: chip
+                                    anchors.centerIn: parent
+                                    text: row.modelData.abbreviation
+                                    font.pixelSize: 12
+                                    color: row.modelData.current ? Theme.onAccent : Theme.onSecondaryContainer
+                                }
+                            }
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                text: row.modelData.name
-                                font.pixelSize: 15
-                                font.bold: row.modelData.current
-                                color: Theme.onSurface
-                                elide: Text.ElideRight
+                                spacing: 2
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: row.modelData.name
+                                    font.pixelSize: 15
+                                    font.bold: row.modelData.current
+                                    color: Theme.onSurface
+                                    elide: Text.ElideRight
+                                }
+                                Label {
+                                    visible: row.modelData.journeyClosedText !== ""
+                                    text: row.modelData.journeyClosedText
+                                    font.pixelSize: 12
+                                    color: Theme.onSurfaceVariant
+                                }
                             }
                             Label {
-                                visible: row.modelData.journeyClosedText !== ""
-                                text: row.modelData.journeyClosedText
-                                font.pixelSize: 12
-                                color: Theme.onSurfaceVariant
+                                Layout.rightMargin: 16
+                                text: "check_circle"
+                                font.family: "Material Icons"
+                                font.pixelSize: 22
+                                color: Theme.accent
+                                visible: row.modelData.current
                             }
-                        }
-                        Label {
-                            Layout.rightMargin: 16
-                            text: "check_circle"
-                            font.family: "Material Icons"
-                            font.pixelSize: 22
-                            color: Theme.accent
-                            visible: row.modelData.current
                         }
                     }
                 }

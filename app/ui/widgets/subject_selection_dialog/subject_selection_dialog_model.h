@@ -20,6 +20,8 @@ class SubjectSelectionDialogModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(bool failed READ failed NOTIFY changed)
+  // The list's state as AsyncValueView reads it: "loading", "error", "empty" or "ready".
+  Q_PROPERTY(QString status READ status NOTIFY changed)
   Q_PROPERTY(QVariantList subjects READ subjects NOTIFY changed)
   Q_PROPERTY(QString title READ title CONSTANT)
 
@@ -33,6 +35,11 @@ class SubjectSelectionDialogModel : public QObject {
 
   bool loading() const { return loading_; }
   bool failed() const { return failed_; }
+  QString status() const {
+    if (loading_) return QStringLiteral("loading");
+    if (failed_) return QStringLiteral("error");
+    return subjects().isEmpty() ? QStringLiteral("empty") : QStringLiteral("ready");
+  }
   // One map per subject: id, name, abbreviation, current, journeyClosedText.
   QVariantList subjects() const;
   QString title() const { return QStringLiteral("选择科目"); }

@@ -22,8 +22,8 @@ class ControlKitKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     configureQmlEngine(engine);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::string error;
+    window = test::showQmlWindow(engine, R"(
       import QtQuick
       import QtQuick.Window
       import QtQuick.Layouts
@@ -50,12 +50,8 @@ class ControlKitKeysTest : public ::testing::Test {
           AppCheckBox { objectName: "check"; text: "同意"; onToggled: window.count(objectName) }
         }
         AppDialog { objectName: "dialog"; title: "确认删除"; text: "删除后无法找回，请谨慎使用" }
-      })",
-                      QUrl());
-    window.reset(qobject_cast<QQuickWindow*>(component.create()));
-    ASSERT_TRUE(window) << component.errorString().toStdString();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->requestActivate();
+      })", &error);
+    ASSERT_TRUE(window) << error;
   }
 
   int presses(const QString& name) const { return window->property("presses").toMap().value(name).toInt(); }

@@ -44,8 +44,8 @@ class SnackBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     configureQmlEngine(engine);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::string error;
+    window = test::showQmlWindow(engine, R"(
       import QtQuick
       import QtQuick.Window
       import Pellbrook
@@ -60,12 +60,8 @@ class SnackBarTest : public ::testing::Test {
           onClicked: snack.show("操作失败，请稍后重试", 4000, window.failure)
         }
         SnackBar { id: snack; objectName: "snack" }
-      })",
-                      QUrl());
-    window.reset(qobject_cast<QQuickWindow*>(component.create()));
-    ASSERT_TRUE(window) << component.errorString().toStdString();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->requestActivate();
+      })", &error);
+    ASSERT_TRUE(window) << error;
     button = test::findQuickItem(window->contentItem(), "submit");
     ASSERT_TRUE(button);
   }
