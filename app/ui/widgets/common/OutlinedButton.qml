@@ -15,8 +15,9 @@ Button {
     font.weight: Font.Medium
     leftPadding: Theme.spacingLarge
     rightPadding: Theme.spacingLarge
-    topPadding: Theme.spacingSmall
-    bottomPadding: Theme.spacingSmall
+    // As tall as a FilledButton beside it.
+    topPadding: Theme.spacingMedium
+    bottomPadding: Theme.spacingMedium
     Accessible.name: text
 
     Keys.onReturnPressed: KeyActivation.press(control)
@@ -54,7 +55,7 @@ Button {
     }
     background: Rectangle {
         implicitWidth: 64
-        implicitHeight: 36
+        implicitHeight: 40
         radius: Theme.radiusMedium
         color: Theme.withAlpha(control.textColor, control.down ? 0.16 : (control.hovered ? 0.08 : 0))
         border.width: 1
