@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Screenshots of the app window under a virtual X server, each from a fresh
-# data folder: the start-up steps (privacy dialog, the progress card while the
-# question bank is prepared, the home tab), a web page served on 127.0.0.1,
-# and the "Default", "Yellow" and "夜间" themes.
+# Every screenshot of docs/screenshots in one run, under a virtual X server
+# with the software scene graph and page transitions off, so that each run
+# gives the same pictures:
+#   pages/           every page as the running app shows it, against a dev
+#                    server on 127.0.0.1, in the "Default" and "夜间" themes at
+#                    1920 x 1080 and the main pages at 900 x 600 (app_tour_shots);
+#   startup-*, webview-page-*: a first start from an empty data folder (the
+#                    privacy dialog, the progress card while the bank is
+#                    prepared, the home tab) and a page served here, in both themes;
+#   account/, practice_screen/, practice_widgets/, question_update/,
+#   update_dialog/:  single pages and widgets in their states, over scripted servers.
 #
-#   ./scripts/screenshots.sh [OUT_DIR]      (default: build/screenshots)
+#   ./scripts/screenshots.sh [OUT_DIR]      (default: docs/screenshots)
 #
-# Builds the app first when it is missing; set PELLBROOK_BUILD_DIR to use
-# another build folder.
+# Builds what it needs first; PELLBROOK_BUILD_DIR picks another build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
-out_dir=${1:-$build_dir/screenshots}
-app="$build_dir/bin/pellbrook"
-if [[ ! -x "$app" ]]; then
-  PELLBROOK_BUILD_DIR="$build_dir" "$root/scripts/build.sh"
+out_dir=${1:-$root/docs/screenshots}
+tools=(app_tour_shots account_pages_shots practice_screen_shots practice_widget_shots question_update_shots
+  update_dialog_shots)
+missing=()
+[[ -x "$build_dir/bin/pellbrook" ]] || missing+=(pellbrook)
+for tool in "${tools[@]}"; do [[ -x "$build_dir/tests/$tool" ]] || missing+=("$tool"); done
+if ((${#missing[@]})); then
+  cmake --build "$build_dir" --target "${missing[@]}" -j "${PELLBROOK_JOBS:-2}"
 fi
 mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
@@ -22,8 +32,12 @@ out_dir=$(cd "$out_dir" && pwd)
 work=$(mktemp -d /tmp/pellbrook-shots.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/xdg"
+# The same environment for every program: no GPU, no animations, a private runtime folder.
+shot_env=(env XDG_RUNTIME_DIR="$work/xdg" QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software PELLBROOK_REDUCED_MOTION=1
+  QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu")
+screen() { echo "-screen 0 $1x24"; }
 
-# run FILE DELAY_MS [PREFERENCES_LINES] [APP_OPTIONS...]: one shot from a fresh data folder.
+# The app itself: run FILE DELAY_MS PREFERENCES_LINES [APP_OPTIONS...], from a fresh data folder.
 run() {
   local file=$1 delay=$2 prefs=$3
   shift 3
@@ -33,22 +47,13 @@ run() {
   if [[ -n "$prefs" ]]; then
     printf '[General]\n%b' "$prefs" >"$data/Ambervale/Pellbrook/preferences.ini"
   fi
-  # The software scene graph: the same pixels on every run; no page transitions.
-  LOCALAPPDATA="$data" XDG_RUNTIME_DIR="$work/xdg" QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
-    PELLBROOK_REDUCED_MOTION=1 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu" \
-    xvfb-run -a -s "-screen 0 1280x900x24" \
-    "$app" --screenshot "$out_dir/$file.png" --screenshot-delay "$delay" "$@"
+  LOCALAPPDATA="$data" "${shot_env[@]}" xvfb-run -a -s "$(screen 1920x1080)" \
+    "$build_dir/bin/pellbrook" --screenshot "$out_dir/$file.png" --screenshot-delay "$delay" \
+    --window-size 1920x1080 "$@"
 }
 accepted='privacy_agreement_accepted=b:true\n'
-shoot() { run "$2" 1500 "theme_mode=s:$1\n$accepted"; }
 
-# Start-up from an empty data folder: the privacy dialog; after acceptance the
-# progress card (held while the bank "prepares"); then the home tab.
-run startup-1-privacy 1500 ""
-run startup-2-progress 1500 "$accepted" --hold-data-preparation 60000
-run startup-3-home 2500 "$accepted"
-
-# A web page: served from this machine, shown in WebViewPage.
+# A page for the web view, served from this machine.
 mkdir -p "$work/site"
 cat >"$work/site/agreement.html" <<'HTML'
 <!doctype html><html><head><meta charset="utf-8"><title>用户协议</title></head>
@@ -59,10 +64,31 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); pr
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
-run webview-page 12000 "$accepted" --route /webview \
-  --route-extra "{\"url\":\"http://127.0.0.1:$port/agreement.html\",\"title\":\"用户协议\"}"
 
-shoot "Default" theme-default
-shoot "Yellow" theme-yellow
-shoot "夜间" theme-night
+for theme in Default 夜间; do
+  label=$([[ $theme == Default ]] && echo default || echo night)
+  # Before the theme is read the placeholder and the privacy gate show; after
+  # acceptance the progress card (held while the bank "prepares"); the home tab.
+  run "startup-1-privacy-$label" 1500 "theme_mode=s:$theme\n"
+  run "startup-2-progress-$label" 1500 "theme_mode=s:$theme\n$accepted" --hold-data-preparation 60000
+  run "startup-3-home-$label" 2500 "theme_mode=s:$theme\n$accepted"
+  run "webview-page-$label" 12000 "theme_mode=s:$theme\n$accepted" --route /webview \
+    --route-extra "{\"url\":\"http://127.0.0.1:$port/agreement.html\",\"title\":\"用户协议\"}"
+done
+
+# Every page in both themes and two sizes.
+LOCALAPPDATA="$work/tour" "${shot_env[@]}" xvfb-run -a -s "$(screen 1920x1080)" \
+  "$build_dir/tests/app_tour_shots" "$out_dir/pages"
+
+# Pages and widgets in their states.
+LOCALAPPDATA="$work/account" "${shot_env[@]}" xvfb-run -a -s "$(screen 1280x900)" \
+  "$build_dir/tests/account_pages_shots" "$out_dir/account"
+LOCALAPPDATA="$work/practice" "${shot_env[@]}" xvfb-run -a -s "$(screen 1280x1000)" \
+  "$build_dir/tests/practice_screen_shots" "$out_dir/practice_screen"
+LOCALAPPDATA="$work/widgets" "${shot_env[@]}" xvfb-run -a -s "$(screen 1280x1200)" \
+  "$build_dir/tests/practice_widget_shots" "$out_dir/practice_widgets"
+LOCALAPPDATA="$work/update" "${shot_env[@]}" xvfb-run -a -s "$(screen 1280x900)" \
+  "$build_dir/tests/question_update_shots" "$out_dir/question_update"
+LOCALAPPDATA="$work/dialog" "${shot_env[@]}" xvfb-run -a -s "$(screen 1280x900)" \
+  "$build_dir/tests/update_dialog_shots" "$out_dir/update_dialog"
 echo "Screenshots in $out_dir"

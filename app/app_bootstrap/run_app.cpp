@@ -49,7 +49,11 @@ int runPellbrookApp(int argc, char** argv) {
   const QCommandLineOption routeExtraOption(QStringLiteral("route-extra"),
                                             QStringLiteral("The JSON object passed as extra with --route."),
                                             QStringLiteral("JSON"));
-  parser.addOptions({screenshotOption, delayOption, holdPreparationOption, routeOption, routeExtraOption});
+  const QCommandLineOption windowSizeOption(QStringLiteral("window-size"),
+                                            QStringLiteral("Open the window WIDTHxHEIGHT pixels large."),
+                                            QStringLiteral("WIDTHxHEIGHT"));
+  parser.addOptions(
+      {screenshotOption, delayOption, holdPreparationOption, routeOption, routeExtraOption, windowSizeOption});
   parser.process(app);
 
   std::vector<state::Override> overrides;
@@ -87,7 +91,13 @@ int runPellbrookApp(int argc, char** argv) {
   }
   // From now on "after the next frame" means after the window has drawn it.
   host.setFrameScheduler(windowFrameScheduler(window));
-  initDesktopWindow(window);
+  DesktopWindowOptions windowOptions;
+  if (parser.isSet(windowSizeOption)) {
+    const QStringList parts = parser.value(windowSizeOption).split(QLatin1Char('x'));
+    const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+    if (size.width() > 0 && size.height() > 0) windowOptions.size = size.expandedTo(windowOptions.minimumSize);
+  }
+  initDesktopWindow(window, windowOptions);
   launch(host.prepareApplication(), QStringLiteral("应用启动"));
 
   if (parser.isSet(screenshotOption)) {

@@ -1,0 +1,315 @@
+// Saves a PNG of every page the app has, as the running app shows it (window
+// frame, title bar, shell), against the dev server started here on 127.0.0.1
+// with a scratch data folder: in the "Default" and "夜间" themes at 1920 × 1080,
+// and the main pages again at 900 × 600. Some pages are also shown in a
+// state (an answered question, the answer card, a dialog, a snack bar) that
+// the tour reaches as a user would, by key presses and clicks.
+// Run under a virtual display, with the software scene graph:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
+//     PELLBROOK_REDUCED_MOTION=1 build/tests/app_tour_shots docs/screenshots/pages
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+
+#include "app_bootstrap/app_bootstrap.h"
+#include "app_bootstrap/startup_host.h"
+#include "core/platform/desktop_platform.h"
+#include "core/platform/frame_scheduler.h"
+#include "core/platform/preferences_store.h"
+#include "core/platform/qml_engine_setup.h"
+#include "data/api/api_client.h"
+#include "data/api/services/api_service.h"
+#include "dev_server.h"
+#include "support/dev_server_attempts.h"
+#include "support/quick_items.h"
+#include "support/shot_tools.h"
+#include "support/wait.h"
+#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/providers/current_user_provider.h"
+#include "ui/theme/theme_provider.h"
+
+Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
+
+using namespace pellbrook;
+
+namespace {
+
+const QString kPhone = QStringLiteral("13700000000");
+const QString kPassword = QStringLiteral("tour-pass-1");
+
+struct Tour {
+  QQuickWindow* window = nullptr;
+  AppBootstrap* bootstrap = nullptr;
+
+  AppRouter* router() const { return bootstrap->router(); }
+  QQuickItem* find(const QString& name) const { return test::findQuickItem(window->contentItem(), name); }
+  QQuickItem* findVisible(const QString& name) const {
+    return test::findVisibleQuickItem(window->contentItem(), name);
+  }
+  // A page opened from the start page, as a user opens it (a back arrow shows).
+  void open(const QString& location) {
+    router()->go(QStringLiteral("/home"));
+    test::runEventsFor(300);
+    if (location != QLatin1String("/home")) router()->push(location);
+    test::runEventsFor(1800);
+  }
+  void click(QQuickItem* item) {
+    if (!item) return;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    test::runEventsFor(900);
+  }
+  void type(QQuickItem* field, const QString& text) {
+    if (!field) return;
+    field->forceActiveFocus();
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+  }
+  // The page model of the visible page named `page`.
+  template <typename Model>
+  Model* model(const QString& page) const {
+    QQuickItem* item = findVisible(page);
+    return item ? item->findChild<Model*>() : nullptr;
+  }
+};
+
+struct Shot {
+  const char* name;
+  const char* location;
+  bool mainPage = false;                    // also at 900 × 600
+  std::function<void(Tour&)> act = nullptr;  // what the user does before the picture
+};
+
+QString printedCode(const QStringList& console, const QString& phone, const QString& scene) {
+  const QRegularExpression pattern(QStringLiteral("验证码 %1 %2: (\\d{6})$").arg(phone, scene));
+  for (auto it = console.crbegin(); it != console.crend(); ++it) {
+    const auto match = pattern.match(*it);
+    if (match.hasMatch()) return match.captured(1);
+  }
+  return {};
+}
+
+// An account on the dev server, made through the app's own client.
+void registerAccount(const QStringList& console) {
+  Json send = Json::object();
+  send["Target"] = kPhone.toStdString();
+  send["Type"] = "sms";
+  send["Scene"] = "register";
+  auto sending = apiClient().post(QStringLiteral("/v1/auth/code/send"), send);
+  test::waitFor(std::move(sending));
+  Json body = Json::object();
+  body["Phone"] = kPhone.toStdString();
+  body["Password"] = kPassword.toStdString();
+  body["NickName"] = "青岚同学";
+  body["Code"] = printedCode(console, kPhone, QStringLiteral("register")).toStdString();
+  auto registering = apiClient().post(QStringLiteral("/v1/auth/register"), body);
+  const Json reply = test::waitFor(std::move(registering)).data;
+  if (reply.value("success", Json(false)) != true) throw std::runtime_error("register refused: " + reply.dump());
+}
+
+void answerFirstQuestionByKeyboard(Tour& t) {
+  QQuickItem* firstPage = t.findVisible(QStringLiteral("practice-page-0"));
+  if (!firstPage) return;
+  if (QQuickItem* option = test::findQuickItem(firstPage, QStringLiteral("question-option-B"))) {
+    option->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(t.window, Qt::Key_Return);
+  }
+  test::runEventsFor(1500);
+}
+
+std::vector<Shot> signedOutShots() {
+  const QString wgChapter = QStringLiteral("/question_bank/subject/sub-wg/chapter/wg-c1-2");
+  static const QByteArray practice =
+      (wgChapter + QStringLiteral("/practice?name=TCP%2FIP%20%E5%8D%8F%E8%AE%AE%E6%97%8F")).toUtf8();
+  static const QByteArray attempts =
+      QStringLiteral("/question_bank/subject/sub-rs/chapter/rs-c1-1?name=%E6%95%B0%E6%8D%AE%E8%A1%A8%E7%A4%BA")
+          .toUtf8();
+  static const QByteArray noAttempts =
+      QStringLiteral("/question_bank/subject/sub-wg/chapter/wg-c2-1?name=%E5%AD%90%E7%BD%91%E5%88%92%E5%88%86")
+          .toUtf8();
+  return {
+      {"home", "/home", true},
+      {"login", "/login", true},
+      {"login-failed", "/login", false,
+       [](Tour& t) {
+         // The form's fields have no label: each is found through its row.
+         if (QQuickItem* row = t.findVisible(QStringLiteral("phoneField"))) {
+           t.type(test::findQuickItem(row, QStringLiteral("field-")), kPhone);
+         }
+         if (QQuickItem* row = t.findVisible(QStringLiteral("passwordField"))) {
+           t.type(test::findQuickItem(row, QStringLiteral("field-")), QStringLiteral("wrong-password"));
+         }
+         t.click(t.findVisible(QStringLiteral("loginButton")));
+         test::runEventsFor(1500);
+       }},
+      {"register", "/register", true},
+      {"register-code-sent", "/register", false,
+       [](Tour& t) {
+         if (QQuickItem* phone = t.findVisible(QStringLiteral("field-手机号"))) t.type(phone, QStringLiteral("13900000001"));
+         t.click(t.findVisible(QStringLiteral("sendCodeButton")));
+         test::runEventsFor(1200);
+       }},
+      {"forgot-password", "/forgot-password"},
+      {"bind-phone", "/bind-phone"},
+      {"chapters-flat", "/question_bank/subject/sub-wg", true},
+      {"chapters-tree", "/question_bank/subject/sub-rs", false,
+       [](Tour& t) {
+         if (QQuickItem* card = t.findVisible(QStringLiteral("chapterAccordion"))) card->setProperty("expanded", true);
+         test::runEventsFor(600);
+       }},
+      {"attempts", attempts.constData(), true},
+      {"attempts-delete-dialog", attempts.constData(), false,
+       [](Tour& t) {
+         auto* vm = t.model<AttemptListPageModel>(QStringLiteral("attemptListPage"));
+         if (!vm || vm->attempts().isEmpty()) {
+           std::cerr << "no attempt to delete" << std::endl;
+           return;
+         }
+         vm->askDelete(vm->attempts().front().toMap().value(QStringLiteral("id")).toString());
+         test::runEventsFor(600);
+         if (!vm->deleteConfirmationOpen()) std::cerr << "the delete question did not open" << std::endl;
+       }},
+      {"attempts-empty", noAttempts.constData()},
+      {"practice", practice.constData(), true},
+      {"practice-answered", practice.constData(), true, answerFirstQuestionByKeyboard},
+      {"practice-answer-card", practice.constData(), false,
+       [](Tour& t) { t.click(t.findVisible(QStringLiteral("answerCardButton"))); }},
+      {"practice-settings", practice.constData(), false,
+       [](Tour& t) { t.click(t.findVisible(QStringLiteral("settingsButton"))); }},
+      {"question-update", "/question-update"},
+      {"route-message", "/practice_session"},
+      {"placeholder", "/search"},
+      {"not-found", "/no-such-page"},
+  };
+}
+
+std::vector<Shot> signedInShots() {
+  return {
+      {"home-signed-in", "/home", true},
+      {"edit-profile", "/edit_profile"},
+      {"change-password", "/settings/change_password"},
+      {"change-phone", "/settings/change_phone"},
+      {"account-deletion", "/account_deletion"},
+  };
+}
+
+struct Look {
+  const char* theme;
+  const char* label;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("app_tour_shots");
+  QDir().mkpath(outDir);
+
+  // A fresh data folder: the preferences say the agreement was accepted.
+  QTemporaryDir scratch;
+  qputenv("LOCALAPPDATA", scratch.path().toUtf8());
+  PreferencesStore::open(scratch.filePath(QStringLiteral("Ambervale/Pellbrook")))
+      ->setBool(QStringLiteral("privacy_agreement_accepted"), true);
+
+  QStringList console;
+  devserver::DevServer::Options options;
+  options.port = 0;
+  options.dataDir = scratch.filePath(QStringLiteral("dev-server"));
+  options.log = [&console](const QString& line) { console << line; };
+  options.flatChapterSubjects = {QStringLiteral("sub-wg")};
+  devserver::DevServer server(options);
+  QString error;
+  if (!server.start(&error)) {
+    std::cerr << "dev server: " << error.toStdString() << std::endl;
+    return 1;
+  }
+  qputenv("PELLBROOK_API_BASE_URL", server.baseUrl().toUtf8());
+
+  // The app as it starts: the start-up host, then the window.
+  StartupHost host(StartupSteps::defaults(), eventLoopFrameScheduler());
+  StartupHost::setInstance(&host);
+  QQmlApplicationEngine engine;
+  configureQmlEngine(engine);
+  engine.load(QUrl(QStringLiteral("qrc:/Pellbrook/app_bootstrap/Main.qml")));
+  auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  if (!window) return 1;
+  initDesktopWindow(window);
+  test::waitFor(host.prepareApplication());
+  if (!host.bootstrap()) {
+    std::cerr << "the app did not start" << std::endl;
+    return 1;
+  }
+  Tour tour{window, host.bootstrap()};
+  test::runEventsFor(2500);
+
+  // Attempts on two chapters, made by the app's own (guest) session.
+  try {
+    const QDateTime now = QDateTime::currentDateTime();
+    test::seedChapterAttempt(server, "sub-rs", "rs-c1-1", "数据表示", 20, now.addDays(-2).addSecs(-3600));
+    test::seedChapterAttempt(server, "sub-rs", "rs-c1-1", "数据表示", 7, now.addSecs(-1800));
+    test::seedChapterAttempt(server, "sub-rs", "rs-c2-2", "树与图", 12, now.addDays(-1));
+    test::seedChapterAttempt(server, "sub-wg", "wg-c1-1", "OSI 参考模型", 9, now.addDays(-3));
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    return 1;
+  }
+
+  // An account whose password the sign-in page's failure picture gets wrong.
+  try {
+    registerAccount(console);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    return 1;
+  }
+
+  const Look looks[] = {{"Default", "default"}, {"夜间", "night"}};
+  const QSize sizes[] = {{1920, 1080}, {900, 600}};
+  int failures = 0;
+  auto take = [&](const std::vector<Shot>& shots) {
+    for (const Look& look : looks) {
+      auto theme = tour.bootstrap->container().read(themeProvider);
+      test::waitFor(theme->setTheme(QString::fromUtf8(look.theme)));
+      for (const QSize& size : sizes) {
+        window->resize(size);
+        test::runEventsFor(300);
+        for (const Shot& shot : shots) {
+          if (size.width() < 1920 && !shot.mainPage) continue;
+          tour.open(QString::fromUtf8(shot.location));
+          if (shot.act) shot.act(tour);
+          const QString file = QDir(outDir).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                                         .arg(QString::fromLatin1(shot.name),
+                                                              QString::fromLatin1(look.label))
+                                                         .arg(size.width())
+                                                         .arg(size.height()));
+          failures += test::saveWindowShot(window, file) ? 0 : 1;
+        }
+      }
+    }
+  };
+  take(signedOutShots());
+
+  // Signed in: the account pages.
+  try {
+    auto user = tour.bootstrap->container().read(currentUserProvider);
+    test::waitFor(user->login(kPhone, kPassword));
+    if (!user->signedIn()) throw std::runtime_error("not signed in");
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    return 1;
+  }
+  take(signedInShots());
+
+  delete window;
+  StartupHost::setInstance(nullptr);
+  return failures == 0 ? 0 : 1;
+}
