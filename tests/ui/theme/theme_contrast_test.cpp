@@ -102,8 +102,12 @@ TEST(ThemeContrast, TheTablesColoursStayWhereverTheyAreLegible) {
     const bool seedLegible = contrastRatio(seed, t.pageBackground) >= kTextContrast &&
                              contrastRatio(seed, t.cardColor) >= kTextContrast &&
                              contrastRatio(Qt::white, seed) >= kTextContrast;
-    if (seedLegible && !t.dark()) EXPECT_EQ(t.accent, seed) << n;
-    if (!t.dark()) EXPECT_EQ(t.onAccent, QColor(Qt::white)) << n << ": raised buttons keep white labels";
+    if (!t.dark()) {
+      if (seedLegible) {
+        EXPECT_EQ(t.accent, seed) << n;
+      }
+      EXPECT_EQ(t.onAccent, QColor(Qt::white)) << n << ": raised buttons keep white labels";
+    }
   }
   const ThemeData night = createAppTheme(QStringLiteral("夜间"));
   EXPECT_EQ(night.appBarBackground, QColor(Qt::black)) << "the night bars stay black with white text";
