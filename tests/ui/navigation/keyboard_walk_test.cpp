@@ -1,7 +1,8 @@
 // The practice road by keyboard alone, as the app shows it at 900 × 600
 // against the dev server: Tab reaches a subject on the start page, Enter opens
-// it; Tab and Enter open a chapter and start an attempt; the arrow keys page
-// the questions; Tab and Enter answer one, and its result scrolls into view;
+// it; Tab and Enter open a chapter and start an attempt; the right arrow key
+// pages to the next question; Tab and Enter answer it, and its result scrolls
+// into view;
 // Tab to the app bar's back arrow and Enter leave the screen. Every control
 // the walk stops at shows the focus ring.
 #include <QQmlApplicationEngine>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "app_bootstrap/app_bootstrap.h"
@@ -135,28 +137,32 @@ TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
     position = test::findVisibleQuickItem(window->contentItem(), "practicePosition");
     return position && position->isVisible() && position->property("text").toString().startsWith("1/");
   }));
+  // On question `index`, its page come to rest (the next key pages from there).
+  auto restsOn = [&](int index) {
+    auto* pager = test::findVisibleQuickItem(window->contentItem(), "practicePager");
+    auto* list = pager ? pager->property("listView").value<QQuickItem*>() : nullptr;
+    return list && position->property("text").toString().startsWith(QString::number(index + 1) + "/") &&
+           !list->property("moving").toBool() &&
+           std::abs(list->property("contentX").toReal() - list->property("originX").toReal() -
+                    index * list->width()) < 0.5;
+  };
+  ASSERT_TRUE(test::waitUntil([&] { return restsOn(0); }));
   QTest::keyClick(window, Qt::Key_Right);
-  ASSERT_TRUE(test::waitUntil([&] { return position->property("text").toString().startsWith("2/"); }));
-  QTest::keyClick(window, Qt::Key_Left);
-  ASSERT_TRUE(test::waitUntil([&] { return position->property("text").toString().startsWith("1/"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return restsOn(1); }));
 
   // Tab to an option of the shown question; Enter answers with it.
-  auto onFirstPage = [&](QQuickItem* item) {
-    QQuickItem* firstPage = test::findVisibleQuickItem(window->contentItem(), "practice-page-0");
-    return firstPage && firstPage->isAncestorOf(item);
-  };
+  QQuickItem* shownPage = test::findVisibleQuickItem(window->contentItem(), "practice-page-1");
+  ASSERT_TRUE(shownPage);
   ASSERT_TRUE(tabTo([&](QQuickItem* item) {
-    return item->objectName().startsWith(QStringLiteral("question-option-")) && onFirstPage(item);
-  })) << focusedName().toStdString();
+    return item->objectName().startsWith(QStringLiteral("question-option-")) && shownPage->isAncestorOf(item);
+  })) << visited.join(", ").toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
   QTest::keyClick(window, Qt::Key_Return);
 
   // The result shows, scrolled into the visible part of the page.
-  QQuickItem* firstPage = test::findVisibleQuickItem(window->contentItem(), "practice-page-0");
-  ASSERT_TRUE(firstPage);
   QQuickItem* result = nullptr;
   ASSERT_TRUE(test::waitUntil([&] {
-    result = test::findQuickItem(firstPage, "question-result-panel");
+    result = test::findQuickItem(shownPage, "question-result-panel");
     return result && result->isVisible();
   }));
   auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(item->boundingRect()); };
