@@ -60,6 +60,9 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
   pairs.append({QStringLiteral("right answer"), t.onSuccessContainer, t.successContainer, kTextContrast});
   pairs.append({QStringLiteral("wrong answer"), t.onFailureContainer, t.failureContainer, kTextContrast});
   pairs.append({QStringLiteral("primary container"), s.onPrimaryContainer, s.primaryContainer, kTextContrast});
+  pairs.append({QStringLiteral("tertiary container (an answer not yet uploaded)"), s.onTertiaryContainer,
+                s.tertiaryContainer, kTextContrast});
+  pairs.append({QStringLiteral("tertiary mark on a card"), s.tertiary, t.cardColor, kControlContrast});
   pairs.append({QStringLiteral("secondary container"), s.onSecondaryContainer, s.secondaryContainer,
                 kTextContrast});
   pairs.append({QStringLiteral("close button icon under the pointer"), t.windowCloseHoverIcon,
