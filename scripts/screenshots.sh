@@ -76,19 +76,16 @@ for theme in Default 夜间; do
     --route-extra "{\"url\":\"http://127.0.0.1:$port/agreement.html\",\"title\":\"用户协议\"}"
 done
 
+# One of the screenshot programs: shots TOOL FOLDER SCREEN, from a fresh data folder.
+shots() {
+  LOCALAPPDATA="$work/$2" "${shot_env[@]}" xvfb-run -a -s "$(screen "$3")" "$build_dir/tests/$1" "$out_dir/$2"
+}
 # Every page in both themes and two sizes.
-LOCALAPPDATA="$work/tour" "${shot_env[@]}" xvfb-run -a -s "$(screen 1920x1080)" \
-  "$build_dir/tests/app_tour_shots" "$out_dir/pages"
-
+shots app_tour_shots pages 1920x1080
 # Pages and widgets in their states.
-LOCALAPPDATA="$work/account" "${shot_env[@]}" xvfb-run -a -s "$(screen 1280x900)" \
-  "$build_dir/tests/account_pages_shots" "$out_dir/account"
-LOCALAPPDATA="$work/practice" "${shot_env[@]}" xvfb-run -a -s "$(screen 1280x1000)" \
-  "$build_dir/tests/practice_screen_shots" "$out_dir/practice_screen"
-LOCALAPPDATA="$work/widgets" "${shot_env[@]}" xvfb-run -a -s "$(screen 1280x1200)" \
-  "$build_dir/tests/practice_widget_shots" "$out_dir/practice_widgets"
-LOCALAPPDATA="$work/update" "${shot_env[@]}" xvfb-run -a -s "$(screen 1280x900)" \
-  "$build_dir/tests/question_update_shots" "$out_dir/question_update"
-LOCALAPPDATA="$work/dialog" "${shot_env[@]}" xvfb-run -a -s "$(screen 1280x900)" \
-  "$build_dir/tests/update_dialog_shots" "$out_dir/update_dialog"
+shots account_pages_shots account 1280x900
+shots practice_screen_shots practice_screen 1280x1000
+shots practice_widget_shots practice_widgets 1280x1200
+shots question_update_shots question_update 1280x900
+shots update_dialog_shots update_dialog 1280x900
 echo "Screenshots in $out_dir"

@@ -5,7 +5,7 @@
 // into view;
 // Tab to the app bar's back arrow and Enter leave the screen. Every control
 // the walk stops at shows the focus ring.
-#include <QQmlApplicationEngine>
+#include <QQmlEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -38,6 +38,7 @@ class KeyboardWalkTest : public test::DevServerAppTest {
   }
 
   void TearDown() override {
+    window.reset();
     engine.reset();
     scope.reset();
     bootstrap.reset();
@@ -53,7 +54,7 @@ class KeyboardWalkTest : public test::DevServerAppTest {
              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     visited.clear();
     for (int i = 0; i < 80; ++i) {
-      QTest::keyClick(window, key, modifiers);
+      QTest::keyClick(window.get(), key, modifiers);
       QCoreApplication::processEvents();
       if (focused() && accept(focused())) return true;
       visited << (focused() ? QString::fromLatin1(focused()->metaObject()->className()) + QLatin1Char(':') +
@@ -76,18 +77,19 @@ class KeyboardWalkTest : public test::DevServerAppTest {
 
   std::unique_ptr<AppBootstrap> bootstrap;
   std::unique_ptr<PageScope> scope;
-  std::unique_ptr<QQmlApplicationEngine> engine;
-  QQuickWindow* window = nullptr;
+  std::unique_ptr<QQmlEngine> engine;
+  std::unique_ptr<QQuickWindow> window;
   QStringList visited;  // where the last tabTo stopped on its way
 };
 
 TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
-  engine = std::make_unique<QQmlApplicationEngine>();
+  engine = std::make_unique<QQmlEngine>();
   configureQmlEngine(*engine);
   scope = std::make_unique<PageScope>(bootstrap->sharedContainer(), bootstrap->router());
   PageScope::install(engine->rootContext(), scope.get());
   engine->rootContext()->setContextProperty(QStringLiteral("testRouter"), bootstrap->router());
-  engine->loadData(R"(
+  std::string error;
+  window = test::showQmlWindow(*engine, R"(
     import QtQuick
     import QtQuick.Window
     import Pellbrook
@@ -95,12 +97,8 @@ TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
       width: 900; height: 600; visible: true
       color: Theme.pageBackground
       RouterView { anchors.fill: parent; router: testRouter }
-    })");
-  ASSERT_FALSE(engine->rootObjects().isEmpty());
-  window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-  ASSERT_TRUE(window);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  window->requestActivate();
+    })", &error);
+  ASSERT_TRUE(window) << error;
   // The start page takes input once the question bank is ready.
   ASSERT_TRUE(test::waitUntil([&] {
     QQuickItem* subject = test::findVisibleQuickItem(window->contentItem(), "subject-sub-wg");
@@ -110,14 +108,14 @@ TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
   // Start page: the subject is in the Tab order; Enter opens its chapters.
   ASSERT_TRUE(tabToName(QStringLiteral("subject-sub-wg"))) << visited.join(", ").toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
-  QTest::keyClick(window, Qt::Key_Return);
+  QTest::keyClick(window.get(), Qt::Key_Return);
   ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterListDispatcherPage"); }));
 
   // The chapter card, then the attempt page's start button.
   ASSERT_TRUE(test::waitUntil([&] { return test::findVisibleQuickItem(window->contentItem(), "chapter-wg-c1-2") != nullptr; }));
   ASSERT_TRUE(tabToName(QStringLiteral("chapter-wg-c1-2"))) << focusedName().toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
-  QTest::keyClick(window, Qt::Key_Enter);
+  QTest::keyClick(window.get(), Qt::Key_Enter);
   ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterPracticeNavPage"); }));
   ASSERT_TRUE(test::waitUntil([&] {
     QQuickItem* empty = test::findVisibleQuickItem(window->contentItem(), "asyncEmpty");
@@ -128,7 +126,7 @@ TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
           }();
   ASSERT_TRUE(tabToName(QStringLiteral("startButton"))) << focusedName().toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
-  QTest::keyClick(window, Qt::Key_Space);
+  QTest::keyClick(window.get(), Qt::Key_Space);
   ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("PellbrookPage"); }));
 
   // The practice screen: the arrow keys page at once.
@@ -147,7 +145,7 @@ TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
                     index * list->width()) < 0.5;
   };
   ASSERT_TRUE(test::waitUntil([&] { return restsOn(0); }));
-  QTest::keyClick(window, Qt::Key_Right);
+  QTest::keyClick(window.get(), Qt::Key_Right);
   ASSERT_TRUE(test::waitUntil([&] { return restsOn(1); }));
 
   // Tab to an option of the shown question; Enter answers with it.
@@ -157,7 +155,7 @@ TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
     return item->objectName().startsWith(QStringLiteral("question-option-")) && shownPage->isAncestorOf(item);
   })) << visited.join(", ").toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
-  QTest::keyClick(window, Qt::Key_Return);
+  QTest::keyClick(window.get(), Qt::Key_Return);
 
   // The result shows, scrolled into the visible part of the page.
   QQuickItem* result = nullptr;
@@ -176,7 +174,7 @@ TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
   // Back: the app bar's arrow, reached by Tab, and Enter.
   ASSERT_TRUE(tabToName(QStringLiteral("appBarBack"))) << focusedName().toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
-  QTest::keyClick(window, Qt::Key_Return);
+  QTest::keyClick(window.get(), Qt::Key_Return);
   ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterPracticeNavPage"); }));
   EXPECT_TRUE(test::waitUntil([&] { return test::findVisibleQuickItem(window->contentItem(), "continueButton") != nullptr; }))
       << "the attempt just made is listed";
