@@ -81,7 +81,8 @@ Item {
                 spacing: Theme.spacingSmall
                 Row {
                     spacing: Theme.spacingSmall
-                    height: 40
+                    // As tall as the buttons beside it, so that name and buttons share one centre line.
+                    height: Math.max(40, vm.signedIn ? editProfileButton.height : loginButton.height)
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "account_circle"
@@ -98,6 +99,7 @@ Item {
                     }
                 }
                 FilledButton {
+                    id: loginButton
                     objectName: "loginButton"
                     visible: !vm.signedIn
                     text: "登录"
@@ -110,6 +112,7 @@ Item {
                     onClicked: vm.openAccountPage("/register")
                 }
                 TextButton {
+                    id: editProfileButton
                     objectName: "editProfileButton"
                     visible: vm.signedIn
                     text: "编辑资料"
