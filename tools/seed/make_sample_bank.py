@@ -239,19 +239,36 @@ for i, (kname, title, texts, key, analysis) in enumerate(MULTI_RS):
     question("sub-rs", kname, f"<p>{title}（多选）</p>", options(*texts), 0, key, analysis,
              paper=paper_of("sub-rs", i), score=2)
 
+def marked_answer(parts, intro=None, strong=False):
+    """A reference answer written the way the examination's answer keys are:
+    an optional introduction, then one 【问题n】 section per sub-question."""
+    out = [f"<p>{intro}</p>"] if intro else []
+    for label, text in parts:
+        marker = f"【问题{label}】"
+        out.append(f"<p><strong>{marker}</strong></p><p>{text}</p>" if strong else f"<p>{marker}{text}</p>")
+    return "".join(out)
+
+
 CASES_RS = [
     ("UML", "阅读下列说明，回答问题1至问题3。某图书馆拟开发借阅管理系统，读者可以查询、借阅和归还图书，管理员负责图书入库与读者管理。",
      ["【问题1】请给出系统中的参与者。", "【问题2】“借阅图书”用例与“验证读者身份”用例之间是什么关系？", "【问题3】请给出“图书”类的主要属性。"],
-     "问题1：读者、管理员。问题2：包含（include）关系。问题3：书号、书名、作者、出版社、状态等。"),
+     "问题1：读者、管理员。问题2：包含（include）关系。问题3：书号、书名、作者、出版社、状态等。",
+     marked_answer([("1", "参与者为读者和管理员。"),
+                    ("2", "包含（include）关系：借阅图书时必须先验证读者身份。"),
+                    ("3", "书号（ISBN）、书名、作者、出版社、馆藏状态。")],
+                   intro="本题考查用例建模与类的识别，答出要点即可得分。", strong=True)),
     ("二叉树性质", "阅读下列说明和 C 代码，回答问题1至问题2。函数 depth 计算二叉树的深度，空树深度为 0。",
      ["【问题1】补充递归终止条件。", "【问题2】给出函数的时间复杂度。"],
-     "问题1：if (root == NULL) return 0; 问题2：O(n)，每个结点访问一次。"),
+     "问题1：if (root == NULL) return 0; 问题2：O(n)，每个结点访问一次。",
+     marked_answer([("1", "if (root == NULL) return 0;"), ("2", "O(n)，每个结点恰好访问一次。")])),
     ("瀑布模型", "阅读下列说明，回答问题1至问题2。某公司采用瀑布模型开发项目，在测试阶段发现大量需求理解错误。",
-     ["【问题1】分析出现该问题的原因。", "【问题2】提出改进建议。"],
-     "问题1：需求阶段沟通不足，瀑布模型后期才能发现需求错误。问题2：采用原型或迭代方法尽早验证需求。"),
+     ["【问题1】分析出现该问题的原因。", "【问题2】提出改进建议。", "【问题2.1】说明原型法的适用场合。"],
+     "问题1：需求阶段沟通不足，瀑布模型后期才能发现需求错误。问题2：采用原型或迭代方法尽早验证需求。",
+     marked_answer([("1", "需求阶段与用户沟通不足；瀑布模型各阶段顺序进行，需求错误要到测试阶段才暴露。"),
+                    ("2", "采用原型法或迭代式开发，尽早让用户确认需求；加强需求评审。"),
+                    ("2.1", "需求不明确、用户难以一次说清需求的项目。")])),
 ]
-for i, (kname, intro, subs, answer) in enumerate(CASES_RS):
-    analysis = "参考答案：" + answer
+for i, (kname, intro, subs, answer, analysis) in enumerate(CASES_RS):
     content = sub_questions(subs)
     question("sub-rs", kname, f"<p>{intro}</p>", content, 1, answer, analysis,
              paper=("rs-p2023b", PAPERS["sub-rs"][1][1]), encode=(i == 1), score=15)
@@ -309,13 +326,17 @@ for i, (kname, title, texts, key, analysis) in enumerate(MULTI_WG):
 CASES_WG = [
     ("子网掩码", "阅读以下说明，回答问题1至问题2。某公司申请到地址块 192.168.10.0/24，需要划分给 4 个部门，每个部门不超过 50 台主机。",
      ["【问题1】给出子网掩码。", "【问题2】写出第二个子网的可用地址范围。"],
-     "问题1：255.255.255.192。问题2：192.168.10.65 ～ 192.168.10.126。"),
+     "问题1：255.255.255.192。问题2：192.168.10.65 ～ 192.168.10.126。",
+     marked_answer([("1", "255.255.255.192（/26），每个子网 62 个可用地址。"),
+                    ("2", "192.168.10.65 ～ 192.168.10.126。")], intro="参考答案：")),
     ("应用层协议", "阅读以下说明，回答问题1至问题2。某企业内网用户无法通过域名访问外部网站，但可以通过 IP 地址访问。",
      ["【问题1】最可能的故障原因是什么？", "【问题2】给出排查命令。"],
-     "问题1：DNS 服务器设置错误或不可达。问题2：nslookup、ping DNS 服务器地址。"),
+     "问题1：DNS 服务器设置错误或不可达。问题2：nslookup、ping DNS 服务器地址。",
+     marked_answer([("1", "客户机的 DNS 服务器设置错误，或 DNS 服务器不可达。"),
+                    ("2", "nslookup 检查域名解析；ping DNS 服务器地址检查连通性；ipconfig /all 查看 DNS 设置。")],
+                   strong=True)),
 ]
-for i, (kname, intro, subs, answer) in enumerate(CASES_WG):
-    analysis = "参考答案：" + answer
+for i, (kname, intro, subs, answer, analysis) in enumerate(CASES_WG):
     content = sub_questions(subs)
     question("sub-wg", kname, f"<p>{intro}</p>", content, 1, answer, analysis,
              paper=("wg-p2023", PAPERS["sub-wg"][1][1]), score=15)
@@ -356,13 +377,17 @@ for i, (kname, title, texts, key, analysis) in enumerate(MULTI_JG):
 CASES_JG = [
     ("微服务", "阅读以下关于系统架构的叙述，回答问题1至问题2。某电商平台原为单体架构，随着业务增长，发布周期长、故障影响范围大。",
      ["【问题1】说明迁移到微服务架构的主要收益。", "【问题2】指出迁移中需要解决的两个关键问题。"],
-     "问题1：独立部署、故障隔离、按需扩展。问题2：数据一致性（如分布式事务）、服务治理与监控。"),
+     "问题1：独立部署、故障隔离、按需扩展。问题2：数据一致性（如分布式事务）、服务治理与监控。",
+     marked_answer([("1", "各服务可独立开发与部署，缩短发布周期；故障被隔离在单个服务内；可按服务分别扩展。"),
+                    ("2", "跨服务的数据一致性（如采用最终一致性、分布式事务）；服务注册发现、链路追踪与监控等服务治理。")],
+                   intro="以下为评分要点，意思相近即可。")),
     ("分层架构", "阅读以下说明，回答问题1至问题2。某管理系统采用表示层、业务层、数据访问层三层架构。",
      ["【问题1】说明各层职责。", "【问题2】说明分层架构的优缺点。"],
-     "问题1：表示层负责交互，业务层负责业务规则，数据访问层负责持久化。问题2：优点是关注点分离、易维护；缺点是性能开销与层间冗余。"),
+     "问题1：表示层负责交互，业务层负责业务规则，数据访问层负责持久化。问题2：优点是关注点分离、易维护；缺点是性能开销与层间冗余。",
+     marked_answer([("1", "表示层负责与用户交互；业务层实现业务规则；数据访问层负责数据的持久化与访问。"),
+                    ("2", "优点：关注点分离，易于维护和替换某一层；缺点：调用链变长带来性能开销，简单功能也要穿过各层。")])),
 ]
-for kname, intro, subs, answer in CASES_JG:
-    analysis = "参考答案：" + answer
+for kname, intro, subs, answer, analysis in CASES_JG:
     content = sub_questions(subs)
     question("sub-jg", kname, f"<p>{intro}</p>", content, 1, answer, analysis,
              paper=("jg-p2023", PAPERS["sub-jg"][0][1]), score=25)
@@ -374,10 +399,11 @@ ESSAYS_JG = [
     "论数据库设计中的反规范化",
 ]
 for i, topic in enumerate(ESSAYS_JG):
-    body = sub_questions([f"请围绕“{topic}”论题，依次从以下三个方面进行论述：",
-                          "1. 概要叙述你参与管理和开发的软件项目以及你在其中所担任的主要工作。",
-                          "2. 结合项目说明相关技术的主要内容。",
-                          "3. 详细阐述你在项目中的具体做法及实际效果。"])
+    # One essay, one answer: the three aspects are parts of a single text.
+    body = [{"content": f"<p>请围绕“{topic}”论题，依次从以下三个方面进行论述：</p>"
+                        "<p>1. 概要叙述你参与管理和开发的软件项目以及你在其中所担任的主要工作。</p>"
+                        "<p>2. 结合项目说明相关技术的主要内容。</p>"
+                        "<p>3. 详细阐述你在项目中的具体做法及实际效果。</p>"}]
     question("sub-jg", "分层架构" if i % 2 == 0 else "性能与可用性", f"<p>{topic}</p>", body, 2,
              "", "论文写作要点：项目背景真实具体，技术论述与实践结合，突出个人贡献与效果评价。",
              paper=("jg-p2023e", PAPERS["sub-jg"][1][1]), classified=(i != 3), encode=(i == 1), score=75)

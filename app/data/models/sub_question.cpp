@@ -78,8 +78,10 @@ SubQuestionAnswer SubQuestionAnswer::copyWith(const Changes& c) const {
 }
 
 std::optional<OrderParts> extractQuestionOrderParts(const QString& text) {
+  // Unicode blanks: a full-width space after 问题 is common in these texts.
   static const QRegularExpression pattern(QStringLiteral("问题\\s*[：:]?\\s*([0-9]+(?:\\.[0-9]+)*)"),
-                                          QRegularExpression::CaseInsensitiveOption);
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::UseUnicodePropertiesOption);
   const auto match = pattern.match(text);
   if (!match.hasMatch()) return std::nullopt;
   const QString captured = match.captured(1);

@@ -27,6 +27,7 @@ TEST(SubQuestionTest, OrderLabelsAreReadFormattedAndCompared) {
       {"前文 问题 2.3 后文", OrderParts{2, 3}},
       {"问题：4", OrderParts{4}},
       {"问题:10.1.2", OrderParts{10, 1, 2}},
+      {"【问题　5】全角空格", OrderParts{5}},
       {"没有标签", std::nullopt},
       {"问题99999999999999", std::nullopt},  // too many digits
   };

@@ -4,9 +4,9 @@ import QtQuick.Controls.Material
 import Pellbrook
 
 // One page of the practice pager: row `row` of the screen's question list
-// with the question card, the options (or the sub-questions of a
+// with the question card, the options (or the answer input of a
 // case-analysis or essay question) and, once answered or in recite mode, the
-// result panel and the analysis. An answer goes straight to `screen`. Scrolls
+// result panel and the analysis (or the reference answer). An answer goes straight to `screen`. Scrolls
 // vertically and keeps its offset per question in `scrollMemory`.
 Item {
     id: root
@@ -270,39 +270,11 @@ Item {
                 }
             }
 
-            // The sub-questions of a case-analysis or essay question (read-only here).
-            Rectangle {
+            // The answer input of a case-analysis or essay question.
+            EssayQuestionWidget {
                 visible: page.isEssay
                 width: parent.width
-                height: subColumn.height + 32
-                radius: 12
-                color: Theme.cardColor
-                border.width: 1
-                border.color: Theme.outlineVariant
-
-                Column {
-                    id: subColumn
-                    x: 16
-                    y: 16
-                    width: parent.width - 32
-                    spacing: 12
-                    Label {
-                        visible: page.subQuestions.length === 0
-                        text: "暂无小题"
-                        color: root.mutedColor
-                        font.pixelSize: 14
-                    }
-                    Repeater {
-                        model: page.subQuestions
-                        delegate: QuestionHtml {
-                            required property var modelData
-                            width: subColumn.width
-                            html: modelData.html
-                            styles: page.subQuestionStyles
-                            textColor: root.textColor
-                        }
-                    }
-                }
+                model: page.essay
             }
 
             // The result panel.
@@ -355,10 +327,10 @@ Item {
                 }
             }
 
-            // The analysis, or the reference answer of an essay-type question.
+            // The analysis of a choice question.
             Rectangle {
                 objectName: "question-analysis-card"
-                visible: page.showAnalysis
+                visible: page.showAnalysis && !page.isEssay
                 width: parent.width
                 height: analysisColumn.height + 32
                 radius: 12
@@ -381,7 +353,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Label {
-                            text: page.isEssay ? "参考答案" : "试题解析"
+                            text: "试题解析"
                             font.pixelSize: 18
                             font.bold: true
                             color: root.textColor
@@ -390,11 +362,18 @@ Item {
                     }
                     QuestionHtml {
                         width: parent.width
-                        html: page.isEssay ? page.referenceAnswer : page.analysisHtml
-                        styles: page.isEssay ? page.referenceStyles : page.analysisStyles
+                        html: page.analysisHtml
+                        styles: page.analysisStyles
                         textColor: root.textColor
                     }
                 }
+            }
+
+            // The reference answer of a case-analysis or essay question, with the summary.
+            EssayAnswerWidget {
+                visible: page.showAnalysis && page.isEssay
+                width: parent.width
+                model: page.reference
             }
 
             // Room to scroll the end of the page clear of the bottom bar.

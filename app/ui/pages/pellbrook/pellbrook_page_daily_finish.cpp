@@ -87,6 +87,26 @@ QCoro::Task<> PellbrookPageModel::submitCurrentEssayAndCompleteIfNeeded() {
   if (alive) setBusy(false);
 }
 
+void PellbrookPageModel::submitEssay(int questionIndex) {
+  launch(submitEssayAnswer(questionIndex), QStringLiteral("提交答案"));
+}
+
+QCoro::Task<> PellbrookPageModel::submitEssayAnswer(int questionIndex) {
+  auto n = notifier();
+  if (!n || questionIndex != n->state().currentIndex) co_return;
+  // In a daily set the submission may be the one that finishes it.
+  if (isDailyPracticeMode(n->state())) {
+    auto finishing = submitCurrentEssayAndCompleteIfNeeded();
+    co_await finishing;
+    co_return;
+  }
+  const QuestionViewModel* current = n->state().current();
+  if (!current || !isEssayType(current->question.type)) co_return;
+  auto submitting = handleSubmission(n->submitEssayAnswer(currentEssayAnswers(*current, essayAnswersByQuestion_)),
+                                     kEssayFallback);
+  co_await submitting;
+}
+
 QCoro::Task<> PellbrookPageModel::handleSubmission(QCoro::Task<std::optional<DailyPracticeCompletion>> submitting,
                                                        QString fallback) {
   auto alive = guardOf(this);

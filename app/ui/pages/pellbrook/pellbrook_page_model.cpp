@@ -7,6 +7,7 @@
 #include "core/async/launch.h"
 #include "core/json/json.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "ui/pages/pellbrook/question_page.h"
 #include "ui/providers/auth_state_provider.h"
 #include "ui/providers/current_user_provider.h"
 #include "ui/providers/practice_swipe_paging_provider.h"
@@ -382,27 +383,35 @@ QCoro::Task<> PellbrookPageModel::answer(int questionIndex, QString keys) {
   co_await submitting;
 }
 
-void PellbrookPageModel::setEssayAnswers(int questionIndex, const QVariantList& answers) {
-  QList<SubQuestionAnswer> list;
-  for (const QVariant& v : answers) {
-    const QVariantMap m = v.toMap();
-    SubQuestionAnswer a;
-    a.index = m.value(QStringLiteral("index")).toInt();
-    if (m.contains(QStringLiteral("originalIndex")) && !m.value(QStringLiteral("originalIndex")).isNull()) {
-      a.originalIndex = m.value(QStringLiteral("originalIndex")).toInt();
-    }
-    if (m.contains(QStringLiteral("orderLabel")) && !m.value(QStringLiteral("orderLabel")).isNull()) {
-      a.orderLabel = m.value(QStringLiteral("orderLabel")).toString();
-    }
-    a.answer = m.value(QStringLiteral("answer")).toString();
-    if (m.contains(QStringLiteral("isCorrect")) && !m.value(QStringLiteral("isCorrect")).isNull()) {
-      a.isCorrect = m.value(QStringLiteral("isCorrect")).toBool();
-    }
-    list << a;
-  }
-  essayAnswersByQuestion_.insert(questionIndex, list);
+void PellbrookPageModel::setEssayAnswers(int questionIndex, const QList<SubQuestionAnswer>& answers) {
+  const PellbrookState* s = sessionState();
+  if (!s || questionIndex < 0 || questionIndex >= s->questions.size()) return;
+  const QuestionViewModel& question = s->questions[questionIndex];
+  if (!isEssayType(question.question.type)) return;
+  const QList<SubQuestionAnswer> normalized =
+      normalizeSubQuestionAnswers(questionSubQuestions(question.question), answers);
+  const bool marksToSession =
+      question.isAnswered && !isDailyPracticeMode(*s) && questionIndex == s->currentIndex;
+  essayAnswersByQuestion_.insert(questionIndex, normalized);
+  // Only the footer reads the working answers: typing redraws nothing else.
+  const DailyPracticeFooter before = footer_;
   refreshFooter();
-  emit changed();
+  emit essayAnswersChanged(questionIndex);
+  if (footer_ != before) emit changed();
+  if (marksToSession) launch(notifier()->updateEssayAnswerMarks(normalized), QStringLiteral("自评标记"));
+}
+
+QList<SubQuestionAnswer> PellbrookPageModel::essayAnswersFor(const QuestionViewModel& question) {
+  auto entry = essayAnswersByQuestion_.constFind(question.questionIndex);
+  if (entry != essayAnswersByQuestion_.constEnd()) return *entry;
+  // Kept once made, so what is typed survives paging and rebuilding.
+  const QList<SubQuestionAnswer> start =
+      normalizeSubQuestionAnswers(questionSubQuestions(question.question), storedSubAnswers(question.content));
+  essayAnswersByQuestion_.insert(question.questionIndex, start);
+  const DailyPracticeFooter before = footer_;
+  refreshFooter();
+  if (footer_ != before) emit changed();
+  return start;
 }
 
 // --- back and exit ------------------------------------------------------------------------

@@ -153,8 +153,15 @@ class PellbrookPageModel : public pellbrook::PageModel {
 
   // A choice answer from the question page; only the current question answers.
   Q_INVOKABLE void answerQuestion(int questionIndex, const QString& keys);
-  // The essay section's sub-answers as typed ({index, answer, ...} maps).
-  Q_INVOKABLE void setEssayAnswers(int questionIndex, const QVariantList& answers);
+  // The working sub-answers of an essay-type question as its input reports
+  // them (typed and marked), mapped onto its sub-questions. Marks on a
+  // submitted question outside a daily set also go to the session.
+  void setEssayAnswers(int questionIndex, const QList<SubQuestionAnswer>& answers);
+  // The working sub-answers of `question`; the first read starts them from
+  // its stored answer. They last as long as the screen.
+  QList<SubQuestionAnswer> essayAnswersFor(const QuestionViewModel& question);
+  // The essay input's submit button (only the current question submits).
+  Q_INVOKABLE void submitEssay(int questionIndex);
   // The daily footer's button.
   Q_INVOKABLE void dailyFooterPressed();
 
@@ -175,6 +182,7 @@ class PellbrookPageModel : public pellbrook::PageModel {
   enum class FinishOutcome { skipped, opened, failed };
   QCoro::Task<FinishOutcome> finalizeDailyPractice();
   QCoro::Task<> submitCurrentEssayAndCompleteIfNeeded();
+  QCoro::Task<> submitEssayAnswer(int questionIndex);
   QCoro::Task<> handleDailyPracticeSubmitResult(std::optional<DailyPracticeCompletion> completion, QString message);
   // An answer on its way: then its daily result (`fallback` when the finished set did not settle), or its failure.
   QCoro::Task<> handleSubmission(QCoro::Task<std::optional<DailyPracticeCompletion>> submitting, QString fallback);
@@ -190,6 +198,8 @@ class PellbrookPageModel : public pellbrook::PageModel {
   void changed();
   // A snack-bar message; it replaces the one shown now.
   void message(const QString& text);
+  // The working sub-answers of that question changed.
+  void essayAnswersChanged(int questionIndex);
 
  protected:
   void pageReady() override;

@@ -1,6 +1,5 @@
 #include "ui/pages/pellbrook/practice_question_page_model.h"
 
-#include "data/models/sub_question.h"
 #include "ui/pages/pellbrook/pellbrook_page_model.h"
 #include "ui/pages/pellbrook/question_page.h"
 
@@ -8,13 +7,23 @@ namespace pellbrook {
 
 namespace {
 
-QString px(double size) { return QString::number(size, 'g', 4) + QStringLiteral("px"); }
-
 const QString kNoMargin = QStringLiteral("margin: 0; padding: 0");
 
 }  // namespace
 
-PracticeQuestionPageModel::PracticeQuestionPageModel(QObject* parent) : QObject(parent) {}
+PracticeQuestionPageModel::PracticeQuestionPageModel(QObject* parent) : QObject(parent) {
+  connect(&essay_, &EssayQuestionWidgetModel::answersChanged, this, &PracticeQuestionPageModel::onEssayAnswersChanged);
+  connect(&essay_, &EssayQuestionWidgetModel::submitRequested, this,
+          &PracticeQuestionPageModel::onEssaySubmitRequested);
+  applyEssayLooks();
+}
+
+void PracticeQuestionPageModel::applyEssayLooks() {
+  essay_.setDarkTheme(darkTheme_);
+  reference_.setDarkTheme(darkTheme_);
+  essay_.setAccentColor(pageAccent(darkTheme_, primaryColor_));
+  reference_.setAccentColor(pageAccent(darkTheme_, primaryColor_));
+}
 
 void PracticeQuestionPageModel::setQuestions(PracticeQuestionListModel* questions) {
   if (questions == questions_) return;
@@ -33,12 +42,19 @@ PellbrookPageModel* PracticeQuestionPageModel::screen() const { return screen_.d
 
 void PracticeQuestionPageModel::setScreen(PellbrookPageModel* screen) {
   if (screen == screen_) return;
-  QObject::disconnect(screenConnection_);
+  for (const auto& c : screenConnections_) QObject::disconnect(c);
+  screenConnections_.clear();
   screen_ = screen;
   if (screen_) {
-    screenConnection_ = connect(this, &PracticeQuestionPageModel::answerChosen, screen_.data(),
-                                &PellbrookPageModel::answerQuestion);
+    screenConnections_ = {
+        connect(this, &PracticeQuestionPageModel::answerChosen, screen_.data(), &PellbrookPageModel::answerQuestion),
+        connect(screen_.data(), &PellbrookPageModel::essayAnswersChanged, this,
+                [this](int questionIndex) {
+                  if (questionIndex == vm_.questionIndex) refreshEssay();
+                }),
+    };
   }
+  refreshEssay();
   emit changed();
 }
 
@@ -73,40 +89,71 @@ void PracticeQuestionPageModel::refresh() {
     for (const Answer& a : vm_.answers) optionHtml_ << trimEmptyHtmlEdges(a.content);
     analysisHtml_ = pellbrook::analysisHtml(vm_.question.parse);
     referenceAnswer_ = referenceAnswerText(vm_.question.parse);
-    subQuestions_.clear();
-    if (isEssayType(vm_.question.type)) {
-      for (const SubQuestion& sub : questionSubQuestions(vm_.question)) {
-        subQuestions_ << QVariantMap{
-            {QStringLiteral("label"), formatQuestionOrderParts(sub.orderParts).value_or(QString())},
-            {QStringLiteral("html"), sub.content}};
-      }
-    }
+    subQuestions_ = isEssayType(vm_.question.type) ? questionSubQuestions(vm_.question) : std::vector<SubQuestion>{};
+    ownEssayAnswers_ = normalizeSubQuestionAnswers(subQuestions_, storedSubAnswers(vm_.content));
   }
+  refreshEssay();
   emit changed();
+}
+
+void PracticeQuestionPageModel::refreshEssay() {
+  if (!isEssay()) {
+    essay_.setSettings({});
+    reference_.setContent(0, QString());
+    reference_.setAnswers({});
+    return;
+  }
+  // Self-marking belongs to ordinary practice; a daily set counts completeness.
+  const bool daily = screen_ && screen_->action() == QLatin1String("daily");
+  const QList<SubQuestionAnswer> working = screen_ ? screen_->essayAnswersFor(vm_) : ownEssayAnswers_;
+  const QList<SubQuestionAnswer> current = normalizeSubQuestionAnswers(subQuestions_, working);
+  essay_.setSettings({vm_.question.id, subQuestions_, current, vm_.isAnswered, reciteMode_, !daily});
+  reference_.setContent(static_cast<int>(subQuestions_.size()), referenceAnswer_);
+  reference_.setSelfMarking(!daily);
+  reference_.setAnswers(daily ? normalizeSubQuestionAnswers(subQuestions_, storedSubAnswers(vm_.content)) : current);
+}
+
+void PracticeQuestionPageModel::onEssayAnswersChanged(const QList<SubQuestionAnswer>& answers) {
+  if (screen_) {
+    // The screen keeps them and tells every page of this question.
+    screen_->setEssayAnswers(vm_.questionIndex, answers);
+    return;
+  }
+  ownEssayAnswers_ = normalizeSubQuestionAnswers(subQuestions_, answers);
+  refreshEssay();
+}
+
+void PracticeQuestionPageModel::onEssaySubmitRequested() {
+  if (screen_) screen_->submitEssay(vm_.questionIndex);
 }
 
 void PracticeQuestionPageModel::setReciteMode(bool on) {
   if (on == reciteMode_) return;
   reciteMode_ = on;
   if (!optionsTappable()) picked_.clear();
+  refreshEssay();
   emit changed();
 }
 
 void PracticeQuestionPageModel::setFontMultiple(qreal multiple) {
   if (qFuzzyCompare(multiple, fontMultiple_)) return;
   fontMultiple_ = multiple;
+  essay_.setFontMultiple(multiple);
+  reference_.setFontMultiple(multiple);
   emit changed();
 }
 
 void PracticeQuestionPageModel::setDarkTheme(bool dark) {
   if (dark == darkTheme_) return;
   darkTheme_ = dark;
+  applyEssayLooks();
   emit changed();
 }
 
 void PracticeQuestionPageModel::setPrimaryColor(const QColor& color) {
   if (color == primaryColor_) return;
   primaryColor_ = color;
+  applyEssayLooks();
   emit changed();
 }
 
@@ -123,7 +170,7 @@ QString PracticeQuestionPageModel::numberText() const {
 }
 
 QVariantMap PracticeQuestionPageModel::titleStyles() const {
-  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + px(16 * fontMultiple_) +
+  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + cssPixels(16 * fontMultiple_) +
                                        QStringLiteral("; line-height: 1.5")},
           {QStringLiteral("p"), QStringLiteral("margin: 0")},
           {QStringLiteral("br"), kNoMargin}};
@@ -154,7 +201,7 @@ QVariantList PracticeQuestionPageModel::options() const {
 }
 
 QVariantMap PracticeQuestionPageModel::optionStyles() const {
-  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + px(15 * fontMultiple_)},
+  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + cssPixels(15 * fontMultiple_)},
           {QStringLiteral("p"), QStringLiteral("margin: 0")},
           {QStringLiteral("br"), kNoMargin}};
 }
@@ -216,25 +263,12 @@ bool PracticeQuestionPageModel::showAnalysis() const {
 }
 
 QVariantMap PracticeQuestionPageModel::analysisStyles() const {
-  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + px(15 * fontMultiple_) +
+  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + cssPixels(15 * fontMultiple_) +
                                        QStringLiteral("; line-height: 1.45")},
           {QStringLiteral("p"), QStringLiteral("margin: 0")},
           {QStringLiteral("hr"), QStringLiteral("display: block; height: 1px; margin-top: 8px; margin-bottom: 8px; "
                                                 "border: 0; border-top: 1px solid #BDBDBD")},
           {QStringLiteral("br"), kNoMargin}};
-}
-
-QVariantMap PracticeQuestionPageModel::subQuestionStyles() const {
-  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + px(15 * fontMultiple_) +
-                                       QStringLiteral("; line-height: 1.7")},
-          {QStringLiteral("p"), QStringLiteral("margin: 0; margin-bottom: 8px")},
-          {QStringLiteral("strong"), QStringLiteral("color: #F44336")}};
-}
-
-QVariantMap PracticeQuestionPageModel::referenceStyles() const {
-  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + px(15 * fontMultiple_) +
-                                       QStringLiteral("; line-height: 1.5")},
-          {QStringLiteral("p"), QStringLiteral("margin: 0")}};
 }
 
 qreal PracticeQuestionPageModel::bottomSpacing() const { return bottomSafeSpacing(dailyFooterShown_); }

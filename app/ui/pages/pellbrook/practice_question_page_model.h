@@ -9,6 +9,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "data/models/sub_question.h"
+#include "ui/pages/pellbrook/essay_answer_widget.h"
+#include "ui/pages/pellbrook/essay_question_widget.h"
 #include "ui/pages/pellbrook/pellbrook_state.h"
 #include "ui/pages/pellbrook/practice_question_list_model.h"
 
@@ -21,7 +24,10 @@ class PellbrookPageModel;
 // Everything one practice question page shows, read from its row of the
 // screen's question list. Taps on options come in through
 // tapOption/confirmPicks; a finished answer goes to the screen's page model
-// (answerQuestion) and is announced by answerChosen.
+// (answerQuestion) and is announced by answerChosen. A case-analysis or essay
+// question gets its answer input (`essay`) and reference-answer card
+// (`reference`); their working sub-answers are the screen's (kept per
+// question for as long as the screen), or the page's own without a screen.
 class PracticeQuestionPageModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -64,10 +70,8 @@ class PracticeQuestionPageModel : public QObject {
   Q_PROPERTY(bool showAnalysis READ showAnalysis NOTIFY changed)
   Q_PROPERTY(QString analysisHtml READ analysisHtml NOTIFY changed)
   Q_PROPERTY(QVariantMap analysisStyles READ analysisStyles NOTIFY changed)
-  Q_PROPERTY(QVariantList subQuestions READ subQuestions NOTIFY changed)  // label, html
-  Q_PROPERTY(QVariantMap subQuestionStyles READ subQuestionStyles NOTIFY changed)
-  Q_PROPERTY(QString referenceAnswer READ referenceAnswer NOTIFY changed)
-  Q_PROPERTY(QVariantMap referenceStyles READ referenceStyles NOTIFY changed)
+  Q_PROPERTY(pellbrook::EssayQuestionWidgetModel* essay READ essay CONSTANT)
+  Q_PROPERTY(pellbrook::EssayAnswerWidgetModel* reference READ reference CONSTANT)
   Q_PROPERTY(qreal bottomSpacing READ bottomSpacing NOTIFY changed)
 
  public:
@@ -115,10 +119,8 @@ class PracticeQuestionPageModel : public QObject {
   bool showAnalysis() const;
   QString analysisHtml() const { return analysisHtml_; }
   QVariantMap analysisStyles() const;
-  QVariantList subQuestions() const { return subQuestions_; }
-  QVariantMap subQuestionStyles() const;
-  QString referenceAnswer() const { return referenceAnswer_; }
-  QVariantMap referenceStyles() const;
+  EssayQuestionWidgetModel* essay() { return &essay_; }
+  EssayAnswerWidgetModel* reference() { return &reference_; }
   qreal bottomSpacing() const;
 
   // A tap on the option in row `row`: the answer of a one-key question, a
@@ -136,6 +138,11 @@ class PracticeQuestionPageModel : public QObject {
   // Reads the row again; nothing changes when it shows the same.
   void refresh();
   void connectQuestions();
+  // The essay input and reference card over the question and its working sub-answers.
+  void refreshEssay();
+  void onEssayAnswersChanged(const QList<SubQuestionAnswer>& answers);
+  void onEssaySubmitRequested();
+  void applyEssayLooks();
   bool answered() const { return vm_.isAnswered; }
   // A new answer is being put together from picks.
   bool composing() const { return !picked_.isEmpty(); }
@@ -144,7 +151,7 @@ class PracticeQuestionPageModel : public QObject {
   std::vector<QMetaObject::Connection> questionConnections_;
   int row_ = -1;
   QPointer<PellbrookPageModel> screen_;
-  QMetaObject::Connection screenConnection_;
+  std::vector<QMetaObject::Connection> screenConnections_;
   QuestionViewModel vm_;
   bool uploadPending_ = false;
   // Derived once per question: decoding and deciphering are not free.
@@ -152,7 +159,11 @@ class PracticeQuestionPageModel : public QObject {
   QStringList optionHtml_;  // each option trimmed once per question
   QString analysisHtml_;
   QString referenceAnswer_;
-  QVariantList subQuestions_;
+  std::vector<SubQuestion> subQuestions_;
+  // The working sub-answers while no screen keeps them.
+  QList<SubQuestionAnswer> ownEssayAnswers_;
+  EssayQuestionWidgetModel essay_;
+  EssayAnswerWidgetModel reference_;
   QString picked_;
   bool reciteMode_ = false;
   qreal fontMultiple_ = 1.0;

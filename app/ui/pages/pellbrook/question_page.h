@@ -32,6 +32,11 @@ QString decodeDisplayHtml(const QString& text);
 // An option counts as chosen when the recorded answer holds its key.
 bool isOptionChosen(const std::optional<AnswerResultRecord>& record, const QString& key);
 
+// The colour that marks things on a page (chosen options, headings, a
+// focused field): the theme's primary colour, or a blue of its own on the
+// night theme, whose primary colour is black.
+QColor pageAccent(bool dark, const QColor& primary);
+
 // The colours of one option row.
 struct OptionLook {
   QColor background;
@@ -70,6 +75,9 @@ ResultLook resultLook(ResultPanel::Verdict verdict, bool dark, const QColor& pri
 QString analysisHtml(const std::optional<QString>& parse);
 // The reference answer of an essay-type question: deciphered only.
 QString referenceAnswerText(const std::optional<QString>& parse);
+
+// A CSS length in pixels for the style sheets of question HTML ("22.5px").
+QString cssPixels(double size);
 
 // Room left under the page so its end scrolls clear of the bottom bar.
 double bottomSafeSpacing(bool dailyFooterShown);

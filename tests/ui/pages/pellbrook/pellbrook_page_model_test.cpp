@@ -10,6 +10,7 @@
 #include "support/manual_frames.h"
 #include "support/practice_session_fixture.h"
 #include "support/wait.h"
+#include "ui/pages/pellbrook/practice_question_page_model.h"
 #include "ui/providers/auth_state_provider.h"
 #include "ui/providers/current_user_provider.h"
 
@@ -92,6 +93,13 @@ class PellbrookPageModelTest : public test::PracticeSessionFixture {
                                 {"questionIds", QStringList{"q1", "q4"}},
                                 {"dailyPracticeId", "d1"},
                                 {"dayKey", "2026-12-14"}});
+  }
+
+  // A question page of the screen, as the pager builds it for `row`.
+  static void showRow(PracticeQuestionPageModel& page, PellbrookPageModel& vm, int row) {
+    page.setQuestions(vm.questions());
+    page.setRow(row);
+    page.setScreen(&vm);
   }
 
   // Answers the current question and waits until the answer went its way.
@@ -467,16 +475,91 @@ TEST_F(PellbrookPageModelTest, AFilledLastEssayHoldsBackUntilSubmitted) {
   EXPECT_FALSE(vm.dailyFooterButtonEnabled());
   QSignalSpy messages(&vm, &PellbrookPageModel::message);
 
-  vm.setEssayAnswers(1, {QVariantMap{{"index", 0}, {"answer", "我的回答"}}});
+  PracticeQuestionPageModel page;
+  showRow(page, vm, 1);
+  page.essay()->updateAnswer(0, QStringLiteral("我的回答"));
   EXPECT_TRUE(vm.dailyFooterButtonEnabled());
   test::waitFor(vm.handleBackNavigation());
   EXPECT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage"));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages.front().at(0).toString(), "最后一题已填写，请点击“提交并完成”后再返回");
 
-  vm.setEssayAnswers(1, {QVariantMap{{"index", 0}, {"answer", "  "}}});
+  page.essay()->updateAnswer(0, QStringLiteral("  "));
   test::waitFor(vm.handleBackNavigation());
   EXPECT_EQ(router->visiblePage().page, QStringLiteral("DailyPracticePage")) << "an unfinished set may be left";
+}
+
+TEST_F(PellbrookPageModelTest, AnEssayIsTypedPagedAwayAndBackSubmittedAndSelfMarked) {
+  auto& vm = openPage(QStringLiteral("/practice_session"),
+                      QVariantMap{{"subjectId", "s1"}, {"questionIds", QStringList{"q3", "q4"}}});
+  ASSERT_EQ(vm.currentIndex(), 0);
+  {
+    PracticeQuestionPageModel page;
+    showRow(page, vm, 0);
+    ASSERT_TRUE(page.isEssay());
+    page.essay()->updateAnswer(0, QStringLiteral("我的分析"));
+  }  // the pager let the page go
+  vm.notifier()->jumpToQuestion(1);
+  vm.notifier()->jumpToQuestion(0);
+  PracticeQuestionPageModel page;
+  showRow(page, vm, 0);
+  EXPECT_EQ(page.essay()->answerAt(0).answer, QStringLiteral("我的分析")) << "the text is kept by the screen";
+  ASSERT_TRUE(page.essay()->canSubmit());
+
+  page.essay()->submitAnswers();
+  ASSERT_TRUE(test::waitUntil([&] { return practice->answerIds.size() == 1; }));
+  const Json body = server->requests(QStringLiteral("/v1/answers")).back().body;
+  EXPECT_EQ(body.value("questionId", std::string()), "q3");
+  EXPECT_EQ(body.value("result", -1), 0);
+  const auto sent = decodeSubQuestionAnswers(toQString(body.value("content", std::string())));
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0], (SubQuestionAnswer{0, 0, QStringLiteral("1"), QStringLiteral("我的分析"), std::nullopt}));
+  EXPECT_FALSE(page.essay()->showFields());
+  EXPECT_TRUE(page.showAnalysis());
+  EXPECT_EQ(page.reference()->summaryText(), QStringLiteral("请对照参考答案，标记每个问题的正确性"));
+
+  page.essay()->markAnswer(0, true);
+  ASSERT_TRUE(test::waitUntil([&] { return vm.rightCount() == 1; })) << "the marks count in the session";
+  EXPECT_EQ(vm.notifier()->state().questions[0].isCorrect, std::optional<bool>(true));
+  EXPECT_EQ(page.reference()->summaryText(), QStringLiteral("答题结果：1/1 个问题正确"));
+  EXPECT_EQ(practice->answerIds.size(), 1) << "marks are no new answer";
+}
+
+TEST_F(PellbrookPageModelTest, MarksOnAQuestionThatIsNotCurrentStayOnThePage) {
+  auto& vm = openPage(QStringLiteral("/practice_session"),
+                      QVariantMap{{"subjectId", "s1"}, {"questionIds", QStringList{"q3", "q4"}}});
+  PracticeQuestionPageModel page;
+  showRow(page, vm, 0);
+  page.essay()->updateAnswer(0, QStringLiteral("答"));
+  test::waitFor(vm.submitEssayAnswer(0));
+  ASSERT_TRUE(vm.notifier()->state().questions[0].isAnswered);
+  vm.notifier()->jumpToQuestion(1);
+  page.essay()->markAnswer(0, false);
+  EXPECT_EQ(page.reference()->summaryText(), QStringLiteral("答题结果：0/1 个问题正确"));
+  EXPECT_EQ(vm.notifier()->state().questions[0].isCorrect, std::nullopt) << "the session takes marks of its current question";
+  test::waitFor(vm.submitEssayAnswer(0));
+  EXPECT_EQ(practice->answerIds.size(), 1) << "only the current question submits";
+}
+
+TEST_F(PellbrookPageModelTest, ADailySetEndingOnAnEssayIsFinishedFromItsInput) {
+  auto& vm = openPage(QStringLiteral("/daily_practice/do"),
+                      QVariantMap{{"subjectId", "s1"}, {"questionIds", QStringList{"q1", "q3"}}, {"dailyPracticeId", "d1"}});
+  answerCurrent(vm, "B");
+  vm.notifier()->jumpToQuestion(1);
+  PracticeQuestionPageModel page;
+  showRow(page, vm, 1);
+  EXPECT_FALSE(vm.dailyFooterButtonEnabled());
+  page.essay()->updateAnswer(0, QStringLiteral("每日一答"));
+  EXPECT_TRUE(vm.dailyFooterButtonEnabled()) << "the footer reads what the input typed";
+
+  page.essay()->submitAnswers();
+  ASSERT_TRUE(test::waitUntil([&] { return router->visiblePage().page == QStringLiteral("DailyPracticeResultPage"); }));
+  const Json body = server->requests(QStringLiteral("/v1/answers")).back().body;
+  EXPECT_EQ(body.value("result", -1), 2) << "an essay answer of a daily set";
+  EXPECT_EQ(server->requests(QStringLiteral("/v1/daily-practice/complete")).size(), 1);
+  // The reference card counts completeness, not marks; nothing is offered to mark.
+  EXPECT_EQ(page.reference()->summaryText(), QStringLiteral("主观题已提交，按完成度计入每日打卡"));
+  EXPECT_FALSE(page.essay()->data(page.essay()->index(0), EssayQuestionWidgetModel::CanMarkRole).toBool());
 }
 
 TEST_F(PellbrookPageModelTest, LeavingAfterAForcedLogoutClearsTheSession) {

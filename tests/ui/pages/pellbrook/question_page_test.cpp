@@ -324,6 +324,11 @@ class PageModelTest : public ::testing::Test {
     for (const QVariant& row : model.options()) out << row.toMap().value(QString::fromLatin1(field)).toString();
     return out;
   }
+  // A role of row `row` of the essay input.
+  QString cardField(int row, const char* role) const {
+    auto* essay = const_cast<PracticeQuestionPageModel&>(model).essay();
+    return essay->data(essay->index(row), essay->roleNames().key(role)).toString();
+  }
   PracticeQuestionListModel rows;
   PracticeQuestionPageModel model;
   QSignalSpy chosen{&model, &PracticeQuestionPageModel::answerChosen};
@@ -445,14 +450,77 @@ TEST_F(PageModelTest, EssayTypeQuestionShowsSubQuestionsAndTheReferenceAnswer) {
   EXPECT_EQ(model.typeBadge(), QStringLiteral("论文题"));
   EXPECT_TRUE(model.options().isEmpty());
   EXPECT_FALSE(model.optionsTappable());
-  ASSERT_EQ(model.subQuestions().size(), 2);
-  EXPECT_EQ(model.subQuestions()[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("1"));
+  ASSERT_EQ(model.essay()->count(), 2);
+  EXPECT_EQ(cardField(0, "heading"), QStringLiteral("问题 1"));
+  EXPECT_EQ(cardField(0, "html"), QStringLiteral("<p>【问题1】甲</p>"));
+  EXPECT_TRUE(model.essay()->showFields());
   EXPECT_FALSE(model.showAnalysis());
   model.setReciteMode(true);
   EXPECT_TRUE(model.showAnalysis());
+  EXPECT_FALSE(model.essay()->showFields());
   EXPECT_FALSE(model.showResult());
-  EXPECT_EQ(model.referenceAnswer(), QStringLiteral("<p>参考答案</p><br>"));
+  EXPECT_EQ(model.reference()->wholeHtml(), QStringLiteral("<p>参考答案</p><br>"));
   EXPECT_EQ(model.bottomSpacing(), 180.0);
+}
+
+// A case-analysis question with the sub-questions 1 and 2 and a reference
+// answer split by markers.
+QuestionViewModel caseQuestion() {
+  QuestionViewModel vm = choiceQuestion(QString(), 1);
+  vm.answers.clear();
+  vm.question.content = QStringLiteral(R"([{"content":"<p>【问题1】甲</p>"},{"content":"<p>【问题2】乙</p>"}])");
+  vm.question.parse = QStringLiteral("参考答案：【问题1】答甲【问题2】答乙");
+  return vm;
+}
+
+TEST_F(PageModelTest, AnAnsweredEssayStartsFromItsStoredAnswerAndItsMarksFillTheSummary) {
+  show(answered(caseQuestion(),
+                QStringLiteral(R"([{"index":0,"originalIndex":0,"orderLabel":"1","answer":"答一","isCorrect":null},)"
+                               R"({"index":1,"originalIndex":1,"orderLabel":"2","answer":"答二","isCorrect":null}])"),
+                std::nullopt));
+  EXPECT_EQ(cardField(0, "answer"), QStringLiteral("答一"));
+  EXPECT_EQ(cardField(1, "answer"), QStringLiteral("答二"));
+  EXPECT_FALSE(model.essay()->showFields());
+  ASSERT_TRUE(model.showAnalysis());
+  EXPECT_TRUE(model.reference()->splitIntoSections());
+  EXPECT_EQ(model.reference()->leadingHtml(), QStringLiteral("参考答案："));
+  EXPECT_EQ(model.reference()->summaryText(), QStringLiteral("请对照参考答案，标记每个问题的正确性"));
+
+  model.essay()->markAnswer(1, true);
+  EXPECT_EQ(model.reference()->summaryText(), QStringLiteral("已标记 1/2 个问题，请继续标记剩余问题"));
+  model.essay()->markAnswer(0, false);
+  EXPECT_EQ(model.reference()->summaryText(), QStringLiteral("答题结果：1/2 个问题正确"));
+  EXPECT_EQ(cardField(0, "mark"), QStringLiteral("wrong"));
+}
+
+TEST_F(PageModelTest, AStoredEssayAnswerOfAnotherShapeCountsAsNone) {
+  const std::vector<std::pair<const char*, QString>> cases = {
+      {"a list of numbers", QStringLiteral("[1,2]")},
+      {"not JSON", QStringLiteral("我的答案")},
+      {"an object", QStringLiteral(R"({"index":0,"answer":"答一"})")},
+      {"a wrongly typed field", QStringLiteral(R"([{"index":0,"answer":5}])")},
+      {"a mark that is no flag", QStringLiteral(R"([{"index":0,"answer":"答一","isCorrect":"yes"}])")},
+  };
+  for (const auto& [name, stored] : cases) {
+    QuestionViewModel vm = answered(caseQuestion(), stored, std::nullopt);
+    vm.question.id = QString::fromLatin1(name);  // another question each time
+    show(vm);
+    EXPECT_EQ(cardField(0, "answer"), QString()) << name;
+    EXPECT_EQ(cardField(0, "showAnswerBox"), QStringLiteral("false")) << name;
+  }
+}
+
+TEST_F(PageModelTest, WithoutAScreenThePageKeepsWhatIsTyped) {
+  show(caseQuestion());
+  model.essay()->updateAnswer(0, QStringLiteral("甲的答案"));
+  model.setReciteMode(true);
+  EXPECT_EQ(cardField(0, "showAnswerBox"), QStringLiteral("true"));
+  EXPECT_EQ(cardField(0, "canMark"), QStringLiteral("true"));
+  model.essay()->markAnswer(0, true);
+  EXPECT_EQ(model.reference()->summaryText(), QStringLiteral("已标记 1/2 个问题，请继续标记剩余问题"));
+  model.setReciteMode(false);
+  EXPECT_TRUE(model.essay()->showFields());
+  EXPECT_EQ(cardField(0, "answer"), QStringLiteral("甲的答案"));
 }
 
 TEST_F(PageModelTest, FontMultipleScalesEveryStyleSheet) {

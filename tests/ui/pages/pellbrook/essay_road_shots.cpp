@@ -1,0 +1,354 @@
+// Answers case-analysis questions of the seed bank on the practice screen
+// against the dev server, as a user does it (mouse clicks, an input method's
+// committed text, Tab, Esc, the arrow keys and Enter), and saves PNGs of each
+// step in the default and night themes at 900×600 and 1920×1080: typing (also
+// mid-composition), the text kept after paging away and back, the submitted
+// answer with the reference answer and its summary, marking under way and
+// done; then a daily set that ends on a case question, finished with
+// "提交并完成". Fails when an answer does not reach the dev server as typed.
+// Run under a virtual display:
+//   xvfb-run -a -s "-screen 0 1920x1200x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
+//     build/tests/essay_road_shots docs/screenshots/essay_road
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+#include <iostream>
+
+#include "app_bootstrap/app_bootstrap.h"
+#include "core/platform/qml_engine_setup.h"
+#include "data/api/api_client.h"
+#include "data/models/sub_question.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "data/services/secure_storage_service.h"
+#include "data/services/storage_service.h"
+#include "dev_server.h"
+#include "support/practice_session_fixture.h"
+#include "support/quick_items.h"
+#include "support/shot_tools.h"
+#include "support/wait.h"
+#include "ui/pages/pellbrook/pellbrook_page_model.h"
+#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "ui/theme/app_theme.h"
+
+Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
+
+using namespace pellbrook;
+
+namespace {
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void require(bool ok, const std::string& what) {
+  if (!ok) throw Failure(what);
+}
+
+// The practice screen of the router's visible entry in a window of its own.
+QQuickWindow* openScreen(QQmlApplicationEngine& engine, AppRouter* router, int width, int height) {
+  configureQmlEngine(engine);
+  engine.rootContext()->setContextProperty(QStringLiteral("shotRouter"), router);
+  engine.rootContext()->setContextProperty(QStringLiteral("shotEntry"), router->visibleEntryInfo());
+  engine.loadData(QStringLiteral(R"(
+    import QtQuick
+    import QtQuick.Window
+    import Pellbrook
+    Window {
+      width: %1; height: %2; visible: true
+      color: Theme.pageBackground
+      PellbrookPage {
+        anchors.fill: parent
+        arguments: shotEntry.arguments
+        router: shotRouter
+        entryId: shotEntry.id
+      }
+    })")
+                      .arg(width)
+                      .arg(height)
+                      .toUtf8());
+  return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+}
+
+class Driver {
+ public:
+  Driver(QQuickWindow* window, PellbrookPageModel* vm, QString outDir)
+      : window_(window), vm_(vm), outDir_(std::move(outDir)) {}
+
+  // An item of the pager's page `page`.
+  QQuickItem* item(int page, const QString& name) const {
+    QQuickItem* pageItem = test::findQuickItem(window_->contentItem(), QStringLiteral("practice-page-%1").arg(page));
+    QQuickItem* found = test::findQuickItem(pageItem, name);
+    require(found != nullptr, "no " + name.toStdString() + " on page " + std::to_string(page));
+    return found;
+  }
+
+  // Scrolls the page so that `target` is in view (its top a little below the top edge).
+  void reveal(QQuickItem* target) {
+    // The outermost scroller below the pager (a field scrolls inside it too).
+    QQuickItem* flick = nullptr;
+    for (QQuickItem* up = target->parentItem(); up && !up->inherits("QQuickListView"); up = up->parentItem()) {
+      if (up->inherits("QQuickFlickable")) flick = up;
+    }
+    if (!flick) return;  // outside the page: the bars stay in view
+    auto* content = flick->property("contentItem").value<QQuickItem*>();
+    const double y = target->mapToItem(content, QPointF(0, 0)).y() - 16;
+    const double most = std::max(0.0, flick->property("contentHeight").toDouble() - flick->height());
+    flick->setProperty("contentY", std::clamp(y, 0.0, most));
+    test::runEventsFor(300);
+  }
+
+  void click(QQuickItem* target) {
+    reveal(target);
+    const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at);
+    test::runEventsFor(250);
+  }
+
+  void key(Qt::Key key) {
+    QTest::keyClick(window_, key);
+    test::runEventsFor(250);
+  }
+
+  // What an input method sends: text being composed, then committed.
+  void compose(const QString& preedit) {
+    QInputMethodEvent event(preedit, {});
+    QCoreApplication::sendEvent(window_, &event);
+    test::runEventsFor(200);
+  }
+  void commit(const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(window_, &event);
+    test::runEventsFor(200);
+  }
+
+  // The same view at both sizes and in both themes; `base` names the files.
+  bool shootAll(const QString& base, const std::function<void()>& arrange = {}) {
+    bool ok = true;
+    for (const auto& [w, h] : {std::pair{900, 600}, std::pair{1920, 1080}}) {
+      for (bool night : {false, true}) {
+        AppTheme::instance().setData(createAppTheme(night ? kNightThemeName : kDefaultThemeName));
+        window_->resize(w, h);
+        test::runEventsFor(500);
+        if (arrange) arrange();
+        ok &= shoot(QStringLiteral("%1_%2x%3%4").arg(base).arg(w).arg(h).arg(night ? QStringLiteral("_night") : QString()));
+      }
+    }
+    AppTheme::instance().setData(createAppTheme(kDefaultThemeName));
+    window_->resize(900, 600);
+    test::runEventsFor(400);
+    return ok;
+  }
+
+  bool shoot(const QString& name) { return test::saveWindowShot(window_, outDir_ + QLatin1Char('/') + name + ".png"); }
+
+  PellbrookPageModel* vm() const { return vm_; }
+  QQuickWindow* window() const { return window_; }
+
+ private:
+  QQuickWindow* window_;
+  PellbrookPageModel* vm_;
+  QString outDir_;
+};
+
+// The answers the dev server holds for the session's record.
+Json serverAnswers(ApiClient& client, const PellbrookNotifier& session) {
+  require(session.examId().has_value(), "the session has no record");
+  auto reading = client.get(QStringLiteral("/v1/exams/detail-optimized/") + *session.examId());
+  const ApiResponse reply = test::waitFor(std::move(reading));
+  return reply.data.value("data", Json::object()).value("answers", Json::array());
+}
+
+// The sub-answers the server stored for `questionId`, decoded.
+QList<SubQuestionAnswer> storedOn(const Json& answers, const std::string& questionId) {
+  for (const Json& a : answers) {
+    if (a.value("questionId", std::string()) == questionId) {
+      return decodeSubQuestionAnswers(toQString(a.value("content", std::string())));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QQuickStyle::setStyle(QStringLiteral("Material"));
+  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("essay_road_shots");
+  QDir().mkpath(outDir);
+
+  QTemporaryDir dir;
+  auto prefs = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("preferences.ini")));
+  StorageService::setSharedPreferences(prefs);
+  SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+
+  devserver::DevServer::Options options;
+  options.port = 0;
+  options.dataDir = dir.filePath(QStringLiteral("dev-server"));
+  options.log = [](const QString&) {};
+  devserver::DevServer server(options);
+  QString error;
+  if (!server.start(&error)) {
+    std::cerr << "dev server: " << error.toStdString() << std::endl;
+    return 1;
+  }
+  qputenv("PELLBROOK_API_BASE_URL", server.baseUrl().toUtf8());
+  ApiClient::Options clientOptions;
+  clientOptions.baseUrl = server.baseUrl();
+  ApiClient client(clientOptions);
+
+  // The app's own seed bank, as the dev server serves it.
+  const QString bank = dir.filePath(QStringLiteral("question.db"));
+  QFile::copy(QStringLiteral(":/assets/pellbrook.db"), bank);
+  QFile::setPermissions(bank, QFile::ReadOwner | QFile::WriteOwner);
+  auto questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
+  auto userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
+                                                   SqliteDatabase::Mode::ReadWriteCreate,
+                                                   UserDatabaseBootstrap::prepareSchema));
+  AppBootstrap bootstrap(prefs, eventLoopFrameScheduler(), test::practiceServiceOverrides(&client, questionDb, userDb));
+  AppRouter* router = bootstrap.router();
+
+  const auto idsOf = [&](const char* sql) {
+    QStringList ids;
+    for (const Json& row : server.seedBank().rows(sql)) ids << toQString(row["id"].get<std::string>());
+    return ids;
+  };
+  const QStringList cases =
+      idsOf("SELECT id FROM Question WHERE subjectid = 'sub-rs' AND type = 1 ORDER BY orderNum, id");
+  const QStringList choices =
+      idsOf("SELECT id FROM Question WHERE subjectid = 'sub-rs' AND type = 0 ORDER BY orderNum, id LIMIT 1");
+  if (cases.size() < 3 || choices.isEmpty()) {
+    std::cerr << "the seed bank has too few case questions\n";
+    return 1;
+  }
+
+  bool ok = true;
+  try {
+    // --- ordinary practice: the use-case question, then a choice question ----------------------
+    router->go(QStringLiteral("/practice_session"),
+               QVariantMap{{"subjectId", "sub-rs"}, {"title", "案例分析"}, {"questionIds", QStringList{cases[0], choices[0]}}});
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = openScreen(engine, router, 900, 600);
+    require(window != nullptr, "no practice window");
+    auto* vm = window->findChild<PellbrookPageModel*>();
+    require(vm && test::waitUntil([&] { return vm->bodyState() == QLatin1String("ready"); }), "the set did not load");
+    require(test::waitUntil([&] { return vm->notifier()->recordReady(); }), "no practice record on the dev server");
+    test::runEventsFor(800);
+    Driver d(window, vm, outDir);
+
+    ok &= d.shootAll(QStringLiteral("essay_open"));
+
+    // Typing: a click into the first field, a committed phrase, Tab to the next.
+    d.click(d.item(0, QStringLiteral("essay-field-0")));
+    d.commit(QStringLiteral("读者和管理员。"));
+    d.key(Qt::Key_Tab);
+    d.commit(QStringLiteral("包含（include）关系。"));
+    d.compose(QStringLiteral("jieyue"));
+    ok &= d.shoot(QStringLiteral("essay_composing_900x600"));
+    d.commit(QStringLiteral("借阅时先验证身份"));
+    require(d.item(0, QStringLiteral("essay-field-1"))->property("text").toString() ==
+                QStringLiteral("包含（include）关系。借阅时先验证身份"),
+            "the composed text did not land in the field");
+
+    // Esc gives the arrow keys back to the pager: away to the choice question and back.
+    d.key(Qt::Key_Escape);
+    d.key(Qt::Key_Right);
+    require(test::waitUntil([&] { return vm->currentIndex() == 1; }), "the right arrow did not page");
+    test::runEventsFor(600);
+    d.key(Qt::Key_Left);
+    require(test::waitUntil([&] { return vm->currentIndex() == 0; }), "the left arrow did not page back");
+    test::runEventsFor(600);
+    require(d.item(0, QStringLiteral("essay-field-0"))->property("text").toString() == QStringLiteral("读者和管理员。"),
+            "the typed text was lost on the way");
+    ok &= d.shootAll(QStringLiteral("essay_typed"), [&] { d.reveal(d.item(0, QStringLiteral("essay-card-1"))); });
+
+    // The last field by mouse, then Tab to 提交答案 and Enter.
+    d.click(d.item(0, QStringLiteral("essay-field-2")));
+    d.commit(QStringLiteral("书号、书名、作者、出版社。"));
+    d.key(Qt::Key_Tab);
+    require(d.item(0, QStringLiteral("essay-submit-button"))->hasActiveFocus(), "Tab did not reach the submit button");
+    ok &= d.shoot(QStringLiteral("essay_submit_focus_900x600"));
+    d.key(Qt::Key_Return);
+    require(test::waitUntil([&] { return vm->notifier()->state().questions[0].isAnswered; }), "not submitted");
+    require(test::waitUntil([&] { return vm->pendingUploadsText().isEmpty(); }), "the answer stayed local");
+
+    const auto stored = storedOn(serverAnswers(client, *vm->notifier()), cases[0].toStdString());
+    require(stored.size() == 3 && stored[0].answer == QStringLiteral("读者和管理员。") &&
+                stored[2].answer == QStringLiteral("书号、书名、作者、出版社。"),
+            "the dev server does not hold the answers as typed");
+    std::cout << "dev server holds " << stored.size() << " sub-answers of " << cases[0].toStdString() << "\n";
+
+    ok &= d.shootAll(QStringLiteral("essay_reference"),
+                     [&] { d.reveal(d.item(0, QStringLiteral("essay-reference-card"))); });
+
+    // Self-marking: one by mouse, then the others by keyboard (Tab onto the button, Space).
+    d.click(d.item(0, QStringLiteral("essay-mark-right-0")));
+    ok &= d.shootAll(QStringLiteral("essay_marking"), [&] { d.reveal(d.item(0, QStringLiteral("essay-card-1"))); });
+    QQuickItem* wrong = d.item(0, QStringLiteral("essay-mark-wrong-1"));
+    d.reveal(wrong);
+    wrong->forceActiveFocus(Qt::TabFocusReason);
+    d.key(Qt::Key_Space);
+    d.click(d.item(0, QStringLiteral("essay-mark-right-2")));
+    require(test::waitUntil([&] { return vm->notifier()->state().questions[0].isCorrect.has_value(); }),
+            "the marks did not reach the session");
+    ok &= d.shootAll(QStringLiteral("essay_marked"), [&] { d.reveal(d.item(0, QStringLiteral("essay-summary"))); });
+    window->close();
+
+    // --- a daily set ending on a case question --------------------------------------------------
+    router->go(QStringLiteral("/daily_practice/do"),
+               QVariantMap{{"subjectId", "sub-rs"},
+                           {"objectName", "每日打卡"},
+                           {"questionIds", QStringList{choices[0], cases[1]}},
+                           {"dailyPracticeId", "daily-essay-shots"},
+                           {"dayKey", "2026-01-05"}});
+    QQmlApplicationEngine dailyEngine;
+    QQuickWindow* dailyWindow = openScreen(dailyEngine, router, 900, 600);
+    require(dailyWindow != nullptr, "no daily window");
+    auto* daily = dailyWindow->findChild<PellbrookPageModel*>();
+    require(daily && test::waitUntil([&] { return daily->bodyState() == QLatin1String("ready"); }), "no daily set");
+    require(test::waitUntil([&] { return daily->notifier()->recordReady(); }), "no daily record");
+    test::runEventsFor(800);
+    Driver dd(dailyWindow, daily, outDir);
+    const QString rightKey = daily->notifier()->state().questions[0].rightAnswer();
+    dd.click(dd.item(0, QStringLiteral("question-option-") + rightKey));
+    require(test::waitUntil([&] { return daily->notifier()->state().questions[0].isAnswered; }), "no choice answer");
+    dd.key(Qt::Key_Right);
+    require(test::waitUntil([&] { return daily->currentIndex() == 1; }), "no last question");
+    test::runEventsFor(600);
+    dd.click(dd.item(1, QStringLiteral("essay-field-0")));
+    dd.commit(QStringLiteral("if (root == NULL) return 0;"));
+    ok &= dd.shootAll(QStringLiteral("daily_essay_partly_filled"));
+    dd.click(dd.item(1, QStringLiteral("essay-field-1")));
+    dd.commit(QStringLiteral("O(n)"));
+    require(daily->dailyFooterButtonEnabled(), "提交并完成 stayed disabled");
+    ok &= dd.shootAll(QStringLiteral("daily_essay_filled"));
+    QQuickItem* finish = test::findQuickItem(dailyWindow->contentItem(), QStringLiteral("dailyFooterButton"));
+    require(finish != nullptr, "no daily footer button");
+    dd.click(finish);
+    require(test::waitUntil([&] { return router->visiblePage().page == QLatin1String("DailyPracticeResultPage"); }),
+            "the daily set was not finished");
+    const auto dailyStored = storedOn(serverAnswers(client, *daily->notifier()), cases[1].toStdString());
+    require(dailyStored.size() == 2 && dailyStored[1].answer == QStringLiteral("O(n)"),
+            "the dev server does not hold the daily essay answer");
+    std::cout << "daily set finished; the result page is open\n";
+    test::runEventsFor(600);
+    ok &= dd.shootAll(QStringLiteral("daily_essay_submitted"),
+                      [&] { dd.reveal(dd.item(1, QStringLiteral("essay-summary"))); });
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    return 1;
+  }
+  return ok ? 0 : 1;
+}
