@@ -7,8 +7,8 @@ import Pellbrook
 // sub-question with a multi-line field while the question is open, then the
 // sub-answer in a box tinted by the user's mark with the two mark buttons;
 // under the last card the submit button. Behaviour lives in `model`.
-// Keyboard: Tab and Shift+Tab leave a field (Enter starts a new line), Esc
-// hands the arrow keys back to the pager.
+// Keyboard: Tab and Shift+Tab leave a field (Enter starts a new line); Esc
+// goes on to the screen, which hands the arrow keys back to the pager.
 Column {
     id: root
     property EssayQuestionWidgetModel model
@@ -116,10 +116,6 @@ Column {
                             onTextChanged: root.model.updateAnswer(card.index, text)
                             Keys.onTabPressed: (event) => field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                             Keys.onBacktabPressed: (event) => field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                            Keys.onEscapePressed: (event) => {
-                                field.focus = false
-                                event.accepted = false
-                            }
                         }
                     }
                 }

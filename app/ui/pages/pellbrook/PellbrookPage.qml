@@ -32,11 +32,15 @@ Item {
     }
 
     function focusPager() {
-        if (pagerLoader.item) pagerLoader.item.forceActiveFocus()
+        if (pagerLoader.item) pagerLoader.item.takeKeys()
     }
 
-    // Esc that no open overlay took (the answer card and the settings sheet take their own).
-    Keys.onEscapePressed: (event) => { event.accepted = vm.closeOverlay() }
+    // Esc that no open overlay took (the answer card and the settings sheet
+    // take their own); without an overlay it leaves a text field for the pager.
+    Keys.onEscapePressed: (event) => {
+        if (!vm.closeOverlay()) page.focusPager()
+        event.accepted = true
+    }
 
     // Each question's scroll offset, for this screen only.
     QuestionScrollMemory { id: questionScrollMemory }

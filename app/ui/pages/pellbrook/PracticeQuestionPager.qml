@@ -44,8 +44,15 @@ FocusScope {
     TapHandler {
         gesturePolicy: TapHandler.DragThreshold
         onTapped: {
-            if (!logic.isEditingText(root.Window.activeFocusItem)) root.forceActiveFocus()
+            if (!logic.isEditingText(root.Window.activeFocusItem)) root.takeKeys()
         }
+    }
+
+    // The arrow keys come here again, also from a field inside a page (which
+    // left the focus chain pointing into it).
+    function takeKeys() {
+        list.focus = false
+        root.forceActiveFocus()
     }
 
     Connections {

@@ -247,41 +247,52 @@ int main(int argc, char** argv) {
     require(test::waitUntil([&] { return vm->notifier()->recordReady(); }), "no practice record on the dev server");
     test::runEventsFor(800);
     Driver d(window, vm, outDir);
+    // The set keeps the bank's order: find the case question's page and go to it.
+    const auto& loaded = vm->notifier()->state().questions;
+    const int page = loaded[0].question.id == cases[0] ? 0 : 1;
+    const int other = 1 - page;
+    const Qt::Key away = page == 0 ? Qt::Key_Right : Qt::Key_Left;
+    const Qt::Key back = page == 0 ? Qt::Key_Left : Qt::Key_Right;
+    if (page != 0) {
+      d.key(Qt::Key_Right);
+      require(test::waitUntil([&] { return vm->currentIndex() == page; }), "the right arrow did not page");
+      test::runEventsFor(600);
+    }
 
     ok &= d.shootAll(QStringLiteral("essay_open"));
 
     // Typing: a click into the first field, a committed phrase, Tab to the next.
-    d.click(d.item(0, QStringLiteral("essay-field-0")));
+    d.click(d.item(page, QStringLiteral("essay-field-0")));
     d.commit(QStringLiteral("读者和管理员。"));
     d.key(Qt::Key_Tab);
     d.commit(QStringLiteral("包含（include）关系。"));
     d.compose(QStringLiteral("jieyue"));
     ok &= d.shoot(QStringLiteral("essay_composing_900x600"));
     d.commit(QStringLiteral("借阅时先验证身份"));
-    require(d.item(0, QStringLiteral("essay-field-1"))->property("text").toString() ==
+    require(d.item(page, QStringLiteral("essay-field-1"))->property("text").toString() ==
                 QStringLiteral("包含（include）关系。借阅时先验证身份"),
             "the composed text did not land in the field");
 
     // Esc gives the arrow keys back to the pager: away to the choice question and back.
     d.key(Qt::Key_Escape);
-    d.key(Qt::Key_Right);
-    require(test::waitUntil([&] { return vm->currentIndex() == 1; }), "the right arrow did not page");
+    d.key(away);
+    require(test::waitUntil([&] { return vm->currentIndex() == other; }), "the arrow key did not page away");
     test::runEventsFor(600);
-    d.key(Qt::Key_Left);
-    require(test::waitUntil([&] { return vm->currentIndex() == 0; }), "the left arrow did not page back");
+    d.key(back);
+    require(test::waitUntil([&] { return vm->currentIndex() == page; }), "the arrow key did not page back");
     test::runEventsFor(600);
-    require(d.item(0, QStringLiteral("essay-field-0"))->property("text").toString() == QStringLiteral("读者和管理员。"),
+    require(d.item(page, QStringLiteral("essay-field-0"))->property("text").toString() == QStringLiteral("读者和管理员。"),
             "the typed text was lost on the way");
-    ok &= d.shootAll(QStringLiteral("essay_typed"), [&] { d.reveal(d.item(0, QStringLiteral("essay-card-1"))); });
+    ok &= d.shootAll(QStringLiteral("essay_typed"), [&] { d.reveal(d.item(page, QStringLiteral("essay-card-1"))); });
 
     // The last field by mouse, then Tab to 提交答案 and Enter.
-    d.click(d.item(0, QStringLiteral("essay-field-2")));
+    d.click(d.item(page, QStringLiteral("essay-field-2")));
     d.commit(QStringLiteral("书号、书名、作者、出版社。"));
     d.key(Qt::Key_Tab);
-    require(d.item(0, QStringLiteral("essay-submit-button"))->hasActiveFocus(), "Tab did not reach the submit button");
+    require(d.item(page, QStringLiteral("essay-submit-button"))->hasActiveFocus(), "Tab did not reach the submit button");
     ok &= d.shoot(QStringLiteral("essay_submit_focus_900x600"));
     d.key(Qt::Key_Return);
-    require(test::waitUntil([&] { return vm->notifier()->state().questions[0].isAnswered; }), "not submitted");
+    require(test::waitUntil([&] { return vm->notifier()->state().questions[page].isAnswered; }), "not submitted");
     require(test::waitUntil([&] { return vm->pendingUploadsText().isEmpty(); }), "the answer stayed local");
 
     const auto stored = storedOn(serverAnswers(client, *vm->notifier()), cases[0].toStdString());
@@ -291,19 +302,19 @@ int main(int argc, char** argv) {
     std::cout << "dev server holds " << stored.size() << " sub-answers of " << cases[0].toStdString() << "\n";
 
     ok &= d.shootAll(QStringLiteral("essay_reference"),
-                     [&] { d.reveal(d.item(0, QStringLiteral("essay-reference-card"))); });
+                     [&] { d.reveal(d.item(page, QStringLiteral("essay-reference-card"))); });
 
     // Self-marking: one by mouse, then the others by keyboard (Tab onto the button, Space).
-    d.click(d.item(0, QStringLiteral("essay-mark-right-0")));
-    ok &= d.shootAll(QStringLiteral("essay_marking"), [&] { d.reveal(d.item(0, QStringLiteral("essay-card-1"))); });
-    QQuickItem* wrong = d.item(0, QStringLiteral("essay-mark-wrong-1"));
+    d.click(d.item(page, QStringLiteral("essay-mark-right-0")));
+    ok &= d.shootAll(QStringLiteral("essay_marking"), [&] { d.reveal(d.item(page, QStringLiteral("essay-card-1"))); });
+    QQuickItem* wrong = d.item(page, QStringLiteral("essay-mark-wrong-1"));
     d.reveal(wrong);
     wrong->forceActiveFocus(Qt::TabFocusReason);
     d.key(Qt::Key_Space);
-    d.click(d.item(0, QStringLiteral("essay-mark-right-2")));
-    require(test::waitUntil([&] { return vm->notifier()->state().questions[0].isCorrect.has_value(); }),
+    d.click(d.item(page, QStringLiteral("essay-mark-right-2")));
+    require(test::waitUntil([&] { return vm->notifier()->state().questions[page].isCorrect.has_value(); }),
             "the marks did not reach the session");
-    ok &= d.shootAll(QStringLiteral("essay_marked"), [&] { d.reveal(d.item(0, QStringLiteral("essay-summary"))); });
+    ok &= d.shootAll(QStringLiteral("essay_marked"), [&] { d.reveal(d.item(page, QStringLiteral("essay-summary"))); });
     window->close();
 
     // --- a daily set ending on a case question --------------------------------------------------

@@ -1,7 +1,8 @@
 // The practice screen as QML over a practice set, driven from the keyboard and
 // the mouse: the arrow keys page it from the moment it shows, after a button
 // of its bars was pressed and after any overlay has closed; Esc closes the
-// overlay; Enter and Space press the focused button, which shows a ring.
+// overlay and leaves a text field; Enter and Space press the focused button,
+// which shows a ring.
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -163,6 +164,31 @@ TEST_F(PellbrookPageKeysTest, FocusReturnsToThePagerWhenAnOverlayCloses) {
     }));
     expectArrowKeysPage(c.name);
   }
+}
+
+// In an essay field the arrow keys move the cursor; Esc gives them back to the pager.
+TEST_F(PellbrookPageKeysTest, EscLeavesAnEssayFieldForThePager) {
+  open(kChapter);
+  waitForPager();
+  QTest::keyClick(window, Qt::Key_Right);
+  QTest::keyClick(window, Qt::Key_Right);
+  ASSERT_TRUE(test::waitUntil([&] { return page() == 2; }));
+  QQuickItem* field = test::findQuickItem(item("practice-page-2"), QStringLiteral("essay-field-0"));
+  ASSERT_TRUE(field);
+  click(field);
+  ASSERT_TRUE(field->hasActiveFocus());
+  QTest::keyClick(window, Qt::Key_A);
+  QTest::keyClick(window, Qt::Key_B);
+  QTest::keyClick(window, Qt::Key_Left);
+  QTest::keyClick(window, Qt::Key_Left);
+  EXPECT_EQ(field->property("text").toString(), QStringLiteral("ab"));
+  EXPECT_EQ(field->property("cursorPosition").toInt(), 0) << "the keys moved the cursor";
+  EXPECT_EQ(page(), 2);
+
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_FALSE(field->hasActiveFocus());
+  expectArrowKeysPage("Esc in an essay field");
+  EXPECT_EQ(field->property("text").toString(), QStringLiteral("ab")) << "leaving the field keeps its text";
 }
 
 // From the keyboard alone: Tab reaches the bar's buttons, Enter and Space
