@@ -79,7 +79,12 @@ std::vector<ReferenceAnswerSection> parseReferenceAnswerSections(const QString& 
 QString referenceAnswerLeadingText(const QString& text) {
   const Split s = split(text);
   if (s.firstMarker <= 0) return {};
-  return trimEmptyHtmlEdges(text.left(s.firstMarker));
+  const QString leading = trimEmptyHtmlEdges(text.left(s.firstMarker));
+  // Markup alone (the "<p>" that opens the first section's paragraph) shows nothing.
+  static const QRegularExpression markupAndBlanks(QStringLiteral("<[^>]*>|&nbsp;|&#160;|\\s"),
+                                                  QRegularExpression::CaseInsensitiveOption |
+                                                      QRegularExpression::UseUnicodePropertiesOption);
+  return QString(leading).remove(markupAndBlanks).isEmpty() ? QString() : leading;
 }
 
 EssaySummary selfMarkingSummary(int subQuestionCount, const QList<SubQuestionAnswer>& answers) {

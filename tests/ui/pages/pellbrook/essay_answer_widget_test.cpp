@@ -70,6 +70,7 @@ TEST(ReferenceAnswerSplit, TextInFrontOfTheFirstMarker) {
        QString()},
       {"empty markup at its edges trimmed", QStringLiteral("<p>各小题要点如下。</p><br/>\n【问题1】甲【问题2】乙"),
        QStringLiteral("<p>各小题要点如下。</p>")},
+      {"the tag that opens the first section", QStringLiteral("<p>【问题1】甲</p><p>【问题2】乙</p>"), QString()},
       {"no marker", QStringLiteral("全文"), QString()},
   };
   for (const auto& c : cases) {
