@@ -5,32 +5,25 @@ import Pellbrook
 // The reference-answer card of a case-analysis or essay question: the
 // reference answer whole, or one titled section per sub-question, then the
 // summary of the user's marks (or, in a daily set, of what was filled in).
-Rectangle {
+AppCard {
     id: root
     property EssayAnswerWidgetModel model
     readonly property real fontMultiple: model ? model.fontMultiple : 1.0
 
     objectName: "essay-reference-card"
-    height: column.height + 32
-    radius: 12
-    color: Theme.cardColor
-    border.width: 1
-    border.color: Theme.outlineVariant
 
     Column {
         id: column
-        x: 16
-        y: 16
-        width: parent.width - 32
-        spacing: 16
+        width: root.availableWidth
+        spacing: Theme.spacingLarge
 
         Row {
-            spacing: 8
+            spacing: Theme.spacingSmall
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "lightbulb"
                 size: 22
-                color: root.model.bulbColor
+                color: Theme.warning
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
@@ -66,14 +59,14 @@ Rectangle {
                 required property int index
                 objectName: "essay-reference-section-" + index
                 width: column.width
-                spacing: 8
+                spacing: Theme.spacingSmall
                 Label {
                     width: parent.width
                     text: modelData.title
                     wrapMode: Text.Wrap
                     font.pixelSize: 15 * root.fontMultiple
                     font.bold: true
-                    color: root.model.accentColor
+                    color: Theme.accent
                 }
                 QuestionHtml {
                     width: parent.width
@@ -84,27 +77,31 @@ Rectangle {
             }
         }
 
+        // Its colour says how far the marking (or the filling in) has come.
         Rectangle {
+            id: summary
             objectName: "essay-summary"
+            readonly property color tone: root.model.summaryTone === "right" ? Theme.success
+                                          : root.model.summaryTone === "pending" ? Theme.accent : Theme.warning
             width: parent.width
-            height: summaryRow.height + 24
-            radius: 8
-            color: root.model.summaryBackground
+            height: summaryRow.height + 2 * Theme.spacingMedium
+            radius: Theme.radiusMedium
+            color: Theme.withAlpha(tone, 0.1)
             border.width: 1
-            border.color: root.model.summaryBorder
+            border.color: tone
 
             Row {
                 id: summaryRow
-                x: 12
-                y: 12
-                width: parent.width - 24
-                spacing: 8
+                x: Theme.spacingMedium
+                y: Theme.spacingMedium
+                width: parent.width - 2 * Theme.spacingMedium
+                spacing: Theme.spacingSmall
                 Icon {
                     id: summaryIcon
                     anchors.verticalCenter: parent.verticalCenter
                     name: root.model.summaryIcon
                     size: 20
-                    color: root.model.summaryAccent
+                    color: summary.tone
                 }
                 Label {
                     objectName: "essay-summary-text"
@@ -114,7 +111,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                     font.pixelSize: 14 * root.fontMultiple
                     font.bold: root.model.summaryBold
-                    color: root.model.summaryAccent
+                    color: Theme.onSurface
                 }
             }
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Pellbrook
 
 // The answer input of a case-analysis or essay question: a card per
@@ -8,16 +7,23 @@ import Pellbrook
 // sub-answer in a box tinted by the user's mark with the two mark buttons;
 // under the last card the submit button. Behaviour lives in `model`.
 // Keyboard: Tab and Shift+Tab leave a field (Enter starts a new line); Esc
-// goes on to the screen, which hands the arrow keys back to the pager.
+// goes on to the screen, which hands the arrow keys back to the pager. A
+// field that takes the focus is scrolled into view in `scroller`.
 Column {
     id: root
     property EssayQuestionWidgetModel model
+    // The page's scrolling view, if any.
+    property Flickable scroller
     readonly property real fontMultiple: model ? model.fontMultiple : 1.0
-    spacing: 12
+    spacing: Theme.spacingMedium
+
+    function reveal(item) {
+        if (root.scroller) root.scroller.contentY = Scrolling.contentYToShow(root.scroller, item, Theme.spacingLarge)
+    }
 
     Repeater {
         model: root.model
-        delegate: Rectangle {
+        delegate: AppCard {
             id: card
             required property int index
             required property string heading
@@ -26,50 +32,39 @@ Column {
             required property bool showAnswerBox
             required property string mark
             required property bool canMark
-            required property color boxBackground
-            required property color boxBorder
-            required property color boxAccent
 
             objectName: "essay-card-" + index
             width: root.width
-            height: cardColumn.height + 32
-            radius: 12
-            color: Theme.cardColor
-            border.width: 1
-            border.color: Theme.outlineVariant
 
             // The working answer changed elsewhere: the field follows, unless it
             // already shows it (the field's own typing) or is composing.
             onAnswerChanged: root.model.pushText(field, answer)
 
             Column {
-                id: cardColumn
-                x: 16
-                y: 16
-                width: parent.width - 32
-                spacing: 12
+                width: card.availableWidth
+                spacing: Theme.spacingMedium
 
                 Row {
-                    spacing: 6
+                    spacing: Theme.spacingSmall
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "help_outline"
                         size: 20 * root.fontMultiple
-                        color: root.model.accentColor
+                        color: Theme.accent
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: card.heading
                         font.pixelSize: 16 * root.fontMultiple
                         font.bold: true
-                        color: root.model.accentColor
+                        color: Theme.accent
                     }
                 }
 
                 QuestionHtml {
                     width: parent.width
                     html: card.html
-                    styles: root.model.subQuestionStyles
+                    styles: Object.assign({}, root.model.subQuestionStyles, { strong: "color: " + Theme.failure })
                     textColor: Theme.onSurface
                 }
 
@@ -79,15 +74,14 @@ Column {
                     visible: root.model.showFields
                     width: parent.width
                     height: Math.min(Math.max(field.implicitHeight, field.linesHigh(4)), field.linesHigh(6))
-                    radius: 8
-                    color: Theme.surfaceContainerHighest
-                    border.width: field.activeFocus ? 1.5 : 1
-                    border.color: field.activeFocus ? root.model.accentColor : Theme.outline
+                    radius: Theme.radiusMedium
+                    color: Theme.surfaceContainerLow
+                    border.width: field.activeFocus ? 2 : 1
+                    border.color: field.activeFocus ? Theme.focusRing : Theme.outline
 
                     ScrollView {
-                        id: fieldScroll
                         anchors.fill: parent
-                        anchors.margins: 1
+                        anchors.margins: 2
                         clip: true
                         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
@@ -95,25 +89,27 @@ Column {
                             id: field
                             objectName: "essay-field-" + card.index
                             function linesHigh(lines) {
-                                return lines * fieldMetrics.lineSpacing + topPadding + bottomPadding + 2
+                                return lines * fieldMetrics.lineSpacing + topPadding + bottomPadding + 4
                             }
                             textFormat: TextEdit.PlainText
                             wrapMode: TextEdit.Wrap
                             placeholderText: "请输入你的答案..."
                             placeholderTextColor: Theme.onSurfaceVariant
                             color: Theme.onSurface
-                            selectionColor: root.model.accentColor
+                            selectionColor: Theme.accent
+                            selectedTextColor: Theme.onAccent
                             font.pixelSize: 14 * root.fontMultiple
-                            leftPadding: 12
-                            rightPadding: 12
-                            topPadding: 10
-                            bottomPadding: 10
+                            leftPadding: Theme.spacingMedium
+                            rightPadding: Theme.spacingMedium
+                            topPadding: Theme.spacingMedium
+                            bottomPadding: Theme.spacingMedium
                             background: null
                             Accessible.name: card.heading
                             FontMetrics { id: fieldMetrics; font: field.font }
 
                             Component.onCompleted: root.model.pushText(field, card.answer)
                             onTextChanged: root.model.updateAnswer(card.index, text)
+                            onActiveFocusChanged: if (activeFocus) root.reveal(fieldFrame)
                             Keys.onTabPressed: (event) => field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                             Keys.onBacktabPressed: (event) => field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         }
@@ -122,35 +118,44 @@ Column {
 
                 // Submitted or recited: the sub-answer, tinted by its mark.
                 Rectangle {
+                    id: answerBox
                     objectName: "essay-answer-box-" + card.index
+                    readonly property color tint: card.mark === "right" ? Theme.successContainer
+                                                  : card.mark === "wrong" ? Theme.failureContainer
+                                                  : Theme.surfaceContainerHigh
+                    readonly property color edge: card.mark === "right" ? Theme.success
+                                                  : card.mark === "wrong" ? Theme.failure : Theme.outline
+                    readonly property color ink: card.mark === "right" ? Theme.onSuccessContainer
+                                                 : card.mark === "wrong" ? Theme.onFailureContainer
+                                                 : Theme.onSurfaceVariant
                     visible: card.showAnswerBox
                     width: parent.width
-                    height: boxColumn.height + 24
-                    radius: 8
-                    color: card.boxBackground
+                    height: boxColumn.height + 2 * Theme.spacingMedium
+                    radius: Theme.radiusMedium
+                    color: tint
                     border.width: 1
-                    border.color: card.boxBorder
+                    border.color: edge
 
                     Column {
                         id: boxColumn
-                        x: 12
-                        y: 12
-                        width: parent.width - 24
-                        spacing: 6
+                        x: Theme.spacingMedium
+                        y: Theme.spacingMedium
+                        width: parent.width - 2 * Theme.spacingMedium
+                        spacing: Theme.spacingTiny
                         Row {
-                            spacing: 4
+                            spacing: Theme.spacingTiny
                             Icon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "person"
                                 size: 18 * root.fontMultiple
-                                color: card.boxAccent
+                                color: answerBox.ink
                             }
                             Label {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "你的答案："
                                 font.pixelSize: 14 * root.fontMultiple
                                 font.bold: true
-                                color: card.boxAccent
+                                color: answerBox.ink
                             }
                         }
                         Label {
@@ -165,21 +170,29 @@ Column {
                     }
                 }
 
+                // Filled in the mark's colour with its pale tone as text: legible in every theme.
                 Row {
+                    id: markRow
                     visible: card.canMark
-                    spacing: 12
-                    MarkButton {
+                    spacing: Theme.spacingMedium
+                    FilledButton {
                         objectName: "essay-mark-right-" + card.index
                         text: "标记为正确"
                         iconName: "check"
-                        fillColor: root.model.markRightColor
+                        focusPolicy: Qt.TabFocus
+                        fillColor: Theme.onSuccessContainer
+                        textColor: Theme.successContainer
+                        onActiveFocusChanged: if (activeFocus) root.reveal(markRow)
                         onClicked: root.model.markAnswer(card.index, true)
                     }
-                    MarkButton {
+                    FilledButton {
                         objectName: "essay-mark-wrong-" + card.index
                         text: "标记为错误"
                         iconName: "close"
-                        fillColor: root.model.markWrongColor
+                        focusPolicy: Qt.TabFocus
+                        fillColor: Theme.onFailureContainer
+                        textColor: Theme.failureContainer
+                        onActiveFocusChanged: if (activeFocus) root.reveal(markRow)
                         onClicked: root.model.markAnswer(card.index, false)
                     }
                 }
@@ -188,6 +201,7 @@ Column {
     }
 
     FilledButton {
+        id: submitButton
         objectName: "essay-submit-button"
         visible: root.model.showFields
         width: root.width
@@ -195,36 +209,8 @@ Column {
         text: "提交答案"
         font.pixelSize: 16
         enabled: root.model.canSubmit
-        fillColor: root.model.accentColor
         focusPolicy: Qt.TabFocus
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        FocusRing {}
+        onActiveFocusChanged: if (activeFocus) root.reveal(submitButton)
         onClicked: root.model.submitAnswers()
-    }
-
-    // A mark button: an icon and a label on white over the mark's colour.
-    component MarkButton: FilledButton {
-        id: markButton
-        property string iconName
-        focusPolicy: Qt.TabFocus
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        FocusRing {}
-        contentItem: Row {
-            spacing: 4
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: markButton.iconName
-                size: 18
-                color: markButton.textColor
-            }
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                text: markButton.text
-                font: markButton.font
-                color: markButton.textColor
-            }
-        }
     }
 }

@@ -275,6 +275,7 @@ Item {
                 visible: page.isEssay
                 width: parent.width
                 model: page.essay
+                scroller: scroller
             }
 
             // The result panel.

@@ -48,25 +48,6 @@ Split split(const QString& text) {
   return out;
 }
 
-// Material shades of the summary boxes.
-constexpr QRgb kOrange = 0xFFFF9800;
-constexpr QRgb kBlue = 0xFF2196F3;
-constexpr QRgb kGreen = 0xFF4CAF50;
-// Lighter ones that stay legible on the night theme's dark cards.
-constexpr QRgb kOrangeLight = 0xFFFFB74D;
-constexpr QRgb kBlueLight = 0xFF64B5F6;
-constexpr QRgb kGreenLight = 0xFF81C784;
-// Darker ones for text on the light theme's 10 % tints.
-constexpr QRgb kOrangeDark = 0xFFE65100;
-constexpr QRgb kBlueDark = 0xFF1565C0;
-constexpr QRgb kGreenDark = 0xFF2E7D32;
-
-QColor withAlpha(QRgb rgb, double opacity) {
-  QColor c(rgb);
-  c.setAlphaF(opacity);
-  return c;
-}
-
 }  // namespace
 
 std::vector<ReferenceAnswerSection> parseReferenceAnswerSections(const QString& text) {
@@ -117,25 +98,6 @@ EssaySummary completionSummary(int subQuestionCount, const QList<SubQuestionAnsw
   return {Tone::Incomplete, QStringLiteral("pending"), QStringLiteral("主观题尚未填写完整")};
 }
 
-TintLook summaryLook(EssaySummary::Tone tone, bool dark) {
-  QRgb base = kOrange;
-  QRgb text = dark ? kOrangeLight : kOrangeDark;
-  switch (tone) {
-    case EssaySummary::Tone::Request:
-    case EssaySummary::Tone::Incomplete:
-      break;
-    case EssaySummary::Tone::Pending:
-      base = kBlue;
-      text = dark ? kBlueLight : kBlueDark;
-      break;
-    case EssaySummary::Tone::Right:
-      base = kGreen;
-      text = dark ? kGreenLight : kGreenDark;
-      break;
-  }
-  return {withAlpha(base, dark ? 0.16 : 0.1), QColor(dark ? text : base), QColor(text)};
-}
-
 // --- the card's model ------------------------------------------------------------------------
 
 EssayAnswerWidgetModel::EssayAnswerWidgetModel(QObject* parent) : QObject(parent) { updateSummary(); }
@@ -169,17 +131,18 @@ void EssayAnswerWidgetModel::setFontMultiple(qreal multiple) {
   emit looksChanged();
 }
 
-void EssayAnswerWidgetModel::setDarkTheme(bool dark) {
-  if (dark == dark_) return;
-  dark_ = dark;
-  emit looksChanged();
-  emit summaryChanged();
-}
-
-void EssayAnswerWidgetModel::setAccentColor(const QColor& color) {
-  if (color == accent_) return;
-  accent_ = color;
-  emit looksChanged();
+QString EssayAnswerWidgetModel::summaryTone() const {
+  switch (summary_.tone) {
+    case EssaySummary::Tone::Request:
+      return QStringLiteral("request");
+    case EssaySummary::Tone::Pending:
+      return QStringLiteral("pending");
+    case EssaySummary::Tone::Right:
+      return QStringLiteral("right");
+    case EssaySummary::Tone::Incomplete:
+      break;
+  }
+  return QStringLiteral("incomplete");
 }
 
 void EssayAnswerWidgetModel::updateSummary() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -48,16 +47,6 @@ EssaySummary selfMarkingSummary(int subQuestionCount, const QList<SubQuestionAns
 // In a daily set: whether every sub-question was answered.
 EssaySummary completionSummary(int subQuestionCount, const QList<SubQuestionAnswer>& answers);
 
-// A box tinted with the colour of what it says: a 10 % background of it, a
-// border and text accent in it.
-struct TintLook {
-  QColor background;
-  QColor border;
-  QColor accent;
-  bool operator==(const TintLook&) const = default;
-};
-TintLook summaryLook(EssaySummary::Tone tone, bool dark);
-
 // The reference-answer card of one question: the sections to show and the summary.
 class EssayAnswerWidgetModel : public QObject {
   Q_OBJECT
@@ -71,15 +60,12 @@ class EssayAnswerWidgetModel : public QObject {
   Q_PROPERTY(QVariantList sections READ sections NOTIFY contentChanged)
   Q_PROPERTY(QVariantMap styles READ styles NOTIFY looksChanged)
   Q_PROPERTY(qreal fontMultiple READ fontMultiple NOTIFY looksChanged)
-  // Section titles; the heading's light bulb.
-  Q_PROPERTY(QColor accentColor READ accentColor NOTIFY looksChanged)
-  Q_PROPERTY(QColor bulbColor READ bulbColor NOTIFY looksChanged)
   Q_PROPERTY(QString summaryText READ summaryText NOTIFY summaryChanged)
   Q_PROPERTY(QString summaryIcon READ summaryIcon NOTIFY summaryChanged)
   Q_PROPERTY(bool summaryBold READ summaryBold NOTIFY summaryChanged)
-  Q_PROPERTY(QColor summaryBackground READ summaryBackground NOTIFY summaryChanged)
-  Q_PROPERTY(QColor summaryBorder READ summaryBorder NOTIFY summaryChanged)
-  Q_PROPERTY(QColor summaryAccent READ summaryAccent NOTIFY summaryChanged)
+  // What the box's colour says: "request" and "incomplete" (a warning),
+  // "pending" (under way), "right" (all right, or complete).
+  Q_PROPERTY(QString summaryTone READ summaryTone NOTIFY summaryChanged)
 
  public:
   explicit EssayAnswerWidgetModel(QObject* parent = nullptr);
@@ -91,8 +77,6 @@ class EssayAnswerWidgetModel : public QObject {
   // true: the self-marking summary; false (daily sets): the completion summary.
   void setSelfMarking(bool on);
   void setFontMultiple(qreal multiple);
-  void setDarkTheme(bool dark);
-  void setAccentColor(const QColor& color);
 
   bool splitIntoSections() const { return sections_.size() >= 2; }
   QString wholeHtml() const { return referenceAnswer_; }
@@ -100,15 +84,11 @@ class EssayAnswerWidgetModel : public QObject {
   QVariantList sections() const;
   QVariantMap styles() const;
   qreal fontMultiple() const { return fontMultiple_; }
-  QColor accentColor() const { return accent_; }
-  QColor bulbColor() const { return summaryLook(EssaySummary::Tone::Request, dark_).accent; }
   const EssaySummary& summary() const { return summary_; }
   QString summaryText() const { return summary_.text; }
   QString summaryIcon() const { return summary_.icon; }
   bool summaryBold() const { return summary_.bold; }
-  QColor summaryBackground() const { return summaryLook(summary_.tone, dark_).background; }
-  QColor summaryBorder() const { return summaryLook(summary_.tone, dark_).border; }
-  QColor summaryAccent() const { return summaryLook(summary_.tone, dark_).accent; }
+  QString summaryTone() const;
 
  signals:
   void contentChanged();
@@ -126,8 +106,6 @@ class EssayAnswerWidgetModel : public QObject {
   QList<SubQuestionAnswer> answers_;
   bool selfMarking_ = true;
   qreal fontMultiple_ = 1.0;
-  bool dark_ = false;
-  QColor accent_;
   EssaySummary summary_;
 };
 

@@ -7,23 +7,6 @@
 #include "ui/pages/pellbrook/question_page.h"
 
 namespace pellbrook {
-namespace {
-
-QColor tint(QRgb rgb, double opacity) {
-  QColor c(rgb);
-  c.setAlphaF(opacity);
-  return c;
-}
-
-constexpr QRgb kGreen = 0xFF4CAF50;
-constexpr QRgb kRed = 0xFFF44336;
-constexpr QRgb kGrey = 0xFF9E9E9E;
-constexpr QRgb kGrey700 = 0xFF616161;
-// Button fills that carry white text legibly.
-constexpr QRgb kGreen800 = 0xFF2E7D32;
-constexpr QRgb kRed700 = 0xFFD32F2F;
-
-}  // namespace
 
 EssayQuestionWidgetModel::EssayQuestionWidgetModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -32,9 +15,7 @@ int EssayQuestionWidgetModel::rowCount(const QModelIndex& parent) const { return
 QHash<int, QByteArray> EssayQuestionWidgetModel::roleNames() const {
   return {{HeadingRole, "heading"},     {HtmlRole, "html"},
           {AnswerRole, "answer"},       {ShowAnswerBoxRole, "showAnswerBox"},
-          {MarkRole, "mark"},           {CanMarkRole, "canMark"},
-          {BoxBackgroundRole, "boxBackground"}, {BoxBorderRole, "boxBorder"},
-          {BoxAccentRole, "boxAccent"}};
+          {MarkRole, "mark"},           {CanMarkRole, "canMark"}};
 }
 
 QVariant EssayQuestionWidgetModel::data(const QModelIndex& index, int role) const {
@@ -56,12 +37,6 @@ QVariant EssayQuestionWidgetModel::data(const QModelIndex& index, int role) cons
     }
     case CanMarkRole:
       return showAnswerBox(i) && settings_.allowSelfMarking && !answerAt(i).isCorrect;
-    case BoxBackgroundRole:
-      return boxLook(i).background;
-    case BoxBorderRole:
-      return boxLook(i).border;
-    case BoxAccentRole:
-      return boxLook(i).accent;
     default:
       return {};
   }
@@ -85,20 +60,6 @@ bool EssayQuestionWidgetModel::showAnswerBox(int i) const {
   return (settings_.isAnswered || settings_.isReciteMode) && !answerAt(i).answer.trimmed().isEmpty();
 }
 
-TintLook EssayQuestionWidgetModel::boxLook(int i) const {
-  const auto mark = answerAt(i).isCorrect;
-  if (mark && *mark) {
-    return dark_ ? TintLook{QColor(0xFF1F3D1F), QColor(0xFF4A8B4A), QColor(0xFF81C784)}
-                 : TintLook{tint(kGreen, 0.1), QColor(kGreen), QColor(kGreen800)};
-  }
-  if (mark) {
-    return dark_ ? TintLook{QColor(0xFF3D1F1F), QColor(0xFF8B3A3A), QColor(0xFFEF9A9A)}
-                 : TintLook{tint(kRed, 0.1), QColor(kRed), QColor(kRed700)};
-  }
-  return dark_ ? TintLook{QColor(0xFF2A2A2A), QColor(kGrey700), QColor(0xFFBDBDBD)}
-               : TintLook{tint(kGrey, 0.1), QColor(kGrey), QColor(kGrey700)};
-}
-
 bool EssayQuestionWidgetModel::canSubmit() const {
   for (int i = 0; i < count(); ++i) {
     if (answerAt(i).answer.trimmed().isEmpty()) return false;
@@ -107,15 +68,10 @@ bool EssayQuestionWidgetModel::canSubmit() const {
 }
 
 QVariantMap EssayQuestionWidgetModel::subQuestionStyles() const {
-  const QString strong = dark_ ? QStringLiteral("#EF9A9A") : QStringLiteral("#D32F2F");
   return {{QStringLiteral("body"), QStringLiteral("margin: 0; padding: 0; font-size: ") + cssPixels(15 * fontMultiple_) +
                                        QStringLiteral("; line-height: 1.7")},
-          {QStringLiteral("p"), QStringLiteral("margin: 0; margin-bottom: 8px")},
-          {QStringLiteral("strong"), QStringLiteral("color: ") + strong}};
+          {QStringLiteral("p"), QStringLiteral("margin: 0; margin-bottom: 8px")}};
 }
-
-QColor EssayQuestionWidgetModel::markRightColor() const { return QColor(kGreen800); }
-QColor EssayQuestionWidgetModel::markWrongColor() const { return dark_ ? QColor(0xFF8B3A3A) : QColor(kRed700); }
 
 void EssayQuestionWidgetModel::setSettings(Settings settings) {
   const bool formBefore = showFields();
@@ -158,19 +114,6 @@ void EssayQuestionWidgetModel::emitRowsChanged(const QList<SubQuestionAnswer>& b
 void EssayQuestionWidgetModel::setFontMultiple(qreal multiple) {
   if (qFuzzyCompare(multiple, fontMultiple_)) return;
   fontMultiple_ = multiple;
-  emit looksChanged();
-}
-
-void EssayQuestionWidgetModel::setDarkTheme(bool dark) {
-  if (dark == dark_) return;
-  dark_ = dark;
-  emit looksChanged();
-  if (count() > 0) emit dataChanged(index(0), index(count() - 1), {BoxBackgroundRole, BoxBorderRole, BoxAccentRole});
-}
-
-void EssayQuestionWidgetModel::setAccentColor(const QColor& color) {
-  if (color == accent_) return;
-  accent_ = color;
   emit looksChanged();
 }
 

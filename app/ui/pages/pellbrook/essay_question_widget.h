@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QColor>
 #include <QList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -30,10 +29,6 @@ class EssayQuestionWidgetModel : public QAbstractListModel {
   Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY formChanged)
   Q_PROPERTY(qreal fontMultiple READ fontMultiple NOTIFY looksChanged)
   Q_PROPERTY(QVariantMap subQuestionStyles READ subQuestionStyles NOTIFY looksChanged)
-  // Headings and the focused field's outline.
-  Q_PROPERTY(QColor accentColor READ accentColor NOTIFY looksChanged)
-  Q_PROPERTY(QColor markRightColor READ markRightColor NOTIFY looksChanged)
-  Q_PROPERTY(QColor markWrongColor READ markWrongColor NOTIFY looksChanged)
 
  public:
   enum Role {
@@ -43,9 +38,6 @@ class EssayQuestionWidgetModel : public QAbstractListModel {
     ShowAnswerBoxRole,               // submitted or recited, with text
     MarkRole,                        // "right", "wrong" or "none"
     CanMarkRole,                     // the mark buttons are offered
-    BoxBackgroundRole,
-    BoxBorderRole,
-    BoxAccentRole,
   };
 
   struct Settings {
@@ -65,8 +57,6 @@ class EssayQuestionWidgetModel : public QAbstractListModel {
   // sub-answer changed are told.
   void setSettings(Settings settings);
   void setFontMultiple(qreal multiple);
-  void setDarkTheme(bool dark);
-  void setAccentColor(const QColor& color);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -77,10 +67,8 @@ class EssayQuestionWidgetModel : public QAbstractListModel {
   // Every sub-question has a non-blank answer (true without sub-questions).
   bool canSubmit() const;
   qreal fontMultiple() const { return fontMultiple_; }
+  // Without a colour for `strong` text: the view adds the theme's.
   QVariantMap subQuestionStyles() const;
-  QColor accentColor() const { return accent_; }
-  QColor markRightColor() const;
-  QColor markWrongColor() const;
   const QList<SubQuestionAnswer>& answers() const { return answers_; }
   // The working sub-answer of position i: the first with that index, else an empty one.
   SubQuestionAnswer answerAt(int i) const;
@@ -109,15 +97,12 @@ class EssayQuestionWidgetModel : public QAbstractListModel {
   SubQuestionAnswer emptyAnswerFor(int i) const;
   // answers_ with `a` in place of the first element of index i (appended when there is none).
   void putAnswer(int i, const SubQuestionAnswer& a);
-  TintLook boxLook(int i) const;
   bool showAnswerBox(int i) const;
   void emitRowsChanged(const QList<SubQuestionAnswer>& before, bool allRows);
 
   Settings settings_;
   QList<SubQuestionAnswer> answers_;
   qreal fontMultiple_ = 1.0;
-  bool dark_ = false;
-  QColor accent_;
 };
 
 }  // namespace pellbrook

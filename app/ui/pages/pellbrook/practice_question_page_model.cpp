@@ -15,14 +15,6 @@ PracticeQuestionPageModel::PracticeQuestionPageModel(QObject* parent) : QObject(
   connect(&essay_, &EssayQuestionWidgetModel::answersChanged, this, &PracticeQuestionPageModel::onEssayAnswersChanged);
   connect(&essay_, &EssayQuestionWidgetModel::submitRequested, this,
           &PracticeQuestionPageModel::onEssaySubmitRequested);
-  applyEssayLooks();
-}
-
-void PracticeQuestionPageModel::applyEssayLooks() {
-  essay_.setDarkTheme(darkTheme_);
-  reference_.setDarkTheme(darkTheme_);
-  essay_.setAccentColor(pageAccent(darkTheme_, primaryColor_));
-  reference_.setAccentColor(pageAccent(darkTheme_, primaryColor_));
 }
 
 void PracticeQuestionPageModel::setQuestions(PracticeQuestionListModel* questions) {
@@ -146,14 +138,12 @@ void PracticeQuestionPageModel::setFontMultiple(qreal multiple) {
 void PracticeQuestionPageModel::setDarkTheme(bool dark) {
   if (dark == darkTheme_) return;
   darkTheme_ = dark;
-  applyEssayLooks();
   emit changed();
 }
 
 void PracticeQuestionPageModel::setPrimaryColor(const QColor& color) {
   if (color == primaryColor_) return;
   primaryColor_ = color;
-  applyEssayLooks();
   emit changed();
 }
 

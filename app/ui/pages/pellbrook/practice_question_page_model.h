@@ -142,7 +142,6 @@ class PracticeQuestionPageModel : public QObject {
   void refreshEssay();
   void onEssayAnswersChanged(const QList<SubQuestionAnswer>& answers);
   void onEssaySubmitRequested();
-  void applyEssayLooks();
   bool answered() const { return vm_.isAnswered; }
   // A new answer is being put together from picks.
   bool composing() const { return !picked_.isEmpty(); }

@@ -84,8 +84,6 @@ bool isOptionChosen(const std::optional<AnswerResultRecord>& record, const QStri
   return record && !key.isEmpty() && record->myanswer.contains(key);
 }
 
-QColor pageAccent(bool dark, const QColor& primary) { return dark ? QColor(kBlue400) : primary; }
-
 OptionLook optionLook(bool answered, bool isRight, bool chosen, bool dark, const QColor& primary) {
   if (answered && isRight) {
     return dark ? OptionLook{QColor(0xFF1F3D1F), QColor(0xFF4A8B4A), Qt::white, true}
@@ -96,10 +94,11 @@ OptionLook optionLook(bool answered, bool isRight, bool chosen, bool dark, const
                 : OptionLook{withOpacity(QColor(kRed), 0.1), QColor(kRed), Qt::white, true};
   }
   // Picks wait for "确认答案" on questions with several right keys, so they
-  // must stand out from the plain options.
+  // must stand out from the plain options. The night theme's primary colour
+  // is black, so the dark look has a blue of its own.
   if (!answered && chosen) {
-    const QColor accent = pageAccent(dark, primary);
-    return OptionLook{withOpacity(accent, dark ? 0.2 : 0.1), accent, Qt::white, true};
+    return dark ? OptionLook{withOpacity(QColor(kBlue400), 0.2), QColor(kBlue400), Qt::white, true}
+                : OptionLook{withOpacity(primary, 0.1), primary, Qt::white, true};
   }
   return dark ? OptionLook{QColor(0xFF1E1E1E), QColor(kGrey700), QColor(kGrey300), false}
               : OptionLook{QColor(Qt::white), QColor(kGrey300), QColor(kNearBlack), false};

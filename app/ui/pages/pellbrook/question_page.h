@@ -32,11 +32,6 @@ QString decodeDisplayHtml(const QString& text);
 // An option counts as chosen when the recorded answer holds its key.
 bool isOptionChosen(const std::optional<AnswerResultRecord>& record, const QString& key);
 
-// The colour that marks things on a page (chosen options, headings, a
-// focused field): the theme's primary colour, or a blue of its own on the
-// night theme, whose primary colour is black.
-QColor pageAccent(bool dark, const QColor& primary);
-
 // The colours of one option row.
 struct OptionLook {
   QColor background;

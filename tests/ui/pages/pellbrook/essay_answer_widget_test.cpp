@@ -165,24 +165,25 @@ TEST(EssayAnswerWidgetModel, WholeBlockBelowTwoSectionsTitledSectionsAbove) {
   EXPECT_EQ(sections[1].toMap().value("title").toString(), QStringLiteral("问题 2 参考答案："));
 }
 
-TEST(EssayAnswerWidgetModel, TheSummaryFollowsAnswersModeAndTheme) {
+TEST(EssayAnswerWidgetModel, TheSummaryFollowsAnswersAndMode) {
   EssayAnswerWidgetModel model;
   QSignalSpy summary(&model, &EssayAnswerWidgetModel::summaryChanged);
   model.setContent(3, QStringLiteral("【问题1】甲"));
   model.setAnswers(marks({true, std::nullopt, false}));
   EXPECT_EQ(model.summaryText(), QStringLiteral("已标记 2/3 个问题，请继续标记剩余问题"));
-  EXPECT_EQ(model.summaryBorder(), QColor(0xFF2196F3)) << "blue while marking";
+  EXPECT_EQ(model.summaryTone(), QStringLiteral("pending"));
 
   model.setSelfMarking(false);
   EXPECT_EQ(model.summaryText(), QStringLiteral("主观题已提交，按完成度计入每日打卡"));
-  EXPECT_EQ(model.summaryBorder(), QColor(0xFF4CAF50));
+  EXPECT_EQ(model.summaryTone(), QStringLiteral("right"));
 
   const int before = summary.size();
   model.setAnswers(marks({true, std::nullopt, false}));
   EXPECT_EQ(summary.size(), before) << "the same answers change nothing";
-  model.setDarkTheme(true);
-  EXPECT_EQ(summary.size(), before + 1);
-  EXPECT_NE(model.summaryAccent(), QColor(0xFF4CAF50)) << "a lighter green on the night theme";
+  model.setAnswers(marks({true, std::nullopt, std::nullopt}));
+  EXPECT_EQ(model.summaryText(), QStringLiteral("主观题已提交，按完成度计入每日打卡")) << "complete, marked or not";
+  model.setAnswers({});
+  EXPECT_EQ(model.summaryTone(), QStringLiteral("incomplete"));
 }
 
 TEST(EssayAnswerWidgetModel, StylesScaleWithTheFontMultiple) {

@@ -112,7 +112,7 @@ TEST_F(EssayInputTest, MarksAreOfferedOncePerAnsweredSubAnswer) {
   EXPECT_FALSE(model.showFields());
   EXPECT_EQ(column("showAnswerBox"), (QStringList{"true", "false", "false"})) << "blank and missing answers show no box";
   EXPECT_EQ(column("canMark"), (QStringList{"true", "false", "false"}));
-  EXPECT_EQ(role(0, "boxBorder").value<QColor>(), QColor(0xFF9E9E9E)) << "grey before a mark";
+  EXPECT_EQ(column("mark"), (QStringList{"none", "none", "none"}));
 
   model.markAnswer(2, true);  // nothing typed: nothing to mark
   EXPECT_EQ(reported.size(), 0);
@@ -120,12 +120,8 @@ TEST_F(EssayInputTest, MarksAreOfferedOncePerAnsweredSubAnswer) {
   model.markAnswer(0, false);
   EXPECT_EQ(column("mark"), (QStringList{"wrong", "none", "none"}));
   EXPECT_EQ(column("canMark"), (QStringList{"false", "false", "false"})) << "a mark cannot be changed here";
-  EXPECT_EQ(role(0, "boxBorder").value<QColor>(), QColor(0xFFF44336));
   ASSERT_EQ(reported.size(), 1);
   EXPECT_EQ(reported.back().at(0).value<QList<SubQuestionAnswer>>()[0].isCorrect, std::optional<bool>(false));
-
-  model.setDarkTheme(true);
-  EXPECT_EQ(role(0, "boxBackground").value<QColor>(), QColor(0xFF3D1F1F));
 }
 
 TEST_F(EssayInputTest, ReciteModeShowsWhatWasTypedForMarkingButNoFields) {
