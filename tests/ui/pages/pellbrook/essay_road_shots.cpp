@@ -15,7 +15,6 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -27,17 +26,18 @@
 #include <iostream>
 
 #include "app_bootstrap/app_bootstrap.h"
-#include "core/platform/qml_engine_setup.h"
 #include "data/api/api_client.h"
 #include "data/models/sub_question.h"
 #include "data/services/database/user_database_bootstrap.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
 #include "dev_server.h"
+#include "support/practice_screen_window.h"
 #include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
 #include "support/shot_tools.h"
 #include "support/wait.h"
+#include "ui/page_model/page_scope.h"
 #include "ui/pages/pellbrook/pellbrook_page_model.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
 #include "ui/theme/app_theme.h"
@@ -54,31 +54,6 @@ struct Failure : std::runtime_error {
 
 void require(bool ok, const std::string& what) {
   if (!ok) throw Failure(what);
-}
-
-// The practice screen of the router's visible entry in a window of its own.
-QQuickWindow* openScreen(QQmlApplicationEngine& engine, AppRouter* router, int width, int height) {
-  configureQmlEngine(engine);
-  engine.rootContext()->setContextProperty(QStringLiteral("shotRouter"), router);
-  engine.rootContext()->setContextProperty(QStringLiteral("shotEntry"), router->visibleEntryInfo());
-  engine.loadData(QStringLiteral(R"(
-    import QtQuick
-    import QtQuick.Window
-    import Pellbrook
-    Window {
-      width: %1; height: %2; visible: true
-      color: Theme.pageBackground
-      PellbrookPage {
-        anchors.fill: parent
-        arguments: shotEntry.arguments
-        router: shotRouter
-        entryId: shotEntry.id
-      }
-    })")
-                      .arg(width)
-                      .arg(height)
-                      .toUtf8());
-  return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
 }
 
 class Driver {
@@ -219,6 +194,7 @@ int main(int argc, char** argv) {
                                                    UserDatabaseBootstrap::prepareSchema));
   AppBootstrap bootstrap(prefs, eventLoopFrameScheduler(), test::practiceServiceOverrides(&client, questionDb, userDb));
   AppRouter* router = bootstrap.router();
+  PageScope scope(bootstrap.sharedContainer(), router);
 
   const auto idsOf = [&](const char* sql) {
     QStringList ids;
@@ -240,7 +216,7 @@ int main(int argc, char** argv) {
     router->go(QStringLiteral("/practice_session"),
                QVariantMap{{"subjectId", "sub-rs"}, {"title", "案例分析"}, {"questionIds", QStringList{cases[0], choices[0]}}});
     QQmlApplicationEngine engine;
-    QQuickWindow* window = openScreen(engine, router, 900, 600);
+    QQuickWindow* window = test::openPracticeScreen(engine, scope, router, 900, 600);
     require(window != nullptr, "no practice window");
     auto* vm = window->findChild<PellbrookPageModel*>();
     require(vm && test::waitUntil([&] { return vm->bodyState() == QLatin1String("ready"); }), "the set did not load");
@@ -325,7 +301,7 @@ int main(int argc, char** argv) {
                            {"dailyPracticeId", "daily-essay-shots"},
                            {"dayKey", "2026-01-05"}});
     QQmlApplicationEngine dailyEngine;
-    QQuickWindow* dailyWindow = openScreen(dailyEngine, router, 900, 600);
+    QQuickWindow* dailyWindow = test::openPracticeScreen(dailyEngine, scope, router, 900, 600);
     require(dailyWindow != nullptr, "no daily window");
     auto* daily = dailyWindow->findChild<PellbrookPageModel*>();
     require(daily && test::waitUntil([&] { return daily->bodyState() == QLatin1String("ready"); }), "no daily set");

@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -25,11 +24,11 @@
 #include <iostream>
 
 #include "app_bootstrap/app_bootstrap.h"
-#include "core/platform/qml_engine_setup.h"
 #include "data/services/database/user_database_bootstrap.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
 #include "support/data_folder_fixture.h"
+#include "support/practice_screen_window.h"
 #include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
 #include "support/wait.h"
@@ -89,27 +88,8 @@ int main(int argc, char** argv) {
 
   // The practice screen of the router's visible entry in a window of its own.
   PageScope scope(bootstrap.sharedContainer(), router);
-  const auto openScreen = [router, &scope](QQmlApplicationEngine& engine, int width, int height) -> QQuickWindow* {
-    configureQmlEngine(engine);
-    PageScope::install(engine.rootContext(), &scope);
-    engine.rootContext()->setContextProperty(QStringLiteral("shotRouter"), router);
-    engine.rootContext()->setContextProperty(QStringLiteral("shotEntry"), router->visibleEntryInfo());
-    engine.loadData(QStringLiteral(R"(
-      import QtQuick
-      import QtQuick.Window
-      import Pellbrook
-      Window {
-        width: %1; height: %2; visible: true
-        color: Theme.pageBackground
-        PellbrookPage {
-          anchors.fill: parent
-          arguments: shotEntry.arguments
-          router: shotRouter
-          entryId: shotEntry.id
-        }
-      }
-    )").arg(width).arg(height).toUtf8());
-    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  const auto openScreen = [router, &scope](QQmlApplicationEngine& engine, int width, int height) {
+    return test::openPracticeScreen(engine, scope, router, width, height);
   };
   QQmlApplicationEngine engine;
   auto* window = openScreen(engine, 900, 960);
