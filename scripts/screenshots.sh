@@ -85,7 +85,7 @@ shots() {
 shots app_tour_shots pages 1920x1080
 # Pages and widgets in their states.
 shots account_pages_shots account 1280x900
-shots practice_screen_shots practice_screen 1280x1000
+shots practice_screen_shots practice_screen 1920x1200
 shots practice_widget_shots practice_widgets 1280x1200
 shots question_update_shots question_update 1280x900
 shots update_dialog_shots update_dialog 1280x900

@@ -8,6 +8,18 @@
 #include "utils/guid.h"
 
 namespace pellbrook {
+namespace {
+
+void insertNote(SqliteConnection& c, const QString& id, const QString& questionId, const QString& content, qint64 now) {
+  c.execute(QStringLiteral("INSERT INTO note (id, questionid, content, createTime, updateTime) VALUES (?, ?, ?, ?, ?)"),
+            {id, questionId, content, now, now});
+}
+
+void rewriteNote(SqliteConnection& c, const SqlValue& id, const QString& content, qint64 now) {
+  c.execute(QStringLiteral("UPDATE note SET content = ?, updateTime = ? WHERE id = ?"), {content, now, id});
+}
+
+}  // namespace
 
 NoteServiceSqlite::NoteServiceSqlite(std::shared_ptr<SqliteDatabase> db, IdGenerator newId)
     : db_(std::move(db)), newId_(newId ? std::move(newId) : IdGenerator([] { return Guid::create().text(); })) {}
@@ -18,11 +30,7 @@ QCoro::Task<QString> NoteServiceSqlite::addNote(QString content, QString questio
   consolePrint(QStringLiteral("🔍 [NoteService] 添加草稿纸: questionid=%1, content长度=%2").arg(questionId).arg(content.size()));
   const QString id = newId_();
   const qint64 now = nowMillis();
-  auto inserting = db_->run([=](SqliteConnection& c) {
-    c.execute(QStringLiteral(
-                  "INSERT INTO note (id, questionid, content, createTime, updateTime) VALUES (?, ?, ?, ?, ?)"),
-              {id, questionId, content, now, now});
-  });
+  auto inserting = db_->run([=](SqliteConnection& c) { insertNote(c, id, questionId, content, now); });
   co_await inserting;
   consolePrint(QStringLiteral("✅ [NoteService] 草稿纸添加成功: id=") + id);
   co_return id;
@@ -30,10 +38,29 @@ QCoro::Task<QString> NoteServiceSqlite::addNote(QString content, QString questio
 
 QCoro::Task<> NoteServiceSqlite::updateNote(QString content, QString id) {
   const qint64 now = nowMillis();
-  auto updating = db_->run([=](SqliteConnection& c) {
-    c.execute(QStringLiteral("UPDATE note SET content = ?, updateTime = ? WHERE id = ?"), {content, now, id});
-  });
+  auto updating = db_->run([=](SqliteConnection& c) { rewriteNote(c, id, content, now); });
   co_await updating;
+}
+
+QCoro::Task<bool> NoteServiceSqlite::saveQuestionDraft(QString content, QString questionId) {
+  const QString newId = newId_();
+  const qint64 now = nowMillis();
+  auto saving = db_->transaction([=](SqliteConnection& c) {
+    const SqlRows rows = c.query(
+        QStringLiteral("SELECT id FROM note WHERE questionid = ? ORDER BY updateTime DESC LIMIT 1"), {questionId});
+    if (!rows.empty()) {
+      rewriteNote(c, rows.front().value(0), content, now);
+      return false;
+    }
+    insertNote(c, newId, questionId, content, now);
+    return true;
+  });
+  const bool added = co_await saving;
+  if (added) {
+    consolePrint(QStringLiteral("🔍 [NoteService] 添加草稿纸: questionid=%1, content长度=%2").arg(questionId).arg(content.size()));
+    consolePrint(QStringLiteral("✅ [NoteService] 草稿纸添加成功: id=") + newId);
+  }
+  co_return added;
 }
 
 QCoro::Task<std::optional<Note>> NoteServiceSqlite::getNoteByQuestionId(QString questionId) {

@@ -25,6 +25,10 @@ class NoteServiceSqlite {
   // Returns the new note's id (a UUID v4).
   QCoro::Task<QString> addNote(QString content, QString questionId);
   QCoro::Task<> updateNote(QString content, QString id);
+  // Stores a question's drawing: its newest note takes the content, or a new
+  // note is added when it has none, in one transaction (two saves of one
+  // question never add two notes). True when a note was added.
+  QCoro::Task<bool> saveQuestionDraft(QString content, QString questionId);
   // The question's most recently changed note.
   QCoro::Task<std::optional<Note>> getNoteByQuestionId(QString questionId);
   // The newest note of each question that has one.

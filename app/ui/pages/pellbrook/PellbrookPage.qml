@@ -5,11 +5,11 @@ import QtQuick.Layouts
 import Pellbrook
 
 // The practice screen: app bar, forced-logout banner, progress line, the
-// question pager with the answer card over it, and the bottom bar with the
-// daily check-in footer. Behaviour lives in PellbrookPageModel.
+// question pager with the answer card and the draft paper over it, and the
+// bottom bar with the daily check-in footer. Behaviour lives in PellbrookPageModel.
 // Keyboard: the arrow keys page whenever no overlay is open (the pager takes
-// the focus back when one closes), Esc closes the open overlay, Tab reaches
-// every button, Enter and Space press the focused one.
+// the focus back when one closes), Esc closes the open overlay (the draft
+// paper first), Tab reaches every button, Enter and Space press the focused one.
 Item {
     id: page
     objectName: "pellbrookPage"
@@ -28,7 +28,13 @@ Item {
         // The screen's messages all report failures.
         onMessage: (text) => snack.show(text, undefined, true)
         // Whatever closed the answer card, the arrow keys page again.
-        onShowAnswerCardChanged: if (!showAnswerCard) page.focusPager()
+        onShowAnswerCardChanged: if (!showAnswerCard && !showDraftPaper) page.focusPager()
+        // The draft paper takes the keys while open; closed, they go back to what it covered.
+        onShowDraftPaperChanged: {
+            if (showDraftPaper) draftOverlay.takeFocus()
+            else if (showAnswerCard) answerCard.forceActiveFocus()
+            else page.focusPager()
+        }
     }
 
     function focusPager() {
@@ -113,6 +119,22 @@ Item {
             }
         }
 
+        BarIconButton {
+            objectName: "draftPaperButton"
+            iconName: "edit"
+            tipText: "草稿纸"
+            iconColor: bar.resolvedForeground
+            enabled: vm.bodyState === "ready"
+            onClicked: vm.toggleDraftPaper()
+            // Marked while the draft paper is open.
+            Rectangle {
+                z: -1
+                anchors { fill: parent; margins: 4 }
+                radius: height / 2
+                visible: vm.showDraftPaper
+                color: Theme.withAlpha(bar.resolvedForeground, 0.22)
+            }
+        }
         BarIconButton {
             objectName: "answerCardButton"
             iconName: "grid_view"
@@ -300,7 +322,7 @@ Item {
                 model: vm.questions
                 currentIndex: vm.currentIndex
                 swipeEnabled: vm.swipeEnabled
-                interactionLocked: vm.showAnswerCard
+                interactionLocked: vm.showAnswerCard || vm.showDraftPaper
                 onPageChanged: (index) => vm.pageSettled(index)
                 onNavigateRequest: (index) => vm.goToQuestion(index, true)
                 pageDelegate: questionPage
@@ -308,6 +330,7 @@ Item {
         }
 
         AnswerCardOverlay {
+            id: answerCard
             objectName: "answerCardOverlay"
             anchors.fill: parent
             visible: vm.bodyState === "ready" && vm.showAnswerCard
@@ -318,6 +341,15 @@ Item {
             rightCount: vm.rightCount
             onClose: vm.toggleAnswerCard()
             onQuestionTap: (index) => vm.chooseFromAnswerCard(index)
+        }
+
+        DraftPaperOverlay {
+            id: draftOverlay
+            objectName: "draftPaperOverlay"
+            anchors.fill: parent
+            visible: vm.bodyState === "ready" && vm.showDraftPaper
+            draftPaper: vm.draftPaper
+            onCloseRequested: vm.closeDraftPaper()
         }
     }
 

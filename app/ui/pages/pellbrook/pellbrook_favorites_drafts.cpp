@@ -47,37 +47,39 @@ QCoro::Task<QString> PellbrookNotifier::toggleFavorite() {
   }
 }
 
-QCoro::Task<> PellbrookNotifier::saveDraft(QString drawingJson) {
+QCoro::Task<QString> PellbrookNotifier::saveDraft(QString drawingJson, std::optional<int> questionIndex) {
   auto alive = guardOf(this);
-  const int index = state_.currentIndex;
-  const QuestionViewModel* current = state_.current();
-  if (!current) co_return;
-  const QString questionId = current->question.id;
+  const int index = questionIndex.value_or(state_.currentIndex);
+  if (index < 0 || index >= state_.questions.size()) co_return QStringLiteral("Exception: 没有这道题");
+  const QString questionId = state_.questions[index].question.id;
   try {
     auto opening = state::awaitFuture(ref_->container(), noteServiceProvider);
     auto notes = co_await opening;
-    if (!alive) co_return;
-    auto finding = notes->getNoteByQuestionId(questionId);
-    const std::optional<Note> existing = co_await finding;
-    if (!existing) {
-      auto adding = notes->addNote(drawingJson, questionId);
-      co_await adding;
-      LogUtils::log(QStringLiteral("✅ Added new draft to local SQLite"));
-    } else {
-      auto updating = notes->updateNote(drawingJson, existing->id);
-      co_await updating;
-      LogUtils::log(QStringLiteral("✅ Updated existing draft in local SQLite"));
-    }
-    if (!alive) co_return;
-    if (index < state_.questions.size()) {
+    // From here on only locals: the drawing is stored even if the session has closed.
+    auto saving = notes->saveQuestionDraft(drawingJson, questionId);
+    const bool added = co_await saving;
+    LogUtils::log(added ? QStringLiteral("✅ Added new draft to local SQLite")
+                        : QStringLiteral("✅ Updated existing draft in local SQLite"));
+    if (!alive || !ref_->mounted()) co_return QString();
+    if (index < state_.questions.size() && state_.questions[index].question.id == questionId) {
       auto questions = state_.questions;
       questions[index] = questions[index].copyWith({.note = drawingJson});
       publish(state_.copyWith({.questions = questions}));
     }
     saveProgressInBackground();
+    co_return QString();
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("Failed to save draft: ") + errorText(e));
+    co_return failureText(e);
   }
+}
+
+QCoro::Task<QString> saveDraftKeepingSession(std::shared_ptr<PellbrookNotifier> session, QString drawingJson,
+                                             int questionIndex) {
+  if (!session) co_return QStringLiteral("Exception: 练习已结束");
+  auto saving = session->saveDraft(std::move(drawingJson), questionIndex);
+  const QString failure = co_await saving;
+  co_return failure;
 }
 
 }  // namespace pellbrook

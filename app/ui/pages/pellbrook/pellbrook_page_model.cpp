@@ -18,6 +18,14 @@ namespace pellbrook {
 namespace {
 
 const QString kSubmitFallback = QStringLiteral("已完成全部题目，但结算失败，请点击“完成每日打卡”重试");
+const QString kDraftNotSavedOnLeave = QStringLiteral("草稿纸未能保存，再按一次返回将放弃未保存的草稿");
+
+// The last save of a drawing, when the screen has gone.
+QCoro::Task<> storeLastDraft(DraftPaper::Saver saver, DraftPaper::Pending draft) {
+  auto saving = saver(draft.json, draft.questionIndex);
+  const QString failure = co_await saving;
+  if (!failure.isEmpty()) LogUtils::log(QStringLiteral("保存草稿纸失败: ") + failure);
+}
 
 }  // namespace
 
@@ -37,7 +45,9 @@ QCoro::Task<> finishExpiredSessionCleanup(QCoro::Task<> invalidation, std::funct
 }
 
 PellbrookPageModel::PellbrookPageModel(QObject* parent)
-    : PageModel(parent), frames_(eventLoopFrameScheduler()) {}
+    : PageModel(parent), frames_(eventLoopFrameScheduler()) {
+  connect(&draftPaper_, &DraftPaper::message, this, &PellbrookPageModel::message);
+}
 
 PellbrookPageModel::PellbrookPageModel(std::shared_ptr<state::Container> container, QVariantMap arguments,
                                                AppRouter* router, int entryId, QObject* parent)
@@ -45,10 +55,19 @@ PellbrookPageModel::PellbrookPageModel(std::shared_ptr<state::Container> contain
       arguments_(std::move(arguments)),
       entryId_(entryId),
       frames_(eventLoopFrameScheduler()) {
+  connect(&draftPaper_, &DraftPaper::message, this, &PellbrookPageModel::message);
   componentComplete();
 }
 
 PellbrookPageModel::~PellbrookPageModel() {
+  // A screen that goes another way than back (its stack replaced) still keeps
+  // the drawing: the saves hold the session until they are done.
+  if (notifier()) {
+    const DraftPaper::Saver saver = draftSaver();
+    for (const DraftPaper::Pending& draft : draftPaper_.pending()) {
+      launch(storeLastDraft(saver, draft), QStringLiteral("保存草稿纸"));
+    }
+  }
   if (router()) router()->releasePop(this);
   stopListening();
 }
@@ -151,7 +170,9 @@ void PellbrookPageModel::onSessionChanged() {
       const bool first = !lastIndex_.has_value();
       lastIndex_ = index;
       if (!first) syncPageController(index);
-      logQuestionRawData(s->questions[index]);
+      const QuestionViewModel& question = s->questions[index];
+      draftPaper_.show(index, question.question.id, question.note, draftSaver());
+      logQuestionRawData(question);
     }
   }
   refreshFooter();
@@ -217,6 +238,7 @@ QDateTime PellbrookPageModel::startTime() const {
   return s ? s->startTime : QDateTime::currentDateTime();
 }
 bool PellbrookPageModel::showAnswerCard() const { return sessionField(&PellbrookState::showAnswerCard, false); }
+bool PellbrookPageModel::showDraftPaper() const { return sessionField(&PellbrookState::showDraftPaper, false); }
 bool PellbrookPageModel::isReciteMode() const { return sessionField(&PellbrookState::isReciteMode, false); }
 double PellbrookPageModel::fontMultiple() const { return sessionField(&PellbrookState::fontMultiple, 1.0); }
 
@@ -348,8 +370,58 @@ QCoro::Task<> PellbrookPageModel::toggleFavoriteTask() {
   if (!failure.isEmpty()) emit message(friendlyErrorMessage(failure));
 }
 
-void PellbrookPageModel::toggleAnswerCard() {
+void PellbrookPageModel::toggleAnswerCard() { launch(toggleAnswerCardTask(), QStringLiteral("答题卡")); }
+
+QCoro::Task<> PellbrookPageModel::toggleAnswerCardTask() {
+  auto alive = guardOf(this);
+  // Over the draft paper the card opens under it: the drawing is stored first.
+  if (showDraftPaper()) {
+    auto saving = saveCurrentDraft();
+    co_await saving;
+    if (!alive) co_return;
+  }
   if (auto n = notifier()) n->toggleAnswerCard();
+}
+
+// --- draft paper ---------------------------------------------------------------------------
+
+DraftPaper::Saver PellbrookPageModel::draftSaver() const {
+  std::shared_ptr<PellbrookNotifier> session = notifier();
+  return [session](QString json, int questionIndex) {
+    return saveDraftKeepingSession(session, std::move(json), questionIndex);
+  };
+}
+
+QCoro::Task<bool> PellbrookPageModel::saveCurrentDraft() {
+  auto saving = draftPaper_.save(draftSaver());
+  const bool saved = co_await saving;
+  co_return saved;
+}
+
+void PellbrookPageModel::toggleDraftPaper() { launch(toggleDraftPaperTask(), QStringLiteral("草稿纸")); }
+
+QCoro::Task<> PellbrookPageModel::toggleDraftPaperTask() {
+  if (showDraftPaper()) {
+    auto closing = closeDraftPaperTask();
+    co_await closing;
+    co_return;
+  }
+  if (auto n = notifier()) n->toggleDraftPaper();
+}
+
+void PellbrookPageModel::closeDraftPaper() { launch(closeDraftPaperTask(), QStringLiteral("关闭草稿纸")); }
+
+QCoro::Task<> PellbrookPageModel::closeDraftPaperTask() {
+  auto alive = guardOf(this);
+  if (!showDraftPaper()) co_return;
+  draftPaper_.board()->finishStroke();
+  // A failed save keeps the drawing on the board (and says so); the sheet closes all the same.
+  auto saving = saveCurrentDraft();
+  co_await saving;
+  if (!alive) co_return;
+  // A second press while the first was saving has closed it already.
+  if (!showDraftPaper()) co_return;
+  if (auto n = notifier()) n->toggleDraftPaper();
 }
 
 void PellbrookPageModel::toggleReciteMode() {
@@ -357,7 +429,7 @@ void PellbrookPageModel::toggleReciteMode() {
 }
 
 void PellbrookPageModel::chooseFromAnswerCard(int index) {
-  toggleAnswerCard();
+  if (auto n = notifier()) n->toggleAnswerCard();
   goToQuestion(index, false);
 }
 
@@ -419,8 +491,13 @@ QList<SubQuestionAnswer> PellbrookPageModel::essayAnswersFor(const QuestionViewM
 void PellbrookPageModel::back() { launch(handleBackNavigation(), QStringLiteral("返回")); }
 
 bool PellbrookPageModel::closeOverlay() {
+  // The draft paper lies over the answer card.
+  if (showDraftPaper()) {
+    closeDraftPaper();
+    return true;
+  }
   if (!showAnswerCard()) return false;
-  toggleAnswerCard();
+  if (auto n = notifier()) n->toggleAnswerCard();
   return true;
 }
 
@@ -445,6 +522,18 @@ QCoro::Task<> PellbrookPageModel::handleBackNavigation() {
   if (!alive) co_return;
   if (consumed) {
     backInProgress_ = false;
+    co_return;
+  }
+  // The drawings go with the screen's exit; one that cannot be stored holds
+  // the screen once, with a message, so that leaving without it is a choice.
+  draftPaper_.board()->finishStroke();
+  auto savingDrafts = draftPaper_.saveAll(draftSaver());
+  const bool draftsSaved = co_await savingDrafts;
+  if (!alive) co_return;
+  if (!draftsSaved && !leaveWithoutDraft_) {
+    leaveWithoutDraft_ = true;
+    backInProgress_ = false;
+    emit message(kDraftNotSavedOnLeave);
     co_return;
   }
   LogUtils::log(QStringLiteral("🔙 PellbrookPage 返回"));

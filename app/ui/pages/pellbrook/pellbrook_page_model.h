@@ -14,6 +14,7 @@
 #include "core/platform/frame_scheduler.h"
 #include "data/models/daily_practice_completion.h"
 #include "ui/page_model/page_model.h"
+#include "ui/pages/pellbrook/draft_paper.h"
 #include "ui/pages/pellbrook/pellbrook_params.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
 #include "ui/pages/pellbrook/practice_daily_finish.h"
@@ -59,6 +60,7 @@ class PellbrookPageModel : public pellbrook::PageModel {
   Q_PROPERTY(int rightCount READ rightCount NOTIFY changed)
   Q_PROPERTY(QDateTime startTime READ startTime NOTIFY changed)
   Q_PROPERTY(bool showAnswerCard READ showAnswerCard NOTIFY changed)
+  Q_PROPERTY(bool showDraftPaper READ showDraftPaper NOTIFY changed)
   Q_PROPERTY(bool isReciteMode READ isReciteMode NOTIFY changed)
   Q_PROPERTY(double fontMultiple READ fontMultiple NOTIFY changed)
   Q_PROPERTY(QString fontPercentText READ fontPercentText NOTIFY changed)
@@ -76,6 +78,7 @@ class PellbrookPageModel : public pellbrook::PageModel {
   Q_PROPERTY(bool dailyActionBusy READ dailyActionBusy NOTIFY changed)
   Q_PROPERTY(pellbrook::PracticeQuestionListModel* questions READ questions CONSTANT)
   Q_PROPERTY(pellbrook::PracticePageController* pageController READ pageController CONSTANT)
+  Q_PROPERTY(pellbrook::DraftPaper* draftPaper READ draftPaper CONSTANT)
 
  public:
   static constexpr double kMinFontMultiple = 0.8;
@@ -116,6 +119,7 @@ class PellbrookPageModel : public pellbrook::PageModel {
   int rightCount() const;
   QDateTime startTime() const;
   bool showAnswerCard() const;
+  bool showDraftPaper() const;
   bool isReciteMode() const;
   double fontMultiple() const;
   QString fontPercentText() const { return fontPercentOf(fontMultiple()); }
@@ -133,6 +137,7 @@ class PellbrookPageModel : public pellbrook::PageModel {
   bool dailyActionBusy() const { return dailyActionBusy_; }
   PracticeQuestionListModel* questions() { return &questions_; }
   PracticePageController* pageController() { return &pageController_; }
+  DraftPaper* draftPaper() { return &draftPaper_; }
   std::optional<int> pendingTargetPage() const { return pendingTargetPage_; }
   bool backInProgress() const { return backInProgress_; }
 
@@ -146,6 +151,10 @@ class PellbrookPageModel : public pellbrook::PageModel {
   // Bottom bar, app bar and answer card.
   Q_INVOKABLE void toggleFavorite();
   Q_INVOKABLE void toggleAnswerCard();
+  // The app bar's draft-paper button: opens the sheet, or saves and closes it.
+  Q_INVOKABLE void toggleDraftPaper();
+  // The sheet's 保存 and 关闭, and Esc: the drawing is saved and the sheet closes.
+  Q_INVOKABLE void closeDraftPaper();
   Q_INVOKABLE void toggleReciteMode();
   Q_INVOKABLE void chooseFromAnswerCard(int index);
   Q_INVOKABLE void setFontMultiple(double value);
@@ -167,7 +176,7 @@ class PellbrookPageModel : public pellbrook::PageModel {
 
   // Back from the app bar, the error view or any pop of this page.
   Q_INVOKABLE void back();
-  // Esc: closes the answer card when it is open; false when nothing was open.
+  // Esc: closes the draft paper, else the answer card; false when nothing was open.
   Q_INVOKABLE bool closeOverlay();
 
   // After a failed resume: read the saved attempt again, or start anew.
@@ -178,6 +187,11 @@ class PellbrookPageModel : public pellbrook::PageModel {
 
   // Operations (awaitable by tests).
   QCoro::Task<> handleBackNavigation();
+  // Stores the board's drawing when it changed; false (and a message) when that failed.
+  QCoro::Task<bool> saveCurrentDraft();
+  QCoro::Task<> toggleDraftPaperTask();
+  QCoro::Task<> closeDraftPaperTask();
+  QCoro::Task<> toggleAnswerCardTask();
   QCoro::Task<> answer(int questionIndex, QString keys);
   enum class FinishOutcome { skipped, opened, failed };
   QCoro::Task<FinishOutcome> finalizeDailyPractice();
@@ -229,6 +243,8 @@ class PellbrookPageModel : public pellbrook::PageModel {
   QCoro::Task<> openDailyPracticeResult(DailyPracticeCompletion completion);
   QCoro::Task<> toggleFavoriteTask();
   void setBusy(bool busy);
+  // Stores a drawing through the session, holding it until the drawing is stored.
+  DraftPaper::Saver draftSaver() const;
 
   QVariantMap arguments_;
   int entryId_ = 0;
@@ -253,8 +269,11 @@ class PellbrookPageModel : public pellbrook::PageModel {
   bool dailyActionBusy_ = false;
   // A settlement asked for by back failed: the next back leaves (answers stay saved).
   bool leaveOnNextBack_ = false;
+  // A drawing could not be stored on the way out: the next back leaves without it.
+  bool leaveWithoutDraft_ = false;
   QString lastFinishFailure_;
   EssayAnswersByQuestion essayAnswersByQuestion_;
+  DraftPaper draftPaper_;
 };
 
 }  // namespace pellbrook

@@ -54,7 +54,10 @@ class PellbrookNotifier : public QObject {
   QCoro::Task<DailyPracticeCompletion> completeDailyPractice();
   // An empty text, or the failure to show; the flag stays as it was on failure.
   QCoro::Task<QString> toggleFavorite();
-  QCoro::Task<> saveDraft(QString drawingJson);
+  // Stores a drawing for the question at `questionIndex` (the current one when
+  // not given) and keeps it as that question's note. The write goes through
+  // even when the session closes meanwhile. An empty text, or the failure.
+  QCoro::Task<QString> saveDraft(QString drawingJson, std::optional<int> questionIndex = std::nullopt);
 
   void jumpToQuestion(int index);
   void toggleReciteMode();
@@ -120,6 +123,11 @@ class PellbrookNotifier : public QObject {
   std::vector<QMetaObject::Connection> outboxConnections_;
   PellbrookState state_;
 };
+
+// `session->saveDraft(...)`, holding the session until the drawing is stored:
+// the screen's last save may outlive the screen and its session.
+QCoro::Task<QString> saveDraftKeepingSession(std::shared_ptr<PellbrookNotifier> session, QString drawingJson,
+                                             int questionIndex);
 
 // The practice sessions, one per parameter value. A session lives while a
 // page uses it and is released after; its unsent answers stay in the outbox.

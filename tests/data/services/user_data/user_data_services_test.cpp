@@ -83,6 +83,27 @@ TEST_F(UserDataServicesTest, NotesKeepTheNewestPerQuestion) {
   EXPECT_EQ(pellbrook::test::waitFor(notes.getAllNotes()).size(), 3u);
 }
 
+// A drawing's save: the first adds the question's note (once, however many
+// saves overlap), later ones rewrite its newest note in place.
+TEST_F(UserDataServicesTest, ADrawingSaveAddsTheNoteOnceThenRewritesTheNewest) {
+  NoteServiceSqlite notes(db);
+  auto first = notes.saveQuestionDraft(QStringLiteral("[1]"), QStringLiteral("q1"));
+  auto second = notes.saveQuestionDraft(QStringLiteral("[2]"), QStringLiteral("q1"));
+  EXPECT_TRUE(pellbrook::test::waitFor(std::move(first)));
+  EXPECT_FALSE(pellbrook::test::waitFor(std::move(second)));
+  EXPECT_EQ(count(QStringLiteral("note")), 1);
+  EXPECT_EQ(pellbrook::test::waitFor(notes.getNoteByQuestionId(QStringLiteral("q1")))->content, QStringLiteral("[2]"));
+
+  exec(QStringLiteral("INSERT INTO note (id, questionid, content, createTime, updateTime) "
+                      "VALUES ('old', 'q2', 'old', 1, 1), ('new', 'q2', 'new', 2, 2)"));
+  EXPECT_FALSE(pellbrook::test::waitFor(notes.saveQuestionDraft(QStringLiteral("[]"), QStringLiteral("q2"))));
+  const auto q2 = pellbrook::test::waitFor(notes.getNoteByQuestionId(QStringLiteral("q2")));
+  ASSERT_TRUE(q2);
+  EXPECT_EQ(q2->id, QStringLiteral("new"));
+  EXPECT_EQ(q2->content, QStringLiteral("[]"));
+  EXPECT_EQ(count(QStringLiteral("note")), 3);
+}
+
 TEST_F(UserDataServicesTest, ResetCountsAndClearsInOneTransaction) {
   DataResetService reset(db);
   NoteServiceSqlite notes(db);

@@ -20,6 +20,8 @@
 #include "support/quick_items.h"
 #include "support/wait.h"
 #include "ui/page_model/page_scope.h"
+#include "ui/pages/pellbrook/pellbrook_page_model.h"
+#include "ui/widgets/drawing_board/drawing_board_controller.h"
 
 namespace pellbrook {
 namespace {
@@ -144,6 +146,10 @@ TEST_F(PellbrookPageKeysTest, FocusReturnsToThePagerWhenAnOverlayCloses) {
        [&] { click(item("answer-card-question-0")); }},
       {"settings sheet, Esc", "settingsButton", "settingsSheet", [&] { QTest::keyClick(window, Qt::Key_Escape); }},
       {"settings sheet, its close button", "settingsButton", "settingsSheet", [&] { click(item("settingsClose")); }},
+      {"draft paper, Esc", "draftPaperButton", "draftPaperOverlay", [&] { QTest::keyClick(window, Qt::Key_Escape); }},
+      {"draft paper, 关闭", "draftPaperButton", "draftPaperOverlay", [&] { click(item("draftCloseButton")); }},
+      {"draft paper, the bar button", "draftPaperButton", "draftPaperOverlay",
+       [&] { click(item("draftPaperButton")); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,6 +228,70 @@ TEST_F(PellbrookPageKeysTest, EnterAndSpacePressTheFocusedButtonWhichShowsARing)
   QTest::keyClick(window, Qt::Key_Escape);
   EXPECT_TRUE(test::waitUntil([&] { return !shown("answerCardOverlay"); }));
   expectArrowKeysPage("Esc on the answer card");
+}
+
+// The draft paper by mouse and keyboard: a drag draws with the chosen tool and
+// colour, the keys undo and redo on the board, Tab shows the board's ring and a
+// press on it hides the ring again, and 保存 stores what was drawn.
+TEST_F(PellbrookPageKeysTest, TheDraftPaperDrawsFromTheMouseAndTakesTheKeys) {
+  open(kChapter);
+  waitForPager();
+  click(item("draftPaperButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return shown("drawingBoard"); }));
+  QQuickItem* board = item("drawingBoard");
+  auto* controller = qvariant_cast<DrawingBoardController*>(board->property("controller"));
+  ASSERT_TRUE(controller);
+
+  click(item("tool-3"));  // rectangle
+  click(item("colorChip"));
+  ASSERT_TRUE(test::waitUntil([&] { return shown("color-2"); }));
+  click(item("color-2"));
+  EXPECT_EQ(controller->color(), QColor(0xFF2196F3u));
+  ASSERT_TRUE(test::waitUntil([&] { return !shown("color-2"); })) << "the menu closes";
+  const QPoint from = board->mapToScene(QPointF(40, 40)).toPoint();
+  const QPoint to = board->mapToScene(QPointF(160, 120)).toPoint();
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 6; ++i) QTest::mouseMove(window, from + (to - from) * i / 6);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+  ASSERT_EQ(controller->shapes().size(), 1u);
+  const auto shapes = controller->shapes();
+  const auto& rectangle = std::get<RectangleShape>(shapes.front());
+  EXPECT_EQ(rectangle.startPoint, QPointF(40, 40));
+  EXPECT_EQ(rectangle.endPoint, QPointF(160, 120));
+  EXPECT_EQ(rectangle.paint.color, 0xFF2196F3u);
+
+  QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(controller->isEmpty()) << "Ctrl+Z undoes";
+  QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_FALSE(controller->isEmpty()) << "Ctrl+Y redoes";
+  item("draftClearButton")->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(controller->isEmpty()) << "the keys work from a button of the sheet too";
+  QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(controller->isEmpty()) << "Ctrl+Shift+Z redoes";
+  board->forceActiveFocus(Qt::MouseFocusReason);
+  QTest::keyClick(window, Qt::Key_Plus);
+  EXPECT_GT(controller->zoom(), 1.0) << "+ zooms the focused board";
+  QTest::keyClick(window, Qt::Key_0);
+
+  // From the sheet's last button Tab reaches the board, whose keys then work.
+  item("draftCloseButton")->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(window, Qt::Key_Tab);
+  EXPECT_TRUE(board->hasActiveFocus());
+  QQuickItem* ring = test::findQuickItem(board, QStringLiteral("focusRing"));
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->isVisible()) << "the board reached by Tab shows its ring";
+  QTest::mouseClick(window, Qt::LeftButton, {}, board->mapToScene(QPointF(300, 60)).toPoint());
+  EXPECT_FALSE(ring->isVisible()) << "drawing with the mouse hides it";
+
+  click(item("draftSaveButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return !shown("draftPaperOverlay"); }));
+  EXPECT_TRUE(test::waitUntil([&] {
+    auto* vm = window->findChild<PellbrookPageModel*>();
+    const auto& questions = vm->notifier()->state().questions;
+    return questions.at(0).note && questions.at(0).note->contains(QStringLiteral("\"Rectangle\""));
+  })) << "保存 stores the drawing as the question's note";
 }
 
 // A saved attempt that could not be read: the screen offers 重试 and 重新开始.

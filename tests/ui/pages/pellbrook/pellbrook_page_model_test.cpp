@@ -8,7 +8,7 @@
 #include "data/services/user_data/answer_outbox.h"
 #include "data/services/secure_storage_service.h"
 #include "support/manual_frames.h"
-#include "support/practice_session_fixture.h"
+#include "support/practice_page_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/pellbrook/practice_question_page_model.h"
 #include "ui/providers/auth_state_provider.h"
@@ -47,45 +47,8 @@ struct FakePager {
   }
 };
 
-class PellbrookPageModelTest : public test::PracticeSessionFixture {
+class PellbrookPageModelTest : public test::PracticePageFixture {
  protected:
-  void SetUp() override {
-    PracticeSessionFixture::SetUp();
-    shared = std::shared_ptr<state::Container>(makeContainer({
-        authServiceOnClient(),
-        currentUserWithoutAnalytics(),
-    }));
-    router = std::make_unique<AppRouter>(buildRouteTable());
-  }
-
-  void TearDown() override {
-    router->dispose();  // releases a result page's waiter
-    pages.clear();
-    router.reset();
-    shared->dispose();
-    shared.reset();
-    PracticeSessionFixture::TearDown();
-  }
-
-  // The practice page of `location`, as the router shows it; its set loaded
-  // (and, unless `recordNeeded` is false, its practice record made).
-  PellbrookPageModel& openPage(const QString& location, const QVariant& extra = {}, bool recordNeeded = true) {
-    router->go(location, extra);
-    EXPECT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage"));
-    pages.push_back(std::make_unique<PellbrookPageModel>(shared, router->visiblePage().arguments, router.get(),
-                                                            router->visibleEntryId()));
-    auto& vm = *pages.back();
-    vm.setFrameScheduler(frames.scheduler());
-    EXPECT_TRUE(test::waitUntil([&] {
-      return vm.routeReady() && !vm.loading() && (!recordNeeded || vm.notifier()->recordReady());
-    }));
-    return vm;
-  }
-
-  PellbrookPageModel& openChapter() {
-    return openPage(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E7%AC%AC%E4%B8%80%E7%AB%A0"));
-  }
-
   PellbrookPageModel& openDaily() {
     return openPage(QStringLiteral("/daily_practice/do"),
                     QVariantMap{{"subjectId", "s1"},
@@ -118,11 +81,6 @@ class PellbrookPageModelTest : public test::PracticeSessionFixture {
     ASSERT_TRUE(areAllQuestionsAnswered(vm.notifier()->state()));
     practice->dailyReply = ok;
   }
-
-  std::shared_ptr<state::Container> shared;
-  std::unique_ptr<AppRouter> router;
-  std::vector<std::unique_ptr<PellbrookPageModel>> pages;
-  test::ManualFrames frames;
 };
 
 TEST(PellbrookPageParams, ComeFromTheScreenArgumentsAndAnExamIdResumes) {

@@ -5,7 +5,8 @@
 // app bar and on the answer card, also in the night theme), answers the server
 // refused (the line with 重试), a local queue that cannot be written (the line
 // saying answers are not kept offline), and a saved attempt that could not be read
-// (重试 and 重新开始) at 900×600 in both themes.
+// (重试 and 重新开始) at 900×600 in both themes; last the draft paper (see
+// draft_paper_shots.h).
 // Run under a virtual display (see README, "Practice screen"):
 //   xvfb-run -a -s "-screen 0 1280x900x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
 //     build/tests/practice_screen_shots docs/screenshots/practice_screen
@@ -33,6 +34,7 @@
 #include "support/quick_items.h"
 #include "support/wait.h"
 #include "support/shot_tools.h"
+#include "ui/pages/pellbrook/draft_paper_shots.h"
 #include "data/services/user_data/answer_outbox.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/pellbrook/pellbrook_page_model.h"
@@ -202,5 +204,9 @@ int main(int argc, char** argv) {
   test::runEventsFor(600);
   ok &= test::saveWindowShot(resumeWindow, outDir + QStringLiteral("/resume_failed_dark.png"));
   AppTheme::instance().setData(createAppTheme(kDefaultThemeName));
+
+  // The draft paper over the first question, at both sizes and in both themes.
+  router->go(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E5%AD%98%E5%82%A8%E7%B3%BB%E7%BB%9F"));
+  ok &= test::shootDraftPaper(openScreen, outDir);
   return ok ? 0 : 1;
 }
