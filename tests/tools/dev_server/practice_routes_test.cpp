@@ -109,5 +109,33 @@ TEST_F(PracticeRoutesTest, FavouritesWrongMarksAndDailyCompletion) {
   EXPECT_EQ(test::waitFor(daily.complete("day-1", "unknown")).data["success"], false);
 }
 
+TEST_F(PracticeRoutesTest, DataStatsCountTheUsersRecordsAndAResetClearsOnlyThem) {
+  signIn("device-2");
+  createExam("other", "chapter", "第一章", 2);
+  answer("o1", "other", "q1", 1);
+
+  signIn("device-1");
+  createExam("e1", "chapter", "第一章", 2);
+  createExam("e2", "chapter", "第二章", 2);
+  answer("a1", "e1", "q1", 0);
+  answer("a2", "e1", "q2", 1);
+  answer("a3", "e2", "q1", 1);
+  test::waitFor(api->favorite.toggle("c1", "", "q1", "s1"));
+  test::waitFor(api->favorite.toggle("c1", "", "q9", "s2"));
+
+  const Json stats = test::waitFor(api->user.getDataStats()).data;
+  ASSERT_EQ(stats["success"], true) << stats.dump();
+  EXPECT_EQ(stats["data"], (Json{{"answerCount", 3}, {"examCount", 2}, {"noteCount", 0}, {"favoriteCount", 2}}));
+
+  ASSERT_EQ(test::waitFor(api->user.resetData()).data["success"], true);
+  const Json after = test::waitFor(api->user.getDataStats()).data["data"];
+  EXPECT_EQ(after, (Json{{"answerCount", 0}, {"examCount", 0}, {"noteCount", 0}, {"favoriteCount", 0}}));
+  EXPECT_EQ(test::waitFor(api->exam.detailOptimized(QStringLiteral("e1"))).data["success"], false);
+
+  // The other user's records stay.
+  signIn("device-2");
+  EXPECT_EQ(test::waitFor(api->user.getDataStats()).data["data"]["answerCount"], 1);
+}
+
 }  // namespace
 }  // namespace pellbrook

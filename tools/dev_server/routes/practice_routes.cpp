@@ -44,6 +44,8 @@ class PracticeArea {
     add("GET", "/v1/favorites/list/:subjectId", &PracticeArea::favorites);
     add("POST", "/v1/favorites/toggle", &PracticeArea::toggleFavorite);
     add("POST", "/v1/daily-practice/complete", &PracticeArea::completeDaily);
+    add("GET", "/v1/exams/data-stats", &PracticeArea::dataStats);
+    add("POST", "/v1/exams/reset-data", &PracticeArea::resetData);
   }
 
  private:
@@ -56,14 +58,18 @@ class PracticeArea {
       Json& users = file_.data()["users"];
       if (!users.is_object()) users = Json::object();
       Json& user = users[std::get<Caller>(access).userId.toStdString()];
-      if (!user.is_object()) user = Json{{"exams", Json::object()}, {"answers", Json::object()},
-                                         {"answerIds", Json::object()}, {"results", Json::object()}, {"wrong", Json::object()},
-                                         {"favorites", Json::object()}, {"daily", Json::object()}};
+      if (!user.is_object()) user = freshUser();
       return (this->*handler)(r, user);
     });
   }
 
   void save() { file_.save(); }
+
+  static Json freshUser() {
+    return Json{{"exams", Json::object()},   {"answers", Json::object()}, {"answerIds", Json::object()},
+                {"results", Json::object()}, {"wrong", Json::object()},   {"favorites", Json::object()},
+                {"daily", Json::object()},   {"notes", Json::object()}};
+  }
 
   // The attempt as the history lists show it.
   static Json attempt(const Json& exam, const Json& answers) {
@@ -250,6 +256,27 @@ class PracticeArea {
                                 {"streak", static_cast<int>(daily.size())},
                                 {"completedDays", static_cast<int>(daily.size())},
                                 {"badges", Json::array()}});
+  }
+
+  // What a data reset would remove: every answer sent, every attempt, the
+  // user's notes and favourites.
+  ServerReply dataStats(const ServerRequest&, Json& user) {
+    qint64 answers = 0;
+    for (const auto& [id, list] : user["answers"].items()) answers += static_cast<qint64>(list.size());
+    qint64 favorites = 0;
+    for (const auto& [subject, ids] : user["favorites"].items()) favorites += static_cast<qint64>(ids.size());
+    const Json notes = user.value("notes", Json::object());
+    return ServerReply::ok(Json{{"answerCount", answers},
+                                {"examCount", user["exams"].size()},
+                                {"noteCount", notes.size()},
+                                {"favoriteCount", favorites}});
+  }
+
+  // The user's practice data goes; the account stays.
+  ServerReply resetData(const ServerRequest&, Json& user) {
+    user = freshUser();
+    save();
+    return ServerReply::ok(Json::object());
   }
 
   DevServer& server_;

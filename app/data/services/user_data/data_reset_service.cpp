@@ -33,32 +33,38 @@ bool tableExists(SqliteConnection& c, const QString& name) {
 
 }  // namespace
 
-QCoro::Task<std::vector<std::pair<QString, qint64>>> DataResetService::getResetStatistics() {
-  std::vector<std::pair<QString, qint64>> stats;
-  for (const auto& t : kTables) stats.emplace_back(QString::fromUtf8(t.label), 0);
+QCoro::Task<std::vector<ResetCount>> DataResetService::getResetStatistics() {
+  std::vector<ResetCount> stats;
+  for (const auto& t : kTables) stats.push_back({QString::fromUtf8(t.label), std::nullopt});
   try {
     auto counting = db_->run([](SqliteConnection& c) {
-      std::vector<qint64> out;
+      std::vector<std::optional<qint64>> out;
       for (const auto& t : kTables) {
         const QString name = QString::fromUtf8(t.name);
-        if (!tableExists(c, name)) {
-          out.push_back(0);
-          continue;
+        try {
+          if (!c.tableExists(name)) {
+            out.push_back(0);
+            continue;
+          }
+          const SqlRows rows = c.query(QStringLiteral("SELECT COUNT(*) AS count FROM \"%1\"").arg(name));
+          const auto* n = rows.empty() ? nullptr : std::get_if<qint64>(&rows.front().value(0));
+          out.push_back(n ? std::optional<qint64>(*n) : std::nullopt);
+        } catch (const std::exception& e) {
+          consolePrint(QStringLiteral("[Reset] Failed to count %1: %2").arg(name, errorText(e)));
+          out.push_back(std::nullopt);
         }
-        const SqlRows rows = c.query(QStringLiteral("SELECT COUNT(*) AS count FROM \"%1\"").arg(name));
-        const auto* n = rows.empty() ? nullptr : std::get_if<qint64>(&rows.front().value(0));
-        out.push_back(n ? *n : 0);
       }
       return out;
     });
     auto counts = co_await counting;
-    for (size_t i = 0; i < stats.size(); ++i) stats[i].second = counts[i];
+    for (size_t i = 0; i < stats.size(); ++i) stats[i].count = counts[i];
   } catch (const std::exception& e) {
     consolePrint(QStringLiteral("Error in getResetStatistics: ") + errorText(e));
-    for (auto& s : stats) s.second = 0;
   }
   QStringList parts;
-  for (const auto& [label, count] : stats) parts << QStringLiteral("%1: %2").arg(label).arg(count);
+  for (const auto& s : stats) {
+    parts << QStringLiteral("%1: %2").arg(s.label, s.count ? QString::number(*s.count) : QStringLiteral("unknown"));
+  }
   consolePrint(QStringLiteral("Reset statistics: {") + parts.join(QStringLiteral(", ")) + QLatin1Char('}'));
   co_return stats;
 }

@@ -110,7 +110,7 @@ TEST_F(UserDataServicesTest, ResetCountsAndClearsInOneTransaction) {
   KeyValueServiceSqlite kv(db);
   pellbrook::test::waitFor(notes.addNote(QStringLiteral("n"), QStringLiteral("q1")));
   pellbrook::test::waitFor(kv.insertOrUpdate(QStringLiteral("currentSubjectId"), QStringLiteral("s1")));
-  using Stats = std::vector<std::pair<QString, qint64>>;
+  using Stats = std::vector<ResetCount>;
   EXPECT_EQ(pellbrook::test::waitFor(reset.getResetStatistics()), (Stats{{"答题记录", 0}, {"考试记录", 0}, {"草稿纸", 1}}));
 
   // Legacy tables of an older installation; a failing delete undoes the others.
