@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include "ui/page_model/page_model.h"
+
+namespace pellbrook {
+
+// The "me" tab: who is signed in (or the way in), the theme centre, the data
+// reset and the links below. A user counts as signed in here only with a
+// formal account: the guest state has been read, the session is not a guest
+// one, and the user has a nickname that is not blank.
+class ProfilePageModel : public pellbrook::PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+  Q_PROPERTY(bool guest READ guest NOTIFY changed)
+  Q_PROPERTY(bool formalAccount READ formalAccount NOTIFY changed)
+  Q_PROPERTY(bool guestBannerShown READ guestBannerShown NOTIFY changed)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  Q_PROPERTY(QUrl avatarUrl READ avatarUrl NOTIFY changed)
+  Q_PROPERTY(QString accountDeletionTitle READ accountDeletionTitle NOTIFY changed)
+  // The reset: "closed", "loading" (statistics), "confirm", "running", then
+  // "restarting" (done: the app is about to restart in place).
+  Q_PROPERTY(QString resetStage READ resetStage NOTIFY resetChanged)
+  Q_PROPERTY(QStringList resetLines READ resetLines NOTIFY resetChanged)
+
+ public:
+  static inline const QString kSettings = QStringLiteral("/profile/settings");
+  static inline const QString kLogin = QStringLiteral("/login");
+  static inline const QString kAccountDeletion = QStringLiteral("/account_deletion");
+
+  explicit ProfilePageModel(QObject* parent = nullptr) : PageModel(parent) {}
+  // Tests: ends with componentComplete(), as QML would.
+  ProfilePageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
+
+  bool loaded() const { return loaded_; }
+  bool guest() const { return guest_; }
+  bool formalAccount() const;
+  bool guestBannerShown() const { return loaded_ && guest_; }
+  QString title() const;
+  QString subtitle() const;
+  QUrl avatarUrl() const;
+  QString accountDeletionTitle() const;
+  const QString& resetStage() const { return resetStage_; }
+  const QStringList& resetLines() const { return resetLines_; }
+
+  // The width of the content column for the width the page has.
+  Q_INVOKABLE static double contentWidthFor(double available);
+  // The certificate query's page on the exam authority's site.
+  static QUrl officialQueryUrl();
+
+  // The avatar or the name: the settings with a formal account, else sign-in.
+  Q_INVOKABLE void openHeader();
+  Q_INVOKABLE void openSettings();
+  // The guest banner's "登录账号": signs in, then reads the state again.
+  Q_INVOKABLE void signInFromBanner();
+  QCoro::Task<> signInThenReload();
+  Q_INVOKABLE void openAppDownload();
+  Q_INVOKABLE void openCustomerService();
+  Q_INVOKABLE void openOfficialQuery();
+  Q_INVOKABLE void openAccountDeletion();
+  // A tile of the theme centre (the dialog closes at once; the name is stored after).
+  Q_INVOKABLE void chooseTheme(const QString& name);
+
+  // "重置数据": the dialog opens and counts what would be lost.
+  Q_INVOKABLE void openResetDialog();
+  QCoro::Task<> loadStatistics();
+  // "取消", Esc or a tap outside: nothing happens.
+  Q_INVOKABLE void cancelReset();
+  // "确定": the reset runs under a spinner that nothing dismisses.
+  Q_INVOKABLE void confirmReset();
+  QCoro::Task<> runReset();
+
+  // The profile state read again (the start, and after a sign-in from the banner).
+  QCoro::Task<> loadProfileState();
+
+ signals:
+  void changed();
+  void resetChanged();
+  // A snack-bar text; `failure` draws it as an error.
+  void snackBar(const QString& text, int durationMs, bool failure);
+
+ protected:
+  void pageReady() override;
+  // Another user: the reset dialog never shows the previous one's counts.
+  void signedInUserChanged() override;
+
+ private:
+  void setResetStage(const QString& stage);
+  void pushWebPage(const QString& url, const QString& title);
+
+  bool loaded_ = false;
+  bool guest_ = false;
+  QString resetStage_ = QStringLiteral("closed");
+  QStringList resetLines_;
+  int statisticsRun_ = 0;
+};
+
+}  // namespace pellbrook

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+#include <QCoro/QCoroTask>
+
+#include "ui/page_model/page_model.h"
+
+namespace pellbrook {
+
+// The settings menu: the account, the question-bank update, the agreement
+// pages, the about page, and a confirmed sign-out.
+class SettingsPageModel : public pellbrook::PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  // Rows {key, title} in the menu's order; "editProfile" only with a user.
+  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+  Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)
+
+ public:
+  explicit SettingsPageModel(QObject* parent = nullptr) : PageModel(parent) {}
+  // Tests: ends with componentComplete(), as QML would.
+  SettingsPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
+
+  QVariantList rows() const;
+  bool signedIn() const;
+  bool signingOut() const { return signingOut_; }
+
+  // A menu row by its key.
+  Q_INVOKABLE void openRow(const QString& key);
+  // "退出登录": asks for the confirmation (nothing while a sign-out runs).
+  Q_INVOKABLE void requestSignOut();
+  // The confirmation's "取消".
+  Q_INVOKABLE void cancelSignOut();
+  // The confirmation's "确定".
+  Q_INVOKABLE void confirmSignOut();
+  QCoro::Task<> signOut();
+  // Tests: what signing out does in place of the current user's logout.
+  void setLogoutForTesting(std::function<QCoro::Task<>()> logout) { logoutForTesting_ = std::move(logout); }
+
+ signals:
+  void changed();
+  // The page opens the confirmation dialog.
+  void signOutConfirmationRequested();
+  void snackBar(const QString& text, int durationMs, bool failure);
+
+ protected:
+  void pageReady() override;
+
+ private:
+  bool signingOut_ = false;
+  std::function<QCoro::Task<>()> logoutForTesting_;
+};
+
+}  // namespace pellbrook

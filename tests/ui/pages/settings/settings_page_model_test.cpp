@@ -1,0 +1,111 @@
+#include "ui/pages/settings/settings_page_model.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "core/errors/app_error.h"
+#include "support/account_page_fixture.h"
+
+namespace pellbrook {
+namespace {
+
+using test::RecordedRequest;
+using test::ScriptedReply;
+
+class SettingsPageTest : public test::AccountPageTest {
+ protected:
+  void SetUp() override {
+    AccountPageTest::SetUp();
+    server->on("POST", "/v1/auth/logout", [](const RecordedRequest&) { return ScriptedReply::ok(); });
+  }
+
+  std::unique_ptr<SettingsPageModel> openPage() {
+    router->go(QStringLiteral("/profile/settings"));
+    auto model = std::make_unique<SettingsPageModel>(container, router.get());
+    QObject::connect(model.get(), &SettingsPageModel::snackBar, model.get(),
+                     [this](const QString& text, int, bool) { messages << text; });
+    return model;
+  }
+
+  static QStringList keysOf(const SettingsPageModel& model) {
+    QStringList keys;
+    for (const QVariant& row : model.rows()) keys << row.toMap().value(QStringLiteral("key")).toString();
+    return keys;
+  }
+};
+
+TEST_F(SettingsPageTest, TheMenuAndWhereEachRowLeads) {
+  signIn();
+  auto model = openPage();
+  EXPECT_EQ(keysOf(*model), (QStringList{"editProfile", "questionUpdate", "agreement", "privacy", "about"}));
+  const struct {
+    QString key;
+    QString path;
+    QString title;  // of a web page
+    QString urlEnd;
+  } cases[] = {
+      {"editProfile", "/edit_profile", "", ""},
+      {"questionUpdate", "/question-update", "", ""},
+      {"agreement", "/webview", "用户协议", "/ql/app_ql_agreement.html"},
+      {"privacy", "/webview", "隐私政策", "/ql/app_ql_privacy.html"},
+      {"about", "/settings/about", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key.toStdString());
+    router->go(QStringLiteral("/profile/settings"));
+    model->openRow(c.key);
+    EXPECT_EQ(router->path(), c.path);
+    if (c.title.isEmpty()) continue;
+    const QVariantMap args = router->visiblePage().arguments;
+    EXPECT_EQ(args.value(QStringLiteral("title")).toString(), c.title);
+    EXPECT_TRUE(args.value(QStringLiteral("url")).toString().endsWith(c.urlEnd));
+  }
+}
+
+TEST_F(SettingsPageTest, ASignOutIsConfirmedThenShowsTheSignedOutProfile) {
+  auto user = signIn();
+  auto model = openPage();
+  QSignalSpy asked(model.get(), &SettingsPageModel::signOutConfirmationRequested);
+  model->requestSignOut();
+  ASSERT_EQ(asked.size(), 1);
+  model->cancelSignOut();
+  EXPECT_TRUE(user->state().has_value()) << "cancelled: still signed in";
+
+  QList<bool> busy;
+  QObject::connect(model.get(), &SettingsPageModel::changed, model.get(), [&] {
+    busy << model->signingOut();
+    if (model->signingOut()) model->requestSignOut();  // while it runs no second confirmation opens
+  });
+  model->requestSignOut();
+  model->confirmSignOut();
+  ASSERT_TRUE(test::waitUntil([&] { return !busy.isEmpty() && !busy.last(); }));
+  EXPECT_EQ(busy.first(), true);
+  EXPECT_EQ(asked.size(), 2);
+  EXPECT_FALSE(user->state().has_value());
+  EXPECT_EQ(router->path(), QStringLiteral("/profile"));
+  EXPECT_EQ(keysOf(*model), (QStringList{"questionUpdate", "agreement", "privacy", "about"}));
+  EXPECT_FALSE(model->signedIn());
+  router->go(QStringLiteral("/profile/settings"));
+  model->openRow(QStringLiteral("editProfile"));  // no longer offered: nothing happens
+  EXPECT_EQ(router->path(), QStringLiteral("/profile/settings"));
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SettingsPageTest, AFailedSignOutIsReportedAndTheButtonComesBack) {
+  signIn();
+  auto model = openPage();
+  model->setLogoutForTesting([]() -> QCoro::Task<> {
+    throw FileSystemError(QStringLiteral("cannot write the preferences"), QStringLiteral("preferences.ini"),
+                          FileSystemError::Kind::PathAccess);
+    co_return;
+  });
+  test::waitFor(model->signOut());
+  EXPECT_FALSE(model->signingOut());
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages.first().startsWith(QStringLiteral("退出登录失败"))) << messages.first().toStdString();
+  EXPECT_EQ(router->path(), QStringLiteral("/profile/settings"));
+}
+
+}  // namespace
+}  // namespace pellbrook
