@@ -61,6 +61,15 @@ Item {
 
     WindowsUpdateDialog { id: updateDialog }
 
+    // A page's "检查更新": the one dialog, following the check.
+    Connections {
+        target: UpdateDialogRequests
+        function onRequested() {
+            updateDialog.service = app.windowsUpdateService()
+            updateDialog.showOnce()
+        }
+    }
+
     SnackBar {
         id: appSnackBar
         objectName: "appSnackBar"

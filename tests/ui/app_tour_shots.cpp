@@ -127,6 +127,12 @@ void answerFirstQuestionByKeyboard(Tour& t) {
   test::runEventsFor(1500);
 }
 
+// A dialog of the shot before stays over the page that stays: Esc closes it.
+void closeDialog(Tour& t) {
+  QTest::keyClick(t.window, Qt::Key_Escape);
+  test::runEventsFor(400);
+}
+
 std::vector<Shot> signedOutShots() {
   const QString wgChapter = QStringLiteral("/question_bank/subject/sub-wg/chapter/wg-c1-2");
   static const QByteArray practice =
@@ -187,6 +193,22 @@ std::vector<Shot> signedOutShots() {
       {"practice-settings", practice.constData(), false,
        [](Tour& t) { t.click(t.findVisible(QStringLiteral("settingsButton"))); }},
       {"question-update", "/question-update"},
+      {"profile", "/profile", true, closeDialog},
+      {"profile-reset-dialog", "/profile", false,
+       [](Tour& t) {
+         t.click(t.findVisible(QStringLiteral("menuRow-reset")));
+         test::runEventsFor(1500);
+       }},
+      {"profile-theme-dialog", "/profile", false,
+       [](Tour& t) {
+         closeDialog(t);  // the reset dialog of the shot before
+         t.click(t.findVisible(QStringLiteral("menuRow-theme")));
+         test::runEventsFor(600);
+       }},
+      {"settings", "/profile/settings", false, closeDialog},
+      {"about", "/settings/about", true},
+      {"licences", "/settings/open_source_libraries", true},
+      {"about-us", "/profile/about"},
       {"route-message", "/practice_session"},
       {"placeholder", "/search"},
       {"not-found", "/no-such-page"},
@@ -200,6 +222,13 @@ std::vector<Shot> signedInShots() {
       {"change-password", "/settings/change_password"},
       {"change-phone", "/settings/change_phone"},
       {"account-deletion", "/account_deletion"},
+      {"profile-signed-in", "/profile", true, closeDialog},
+      {"settings-signed-in", "/profile/settings", true, closeDialog},
+      {"settings-sign-out-dialog", "/profile/settings", false,
+       [](Tour& t) {
+         t.click(t.findVisible(QStringLiteral("signOutButton")));
+         test::runEventsFor(600);
+       }},
   };
 }
 

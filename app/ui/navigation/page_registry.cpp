@@ -28,6 +28,11 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("ChangePasswordPage"), QStringLiteral("ui/pages/settings/ChangePasswordPage.qml")},
       {QStringLiteral("EditProfilePage"), QStringLiteral("ui/pages/profile/EditProfilePage.qml")},
       {QStringLiteral("AccountDeletionPage"), QStringLiteral("ui/pages/profile/AccountDeletionPage.qml")},
+      {QStringLiteral("ProfilePage"), QStringLiteral("ui/pages/profile/ProfilePage.qml")},
+      {QStringLiteral("SettingsPage"), QStringLiteral("ui/pages/settings/SettingsPage.qml")},
+      {QStringLiteral("AboutPage"), QStringLiteral("ui/pages/about/AboutPage.qml")},
+      {QStringLiteral("OpenSourceLibrariesPage"), QStringLiteral("ui/pages/about/OpenSourceLibrariesPage.qml")},
+      {QStringLiteral("AboutUsPage"), QStringLiteral("ui/pages/about/AboutUsPage.qml")},
   };
   return files;
 }

@@ -3,8 +3,9 @@
 // it; Tab and Enter open a chapter and start an attempt; the right arrow key
 // pages to the next question; Tab and Enter answer it, and its result scrolls
 // into view;
-// Tab to the app bar's back arrow and Enter leave the screen. Every control
-// the walk stops at shows the focus ring.
+// Tab to the app bar's back arrow and Enter leave the screen. The "me" tab's
+// reset dialog, the settings menu, the about page and the licences, the same
+// way. Every control the walk stops at shows the focus ring.
 #include <QQmlEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -24,6 +25,7 @@
 #include "support/wait.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/pages/profile/profile_page_model.h"
 
 namespace pellbrook {
 namespace {
@@ -75,6 +77,34 @@ class KeyboardWalkTest : public test::DevServerAppTest {
 
   QString page() const { return bootstrap->router()->visiblePage().page; }
 
+  // The app's pages in a 900 × 600 window, as the router shows them.
+  bool showApp(std::string* error) {
+    engine = std::make_unique<QQmlEngine>();
+    configureQmlEngine(*engine);
+    scope = std::make_unique<PageScope>(bootstrap->sharedContainer(), bootstrap->router());
+    PageScope::install(engine->rootContext(), scope.get());
+    engine->rootContext()->setContextProperty(QStringLiteral("testRouter"), bootstrap->router());
+    window = test::showQmlWindow(*engine, R"(
+      import QtQuick
+      import QtQuick.Window
+      import Pellbrook
+      Window {
+        width: 900; height: 600; visible: true
+        color: Theme.pageBackground
+        RouterView { anchors.fill: parent; router: testRouter }
+      })", error);
+    return window != nullptr;
+  }
+
+  // Tab to the control `name`, which shows its ring, and press `key` on it.
+  void press(const QString& name, Qt::Key key = Qt::Key_Return) {
+    ASSERT_TRUE(test::waitUntil([&] { return test::findVisibleQuickItem(window->contentItem(), name) != nullptr; }))
+        << name.toStdString();
+    ASSERT_TRUE(tabToName(name)) << name.toStdString() << ": " << visited.join(", ").toStdString();
+    EXPECT_TRUE(showsFocusRing(focused())) << name.toStdString();
+    QTest::keyClick(window.get(), key);
+  }
+
   std::unique_ptr<AppBootstrap> bootstrap;
   std::unique_ptr<PageScope> scope;
   std::unique_ptr<QQmlEngine> engine;
@@ -83,22 +113,8 @@ class KeyboardWalkTest : public test::DevServerAppTest {
 };
 
 TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
-  engine = std::make_unique<QQmlEngine>();
-  configureQmlEngine(*engine);
-  scope = std::make_unique<PageScope>(bootstrap->sharedContainer(), bootstrap->router());
-  PageScope::install(engine->rootContext(), scope.get());
-  engine->rootContext()->setContextProperty(QStringLiteral("testRouter"), bootstrap->router());
   std::string error;
-  window = test::showQmlWindow(*engine, R"(
-    import QtQuick
-    import QtQuick.Window
-    import Pellbrook
-    Window {
-      width: 900; height: 600; visible: true
-      color: Theme.pageBackground
-      RouterView { anchors.fill: parent; router: testRouter }
-    })", &error);
-  ASSERT_TRUE(window) << error;
+  ASSERT_TRUE(showApp(&error)) << error;
   // The start page takes input once the question bank is ready.
   ASSERT_TRUE(test::waitUntil([&] {
     QQuickItem* subject = test::findVisibleQuickItem(window->contentItem(), "subject-sub-wg");
@@ -178,6 +194,35 @@ TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
   ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterPracticeNavPage"); }));
   EXPECT_TRUE(test::waitUntil([&] { return test::findVisibleQuickItem(window->contentItem(), "continueButton") != nullptr; }))
       << "the attempt just made is listed";
+}
+
+TEST_F(KeyboardWalkTest, TheMeTabSettingsAboutAndLicencesWithoutAPointer) {
+  std::string error;
+  ASSERT_TRUE(showApp(&error)) << error;
+  bootstrap->router()->go(QStringLiteral("/profile"));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ProfilePage"); }));
+
+  // The reset dialog opens from its row and Esc closes it, nothing reset.
+  ProfilePageModel* profile = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    QQuickItem* shown = test::findVisibleQuickItem(window->contentItem(), "profilePage");
+    profile = shown ? shown->property("model").value<ProfilePageModel*>() : nullptr;
+    return profile != nullptr;
+  })) << "shown: " << page().toStdString();
+  press(QStringLiteral("menuRow-reset"));
+  ASSERT_TRUE(test::waitUntil([&] { return profile->resetStage() == QStringLiteral("confirm"); }));
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_TRUE(test::waitUntil([&] { return profile->resetStage() == QStringLiteral("closed"); }));
+
+  // Settings, about, the licences, and back.
+  bootstrap->router()->push(QStringLiteral("/profile/settings"));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("SettingsPage"); }));
+  press(QStringLiteral("menuRow-about"));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("AboutPage"); }));
+  press(QStringLiteral("menuRow-licences"), Qt::Key_Space);
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("OpenSourceLibrariesPage"); }));
+  press(QStringLiteral("appBarBack"));
+  EXPECT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("AboutPage"); }));
 }
 
 }  // namespace
