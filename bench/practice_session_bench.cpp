@@ -52,9 +52,12 @@ struct Bank {
   std::unique_ptr<ApiClient> client;
 };
 
+// Made on first use, removed (with its temporary folder) when the run ends.
+std::unique_ptr<Bank> sharedBank;
+
 Bank& bank() {
-  static Bank* b = [] {
-    auto* bank = new Bank;
+  if (!sharedBank) sharedBank = [] {
+    auto bank = std::make_unique<Bank>();
     QFile schema(QStringLiteral(PELLBROOK_SEED_SCHEMA_FILE));
     schema.open(QIODevice::ReadOnly);
     seed::setSchemaScript(QString::fromUtf8(schema.readAll()));
@@ -79,7 +82,7 @@ Bank& bank() {
     bank->client = std::make_unique<ApiClient>(clientOptions);
     return bank;
   }();
-  return *b;
+  return *sharedBank;
 }
 
 void BM_OpenPracticeSet(benchmark::State& state) {
@@ -126,5 +129,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  sharedBank.reset();
   return 0;
 }

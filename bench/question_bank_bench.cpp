@@ -58,9 +58,12 @@ struct Bank {
   QString subjectId = QStringLiteral("s0");
 };
 
+// Made on first use, removed (with its temporary folder) when the run ends.
+std::unique_ptr<Bank> sharedBank;
+
 Bank& bank() {
-  static Bank* b = [] {
-    auto* bank = new Bank;
+  if (!sharedBank) sharedBank = [] {
+    auto bank = std::make_unique<Bank>();
     QFile schema(QStringLiteral(PELLBROOK_SEED_SCHEMA_FILE));
     schema.open(QIODevice::ReadOnly);
     seed::setSchemaScript(QString::fromUtf8(schema.readAll()));
@@ -85,7 +88,7 @@ Bank& bank() {
     }
     return bank;
   }();
-  return *b;
+  return *sharedBank;
 }
 
 // First start: seed copy to .seeding, quick_check, rename, open, 14 indexes.
@@ -172,5 +175,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  sharedBank.reset();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "core/async/launch.h"
 #include "core/platform/desktop_platform.h"
 #include "core/platform/qml_engine_setup.h"
+#include "core/platform/startup_report.h"
 #include "core/platform/web_view/windows_web_view_impl.h"
 #include "data/providers/sqlite_provider.h"
 #include "utils/log_utils.h"
@@ -52,8 +53,12 @@ int runPellbrookApp(int argc, char** argv) {
   const QCommandLineOption windowSizeOption(QStringLiteral("window-size"),
                                             QStringLiteral("Open the window WIDTHxHEIGHT pixels large."),
                                             QStringLiteral("WIDTHxHEIGHT"));
-  parser.addOptions(
-      {screenshotOption, delayOption, holdPreparationOption, routeOption, routeExtraOption, windowSizeOption});
+  // For the start-up benchmarks: timestamps of the first frame and of the
+  // first frame of a usable start page on stdout.
+  const QCommandLineOption reportStartupOption(QStringLiteral("report-startup"),
+                                               QStringLiteral("Print when the first frames are shown."));
+  parser.addOptions({screenshotOption, delayOption, holdPreparationOption, routeOption, routeExtraOption,
+                     windowSizeOption, reportStartupOption});
   parser.process(app);
 
   std::vector<state::Override> overrides;
@@ -89,6 +94,7 @@ int runPellbrookApp(int argc, char** argv) {
     LogUtils::log(QStringLiteral("❌ 主窗口创建失败"));
     return 1;
   }
+  if (parser.isSet(reportStartupOption)) reportStartupFrames(window);
   // From now on "after the next frame" means after the window has drawn it.
   host.setFrameScheduler(windowFrameScheduler(window));
   DesktopWindowOptions windowOptions;

@@ -34,6 +34,11 @@ constexpr IndexDefinition kIndexes[] = {
     {"idx_testpaper_id", "TestPaper", "id"},
 };
 
+QString createStatement(const IndexDefinition& index) {
+  return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QLatin1String(index.name) + QStringLiteral(" ON ") +
+         QLatin1String(index.table) + QStringLiteral(" (") + QLatin1String(index.columns) + QStringLiteral(")");
+}
+
 bool indexExists(SqliteConnection& c, const QString& name) {
   try {
     return !c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name=?"), {name})
@@ -52,8 +57,7 @@ void createIndexIfNotExists(SqliteConnection& c, const IndexDefinition& index) {
     return;
   }
   try {
-    c.executeScript(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + name + QStringLiteral(" ON ") + table +
-                    QStringLiteral(" (") + columns + QStringLiteral(")"));
+    c.executeScript(createStatement(index));
     LogUtils::log(QStringLiteral("  ✅ 创建索引: ") + name + QStringLiteral(" ON ") + table + QLatin1Char('(') +
                   columns + QLatin1Char(')'));
   } catch (const std::exception& e) {
@@ -72,6 +76,12 @@ void setIndexVersion(SqliteConnection& c) {
 }
 
 }  // namespace
+
+QStringList DatabaseIndexManager::createStatements() {
+  QStringList statements;
+  for (const auto& index : kIndexes) statements << createStatement(index);
+  return statements;
+}
 
 int DatabaseIndexManager::indexVersion(SqliteConnection& c) {
   try {

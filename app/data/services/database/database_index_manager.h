@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <memory>
 
 #include <QCoro/QCoroTask>
@@ -19,6 +21,8 @@ class DatabaseIndexManager {
   static QCoro::Task<> ensureIndexes(std::shared_ptr<SqliteDatabase> database);
   // The same, on the database's own thread.
   static void ensureIndexesBlocking(SqliteConnection& connection);
+  // The CREATE INDEX statements, in creation order.
+  static QStringList createStatements();
   // 0 when none is recorded or it cannot be read.
   static int indexVersion(SqliteConnection& connection);
 };

@@ -6,6 +6,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
+#include "core/platform/startup_milestones.h"
 #include "data/providers/subject_providers.h"
 #include "ui/providers/current_user_provider.h"
 
@@ -37,6 +38,7 @@ void HomePlaceholderPageModel::updateSubjects() {
       subjects_ << QVariantMap{{QStringLiteral("id"), s.id}, {QStringLiteral("name"), s.name}};
     }
     subjectsStatus_ = subjects_.isEmpty() ? QStringLiteral("empty") : QStringLiteral("ready");
+    StartupMilestones::instance().noteStartPageFilled();
   } else if (value.hasError()) {
     subjectsStatus_ = QStringLiteral("error");
   } else {

@@ -1,5 +1,6 @@
 #include "ui/widgets/gates/data_initialization_gate_model.h"
 
+#include "core/platform/startup_milestones.h"
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
 #include "data/services/database/database_preparation_stage.h"
@@ -50,6 +51,7 @@ void DataInitializationGateModel::update() {
   const bool noSubject = database.hasData() && subject.hasData() && !subject.valueOrNull()->has_value();
   ready_ = database.hasData() && subject.hasData() && subject.valueOrNull()->has_value();
   failed_ = database.hasError() || subject.hasError() || noSubject;
+  if (ready_) StartupMilestones::instance().noteDataGateOpen();
   holdBackWhileCovered();
   emit changed();
 }

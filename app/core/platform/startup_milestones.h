@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+namespace pellbrook {
+
+// Points of the start-up that a timing tool outside the process waits for
+// (`--report-startup`): the start page counts as usable once the data gate has
+// opened and the page has listed the bank's subjects.
+class StartupMilestones : public QObject {
+  Q_OBJECT
+ public:
+  static StartupMilestones& instance();
+
+  void noteDataGateOpen();
+  void noteStartPageFilled();
+  bool startPageUsable() const { return dataGateOpen_ && startPageFilled_; }
+
+ signals:
+  // Once per process, when both notes have come in.
+  void startPageBecameUsable();
+
+ private:
+  void check(bool wasUsable);
+  bool dataGateOpen_ = false;
+  bool startPageFilled_ = false;
+};
+
+}  // namespace pellbrook

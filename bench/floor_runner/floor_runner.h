@@ -1,0 +1,69 @@
+#pragma once
+
+// The floor runner: each job of the app measured beside its floor (the least
+// the same work can cost on this machine) in the same run, interleaved.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+namespace floor_runner {
+
+// How much work the runner does: the full run measures the budget's sizes;
+// the quick run (CI) shrinks them to check that every row still works.
+struct Settings {
+  bool quick = false;
+  int runs = 5;
+  int questions = 50000;     // size of the generated bank
+  int setSize = 2000;        // questions of the practice set
+  qint64 hashBytes = 256LL << 20;
+  int settleMs = 3000;       // idle time before memory is read
+  QString appPath;           // the pellbrook executable
+  QString barePath;          // the bare Qt Quick Controls window
+  QString workFolder;        // temporary files (removed at the end)
+};
+
+// One row of the table: the app's job and its floor, each a function that
+// runs once and returns its figure (milliseconds, or megabytes for memory).
+struct Row {
+  QString name;       // short key for --only
+  QString job;        // what the app does
+  QString floor;      // what the floor does
+  QString unit;       // "ms", "µs" or "MB"
+  double limit = 1.0;
+  std::function<double()> app;
+  std::function<double()> base;
+};
+
+class JobFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The rows of each area; their shared data is made on first use.
+std::vector<Row> startupRows(const Settings& settings);
+std::vector<Row> bankRows(const Settings& settings);
+std::vector<Row> practiceRows(const Settings& settings);
+std::vector<Row> cryptoRows(const Settings& settings);
+
+// Wall-clock milliseconds of one call.
+double timeMs(const std::function<void()>& work);
+// The median of a list of figures.
+double median(std::vector<double> values);
+
+// Runs a task to its end on the current thread's event loop.
+template <class T>
+T wait(QCoro::Task<T> task);
+
+// Runs a program to its end; fails the job on a non-zero exit. Returns stdout.
+QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 600000);
+
+}  // namespace floor_runner
+
+#include "floor_wait.h"

@@ -1,0 +1,73 @@
+// Opening a practice session over a set of the generated bank, until its
+// questions are published, beside the raw set read through the C API.
+#include "core/platform/secure_store.h"
+#include "core/state/provider.h"
+#include "data/api/services/api_service.h"
+#include "data/providers/sqlite_provider.h"
+#include "data/services/secure_storage_service.h"
+#include "floor_bank.h"
+#include "ui/pages/pellbrook/pellbrook_provider.h"
+
+using namespace pellbrook;
+
+namespace floor_runner {
+namespace {
+
+// The favourites and attempt requests meet a closed port: no network.
+ApiClient& offlineClient() {
+  static ApiClient* client = [] {
+    SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+    ApiClient::Options options;
+    options.baseUrl = QStringLiteral("http://127.0.0.1:9/qlv4");
+    return new ApiClient(options);
+  }();
+  return *client;
+}
+
+double openSession(Bank& bank, int setSize, int run) {
+  ApiClient* client = &offlineClient();
+  state::Container container({
+      state::overrideWithValue(sqliteProvider, bank.questions),
+      state::overrideWithValue(userSqliteProvider, bank.user),
+      favoriteApiServiceProvider.overrideWith(
+          [client](state::Ref&) { return std::make_shared<FavoriteApiService>(*client); }),
+      examApiServiceProvider.overrideWith([client](state::Ref&) { return std::make_shared<ExamApiService>(*client); }),
+  });
+  PellbrookParams params;
+  params.subjectId = bank.subjectId;
+  params.title = QStringLiteral("练习");
+  params.questionIds = bank.setIds;
+  params.action = QStringLiteral("practice");
+  params.sessionId = QString::number(run);
+  QEventLoop loop;
+  std::shared_ptr<PellbrookNotifier> notifier;
+  const double ms = timeMs([&] {
+    auto subscription = container.listen(pellbrookProvider(params), [&loop](const auto& n) {
+      if (!n->state().isLoading) loop.quit();
+    });
+    notifier = container.read(pellbrookProvider(params));
+    if (notifier->state().isLoading) loop.exec();
+  });
+  if (notifier->state().questions.size() != setSize) throw JobFailed("incomplete practice set");
+  notifier.reset();
+  container.dispose();
+  return ms;
+}
+
+}  // namespace
+
+std::vector<Row> practiceRows(const Settings& settings) {
+  const Settings* s = &settings;
+  auto runs = std::make_shared<int>(0);
+  return {{QStringLiteral("practice"),
+           QStringLiteral("opening a %1-question practice session to its first question (no network)")
+               .arg(settings.setSize),
+           QStringLiteral("the raw set above"), QStringLiteral("ms"), 1.5,
+           [s, runs] { return openSession(bankFor(*s), s->setSize, ++*runs); },
+           [s] {
+             Bank& bank = bankFor(*s);
+             return timeMs([&] { bank.rawSet(); });
+           }}};
+}
+
+}  // namespace floor_runner
