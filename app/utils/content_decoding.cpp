@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace pellbrook {
 namespace {
 
@@ -80,8 +82,29 @@ QString stripTags(QString s) {
 
 namespace content_decoding {
 
+// The patterns below are single character classes: plain loops match them
+// exactly and cost far less than the regular expression engine on every row.
+// Like "$" they let one line break end the text.
+
+static QStringView withoutFinalLineBreak(const QString& s) {
+  return s.endsWith(u'\n') ? QStringView(s).chopped(1) : QStringView(s);
+}
+
+static bool isBase64Letter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
+}
+
+// ^[A-Za-z0-9+/]+={0,2}$ with a length that is a multiple of 4.
 bool looksLikeBase64Candidate(const QString& s) {
-  return !s.isEmpty() && s.size() % 4 == 0 && rx(R"(^[A-Za-z0-9+/]+={0,2}$)").match(s).hasMatch();
+  if (s.isEmpty() || s.size() % 4 != 0) return false;
+  const QStringView body = withoutFinalLineBreak(s);
+  qsizetype letters = body.size();
+  while (letters > 0 && body[letters - 1] == u'=') --letters;
+  if (letters == 0 || body.size() - letters > 2) return false;
+  for (qsizetype i = 0; i < letters; ++i) {
+    if (!isBase64Letter(body[i].unicode())) return false;
+  }
+  return true;
 }
 
 bool isReadableText(const QString& s) {
@@ -100,11 +123,27 @@ bool isReadableText(const QString& s) {
   return bad * 5 <= total;
 }
 
+// ^[A-Za-z0-9 .,_\-:/()&+'%"]+$
 bool looksLikePlainAsciiText(const QString& s) {
-  return !s.isEmpty() && rx(R"(^[A-Za-z0-9 .,_\-:/()&+'%"]+$)").match(s).hasMatch();
+  const QStringView body = withoutFinalLineBreak(s);
+  if (body.isEmpty()) return false;
+  for (const QChar ch : body) {
+    const char16_t c = ch.unicode();
+    const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                       QStringView(u" .,_-:/()&+'%\"").contains(QChar(c));
+    if (!plain) return false;
+  }
+  return true;
 }
 
-bool containsCjk(const QString& s) { return rx(R"([\x{3400}-\x{9FFF}\x{F900}-\x{FAFF}])").match(s).hasMatch(); }
+// [\x{3400}-\x{9FFF}\x{F900}-\x{FAFF}]: all in the basic plane, so UTF-16 units suffice.
+bool containsCjk(const QString& s) {
+  for (const QChar ch : s) {
+    const char16_t c = ch.unicode();
+    if ((c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)) return true;
+  }
+  return false;
+}
 
 bool containsHtml(const QString& s) { return s.contains(QLatin1Char('<')) && s.contains(QLatin1Char('>')); }
 
@@ -140,14 +179,20 @@ QString decodeQuestionContent(const QString& text) {
   if (text.isEmpty()) return QString();
   // Fast refusal without regular expressions: most stored text (JSON options,
   // HTML) has a character that Base64 never holds.
+  bool ascii = true;
   for (const QChar ch : text) {
     const char16_t c = ch.unicode();
-    const bool base64 = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                        c == u'+' || c == u'/' || c == u'=';
-    if (!base64 && !ch.isSpace()) return text;
+    if (!isBase64Letter(c) && c != u'=' && !ch.isSpace()) return text;
+    ascii = ascii && c < 0x80;
   }
   QString candidate = text;
-  candidate.remove(rx(R"(\s)"));
+  if (ascii) {
+    // ASCII blanks are exactly what \s matches among ASCII characters.
+    const auto blank = [](QChar ch) { return ch.isSpace(); };
+    if (std::any_of(text.cbegin(), text.cend(), blank)) candidate.removeIf(blank);
+  } else {
+    candidate.remove(rx(R"(\s)"));
+  }
   if (!looksLikeBase64Candidate(candidate)) return text;
   const auto bytes = QByteArray::fromBase64Encoding(candidate.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!bytes) return text;

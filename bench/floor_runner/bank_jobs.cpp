@@ -11,7 +11,6 @@
 #include "data/services/database/database_index_manager.h"
 #include "data/services/database/database_locations.h"
 #include "data/services/database/user_database_bootstrap.h"
-#include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/services/question_bank/question_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
 #include "floor_bank.h"
@@ -142,27 +141,26 @@ void releaseBank() { shared.reset(); }
 namespace {
 
 // What a practice session reads of a set: the questions in the given order
-// and the options of every one of them.
+// and the options of every one of them. Timed until the set is in the
+// caller's hands; freeing it later is not part of loading it.
 double appSet(Bank& bank, const Settings& settings) {
   QuestionServiceSqlite questions(bank.questions);
-  AnswerServiceSqlite answers(bank.questions);
-  return timeMs([&] {
-    auto set = wait(questions.getByIdsInOrder(bank.setIds));
-    auto options = wait(answers.getAnswersByQuestionIds(bank.setIds));
-    if (set.size() != size_t(settings.setSize) || size_t(options.size()) != set.size()) throw JobFailed("incomplete set");
-  });
+  QuestionsWithOptions set;
+  const double ms = timeMs([&] { set = wait(questions.getByIdsInOrderWithOptions(bank.setIds)); });
+  if (set.questions.size() != size_t(settings.setSize) || set.options.size() != set.questions.size()) {
+    throw JobFailed("incomplete set");
+  }
+  return ms;
 }
 
 double appChapter(Bank& bank) {
   QuestionServiceSqlite questions(bank.questions);
-  AnswerServiceSqlite answers(bank.questions);
-  return timeMs([&] {
-    auto set = wait(questions.getAllByFiltered(QuestionSelection::byChapter(bank.subjectId, bank.chapterId)));
-    QStringList ids;
-    for (const auto& q : set) ids << q.id;
-    auto options = wait(answers.getAnswersByQuestionIds(ids));
-    if (set.empty()) throw JobFailed("empty chapter");
+  QuestionsWithOptions set;
+  const double ms = timeMs([&] {
+    set = wait(questions.getAllByFilteredWithOptions(QuestionSelection::byChapter(bank.subjectId, bank.chapterId)));
   });
+  if (set.questions.empty()) throw JobFailed("empty chapter");
+  return ms;
 }
 
 // A first start: seed copy, check, rename, open, indexes.

@@ -74,7 +74,12 @@ void bareOpen(const std::string& envelope) {
 }
 
 // Milliseconds per call of `work`, from enough calls to last about 200 ms.
-double perCallMs(const std::function<void()>& work) {
+double perCallMs(const Settings& settings, const std::function<void()>& work) {
+  if (settings.fixedCalls > 0) {
+    return timeMs([&] {
+      for (int i = 0; i < settings.fixedCalls; ++i) work();
+    }) / settings.fixedCalls;
+  }
   int calls = 1;
   for (;;) {
     const double ms = timeMs([&] {
@@ -119,14 +124,14 @@ std::vector<Row> cryptoRows(const Settings& settings) {
   std::vector<Row> rows;
   rows.push_back({QStringLiteral("reply"), QStringLiteral("the reply step for a 100 KB sealed reply"),
                   QStringLiteral("Base64 + AES-GCM open + one JSON parse"), QStringLiteral("ms"), 1.5,
-                  [] {
+                  [s] {
                     const QString path = QStringLiteral("/v1/questions");
-                    return perCallMs([&] {
+                    return perCallMs(*s, [&] {
                       const Json value = ApiReply::decode(reply().body, path);
                       if (!value.is_object()) throw JobFailed("reply not decoded");
                     });
                   },
-                  [] { return perCallMs([] { bareOpen(reply().envelope); }); }});
+                  [s] { return perCallMs(*s, [] { bareOpen(reply().envelope); }); }});
   rows.push_back({QStringLiteral("verify"),
                   QStringLiteral("installer verification (SHA-256) of a %1 MB file").arg(settings.hashBytes >> 20),
                   QStringLiteral("openssl dgst -sha256"), QStringLiteral("ms"), 1.0,
@@ -142,9 +147,9 @@ std::vector<Row> cryptoRows(const Settings& settings) {
                   }});
   rows.push_back({QStringLiteral("cipher"), QStringLiteral("AES-256-GCM of 100 KB"),
                   QStringLiteral("openssl speed -evp aes-256-gcm"), QStringLiteral("µs"), 1.25,
-                  [] {
+                  [s] {
                     const QByteArray plain(100 * 1024, 'x');
-                    return 1000 * perCallMs([&] {
+                    return 1000 * perCallMs(*s, [&] {
                       if (secureCrypto().encryptBytes(plain).size() != plain.size() + 28) throw JobFailed("bad seal");
                     });
                   },

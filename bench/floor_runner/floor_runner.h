@@ -27,6 +27,7 @@ struct Settings {
   QString appPath;           // the pellbrook executable
   QString barePath;          // the bare Qt Quick Controls window
   QString workFolder;        // temporary files (removed at the end)
+  int fixedCalls = 0;        // when set, short jobs repeat exactly this often (for callgrind)
 };
 
 // One row of the table: the app's job and its floor, each a function that

@@ -142,7 +142,15 @@ int main(int argc, char** argv) {
                                      QStringLiteral("PATH"), QStringLiteral(PELLBROOK_APP_PATH));
   const QCommandLineOption bareOption(QStringLiteral("bare"), QStringLiteral("The bare window executable."),
                                       QStringLiteral("PATH"), QStringLiteral(PELLBROOK_BARE_WINDOW_PATH));
-  parser.addOptions({quickOption, runsOption, onlyOption, appOption, bareOption});
+  const QCommandLineOption callsOption(
+      QStringLiteral("calls"), QStringLiteral("Short jobs repeat exactly N times per run (for callgrind)."),
+      QStringLiteral("N"));
+  const QCommandLineOption questionsOption(QStringLiteral("questions"),
+                                           QStringLiteral("Questions of the generated bank."), QStringLiteral("N"));
+  const QCommandLineOption setOption(QStringLiteral("set"), QStringLiteral("Questions of the practice set."),
+                                     QStringLiteral("N"));
+  parser.addOptions(
+      {quickOption, runsOption, onlyOption, appOption, bareOption, callsOption, questionsOption, setOption});
   parser.process(app);
 
   QTemporaryDir work(QDir::tempPath() + QStringLiteral("/pellbrook-floor-XXXXXX"));
@@ -160,6 +168,9 @@ int main(int argc, char** argv) {
     settings.settleMs = 300;
   }
   if (parser.isSet(runsOption)) settings.runs = std::max(1, parser.value(runsOption).toInt());
+  settings.fixedCalls = parser.value(callsOption).toInt();
+  if (parser.isSet(questionsOption)) settings.questions = std::max(100, parser.value(questionsOption).toInt());
+  if (parser.isSet(setOption)) settings.setSize = std::clamp(parser.value(setOption).toInt(), 1, settings.questions);
   settings.appPath = parser.value(appOption);
   settings.barePath = parser.value(bareOption);
   settings.workFolder = work.path();

@@ -1,5 +1,7 @@
 #include "utils/content_decoding.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace pellbrook;
@@ -40,6 +42,31 @@ TEST(ContentDecodingTest, DecodesOnlyBase64OfReadableText) {
   EXPECT_FALSE(content_decoding::shouldKeepOriginal(QStringLiteral("Plain text"), QStringLiteral("中文")));
   EXPECT_FALSE(content_decoding::isReadableText(QString(QChar(0x01)) + QChar(0x02) + "a"));
   EXPECT_TRUE(content_decoding::isReadableText(QStringLiteral("abcd") + QChar(0x01)));
+}
+
+// The character-class tests are loops; they must answer exactly as the
+// patterns they stand for, including "$" before one final line break.
+TEST(ContentDecodingTest, CharacterClassTestsAnswerAsTheirPatterns) {
+  auto matches = [](const char* pattern, const QString& s) {
+    return QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::UseUnicodePropertiesOption)
+        .match(s)
+        .hasMatch();
+  };
+  const QStringList inputs = {
+      "", "\n", "abc", "abc\n", "abc\n\n", "ab c.,_-:/()&+'%\"", "a\tb", "a;b", "QUJD", "QUJ\n", "QQ==",
+      "QQ==\n", "Q===", "=QQ=", "====", "QQ=A", "A+/9", "中文", QString(QChar(0x33FF)), QString(QChar(0x3400)),
+      QString(QChar(0x9FFF)), QString(QChar(0xA000)), QString(QChar(0xF8FF)), QString(QChar(0xF900)),
+      QString(QChar(0xFAFF)), QString(QChar(0xFB00)), QStringLiteral("x") + QChar(0x3000),
+  };
+  for (const QString& s : inputs) {
+    SCOPED_TRACE(s.toStdString());
+    EXPECT_EQ(content_decoding::looksLikePlainAsciiText(s), matches(R"(^[A-Za-z0-9 .,_\-:/()&+'%"]+$)", s));
+    EXPECT_EQ(content_decoding::looksLikeBase64Candidate(s),
+              !s.isEmpty() && s.size() % 4 == 0 && matches(R"(^[A-Za-z0-9+/]+={0,2}$)", s));
+    EXPECT_EQ(content_decoding::containsCjk(s), matches(R"([\x{3400}-\x{9FFF}\x{F900}-\x{FAFF}])", s));
+  }
+  // Blanks other than ASCII ones are still removed before decoding.
+  EXPECT_EQ(decodeQuestionContent(b64(QStringLiteral("中文")) + QChar(0x3000)), "中文");
 }
 
 TEST(ContentDecodingTest, EntitiesDecodeUpToTwoLevels) {

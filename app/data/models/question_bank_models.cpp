@@ -37,43 +37,63 @@ TestPaper TestPaper::fromMap(const SqlRow& row) {
   return t;
 }
 
+std::span<const Question::Column> Question::columns() {
+  using K = Column::Kind;
+  static const Column table[] = {
+      {u"id", K::Text, &Question::id},
+      {u"title", K::Text, &Question::title},
+      {u"content", K::OptionalText, nullptr, &Question::content},
+      {u"type", K::Integer, nullptr, nullptr, &Question::type},
+      {u"parse", K::OptionalText, nullptr, &Question::parse},
+      {u"analysis", K::OptionalText, nullptr, &Question::analysis},
+      {u"score", K::Integer, nullptr, nullptr, &Question::score},
+      {u"rightanswer", K::OptionalText, nullptr, &Question::rightanswer, nullptr, true},
+      {u"knowledgepointid", K::OptionalText, nullptr, &Question::knowledgepointid, nullptr, true},
+      {u"knowledgepoint", K::OptionalText, nullptr, &Question::knowledgepoint, nullptr, true},
+      {u"testpaperid", K::OptionalText, nullptr, &Question::testpaperid, nullptr, true},
+      {u"testpaper", K::OptionalText, nullptr, &Question::testpaper, nullptr, true},
+      {u"chapterid", K::OptionalText, nullptr, &Question::chapterid, nullptr, true},
+      {u"chapter", K::OptionalText, nullptr, &Question::chapter, nullptr, true},
+      {u"subjectid", K::Text, &Question::subjectid, nullptr, nullptr, true},
+      {u"rowVersion", K::Integer, nullptr, nullptr, &Question::rowVersion},
+      {u"orderNum", K::Integer, nullptr, nullptr, &Question::orderNum},
+      {u"newest", K::Integer, nullptr, nullptr, &Question::newest},
+  };
+  return table;
+}
+
 Question Question::fromMap(const SqlRow& row) {
   Question q;
-  q.id = text(row, u"id");
-  q.title = text(row, u"title");
-  q.content = optionalText(row, u"content");
-  q.type = integer(row, u"type");
-  q.parse = optionalText(row, u"parse");
-  q.analysis = optionalText(row, u"analysis");
-  q.score = integer(row, u"score");
-  q.rightanswer = optionalText(row, u"rightanswer");
-  q.knowledgepointid = optionalText(row, u"knowledgepointid");
-  q.knowledgepoint = optionalText(row, u"knowledgepoint");
-  q.testpaperid = optionalText(row, u"testpaperid");
-  q.testpaper = optionalText(row, u"testpaper");
-  q.chapterid = optionalText(row, u"chapterid");
-  q.chapter = optionalText(row, u"chapter");
-  q.subjectid = text(row, u"subjectid");
-  q.rowVersion = integer(row, u"rowVersion");
-  q.orderNum = integer(row, u"orderNum");
-  q.newest = integer(row, u"newest");
+  for (const Column& c : columns()) {
+    switch (c.kind) {
+      case Column::Kind::Text: q.*c.text = text(row, c.name); break;
+      case Column::Kind::OptionalText: q.*c.optionalText = optionalText(row, c.name); break;
+      case Column::Kind::Integer: q.*c.integer = integer(row, c.name); break;
+    }
+  }
   return q;
 }
 
 SqlRow Question::toMap() const {
-  static const auto columns = std::make_shared<const SqlColumns>(std::vector<QString>{
-      QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("content"), QStringLiteral("type"),
-      QStringLiteral("parse"), QStringLiteral("analysis"), QStringLiteral("score"), QStringLiteral("rightanswer"),
-      QStringLiteral("knowledgepointid"), QStringLiteral("knowledgepoint"), QStringLiteral("testpaperid"),
-      QStringLiteral("testpaper"), QStringLiteral("chapterid"), QStringLiteral("chapter"),
-      QStringLiteral("subjectid"), QStringLiteral("rowVersion"), QStringLiteral("orderNum"),
-      QStringLiteral("newest")});
-  auto opt = [](const std::optional<QString>& v) -> SqlValue {
-    return v ? SqlValue(*v) : SqlValue(std::monostate{});
-  };
-  return SqlRow(columns, {id, title, opt(content), type, opt(parse), opt(analysis), score, opt(rightanswer),
-                          opt(knowledgepointid), opt(knowledgepoint), opt(testpaperid), opt(testpaper),
-                          opt(chapterid), opt(chapter), subjectid, rowVersion, orderNum, newest});
+  static const auto names = [] {
+    std::vector<QString> list;
+    for (const Column& c : columns()) list.push_back(c.name.toString());
+    return std::make_shared<const SqlColumns>(std::move(list));
+  }();
+  std::vector<SqlValue> values;
+  values.reserve(columns().size());
+  for (const Column& c : columns()) {
+    switch (c.kind) {
+      case Column::Kind::Text: values.emplace_back(this->*c.text); break;
+      case Column::Kind::OptionalText: {
+        const auto& v = this->*c.optionalText;
+        values.push_back(v ? SqlValue(*v) : SqlValue(std::monostate{}));
+        break;
+      }
+      case Column::Kind::Integer: values.emplace_back(this->*c.integer); break;
+    }
+  }
+  return SqlRow(names, std::move(values));
 }
 
 }  // namespace pellbrook

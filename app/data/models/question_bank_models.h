@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 #include "data/sqlite/sql_row.h"
 
@@ -70,6 +71,21 @@ struct Question {
   static Question fromMap(const SqlRow& row);
   // The 18 columns in table order; fromMap(toMap()) gives the same values.
   SqlRow toMap() const;
+
+  // The columns in table order and the field each one fills: the one mapping
+  // that fromMap, toMap and the statement reader of the question service share.
+  struct Column {
+    enum class Kind { Text, OptionalText, Integer };
+    QStringView name;
+    Kind kind;
+    QString Question::*text = nullptr;
+    std::optional<QString> Question::*optionalText = nullptr;
+    qint64 Question::*integer = nullptr;
+    // Ids and names of the groups a question belongs to: the same few values
+    // come back across a set, so readers may share one copy of each.
+    bool repeats = false;
+  };
+  static std::span<const Column> columns();
 };
 
 // One answer option, derived from a question's options.

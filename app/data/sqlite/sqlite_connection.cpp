@@ -108,6 +108,18 @@ QByteArrayView SqlStatement::columnUtf8(int i) const {
 
 bool SqlStatement::columnIsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
 
+SqlStatement::Type SqlStatement::columnType(int i) const {
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER: return Type::Integer;
+    case SQLITE_FLOAT: return Type::Float;
+    case SQLITE_TEXT: return Type::Text;
+    case SQLITE_BLOB: return Type::Blob;
+    default: return Type::Null;
+  }
+}
+
+qint64 SqlStatement::columnInt64(int i) const { return sqlite3_column_int64(stmt_, i); }
+
 SqlRow SqlStatement::row() const {
   const int n = columns_->size();
   std::vector<SqlValue> values;

@@ -38,6 +38,12 @@ class SqlStatement {
   // until the next step. Readers of large JSON texts use it.
   QByteArrayView columnUtf8(int index) const;
   bool columnIsNull(int index) const;
+  // The storage class of a column of the current row, and an INTEGER's value:
+  // readers that fill records field by field use these instead of row().
+  enum class Type { Null, Integer, Float, Text, Blob };
+  Type columnType(int index) const;
+  qint64 columnInt64(int index) const;
+  const SqlColumns& columns() const { return *columns_; }
   SqlRow row() const;
   SqlRows readAll();
 

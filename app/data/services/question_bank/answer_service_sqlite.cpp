@@ -1,5 +1,8 @@
 #include "data/services/question_bank/answer_service_sqlite.h"
 
+#include <array>
+#include <cstring>
+
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
 #include "data/models/row_reader.h"
@@ -7,6 +10,7 @@
 #include "data/services/question_bank/question_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
 #include "utils/content_decoding.h"
+#include "utils/utf8_text.h"
 
 namespace pellbrook {
 namespace {
@@ -24,6 +28,211 @@ bool mayBeBase64(QByteArrayView bytes) {
   }
   return true;
 }
+
+// Option keys are mostly one capital letter: one shared text each.
+QString optionKey(QByteArrayView bytes) {
+  static const std::array<QString, 26> letters = [] {
+    std::array<QString, 26> made;
+    for (int i = 0; i < 26; ++i) made[size_t(i)] = QString(QChar(u'A' + i));
+    return made;
+  }();
+  if (bytes.size() == 1 && bytes[0] >= 'A' && bytes[0] <= 'Z') return letters[size_t(bytes[0] - 'A')];
+  return utf8::toQString(bytes);
+}
+
+// Reads the stored shape of options, a JSON list of objects whose values are
+// texts or null, straight into Answers. Gives none for anything else (other
+// value types, broken JSON): the full parser then decides, and words the error.
+class PlainOptionsReader {
+ public:
+  explicit PlainOptionsReader(QByteArrayView json) : p_(json.data()), end_(json.data() + json.size()) {}
+
+  std::optional<std::vector<Answer>> read(const QString& rightanswer) {
+    std::vector<Answer> answers;
+    answers.reserve(4);
+    if (!consume('[')) return std::nullopt;
+    if (consume(']')) return finish(std::move(answers));
+    do {
+      if (!consume('{')) return std::nullopt;
+      QString key;
+      QString content;
+      if (!consume('}')) {
+        do {
+          std::string name;
+          if (!string(&name) || !consume(':')) return std::nullopt;
+          QString* target = name == "key" ? &key : name == "content" ? &content : nullptr;
+          if (!value(target, target == &key)) return std::nullopt;
+        } while (consume(','));
+        if (!consume('}')) return std::nullopt;
+      }
+      if (!key.isEmpty()) {
+        const qint64 right = rightanswer.contains(key) ? 1 : 0;
+        answers.push_back(Answer{std::move(key), std::move(content), right});
+      }
+    } while (consume(','));
+    if (!consume(']')) return std::nullopt;
+    return finish(std::move(answers));
+  }
+
+ private:
+  std::optional<std::vector<Answer>> finish(std::vector<Answer> answers) {
+    skipBlanks();
+    if (p_ != end_) return std::nullopt;
+    return answers;
+  }
+
+  void skipBlanks() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+  }
+
+  bool consume(char c) {
+    skipBlanks();
+    if (p_ < end_ && *p_ == c) {
+      ++p_;
+      return true;
+    }
+    return false;
+  }
+
+  // A text or null into `target` (skipped when null); anything else fails.
+  bool value(QString* target, bool isKey) {
+    skipBlanks();
+    if (end_ - p_ >= 4 && std::memcmp(p_, "null", 4) == 0) {
+      p_ += 4;
+      if (target) *target = QString();
+      return true;
+    }
+    if (!target) return string(nullptr);
+    std::string unescaped;
+    QByteArrayView plain;
+    if (!string(&unescaped, &plain)) return false;
+    const QByteArrayView bytes = plain.data() ? plain : QByteArrayView(unescaped.data(), qsizetype(unescaped.size()));
+    *target = isKey ? optionKey(bytes) : utf8::toQString(bytes);
+    return true;
+  }
+
+  // Past the bytes of a string that need no unescaping: false on a malformed
+  // UTF-8 sequence, which the JSON parser refuses too.
+  bool skipPlain() {
+    while (p_ < end_) {
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"' || c == '\\' || c < 0x20) return true;
+      if (c < 0x80) {
+        ++p_;
+        continue;
+      }
+      if (c >= 0xE1 && c <= 0xEF && c != 0xED && end_ - p_ >= 3 && (p_[1] & 0xC0) == 0x80 && (p_[2] & 0xC0) == 0x80) {
+        p_ += 3;  // the common three-byte form, well formed by construction
+        continue;
+      }
+      const int length = utf8::sequenceLength(p_, end_);
+      if (length == 0) return false;
+      p_ += length;
+    }
+    return true;
+  }
+
+  // A JSON string. Without escapes `plain` views it in place; with escapes the
+  // UTF-8 text goes to `out`. Lone surrogates, raw control characters and
+  // malformed UTF-8 fail.
+  bool string(std::string* out, QByteArrayView* plain = nullptr) {
+    skipBlanks();
+    if (p_ >= end_ || *p_ != '"') return false;
+    const char* start = ++p_;
+    if (!skipPlain()) return false;
+    if (p_ >= end_ || static_cast<unsigned char>(*p_) < 0x20) return false;
+    if (*p_ == '"') {
+      if (plain) {
+        *plain = QByteArrayView(start, p_ - start);
+      } else if (out) {
+        out->assign(start, size_t(p_ - start));
+      }
+      ++p_;
+      return true;
+    }
+    std::string text(start, size_t(p_ - start));
+    while (p_ < end_) {
+      const char* run = p_;
+      if (!skipPlain()) return false;
+      text.append(run, size_t(p_ - run));
+      if (p_ >= end_) break;
+      const char c = *p_++;
+      if (c == '"') {
+        if (out) *out = std::move(text);
+        return true;
+      }
+      if (c != '\\') return false;  // a raw control character
+      if (p_ >= end_) return false;
+      switch (*p_++) {
+        case '"': text += '"'; break;
+        case '\\': text += '\\'; break;
+        case '/': text += '/'; break;
+        case 'b': text += '\b'; break;
+        case 'f': text += '\f'; break;
+        case 'n': text += '\n'; break;
+        case 'r': text += '\r'; break;
+        case 't': text += '\t'; break;
+        case 'u': {
+          char32_t cp = 0;
+          if (!hex4(&cp)) return false;
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            char32_t low = 0;
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+            p_ += 2;
+            if (!hex4(&low) || low < 0xDC00 || low > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          appendUtf8(text, cp);
+          break;
+        }
+        default: return false;
+      }
+    }
+    return false;
+  }
+
+  bool hex4(char32_t* cp) {
+    if (end_ - p_ < 4) return false;
+    char32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = *p_++;
+      v <<= 4;
+      if (c >= '0' && c <= '9') {
+        v |= char32_t(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        v |= char32_t(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        v |= char32_t(c - 'A' + 10);
+      } else {
+        return false;
+      }
+    }
+    *cp = v;
+    return true;
+  }
+
+  static void appendUtf8(std::string& text, char32_t cp) {
+    if (cp < 0x80) {
+      text += char(cp);
+    } else if (cp < 0x800) {
+      text += char(0xC0 | (cp >> 6));
+      text += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      text += char(0xE0 | (cp >> 12));
+      text += char(0x80 | ((cp >> 6) & 0x3F));
+      text += char(0x80 | (cp & 0x3F));
+    } else {
+      text += char(0xF0 | (cp >> 18));
+      text += char(0x80 | ((cp >> 12) & 0x3F));
+      text += char(0x80 | ((cp >> 6) & 0x3F));
+      text += char(0x80 | (cp & 0x3F));
+    }
+  }
+
+  const char* p_;
+  const char* end_;
+};
 
 }  // namespace
 
@@ -45,6 +254,7 @@ std::vector<Answer> AnswerServiceSqlite::parseAnswersUtf8(QByteArrayView content
       decoded = decodeQuestionContent(QString::fromUtf8(content)).toUtf8();
       content = decoded;
     }
+    if (auto answers = PlainOptionsReader(content).read(rightanswer)) return std::move(*answers);
     const Json json = Json::parse(content.begin(), content.end());
     if (!json.is_array()) return {};
     std::vector<Answer> answers;

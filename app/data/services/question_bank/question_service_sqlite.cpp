@@ -1,5 +1,7 @@
 #include "data/services/question_bank/question_service_sqlite.h"
 
+#include "data/services/question_bank/answer_service_sqlite.h"
+#include "data/services/question_bank/question_reader.h"
 #include "data/sqlite/sqlite_database.h"
 
 namespace pellbrook {
@@ -31,10 +33,62 @@ QHash<QString, qint64> countsById(SqliteConnection& c, const QString& sql, const
 }  // namespace
 
 std::vector<Question> readQuestions(SqliteConnection& c, const QString& sql, const std::vector<SqlValue>& values) {
+  return readQuestionsWithOptions(c, sql, values, false).questions;
+}
+
+QuestionsWithOptions readQuestionsWithOptions(SqliteConnection& c, const QString& sql,
+                                              const std::vector<SqlValue>& values, bool withOptions,
+                                              size_t expectedRows) {
   auto stmt = c.prepare(sql);
   stmt.bindAll(values);
-  std::vector<Question> out;
-  while (stmt.step()) out.push_back(Question::fromMap(stmt.row()));
+  QuestionReader reader(stmt);
+  QuestionsWithOptions out;
+  out.questions.reserve(expectedRows);
+  if (withOptions) out.options.reserve(expectedRows);
+  while (stmt.step()) {
+    Question q = reader.read(stmt);
+    if (withOptions) {
+      // The options of the row just read, from its stored bytes: the same list
+      // AnswerServiceSqlite gives for this question, without a second statement.
+      const QByteArrayView content = reader.contentColumn() >= 0 && q.content
+                                         ? stmt.columnUtf8(reader.contentColumn())
+                                         : QByteArrayView();
+      out.options.push_back(AnswerServiceSqlite::parseAnswersUtf8(content, q.rightanswer.value_or(QString()), q.id));
+    }
+    out.questions.push_back(std::move(q));
+  }
+  return out;
+}
+
+// Where each of `ids` is in `found`, in the order of `ids`: unknown ids
+// skipped, an id given twice listed twice.
+std::vector<size_t> positionsInOrder(const QStringList& ids, const std::vector<Question>& found) {
+  QHash<QString, size_t> index;
+  index.reserve(static_cast<qsizetype>(found.size()));
+  for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].id, i);
+  std::vector<size_t> positions;
+  positions.reserve(static_cast<size_t>(ids.size()));
+  for (const auto& id : ids) {
+    auto it = index.constFind(id);
+    if (it != index.constEnd()) positions.push_back(*it);
+  }
+  return positions;
+}
+
+// The items at `positions`: each is moved to its last place and copied to the earlier ones.
+template <class T>
+std::vector<T> takeAt(std::vector<T>& items, const std::vector<size_t>& positions) {
+  std::vector<int> uses(items.size(), 0);
+  for (const size_t p : positions) ++uses[p];
+  std::vector<T> out;
+  out.reserve(positions.size());
+  for (const size_t p : positions) {
+    if (--uses[p] == 0) {
+      out.push_back(std::move(items[p]));
+    } else {
+      out.push_back(items[p]);
+    }
+  }
   return out;
 }
 
@@ -73,16 +127,33 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStrin
   if (ids.isEmpty()) co_return std::vector<Question>{};
   auto pending = getByIds(ids);
   std::vector<Question> found = co_await pending;
-  QHash<QString, qsizetype> index;
-  index.reserve(static_cast<qsizetype>(found.size()));
-  for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].id, static_cast<qsizetype>(i));
-  std::vector<Question> ordered;
-  ordered.reserve(static_cast<size_t>(ids.size()));
-  for (const auto& id : ids) {
-    auto it = index.constFind(id);
-    if (it != index.constEnd()) ordered.push_back(found[static_cast<size_t>(*it)]);
-  }
-  co_return ordered;
+  const auto positions = positionsInOrder(ids, found);
+  co_return takeAt(found, positions);
+}
+
+QCoro::Task<QuestionsWithOptions> QuestionServiceSqlite::getByIdsInOrderWithOptions(QStringList ids) {
+  if (ids.isEmpty()) co_return QuestionsWithOptions{};
+  auto pending = db_->run([ids](SqliteConnection& c) {
+    QuestionsWithOptions found = readQuestionsWithOptions(
+        c, QStringLiteral("SELECT * FROM Question WHERE id IN (") + sqlPlaceholders(ids.size()) + QLatin1Char(')'),
+        valuesOf(ids), true, static_cast<size_t>(ids.size()));
+    // Ordered on the database thread: the caller's thread only takes the result.
+    const auto positions = positionsInOrder(ids, found.questions);
+    return QuestionsWithOptions{takeAt(found.questions, positions), takeAt(found.options, positions)};
+  });
+  auto set = co_await pending;
+  co_return set;
+}
+
+QCoro::Task<QuestionsWithOptions> QuestionServiceSqlite::getAllByFilteredWithOptions(QuestionSelection selection) {
+  if (selection.isEmpty() || selection.matchesNothing()) co_return QuestionsWithOptions{};
+  auto pending = db_->run([selection](SqliteConnection& c) {
+    std::vector<SqlValue> values;
+    const QString condition = selection.toSql(values);
+    return readQuestionsWithOptions(c, QStringLiteral("SELECT * FROM Question WHERE ") + condition, values, true);
+  });
+  auto set = co_await pending;
+  co_return set;
 }
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getQuestionBySubject(QString subjectId) {

@@ -16,6 +16,12 @@ namespace pellbrook {
 
 class SqliteDatabase;
 
+// Questions with the options of each (options[i] belongs to questions[i]).
+struct QuestionsWithOptions {
+  std::vector<Question> questions;
+  std::vector<std::vector<Answer>> options;
+};
+
 // Reads questions from question.db. Every value is bound as a parameter.
 class QuestionServiceSqlite {
  public:
@@ -28,6 +34,10 @@ class QuestionServiceSqlite {
   QCoro::Task<std::vector<Question>> getByIds(QStringList ids);
   // In the order of `ids`: unknown ids skipped, an id given twice gives its question twice.
   QCoro::Task<std::vector<Question>> getByIdsInOrder(QStringList ids);
+  // The same two with the options of every question, read in the one
+  // statement (a practice set needs both).
+  QCoro::Task<QuestionsWithOptions> getByIdsInOrderWithOptions(QStringList ids);
+  QCoro::Task<QuestionsWithOptions> getAllByFilteredWithOptions(QuestionSelection selection);
   // The subject's classified questions (with a chapter or a knowledge point).
   QCoro::Task<std::vector<Question>> getQuestionBySubject(QString subjectId);
   QCoro::Task<qint64> getQuestionCountBySubject(QString subjectId, bool filterOldQuestions);
@@ -42,7 +52,11 @@ class QuestionServiceSqlite {
   std::shared_ptr<SqliteDatabase> db_;
 };
 
-// Reads every row of a statement as questions (on the database thread).
+// Reads every row of a statement as questions (on the database thread), with
+// their options when asked.
 std::vector<Question> readQuestions(class SqliteConnection& c, const QString& sql, const std::vector<SqlValue>& values);
+QuestionsWithOptions readQuestionsWithOptions(class SqliteConnection& c, const QString& sql,
+                                              const std::vector<SqlValue>& values, bool withOptions,
+                                              size_t expectedRows = 0);
 
 }  // namespace pellbrook

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/models/row_reader.h"
 #include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/services/question_bank/catalog_services_sqlite.h"
 #include "data/services/question_bank/question_service_sqlite.h"
@@ -147,6 +148,103 @@ TEST_F(QuestionBankServicesTest, AnswerOptionsAreParsedFromTheOptionsJson) {
   EXPECT_EQ(parsed[0].content, "2");
   EXPECT_EQ(parsed[0].isright, 1);
   EXPECT_EQ(parsed[1].content, "");
+}
+
+// A set with its options in one statement gives what the separate reads give.
+TEST_F(QuestionBankServicesTest, SetsWithOptionsMatchTheSeparateReads) {
+  QuestionServiceSqlite questions(db);
+  AnswerServiceSqlite answers(db);
+  auto expectSame = [&](const QuestionsWithOptions& set, const std::vector<Question>& expected) {
+    ASSERT_EQ(set.questions.size(), expected.size());
+    ASSERT_EQ(set.options.size(), expected.size());
+    QStringList ids = idsOf(expected);
+    const auto options = pellbrook::test::waitFor(answers.getAnswersByQuestionIds(ids));
+    for (size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(expected[i].id.toStdString());
+      EXPECT_EQ(set.questions[i].toMap().toString(), expected[i].toMap().toString());
+      const auto& want = options.value(expected[i].id);
+      ASSERT_EQ(set.options[i].size(), want.size());
+      for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(set.options[i][k].key, want[k].key);
+        EXPECT_EQ(set.options[i][k].content, want[k].content);
+        EXPECT_EQ(set.options[i][k].isright, want[k].isright);
+      }
+    }
+  };
+  const QStringList ids = {"q2", "q1", "unknown", "q1", "q4", "q3"};
+  expectSame(pellbrook::test::waitFor(questions.getByIdsInOrderWithOptions(ids)),
+             pellbrook::test::waitFor(questions.getByIdsInOrder(ids)));
+  const auto chapter = QuestionSelection::byChapter("s1", "c1");
+  expectSame(pellbrook::test::waitFor(questions.getAllByFilteredWithOptions(chapter)),
+             pellbrook::test::waitFor(questions.getAllByFiltered(chapter)));
+  EXPECT_TRUE(pellbrook::test::waitFor(questions.getByIdsInOrderWithOptions({})).questions.empty());
+  EXPECT_TRUE(pellbrook::test::waitFor(questions.getAllByFilteredWithOptions(QuestionSelection{})).questions.empty());
+
+  // A value of the wrong type fails the read with the same message either way.
+  struct Damage {
+    const char* sql;
+    const char* message;
+  };
+  const std::vector<Damage> damages = {
+      {"UPDATE Question SET chapter = X'00' WHERE id = 'q3'",
+       "TypeError: type 'Uint8List' is not a subtype of type 'String?' of 'chapter'"},
+      {"UPDATE Question SET chapter = NULL, orderNum = 'x7' WHERE id = 'q3'",
+       "TypeError: type 'String' is not a subtype of type 'int?' of 'orderNum'"},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.sql);
+    auto damage = db->run([sql = QString::fromUtf8(d.sql)](SqliteConnection& c) { c.executeScript(sql); });
+    pellbrook::test::waitFor(std::move(damage));
+    for (auto read : {std::function<void()>([&] { pellbrook::test::waitFor(questions.getById(QStringLiteral("q3"))); }),
+                      std::function<void()>([&] { pellbrook::test::waitFor(questions.getByIdsInOrderWithOptions({"q1", "q3"})); })}) {
+      try {
+        read();
+        ADD_FAILURE() << "no error";
+      } catch (const RowTypeError& e) {
+        EXPECT_EQ(e.text(), QString::fromUtf8(d.message));
+      }
+    }
+  }
+}
+
+// The stored options in every form the JSON text may take: the result does
+// not depend on which reading path a text takes.
+TEST_F(QuestionBankServicesTest, OptionsReadTheSameInEveryJsonForm) {
+  struct Case {
+    const char* name;
+    QByteArray json;
+    QStringList expected;  // "key=content" per option; right is "B"
+  };
+  const std::vector<Case> cases = {
+      {"plain", R"([{"key":"A","content":"甲"},{"key":"B","content":"乙"}])", {"A=甲", "B=乙"}},
+      {"blanks everywhere", " \r\n[ { \"key\" : \"A\" , \"content\" : \"x\" } ]\t", {"A=x"}},
+      {"empty list", "[]", {}},
+      {"escapes", R"([{"key":"A","content":"\"q\" \\ \/ \n\t\u4e2d\ud83d\ude00"}])", {"A=\"q\" \\ / \n\t中😀"}},
+      {"escaped key name", R"([{"k\u0065y":"B","content":"c"}])", {"B=c"}},
+      {"null content and missing key", R"([{"key":"A","content":null},{"content":"x"},{}])", {"A="}},
+      {"later value wins", R"([{"key":"A","key":"B","content":"x"}])", {"B=x"}},
+      {"other keys", R"([{"id":"7","key":"A","content":"x","note":null}])", {"A=x"}},
+      {"other value types", R"([{"key":"A","content":"x","score":2.5,"tags":["t"],"ok":true}])", {"A=x"}},
+      {"number key", R"([{"key":12,"content":3}])", {"12=3"}},
+      {"loose elements", R"(["A",{"key":"B"},null,1])", {"B="}},
+      {"byte order mark", "\xEF\xBB\xBF[{\"key\":\"A\"}]", {"A="}},
+      {"not a list", R"({"key":"A"})", {}},
+      {"trailing text", R"([{"key":"A"}] x)", {}},
+      {"trailing comma", R"([{"key":"A"},])", {}},
+      {"lone surrogate", R"([{"key":"A","content":"\ud800"}])", {}},
+      {"raw control character", "[{\"key\":\"A\",\"content\":\"a\x01b\"}]", {}},
+      {"bad UTF-8", "[{\"key\":\"A\",\"content\":\"\xC0\xAF\"}]", {}},
+      {"surrogate in UTF-8", "[{\"key\":\"A\",\"content\":\"\xED\xA0\x80\"}]", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList got;
+    for (const Answer& a : AnswerServiceSqlite::parseAnswersUtf8(c.json, QStringLiteral("B"), QStringLiteral("q"))) {
+      got << a.key + QLatin1Char('=') + a.content;
+      EXPECT_EQ(a.isright, a.key == QLatin1String("B") ? 1 : 0);
+    }
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 TEST_F(QuestionBankServicesTest, CataloguesAreOrderedByOrderNum) {
