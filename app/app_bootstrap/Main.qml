@@ -4,6 +4,8 @@ import Pellbrook
 
 // The one window. Until the start-up sequence has succeeded it shows the blank
 // placeholder (with the retry button after a failure), then the app for good.
+// The app's QML is read only then, so the first frame waits for nothing but
+// the placeholder.
 Window {
     id: window
     objectName: "mainWindow"
@@ -12,17 +14,18 @@ Window {
     visible: false  // shown by the desktop set-up once the window options are applied
 
     Loader {
-        id: stage
         objectName: "startupStage"
         anchors.fill: parent
-        sourceComponent: StartupHost.bootstrap ? application : placeholder
+        active: !StartupHost.bootstrap
+        sourceComponent: Component {
+            StartupPlaceholder {}
+        }
     }
-    Component {
-        id: placeholder
-        StartupPlaceholder {}
-    }
-    Component {
-        id: application
-        AppGenerations { bootstrap: StartupHost.bootstrap }
+    Loader {
+        objectName: "applicationStage"
+        anchors.fill: parent
+        active: StartupHost.bootstrap !== null
+        source: "AppGenerations.qml"
+        onLoaded: item.bootstrap = Qt.binding(() => StartupHost.bootstrap)
     }
 }

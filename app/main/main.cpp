@@ -1,5 +1,7 @@
+#include <QCoreApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <unistd.h>
 
@@ -13,8 +15,15 @@ int main(int argc, char** argv) {
   if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
-  // Before the application object: shares the GL contexts. The web engine
-  // itself starts only when the first web page asks for a web view.
-  QtWebEngineQuick::initialize();
+  // The web engine is not linked: its libraries load with the QtWebEngine QML
+  // import when the first web page is shown. What it needs before the
+  // application object exists is set here, as QtWebEngineQuick::initialize()
+  // would set it: GL contexts shared with it, and a GL-family scene graph.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  const auto api = QQuickWindow::graphicsApi();
+  if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan &&
+      api != QSGRendererInterface::Metal && api != QSGRendererInterface::Direct3D11) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+  }
   return pellbrook::runPellbrookApp(argc, argv);
 }

@@ -46,11 +46,12 @@ TEST(MainWindow, ShowsThePlaceholderThenRetryThenTheAppRoot) {
   EXPECT_EQ(window->size(), QSize(800, 800));
   EXPECT_EQ(window->minimumSize(), QSize(800, 600));
 
-  auto* retry = findItem(window, "startupRetryButton");
-  ASSERT_NE(retry, nullptr);
-  EXPECT_FALSE(retry->isVisible()) << "the placeholder is empty before a failure";
+  EXPECT_NE(findItem(window, "desktopStartup"), nullptr);
+  EXPECT_EQ(findItem(window, "startupRetryButton"), nullptr) << "the placeholder is empty before a failure";
 
   test::waitFor(host.prepareApplication());
+  auto* retry = findItem(window, "startupRetryButton");
+  ASSERT_NE(retry, nullptr);
   EXPECT_TRUE(retry->isVisible());
 
   failEndpoint = false;
