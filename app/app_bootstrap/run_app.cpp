@@ -8,6 +8,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSslSocket>
+#include <QThreadPool>
 
 #include <QCoro/QCoroTimer>
 
@@ -60,6 +62,11 @@ int runPellbrookApp(int argc, char** argv) {
   parser.addOptions({screenshotOption, delayOption, holdPreparationOption, routeOption, routeExtraOption,
                      windowSizeOption, reportStartupOption});
   parser.process(app);
+
+  // The update check right after the first frame needs TLS. Its set-up (the
+  // backend plugin, OpenSSL's initialisation) runs meanwhile on a worker
+  // thread instead of holding up the UI thread then.
+  QThreadPool::globalInstance()->start([] { QSslSocket::supportsSsl(); });
 
   std::vector<state::Override> overrides;
   if (parser.isSet(holdPreparationOption)) {

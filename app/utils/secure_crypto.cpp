@@ -5,6 +5,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <array>
+#include <cstring>
 #include <memory>
 
 #include "core/config/build_settings.h"
@@ -41,23 +43,33 @@ QString decodeUtf8Strict(const QByteArray& bytes) {
 
 std::optional<QByteArray> decodeBase64Strict(QByteArrayView text) {
   // OpenSSL's block decoder: several times faster than QByteArray's on large
-  // replies. It wants whole quads, so missing padding is restored first.
-  QByteArray input = text.toByteArray();
-  if (input.size() % 4 == 1) return std::nullopt;
-  while (input.size() % 4 != 0) input.append('=');
-  if (input.isEmpty()) return QByteArray();
-  for (qsizetype i = 0; i < input.size(); ++i) {
-    const char c = input[i];
-    const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          c == '+' || c == '/';
-    const bool padding = c == '=' && i >= input.size() - 2 && (i == input.size() - 1 || input[i + 1] == '=');
-    if (!alphabet && !padding) return std::nullopt;
+  // replies. It wants whole quads, so missing padding is restored first (in a
+  // copy only then).
+  if (text.size() % 4 == 1) return std::nullopt;
+  QByteArray padded;
+  if (text.size() % 4 != 0) {
+    padded = text.toByteArray();
+    while (padded.size() % 4 != 0) padded.append('=');
+    text = padded;
   }
-  QByteArray out(input.size() / 4 * 3, Qt::Uninitialized);
+  if (text.isEmpty()) return QByteArray();
+  static constexpr auto kAlphabet = [] {
+    std::array<bool, 256> table{};
+    for (int c = 'A'; c <= 'Z'; ++c) table[size_t(c)] = true;
+    for (int c = 'a'; c <= 'z'; ++c) table[size_t(c)] = true;
+    for (int c = '0'; c <= '9'; ++c) table[size_t(c)] = true;
+    table[size_t('+')] = table[size_t('/')] = true;
+    return table;
+  }();
+  const qsizetype size = text.size();
+  const int padding = text[size - 1] == '=' ? (text[size - 2] == '=' ? 2 : 1) : 0;
+  for (qsizetype i = 0; i < size - padding; ++i) {
+    if (!kAlphabet[static_cast<unsigned char>(text[i])]) return std::nullopt;
+  }
+  QByteArray out(size / 4 * 3, Qt::Uninitialized);
   const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(input.constData()), int(input.size()));
+                                      reinterpret_cast<const unsigned char*>(text.data()), int(size));
   if (written < 0) return std::nullopt;
-  const int padding = input.endsWith("==") ? 2 : input.endsWith('=') ? 1 : 0;
   out.resize(written - padding);
   return out;
 }
@@ -83,49 +95,59 @@ QByteArray SecureCryptoUtils::randomBytes(int count) {
   return bytes;
 }
 
-QByteArray SecureCryptoUtils::aes256GcmSeal(const QByteArray& key, const QByteArray& iv,
-                                            const QByteArray& plaintext, const QByteArray& aad) {
-  if (key.size() != 32) throw CryptoError(QStringLiteral("AES-256 needs a 32-byte key"));
-  if (iv.isEmpty()) throw CryptoError(QStringLiteral("empty IV"));
-  auto ctx = newContext();
-  check(EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr), "init");
-  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr), "iv length");
-  check(EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, u(key), u(iv)), "key");
-  int len = 0;
-  if (!aad.isEmpty()) check(EVP_EncryptUpdate(ctx.get(), nullptr, &len, u(aad), int(aad.size())), "aad");
-  QByteArray out(plaintext.size() + kTagLength, Qt::Uninitialized);
-  int written = 0;
-  if (!plaintext.isEmpty()) {
-    check(EVP_EncryptUpdate(ctx.get(), u(out), &len, u(plaintext), int(plaintext.size())), "encrypt");
-    written = len;
-  }
-  check(EVP_EncryptFinal_ex(ctx.get(), u(out) + written, &len), "final");
-  written += len;
-  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagLength, u(out) + written), "tag");
-  out.resize(written + kTagLength);
-  return out;
+namespace {
+
+// The algorithm fetched once: an implicit fetch on every call costs more
+// than the cipher itself on small bodies. The cipher state is per call.
+const EVP_CIPHER* aes256Gcm() {
+  static EVP_CIPHER* const fetched = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+  return fetched ? fetched : EVP_aes_256_gcm();
 }
 
-QByteArray SecureCryptoUtils::aes256GcmOpen(const QByteArray& key, const QByteArray& iv,
-                                            const QByteArray& ciphertextAndTag, const QByteArray& aad) {
+void checkKeyAndIv(const QByteArray& key, qsizetype ivLength) {
   if (key.size() != 32) throw CryptoError(QStringLiteral("AES-256 needs a 32-byte key"));
-  if (iv.isEmpty()) throw CryptoError(QStringLiteral("empty IV"));
-  if (ciphertextAndTag.size() < kTagLength) throw CryptoError(QStringLiteral("input too short"));
-  const qsizetype cipherLength = ciphertextAndTag.size() - kTagLength;
-  QByteArray tag = ciphertextAndTag.right(kTagLength);
+  if (ivLength == 0) throw CryptoError(QStringLiteral("empty IV"));
+}
+
+// Ciphertext of `length` bytes followed by the tag, written to `out`.
+void sealInto(const QByteArray& key, const unsigned char* iv, int ivLength, const unsigned char* plain, int length,
+              const QByteArray& aad, unsigned char* out) {
   auto ctx = newContext();
-  check(EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr), "init");
-  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr), "iv length");
-  check(EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u(key), u(iv)), "key");
+  check(EVP_EncryptInit_ex(ctx.get(), aes256Gcm(), nullptr, nullptr, nullptr), "init");
+  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, ivLength, nullptr), "iv length");
+  check(EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, u(key), iv), "key");
+  int len = 0;
+  if (!aad.isEmpty()) check(EVP_EncryptUpdate(ctx.get(), nullptr, &len, u(aad), int(aad.size())), "aad");
+  int written = 0;
+  if (length > 0) {
+    check(EVP_EncryptUpdate(ctx.get(), out, &len, plain, length), "encrypt");
+    written = len;
+  }
+  check(EVP_EncryptFinal_ex(ctx.get(), out + written, &len), "final");
+  written += len;
+  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, SecureCryptoUtils::kTagLength, out + written), "tag");
+}
+
+// The plaintext of `length` bytes of ciphertext followed by the tag; the tag is verified.
+QByteArray openFrom(const QByteArray& key, const unsigned char* iv, int ivLength, const unsigned char* sealed,
+                    qsizetype length, const QByteArray& aad) {
+  if (length < SecureCryptoUtils::kTagLength) throw CryptoError(QStringLiteral("input too short"));
+  const int cipherLength = int(length - SecureCryptoUtils::kTagLength);
+  unsigned char tag[SecureCryptoUtils::kTagLength];
+  std::memcpy(tag, sealed + cipherLength, sizeof tag);
+  auto ctx = newContext();
+  check(EVP_DecryptInit_ex(ctx.get(), aes256Gcm(), nullptr, nullptr, nullptr), "init");
+  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, ivLength, nullptr), "iv length");
+  check(EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u(key), iv), "key");
   int len = 0;
   if (!aad.isEmpty()) check(EVP_DecryptUpdate(ctx.get(), nullptr, &len, u(aad), int(aad.size())), "aad");
   QByteArray out(cipherLength + 16, Qt::Uninitialized);
   int written = 0;
   if (cipherLength > 0) {
-    check(EVP_DecryptUpdate(ctx.get(), u(out), &len, u(ciphertextAndTag), int(cipherLength)), "decrypt");
+    check(EVP_DecryptUpdate(ctx.get(), u(out), &len, sealed, cipherLength), "decrypt");
     written = len;
   }
-  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagLength, u(tag)), "tag");
+  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, SecureCryptoUtils::kTagLength, tag), "tag");
   if (EVP_DecryptFinal_ex(ctx.get(), u(out) + written, &len) != 1) {
     throw CryptoError(QStringLiteral("authentication tag mismatch"));
   }
@@ -133,20 +155,41 @@ QByteArray SecureCryptoUtils::aes256GcmOpen(const QByteArray& key, const QByteAr
   return out;
 }
 
+}  // namespace
+
+QByteArray SecureCryptoUtils::aes256GcmSeal(const QByteArray& key, const QByteArray& iv,
+                                            const QByteArray& plaintext, const QByteArray& aad) {
+  checkKeyAndIv(key, iv.size());
+  QByteArray out(plaintext.size() + kTagLength, Qt::Uninitialized);
+  sealInto(key, u(iv), int(iv.size()), u(plaintext), int(plaintext.size()), aad, u(out));
+  return out;
+}
+
+QByteArray SecureCryptoUtils::aes256GcmOpen(const QByteArray& key, const QByteArray& iv,
+                                            const QByteArray& ciphertextAndTag, const QByteArray& aad) {
+  checkKeyAndIv(key, iv.size());
+  return openFrom(key, u(iv), int(iv.size()), u(ciphertextAndTag), ciphertextAndTag.size(), aad);
+}
+
 SecureCryptoUtils::SecureCryptoUtils() : SecureCryptoUtils(QByteArray(build::kTransportKey)) {}
 
 SecureCryptoUtils::SecureCryptoUtils(QByteArray key) : key_(std::move(key)) {}
 
+// IV, ciphertext and tag written into one buffer, without intermediate copies.
 QByteArray SecureCryptoUtils::encryptBytes(const QByteArray& plaintext) const {
-  const QByteArray iv = randomBytes(kIvLength);
-  return iv + aes256GcmSeal(key_, iv, plaintext);
+  checkKeyAndIv(key_, kIvLength);
+  QByteArray envelope(kIvLength + plaintext.size() + kTagLength, Qt::Uninitialized);
+  check(RAND_bytes(u(envelope), kIvLength), "random source failed");
+  sealInto(key_, u(envelope), kIvLength, u(plaintext), int(plaintext.size()), {}, u(envelope) + kIvLength);
+  return envelope;
 }
 
 QByteArray SecureCryptoUtils::decryptBytes(const QByteArray& envelope) const {
   if (envelope.size() < kIvLength + kTagLength) {
     throw CryptoError(QStringLiteral("envelope too short: %1 bytes").arg(envelope.size()));
   }
-  return aes256GcmOpen(key_, envelope.left(kIvLength), envelope.mid(kIvLength));
+  checkKeyAndIv(key_, kIvLength);
+  return openFrom(key_, u(envelope), kIvLength, u(envelope) + kIvLength, envelope.size() - kIvLength, {});
 }
 
 namespace {
