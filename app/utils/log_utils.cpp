@@ -40,8 +40,33 @@ const char* levelTag(Logger::Level level) {
 }
 }  // namespace
 
+// The local time of day as "HH:mm:ss.zzz". Zone offsets are whole minutes, so
+// only the hour and minute need the (costly) local-time conversion, once a
+// minute per thread; seconds and milliseconds come from the clock directly.
+// A practice set logs a line per question: the format parser and the zone
+// look-up per line showed in its loading time.
 QString LogUtils::timestamp() {
-  return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+  struct LocalMinute {
+    qint64 minute = -1;
+    int hour = 0;
+    int minuteOfHour = 0;
+  };
+  thread_local LocalMinute cached;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const qint64 minute = now / 60000;
+  if (minute != cached.minute) {
+    const QTime local = QDateTime::fromMSecsSinceEpoch(minute * 60000).time();
+    cached = {minute, local.hour(), local.minute()};
+  }
+  const int second = static_cast<int>(now / 1000 % 60);
+  const int millisecond = static_cast<int>(now % 1000);
+  const char16_t text[] = {
+      char16_t(u'0' + cached.hour / 10),         char16_t(u'0' + cached.hour % 10),   u':',
+      char16_t(u'0' + cached.minuteOfHour / 10), char16_t(u'0' + cached.minuteOfHour % 10), u':',
+      char16_t(u'0' + second / 10),              char16_t(u'0' + second % 10),        u'.',
+      char16_t(u'0' + millisecond / 100),        char16_t(u'0' + millisecond / 10 % 10),
+      char16_t(u'0' + millisecond % 10)};
+  return QString(reinterpret_cast<const QChar*>(text), 12);
 }
 
 void LogUtils::log(const QString& message) {
