@@ -60,7 +60,7 @@ std::vector<Row> practiceRows(const Settings& settings) {
   const Settings* s = &settings;
   auto runs = std::make_shared<int>(0);
   return {{QStringLiteral("practice"),
-           QStringLiteral("opening a %1-question practice session to its first question (no network)")
+           QStringLiteral("opening a %1-question practice session until its questions are published (no network)")
                .arg(settings.setSize),
            QStringLiteral("the raw set above"), QStringLiteral("ms"), 1.5,
            [s, runs] { return openSession(bankFor(*s), s->setSize, ++*runs); },

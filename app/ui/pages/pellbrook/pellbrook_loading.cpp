@@ -325,36 +325,44 @@ QCoro::Task<> PellbrookNotifier::loadQuestions() {
     const PracticeDataServices services = co_await gathering;
     if (!alive) co_return;
 
-    std::vector<Question> questions;
+    // The questions and their options come from one statement: the options
+    // are read from the rows just read, not looked up again by id.
+    QuestionsWithOptions set;
+    // The drafts are in the other database: with the ids known up front they
+    // are read alongside the questions (an id without a row finds no draft).
+    std::optional<QCoro::Task<QHash<QString, Note>>> notesRead;
     if (questionIds_ && !questionIds_->isEmpty()) {
-      auto reading = services.questions->getByIdsInOrder(*questionIds_);
-      questions = co_await reading;
+      notesRead.emplace(services.notes->getNotesByQuestionIds(*questionIds_));
+      auto reading = services.questions->getByIdsInOrderWithOptions(*questionIds_);
+      set = co_await reading;
     } else if (state_.filter && !state_.filter->isEmpty()) {
-      auto reading = services.questions->getAllByFiltered(*state_.filter);
-      questions = co_await reading;
+      auto reading = services.questions->getAllByFilteredWithOptions(*state_.filter);
+      set = co_await reading;
     }
     if (!alive) co_return;
 
-    auto favoriteRead = favoriteSetOf(services.favorites, subjectId_.value_or(QString()), false, questions.size());
+    if (!notesRead) {
+      QStringList ids;
+      ids.reserve(static_cast<qsizetype>(set.questions.size()));
+      for (const auto& q : set.questions) ids << q.id;
+      notesRead.emplace(services.notes->getNotesByQuestionIds(ids));
+    }
+    auto favoriteRead =
+        favoriteSetOf(services.favorites, subjectId_.value_or(QString()), false, set.questions.size());
     const QSet<QString> favoriteSet = co_await favoriteRead;
     if (!alive) co_return;
-
-    QStringList ids;
-    for (const auto& q : questions) ids << q.id;
-    auto optionsRead = services.answers->getAnswersByQuestionIds(ids);
-    const auto options = co_await optionsRead;
-    auto notesRead = services.notes->getNotesByQuestionIds(ids);
-    const auto notes = co_await notesRead;
+    const auto notes = co_await *notesRead;
     if (!alive) co_return;
 
     QList<QuestionViewModel> models;
-    for (int i = 0; i < static_cast<int>(questions.size()); ++i) {
+    models.reserve(static_cast<qsizetype>(set.questions.size()));
+    for (int i = 0; i < static_cast<int>(set.questions.size()); ++i) {
       QuestionViewModel vm;
-      vm.question = questions[static_cast<size_t>(i)];
-      vm.answers = options.value(vm.question.id);
+      vm.question = std::move(set.questions[static_cast<size_t>(i)]);
+      vm.answers = std::move(set.options[static_cast<size_t>(i)]);
       vm.questionIndex = i;
       vm.isFavorite = favoriteSet.contains(vm.question.id);
-      if (notes.contains(vm.question.id)) vm.note = notes.value(vm.question.id).content;
+      if (auto note = notes.constFind(vm.question.id); note != notes.constEnd()) vm.note = note->content;
       LogUtils::log(QStringLiteral("[做题页面] 题目 %1 - QuestionId: %2, IsFavorite: %3, HasNote: %4")
                         .arg(i + 1)
                         .arg(vm.question.id, vm.isFavorite ? QStringLiteral("true") : QStringLiteral("false"),

@@ -38,7 +38,7 @@ TEST_F(PellbrookNotifierTest, NewSetsLoadInFixedQueriesAndCreateTheirRecord) {
     PellbrookParams params;
     QStringList ids;
     const char* objectId;
-    int questionQueries = 2;  // the questions, then their options
+    int questionQueries = 1;  // the questions with their options
     int userQueries = 1;      // the draft notes
   };
   auto catalogue = [](QuestionSelection selection, const char* action) {
