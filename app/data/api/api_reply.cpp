@@ -30,28 +30,63 @@ QString ApiReply::keysOf(const Json& value) {
 }
 
 // An "encrypted" text opens to the JSON it holds; a JSON text inside is read
-// once more, so the server may send an object or a text holding one.
-Json ApiReply::openEnvelope(const Json& map) {
-  const Json& encrypted = map["encrypted"];
+// once more, so the server may send an object or a text holding one. What
+// comes out is moved, never copied; `map` is left as it was when this throws.
+Json ApiReply::openEnvelope(Json& map) {
+  const Json& encrypted = map.at("encrypted");
   if (!encrypted.is_string()) {
     logger().e(QStringLiteral("❌ encrypted 字段不是 String: ") + typeName(encrypted));
-    return map;
+    return std::move(map);
   }
   const auto& text = encrypted.get_ref<const std::string&>();
   logger().d(QStringLiteral("🔐 encrypted 长度: %1").arg(text.size()));
-  const auto opened = secureCrypto().decryptResponse(std::string_view(text));
+  auto opened = secureCrypto().decryptResponse(std::string_view(text));
   if (!opened) {
     logger().w(QStringLiteral("⚠️ 响应解密失败，保留原始数据"));
-    return map;
+    return std::move(map);
   }
-  if (!opened->is_string()) return *opened;
+  if (!opened->is_string()) return std::move(*opened);
   try {
-    return Json::parse(opened->get<std::string>());
+    return Json::parse(opened->get_ref<const std::string&>());
   } catch (const std::exception& e) {
     logger().w(QStringLiteral("⚠️ 解密后字符串解析 JSON 失败: ") + QString::fromUtf8(e.what()));
-    return *opened;
+    return std::move(*opened);
   }
 }
+
+namespace {
+
+// The text of a body that is exactly {"encrypted": "<Base64>"} (blanks allowed
+// between the tokens), or none. Base64 has no character a JSON text escapes,
+// so this is what the parser would make of it, without walking the long text
+// through the parser first and copying it out of the tree after.
+std::optional<std::string> envelopeText(const QByteArray& body) {
+  const char* at = body.constData();
+  const char* const end = at + body.size();
+  const auto skipBlanks = [&] {
+    while (at != end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')) ++at;
+  };
+  const auto take = [&](std::string_view token) {
+    skipBlanks();
+    if (std::size_t(end - at) < token.size() || std::string_view(at, token.size()) != token) return false;
+    at += token.size();
+    return true;
+  };
+  if (!take("{") || !take("\"encrypted\"") || !take(":") || !take("\"")) return std::nullopt;
+  const char* const start = at;
+  const auto isBase64 = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
+  };
+  while (at != end && isBase64(*at)) ++at;
+  std::string text(start, at);
+  if (!take("\"") || !take("}")) return std::nullopt;
+  skipBlanks();
+  if (at != end) return std::nullopt;
+  return text;
+}
+
+}  // namespace
 
 Json ApiReply::decodeBody(const QByteArray& body, const QString& path) {
   // Bytes stay bytes until the parser: large replies are never copied into
@@ -66,12 +101,17 @@ Json ApiReply::decodeBody(const QByteArray& body, const QString& path) {
     logger().d(QStringLiteral("📦 响应内容: ") + QString::fromUtf8(body.left(800)).left(200) + QStringLiteral("..."));
   }
   Json parsed;
-  try {
-    parsed = Json::parse(body.cbegin(), body.cend());
-  } catch (const std::exception& e) {
-    logger().e(QStringLiteral("❌ JSON 解析失败: ") + QString::fromUtf8(e.what()));
-    if (mayLog) logger().e(QStringLiteral("❌ 响应内容: ") + QString::fromUtf8(body));
-    return Json{{"error", "JSON parse failed"}, {"raw", body.toStdString()}};
+  if (auto text = envelopeText(body)) {
+    parsed = Json::object();
+    parsed["encrypted"] = std::move(*text);
+  } else {
+    try {
+      parsed = Json::parse(body.cbegin(), body.cend());
+    } catch (const std::exception& e) {
+      logger().e(QStringLiteral("❌ JSON 解析失败: ") + QString::fromUtf8(e.what()));
+      if (mayLog) logger().e(QStringLiteral("❌ 响应内容: ") + QString::fromUtf8(body));
+      return Json{{"error", "JSON parse failed"}, {"raw", body.toStdString()}};
+    }
   }
   if (parsed.is_object() && parsed.contains("encrypted")) {
     try {

@@ -48,7 +48,7 @@ class ApiReply {
   static QString keysOf(const Json& value);
 
  private:
-  static Json openEnvelope(const Json& map);
+  static Json openEnvelope(Json& map);
 };
 
 }  // namespace pellbrook

@@ -43,6 +43,13 @@ TEST(ApiReplyTest, DecodesBodies) {
   const Json sealedList = protocol::seal(j(R"({"code":0,"msg":"M","data":[1]})"));
   const Json sealedText = protocol::seal(Json(R"({"code":0,"msg":"M"})"));
   const Json sealedBadText = protocol::seal(Json("not json"));
+  // The same envelope written with blanks, with a character escaped, and with
+  // something after it: each reads as the JSON it is.
+  const std::string sealedBase64 = sealedList["encrypted"].get<std::string>();
+  const QByteArray spaced = QByteArray::fromStdString("\n { \"encrypted\" :\t\"" + sealedBase64 + "\"\r\n}  ");
+  const QByteArray escaped = QByteArray::fromStdString(
+      "{\"encrypted\":\"\\u00" + QByteArray(1, sealedBase64[0]).toHex().toStdString() + sealedBase64.substr(1) + "\"}");
+  const QByteArray trailing = QByteArray::fromStdString(sealedList.dump()) + ",{}";
   struct Case {
     const char* name;
     QByteArray body;
@@ -53,6 +60,12 @@ TEST(ApiReplyTest, DecodesBodies) {
       {"plain JSON", R"({"a":1})", "/v1/x", j(R"({"a":1})")},
       {"sealed envelope", QByteArray::fromStdString(sealedList.dump()), "/v1/x",
        j(R"({"code":0,"msg":"M","success":true,"message":"M","data":[1]})")},
+      {"sealed envelope with blanks", spaced, "/v1/x",
+       j(R"({"code":0,"msg":"M","success":true,"message":"M","data":[1]})")},
+      {"sealed envelope with an escaped character", escaped, "/v1/x",
+       j(R"({"code":0,"msg":"M","success":true,"message":"M","data":[1]})")},
+      {"sealed envelope followed by more", trailing, "/v1/x",
+       Json{{"error", "JSON parse failed"}, {"raw", trailing.toStdString()}}},
       {"sealed JSON text", QByteArray::fromStdString(sealedText.dump()), "/v1/auth/user",
        j(R"({"code":0,"msg":"M","success":true,"message":"M"})")},
       {"sealed text that is not JSON", QByteArray::fromStdString(sealedBadText.dump()), "/v1/x", Json("not json")},
