@@ -11,6 +11,17 @@
 
 namespace pellbrook {
 
+// The result of `future` once it has finished, moved out of it: co_await on a
+// typed QFuture copies its result (a whole set of rows, say). The wait is on a
+// named future without a value (g++ 12 destroys the temporaries of a co_await
+// expression twice).
+template <class T>
+QCoro::Task<T> takeWhenFinished(QFuture<T> future) {
+  QFuture<void> finished(future);
+  co_await finished;
+  co_return future.takeResult();
+}
+
 // Runs blocking work (file copies, locks, heavy parsing) on Qt's thread pool and
 // resumes the awaiting coroutine on the UI thread with its result or exception.
 template <class F>
@@ -35,7 +46,8 @@ auto runOffUiThread(F work) -> QCoro::Task<std::invoke_result_t<F>> {
     }
     return o;
   });
-  Outcome outcome = co_await future;
+  auto finished = takeWhenFinished(std::move(future));
+  Outcome outcome = co_await finished;
   if (outcome.error) std::rethrow_exception(outcome.error);
   if constexpr (!std::is_void_v<R>) co_return std::move(*outcome.value);
 }

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
+#include "core/async/run_blocking.h"
 #include "core/errors/app_error.h"
 #include "data/sqlite/sqlite_connection.h"
 
@@ -70,7 +71,8 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
       }
       return o;
     });
-    Outcome outcome = co_await future;
+    auto finished = takeWhenFinished(std::move(future));
+    Outcome outcome = co_await finished;
     if (outcome.error) std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<R>) co_return std::move(*outcome.value);
   }
