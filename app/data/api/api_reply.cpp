@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cstring>
+
 #include "utils/log_utils.h"
 #include "utils/secure_crypto.h"
 
@@ -56,10 +58,11 @@ Json ApiReply::openEnvelope(Json& map) {
 
 namespace {
 
-// The text of a body that is exactly {"encrypted": "<Base64>"} (blanks allowed
-// between the tokens), or none. Base64 has no character a JSON text escapes,
-// so this is what the parser would make of it, without walking the long text
-// through the parser first and copying it out of the tree after.
+// The text of a body that is exactly {"encrypted": "<text>"} (blanks allowed
+// between the tokens) where the text is ASCII without an escape or a control
+// character (Base64 is), or none. That is what the parser would make of it,
+// without walking the long text through the parser first and copying it out
+// of the tree after; such a body is valid UTF-8.
 std::optional<std::string> envelopeText(const QByteArray& body) {
   const char* at = body.constData();
   const char* const end = at + body.size();
@@ -74,16 +77,20 @@ std::optional<std::string> envelopeText(const QByteArray& body) {
   };
   if (!take("{") || !take("\"encrypted\"") || !take(":") || !take("\"")) return std::nullopt;
   const char* const start = at;
-  const auto isBase64 = [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-           c == '=';
-  };
-  while (at != end && isBase64(*at)) ++at;
-  std::string text(start, at);
-  if (!take("\"") || !take("}")) return std::nullopt;
+  const auto* close = static_cast<const char*>(std::memchr(start, '"', std::size_t(end - start)));
+  if (!close) return std::nullopt;
+  // No early exit: a plain loop over the bytes that the compiler vectorises.
+  bool plain = true;
+  for (const char* p = start; p != close; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    plain &= c >= 0x20 && c < 0x80 && c != '\\';
+  }
+  if (!plain) return std::nullopt;
+  at = close + 1;
+  if (!take("}")) return std::nullopt;
   skipBlanks();
   if (at != end) return std::nullopt;
-  return text;
+  return std::string(start, close);
 }
 
 }  // namespace
@@ -91,7 +98,8 @@ std::optional<std::string> envelopeText(const QByteArray& body) {
 Json ApiReply::decodeBody(const QByteArray& body, const QString& path) {
   // Bytes stay bytes until the parser: large replies are never copied into
   // UTF-16 on the way.
-  if (!body.isValidUtf8()) {
+  std::optional<std::string> sealed = envelopeText(body);
+  if (!sealed && !body.isValidUtf8()) {
     logger().e(QStringLiteral("❌ 响应处理异常: 响应不是有效的 UTF-8"));
     return Json::binary(std::vector<std::uint8_t>(body.begin(), body.end()));
   }
@@ -101,9 +109,9 @@ Json ApiReply::decodeBody(const QByteArray& body, const QString& path) {
     logger().d(QStringLiteral("📦 响应内容: ") + QString::fromUtf8(body.left(800)).left(200) + QStringLiteral("..."));
   }
   Json parsed;
-  if (auto text = envelopeText(body)) {
+  if (sealed) {
     parsed = Json::object();
-    parsed["encrypted"] = std::move(*text);
+    parsed["encrypted"] = std::move(*sealed);
   } else {
     try {
       parsed = Json::parse(body.cbegin(), body.cend());
