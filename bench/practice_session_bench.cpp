@@ -19,6 +19,7 @@
 #include "data/services/secure_storage_service.h"
 #include "seed_builder/seed_bank_builder.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "task_wait.h"
 #include "utils/log_utils.h"
 
 using namespace pellbrook;
@@ -28,21 +29,7 @@ namespace {
 constexpr int kQuestions = 50000;
 constexpr int kPracticeSet = 2000;
 
-template <class T>
-T wait(QCoro::Task<T> task) {
-  std::optional<T> value;
-  bool done = false;
-  QEventLoop loop;
-  auto run = [&]() -> QCoro::Task<> {
-    T v = co_await std::move(task);
-    value.emplace(std::move(v));
-    done = true;
-    loop.quit();
-  };
-  auto driver = run();
-  if (!done) loop.exec();
-  return std::move(*value);
-}
+using bench_support::wait;
 
 struct Bank {
   QTemporaryDir dir;

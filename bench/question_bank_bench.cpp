@@ -18,6 +18,7 @@
 #include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/services/question_bank/question_service_sqlite.h"
 #include "seed_builder/seed_bank_builder.h"
+#include "task_wait.h"
 #include "utils/log_utils.h"
 
 using namespace pellbrook;
@@ -27,27 +28,7 @@ namespace {
 constexpr int kQuestions = 50000;
 constexpr int kPracticeSet = 2000;
 
-template <class T>
-T wait(QCoro::Task<T> task) {
-  std::optional<T> value;
-  std::exception_ptr error;
-  bool done = false;
-  QEventLoop loop;
-  auto run = [&]() -> QCoro::Task<> {
-    try {
-      T v = co_await std::move(task);
-      value.emplace(std::move(v));
-    } catch (...) {
-      error = std::current_exception();
-    }
-    done = true;
-    loop.quit();
-  };
-  auto driver = run();
-  if (!done) loop.exec();
-  if (error) std::rethrow_exception(error);
-  return std::move(*value);
-}
+using bench_support::wait;
 
 struct Bank {
   QTemporaryDir dir;

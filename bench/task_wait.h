@@ -2,11 +2,15 @@
 
 #include <QEventLoop>
 
+#include <QCoro/QCoroTask>
+
 #include <exception>
 #include <optional>
 
-namespace floor_runner {
+namespace bench_support {
 
+// Runs a task to its end on the current thread's event loop: the benchmarks
+// time the app's coroutines from plain functions.
 template <class T>
 T wait(QCoro::Task<T> task) {
   std::optional<T> value;
@@ -29,4 +33,4 @@ T wait(QCoro::Task<T> task) {
   return std::move(*value);
 }
 
-}  // namespace floor_runner
+}  // namespace bench_support

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "../task_wait.h"
+
 #include <QCoro/QCoroTask>
 
 namespace floor_runner {
@@ -58,13 +60,9 @@ double timeMs(const std::function<void()>& work);
 // The median of a list of figures.
 double median(std::vector<double> values);
 
-// Runs a task to its end on the current thread's event loop.
-template <class T>
-T wait(QCoro::Task<T> task);
+using bench_support::wait;
 
 // Runs a program to its end; fails the job on a non-zero exit. Returns stdout.
 QByteArray runTool(const QString& program, const QStringList& arguments, int timeoutMs = 600000);
 
 }  // namespace floor_runner
-
-#include "floor_wait.h"
