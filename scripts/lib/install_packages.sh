@@ -1,14 +1,18 @@
 # Sourced by the setup scripts: install_packages NAME PACKAGE... installs the
-# Debian packages that are missing (non-interactive, no recommends).
+# Debian packages that are missing (non-interactive, no recommends). It asks
+# for root (sudo) only when something is missing.
 install_packages() {
   local name=$1
   shift
+  # One dpkg query for the whole list: a check on a set-up machine is instant.
+  local -A present=()
+  local p status
+  while read -r p status; do
+    if [[ $status == ii ]]; then present[$p]=1; fi
+  done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "$@" 2>/dev/null || true)
   local missing=()
-  local p
   for p in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$p")
-    fi
+    if [[ -z ${present[$p]:-} ]]; then missing+=("$p"); fi
   done
   if ((${#missing[@]} == 0)); then
     echo "$name: all packages present"
