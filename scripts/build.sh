@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Configures and builds everything into ./build (Ninja, RelWithDebInfo by default).
+# Builds into ./build (Ninja, RelWithDebInfo by default): the named targets, or
+# everything. The build folder is configured only when it is new, when
+# PELLBROOK_CMAKE_ARGS is given, or when packages changed since the last
+# configure (what CMake found may be stale); otherwise the build itself re-runs
+# CMake when a CMakeLists.txt or the set of source files changed.
+#   build.sh [TARGET...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
 jobs=${PELLBROOK_JOBS:-$(nproc)}
-cmake -S "$root" -B "$build_dir" -G Ninja ${PELLBROOK_CMAKE_ARGS:-}
-cmake --build "$build_dir" -j "$jobs"
+if [[ ! -f "$build_dir/build.ninja" || ! -f "$build_dir/CMakeCache.txt" || -n "${PELLBROOK_CMAKE_ARGS:-}" ||
+      /var/lib/dpkg/status -nt "$build_dir/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build_dir" -G Ninja ${PELLBROOK_CMAKE_ARGS:-}
+fi
+targets=()
+if (($# > 0)); then targets=(--target "$@"); fi
+cmake --build "$build_dir" -j "$jobs" "${targets[@]}"
