@@ -1,5 +1,7 @@
 // The registered version written through the real registry, under the test
 // user's own hive.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "guid.h"
