@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "core/errors/app_error.h"
+#include "core/json/json.h"
 #include "services/windows_update_config.h"
 
 namespace pellbrook {

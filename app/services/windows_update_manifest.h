@@ -4,7 +4,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 namespace pellbrook {
 

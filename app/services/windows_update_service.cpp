@@ -14,6 +14,7 @@
 #include "core/async/launch.h"
 #include "core/async/run_blocking.h"
 #include "core/errors/app_error.h"
+#include "core/json/json.h"
 #include "data/services/storage_service.h"
 #include "services/windows_update_files.h"
 #include "services/windows_update_http.h"

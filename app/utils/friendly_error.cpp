@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
 
 namespace pellbrook {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/config/build_settings.h"
+#include "core/json/json.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

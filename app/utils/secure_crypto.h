@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/errors/app_error.h"
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 namespace pellbrook {
 

@@ -3,6 +3,7 @@
 // Readable failure messages for the app's own models in GoogleTest assertions.
 #include <ostream>
 
+#include "core/json/json.h"
 #include "data/models/user_model.h"
 
 namespace pellbrook {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
 
 using namespace pellbrook;

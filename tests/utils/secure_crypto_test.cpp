@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config/build_settings.h"
+#include "core/json/json.h"
 
 namespace pellbrook {
 namespace {

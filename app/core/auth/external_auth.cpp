@@ -1,5 +1,7 @@
 #include "core/auth/external_auth.h"
 
+#include "core/json/json.h"
+
 namespace pellbrook {
 
 const QList<ExternalAuthProvider>& allExternalAuthProviders() {

@@ -10,7 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/errors/app_error.h"
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 namespace pellbrook {
 

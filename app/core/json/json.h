@@ -1,14 +1,14 @@
 #pragma once
 
-// The app's JSON type keeps key order (request bodies, envelopes and stored
-// records have a fixed key order) and tells integers from fractions.
+// The app's JSON type, complete (headers that only name it include
+// "core/json/json_fwd.h").
 #include <nlohmann/json.hpp>
 
 #include <QString>
 
-namespace pellbrook {
-using Json = nlohmann::ordered_json;
+#include "core/json/json_fwd.h"
 
+namespace pellbrook {
 inline QString toQString(const std::string& s) { return QString::fromStdString(s); }
 inline std::string toStd(const QString& s) { return s.toStdString(); }
 }  // namespace pellbrook

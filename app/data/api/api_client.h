@@ -15,7 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/errors/app_error.h"
+#include "core/errors/api_error.h"
 #include "core/json/json.h"
 #include "data/api/api_client_parts.h"
 

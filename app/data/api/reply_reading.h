@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 namespace pellbrook {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 namespace pellbrook {
 

@@ -1,5 +1,6 @@
 #include "data/models/practice_records.h"
 
+#include "core/json/json.h"
 #include "data/models/row_reader.h"
 
 namespace pellbrook {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 namespace pellbrook {
 

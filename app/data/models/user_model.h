@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 namespace pellbrook {
 

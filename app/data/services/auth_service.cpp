@@ -1,5 +1,6 @@
 #include "data/services/auth_service.h"
 
+#include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"

@@ -10,7 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/auth/external_auth.h"
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/state/provider.h"
 #include "data/api/services/auth_api_service.h"
 #include "data/models/user_model.h"

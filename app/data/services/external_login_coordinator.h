@@ -8,7 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/auth/external_auth.h"
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 namespace pellbrook {
 

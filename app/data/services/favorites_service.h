@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/json/json_fwd.h"
 #include "core/state/provider.h"
 #include "data/models/question_bank_models.h"
 

@@ -3,6 +3,7 @@
 #include "data/services/secure_storage_service.h"
 
 #include "core/errors/app_error.h"
+#include "core/json/json.h"
 #include "data/providers/preferences_provider.h"
 #include "data/services/app_storage_paths.h"
 

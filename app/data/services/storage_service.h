@@ -9,7 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/platform/preferences_store.h"
 #include "core/state/provider.h"
 #include "data/models/user_model.h"

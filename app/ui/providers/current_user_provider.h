@@ -12,7 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/auth/external_auth.h"
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/state/provider.h"
 #include "data/models/user_model.h"
 

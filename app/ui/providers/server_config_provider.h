@@ -11,7 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/state/provider.h"
 
 namespace pellbrook {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/models/practice_records.h"
+#include "core/json/json.h"
 #include "data/models/question_bank_models.h"
 #include "data/models/row_reader.h"
 #include "data/models/user_data_models.h"

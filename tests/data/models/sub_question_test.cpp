@@ -2,6 +2,8 @@
 
 #include "data/models/sub_question.h"
 
+#include "core/json/json.h"
+
 namespace pellbrook {
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "data/sqlite/sql_row.h"
 
 namespace pellbrook {

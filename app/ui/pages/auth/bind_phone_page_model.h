@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/json/json.h"
 #include "data/api/services/auth_api_service.h"
 #include "ui/pages/auth/account_form_page_model.h"
 #include "ui/pages/auth/sms_countdown.h"

@@ -1,5 +1,7 @@
 #include "ui/pages/pellbrook/pellbrook_state.h"
 
+#include "core/json/json.h"
+
 namespace pellbrook {
 namespace {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "data/models/comment_model.h"
 #include "data/models/practice_records.h"
 #include "data/models/question_bank_models.h"

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/async/launch.h"
+#include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
 #include "data/api/timed_reply.h"
 #include "ui/widgets/common/question_html_extensions.h"

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
 #include "data/api/services/api_service.h"
 #include "data/services/app_session.h"

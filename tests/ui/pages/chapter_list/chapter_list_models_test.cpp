@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "core/json/json.h"
+
 namespace pellbrook {
 namespace {
 

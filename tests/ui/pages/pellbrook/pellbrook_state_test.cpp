@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/json/json.h"
 #include "ui/pages/pellbrook/pellbrook_params.h"
 #include "ui/pages/pellbrook/pellbrook_state.h"
 

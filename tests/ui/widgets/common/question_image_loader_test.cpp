@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
 #include "support/static_file_server.h"
 #include "support/wait.h"

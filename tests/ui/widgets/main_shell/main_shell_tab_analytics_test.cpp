@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "core/json/json.h"
 #include "data/providers/preferences_provider.h"
 #include "data/providers/subject_providers.h"
 #include "support/recording_analytics_sink.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/json.h"
 #include "data/providers/preferences_provider.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
