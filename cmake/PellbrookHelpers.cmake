@@ -19,3 +19,49 @@ endfunction()
 function(pellbrook_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
+
+# Compiles a target's sources in batches: each generated batch file includes
+# `size` of them, so the headers they share are parsed once per batch instead
+# of once per file. The batch files name the sources relative to `include_dir`
+# (which joins the target's include path), so their text, the compiler's
+# arguments after ccache's base-folder rewriting and __FILE__ are the same in
+# every checkout and the objects hit the cache from any folder. (CMake's own
+# UNITY_BUILD writes absolute paths.) The sources stay in the target as
+# header-only files, so automoc still makes their .moc files. Files of a batch
+# share one translation unit: helpers in their anonymous namespaces need
+# distinct names. A size of 1 compiles file by file.
+function(pellbrook_compile_in_batches target size include_dir)
+  if(size LESS_EQUAL 1)
+    target_sources(${target} PRIVATE ${ARGN})
+    return()
+  endif()
+  set(batch_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches)
+  set(batches)
+  set(content "")
+  set(count 0)
+  set(index 0)
+  set(sources)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(source ${source} ABSOLUTE)
+    list(APPEND sources ${source})
+  endforeach()
+  list(LENGTH sources total)
+  set(seen 0)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH rel ${include_dir} ${source})
+    string(APPEND content "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR seen "${seen} + 1")
+    if(count EQUAL size OR seen EQUAL total)
+      set(batch ${batch_dir}/batch_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "// Generated: compiles these files as one.\n${content}" @ONLY)
+      list(APPEND batches ${batch})
+      set(content "")
+      set(count 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  set_source_files_properties(${sources} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${sources} ${batches})
+  target_include_directories(${target} BEFORE PRIVATE ${include_dir})
+endfunction()

@@ -22,15 +22,15 @@ std::exception_ptr plain(const QString& text) {
   return std::make_exception_ptr(std::runtime_error(text.toStdString()));
 }
 
-struct Case {
+struct FriendlyCase {
   const char* name;
   std::exception_ptr error;
   QString expected;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FriendlyCase& c, std::ostream* os) { *os << c.name; }
 
-class FriendlyErrorMessageTest : public ::testing::TestWithParam<Case> {};
+class FriendlyErrorMessageTest : public ::testing::TestWithParam<FriendlyCase> {};
 
 TEST_P(FriendlyErrorMessageTest, WordsTheError) {
   EXPECT_EQ(friendlyErrorMessage(GetParam().error, kFallback), GetParam().expected) << GetParam().name;
@@ -42,51 +42,51 @@ const QString k121 = QString(121, QChar(0x9898));
 INSTANTIATE_TEST_SUITE_P(
     Taxonomy, FriendlyErrorMessageTest,
     ::testing::Values(
-        Case{"platform call", std::make_exception_ptr(PlatformError("channel-error", "连接失败")), kFallback},
-        Case{"time-out", std::make_exception_ptr(TimeoutError("x")), "请求超时，请稍后重试"},
-        Case{"socket", std::make_exception_ptr(SocketError("x")), "网络连接失败，请检查网络后重试"},
-        Case{"tls", std::make_exception_ptr(TlsError("x")), "安全连接失败，请稍后重试"},
-        Case{"file system", std::make_exception_ptr(FileSystemError("x", "/p", FileSystemError::Kind::PathNotFound)),
+        FriendlyCase{"platform call", std::make_exception_ptr(PlatformError("channel-error", "连接失败")), kFallback},
+        FriendlyCase{"time-out", std::make_exception_ptr(TimeoutError("x")), "请求超时，请稍后重试"},
+        FriendlyCase{"socket", std::make_exception_ptr(SocketError("x")), "网络连接失败，请检查网络后重试"},
+        FriendlyCase{"tls", std::make_exception_ptr(TlsError("x")), "安全连接失败，请稍后重试"},
+        FriendlyCase{"file system", std::make_exception_ptr(FileSystemError("x", "/p", FileSystemError::Kind::PathNotFound)),
              "本地文件读写失败，请检查存储空间和权限"},
-        Case{"http 401", apiError(ApiError::Kind::BadResponse, 401), "登录状态已失效，请重新登录"},
-        Case{"http 403", apiError(ApiError::Kind::BadResponse, 403), "暂无权限执行此操作"},
-        Case{"http 404", apiError(ApiError::Kind::BadResponse, 404), "内容不存在或已下架"},
-        Case{"http 408", apiError(ApiError::Kind::BadResponse, 408), "请求超时，请稍后重试"},
-        Case{"http 429", apiError(ApiError::Kind::BadResponse, 429), "操作太频繁，请稍后再试"},
-        Case{"http 502", apiError(ApiError::Kind::BadResponse, 502), "服务暂时不可用，请稍后重试"},
-        Case{"receive time-out", apiError(ApiError::Kind::ReceiveTimeout), "请求超时，请稍后重试"},
-        Case{"bad certificate", apiError(ApiError::Kind::BadCertificate), "安全连接失败，请稍后重试"},
-        Case{"cancelled without a response", apiError(ApiError::Kind::Cancel), "操作已取消"},
-        Case{"connection error", apiError(ApiError::Kind::ConnectionError), "网络连接失败，请检查网络后重试"},
-        Case{"400 with a Chinese msg, trimmed",
+        FriendlyCase{"http 401", apiError(ApiError::Kind::BadResponse, 401), "登录状态已失效，请重新登录"},
+        FriendlyCase{"http 403", apiError(ApiError::Kind::BadResponse, 403), "暂无权限执行此操作"},
+        FriendlyCase{"http 404", apiError(ApiError::Kind::BadResponse, 404), "内容不存在或已下架"},
+        FriendlyCase{"http 408", apiError(ApiError::Kind::BadResponse, 408), "请求超时，请稍后重试"},
+        FriendlyCase{"http 429", apiError(ApiError::Kind::BadResponse, 429), "操作太频繁，请稍后再试"},
+        FriendlyCase{"http 502", apiError(ApiError::Kind::BadResponse, 502), "服务暂时不可用，请稍后重试"},
+        FriendlyCase{"receive time-out", apiError(ApiError::Kind::ReceiveTimeout), "请求超时，请稍后重试"},
+        FriendlyCase{"bad certificate", apiError(ApiError::Kind::BadCertificate), "安全连接失败，请稍后重试"},
+        FriendlyCase{"cancelled without a response", apiError(ApiError::Kind::Cancel), "操作已取消"},
+        FriendlyCase{"connection error", apiError(ApiError::Kind::ConnectionError), "网络连接失败，请检查网络后重试"},
+        FriendlyCase{"400 with a Chinese msg, trimmed",
              apiError(ApiError::Kind::BadResponse, 400, Json{{"msg", "  手机号格式不正确 "}}), "手机号格式不正确"},
-        Case{"400 with an English msg containing error",
+        FriendlyCase{"400 with an English msg containing error",
              apiError(ApiError::Kind::BadResponse, 400, Json{{"msg", "validation error"}}), kFallback},
-        Case{"400: first usable of msg, message, error",
+        FriendlyCase{"400: first usable of msg, message, error",
              apiError(ApiError::Kind::BadResponse, 400,
                       Json{{"msg", 42}, {"message", "Bad input"}, {"error", "验证码错误"}}),
              "验证码错误"},
-        Case{"400 with a non-object body", apiError(ApiError::Kind::BadResponse, 400, Json("验证码错误")), kFallback},
-        Case{"Exception: prefix removed", std::make_exception_ptr(ServiceError("题目不存在")), "题目不存在"},
-        Case{"Exception: null", std::make_exception_ptr(ServiceError("null")), kFallback},
-        Case{"status: 503 in text", plain("request failed, status: 503"), "服务暂时不可用，请稍后重试"},
-        Case{"status 404 in text", plain("status 404"), "内容不存在或已下架"},
-        Case{"status code of 401 in text", plain("HTTP status code of 401"), "登录状态已失效，请重新登录"},
-        Case{"status 400 goes on to later rules", plain("status 400 timeout"), "请求超时，请稍后重试"},
-        Case{"session_revoked", plain("session_revoked"), "登录状态已失效，请重新登录"},
-        Case{"session_revoked with more words", plain("session_revoked by server"), kFallback},
-        Case{"UNAUTHORIZED in any case", plain("Unauthorized"), "登录状态已失效，请重新登录"},
-        Case{"timeout text", plain("Connection Timeout after 10s"), "请求超时，请稍后重试"},
-        Case{"failed host lookup", plain("Failed host lookup: api"), "网络连接失败，请检查网络后重试"},
-        Case{"connection refused", plain("Connection refused"), "网络连接失败，请检查网络后重试"},
-        Case{"sqlite text", plain("SqliteException(5): database is locked"),
+        FriendlyCase{"400 with a non-object body", apiError(ApiError::Kind::BadResponse, 400, Json("验证码错误")), kFallback},
+        FriendlyCase{"Exception: prefix removed", std::make_exception_ptr(ServiceError("题目不存在")), "题目不存在"},
+        FriendlyCase{"Exception: null", std::make_exception_ptr(ServiceError("null")), kFallback},
+        FriendlyCase{"status: 503 in text", plain("request failed, status: 503"), "服务暂时不可用，请稍后重试"},
+        FriendlyCase{"status 404 in text", plain("status 404"), "内容不存在或已下架"},
+        FriendlyCase{"status code of 401 in text", plain("HTTP status code of 401"), "登录状态已失效，请重新登录"},
+        FriendlyCase{"status 400 goes on to later rules", plain("status 400 timeout"), "请求超时，请稍后重试"},
+        FriendlyCase{"session_revoked", plain("session_revoked"), "登录状态已失效，请重新登录"},
+        FriendlyCase{"session_revoked with more words", plain("session_revoked by server"), kFallback},
+        FriendlyCase{"UNAUTHORIZED in any case", plain("Unauthorized"), "登录状态已失效，请重新登录"},
+        FriendlyCase{"timeout text", plain("Connection Timeout after 10s"), "请求超时，请稍后重试"},
+        FriendlyCase{"failed host lookup", plain("Failed host lookup: api"), "网络连接失败，请检查网络后重试"},
+        FriendlyCase{"connection refused", plain("Connection refused"), "网络连接失败，请检查网络后重试"},
+        FriendlyCase{"sqlite text", plain("SqliteException(5): database is locked"),
              "本地数据暂时无法读取，请重试或重启应用"},
-        Case{"database error type", std::make_exception_ptr(DatabaseError("no such table", 1)),
+        FriendlyCase{"database error type", std::make_exception_ptr(DatabaseError("no such table", 1)),
              "本地数据暂时无法读取，请重试或重启应用"},
-        Case{"a business message passes", plain("今日练习已完成"), "今日练习已完成"},
-        Case{"120 ideographs pass", plain(k120), k120},
-        Case{"121 ideographs do not", plain(k121), kFallback},
-        Case{"no error at all", std::exception_ptr(), kFallback}));
+        FriendlyCase{"a business message passes", plain("今日练习已完成"), "今日练习已完成"},
+        FriendlyCase{"120 ideographs pass", plain(k120), k120},
+        FriendlyCase{"121 ideographs do not", plain(k121), kFallback},
+        FriendlyCase{"no error at all", std::exception_ptr(), kFallback}));
 
 TEST(FriendlyErrorMessage, DefaultFallback) {
   EXPECT_EQ(friendlyErrorMessage(plain("weird english")), "操作失败，请稍后重试");

@@ -22,7 +22,7 @@ QVariantMap stateMap(const char* flavor, QVariant sdkIncluded = true, QVariant c
 
 // The failure of a task as "<kind>:<message>", or "" when it succeeds.
 template <class T>
-QString failureOf(QCoro::Task<T> task) {
+QString authorizationFailureOf(QCoro::Task<T> task) {
   try {
     test::waitFor(std::move(task));
   } catch (const ExternalAuthorizationCancelled& e) {
@@ -138,13 +138,13 @@ TEST(NativeVendorLoginAdapterTest, AvailabilityAndAuthorisationFollowTheNativeAn
     if (c.available) {
       EXPECT_EQ(test::waitFor(adapter.isAvailable()), *c.available) << c.what;
     } else {
-      EXPECT_EQ(failureOf(adapter.isAvailable()), "unavailable:厂商账号组件不可用") << c.what;
+      EXPECT_EQ(authorizationFailureOf(adapter.isAvailable()), "unavailable:厂商账号组件不可用") << c.what;
     }
 
     NativeVendorLoginAdapter fresh(channel);
     std::optional<ExternalAuthCredential> credential;
     const QString failure =
-        failureOf([&]() -> QCoro::Task<> { credential = co_await fresh.authorize(); }());
+        authorizationFailureOf([&]() -> QCoro::Task<> { credential = co_await fresh.authorize(); }());
     EXPECT_EQ(failure, c.failure) << c.what;
     EXPECT_EQ(credential, c.credential) << c.what;
     EXPECT_EQ(channel->calls.contains(QStringLiteral("authorize")), c.available.value_or(false)) << c.what

@@ -7,7 +7,7 @@
 namespace pellbrook {
 namespace {
 
-Json j(const char* text) { return Json::parse(text); }
+Json parsedReply(const char* text) { return Json::parse(text); }
 
 TEST(ReplyReadingTest, EachSuccessRuleSaysYesToItsOwnReplies) {
   struct Case {
@@ -36,7 +36,7 @@ TEST(ReplyReadingTest, EachSuccessRuleSaysYesToItsOwnReplies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
-    const Json reply = j(c.reply);
+    const Json reply = parsedReply(c.reply);
     EXPECT_EQ(succeeded(reply), c.succeeded);
     EXPECT_EQ(succeededOrCodeZero(reply), c.orCodeZero);
     EXPECT_EQ(succeededOrWholeCodeZero(reply), c.orWholeCodeZero);
@@ -70,7 +70,7 @@ TEST(ReplyReadingTest, EachMessageReaderTakesItsKeysInItsOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
-    const Json reply = j(c.reply);
+    const Json reply = parsedReply(c.reply);
     EXPECT_EQ(serverMessage(reply, fallback), QString::fromUtf8(c.message));
     EXPECT_EQ(serverMessagePreferringMessage(reply, fallback), QString::fromUtf8(c.preferringMessage));
     EXPECT_EQ(serverMessageOrError(reply, fallback), QString::fromUtf8(c.orError));
@@ -79,10 +79,10 @@ TEST(ReplyReadingTest, EachMessageReaderTakesItsKeysInItsOrder) {
 }
 
 TEST(ReplyReadingTest, ReplyDataIsNullWhenThereIsNone) {
-  EXPECT_EQ(replyData(j(R"({"data":[1,2]})")), j("[1,2]"));
-  EXPECT_TRUE(replyData(j(R"({"data":null})")).is_null());
-  EXPECT_TRUE(replyData(j(R"({"list":[]})")).is_null());
-  EXPECT_TRUE(replyData(j(R"([{"data":1}])")).is_null());
+  EXPECT_EQ(replyData(parsedReply(R"({"data":[1,2]})")), parsedReply("[1,2]"));
+  EXPECT_TRUE(replyData(parsedReply(R"({"data":null})")).is_null());
+  EXPECT_TRUE(replyData(parsedReply(R"({"list":[]})")).is_null());
+  EXPECT_TRUE(replyData(parsedReply(R"([{"data":1}])")).is_null());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace pellbrook {
 namespace {
 
-const QString kPhone = QStringLiteral("13700000000");
+const QString kPagesPhone = QStringLiteral("13700000000");
 
 class AccountPagesFlowTest : public test::DevServerTest {
  protected:
@@ -61,7 +61,7 @@ TEST_F(AccountPagesFlowTest, RegisterResetAndSignIn) {
   router.go("/register");
   auto registration = openPage<RegisterPageModel>();
   registration->setNickname(QStringLiteral("新同学"));
-  registration->setPhone(kPhone);
+  registration->setPhone(kPagesPhone);
   registration->setPassword(QStringLiteral("first-pass"));
   registration->setConfirmation(QStringLiteral("first-pass"));
   registration->setAgreed(true);
@@ -72,7 +72,7 @@ TEST_F(AccountPagesFlowTest, RegisterResetAndSignIn) {
 
   router.push("/forgot-password");
   auto reset = openPage<ForgotPasswordPageModel>();
-  reset->setPhone(kPhone);
+  reset->setPhone(kPagesPhone);
   reset->setPassword(QStringLiteral("second-pass"));
   reset->setConfirmation(QStringLiteral("second-pass"));
   enterPrintedCode(*reset, QStringLiteral("reset"));
@@ -80,9 +80,9 @@ TEST_F(AccountPagesFlowTest, RegisterResetAndSignIn) {
   ASSERT_EQ(messages.last(), QStringLiteral("密码重置成功！请使用新密码登录。"));
   EXPECT_EQ(router.path(), QStringLiteral("/login"));
 
-  signIn(kPhone, QStringLiteral("first-pass"));
+  signIn(kPagesPhone, QStringLiteral("first-pass"));
   EXPECT_EQ(messages.last(), QStringLiteral("手机号或密码错误"));
-  signIn(kPhone, QStringLiteral("second-pass"));
+  signIn(kPagesPhone, QStringLiteral("second-pass"));
   auto user = container->read(currentUserProvider);
   ASSERT_TRUE(user->state());
   EXPECT_EQ(user->state()->nickname, QStringLiteral("新同学"));
@@ -99,15 +99,15 @@ TEST_F(AccountPagesFlowTest, AGuestSignsInWithANewNumberByBindingIt) {
 
   router.go("/home");
   auto result = router.pushForResult("/login");
-  signIn(kPhone, QStringLiteral("guest-pass"));
+  signIn(kPagesPhone, QStringLiteral("guest-pass"));
   EXPECT_EQ(test::waitFor(std::move(result)), QVariant(true)) << messages.join('|').toStdString();
   auto user = container->read(currentUserProvider);
   ASSERT_TRUE(user->state());
-  EXPECT_EQ(user->state()->mobile, kPhone);
+  EXPECT_EQ(user->state()->mobile, kPagesPhone);
   EXPECT_FALSE(test::waitFor(SecureStorageService::isGuest()));
 
   // The number is now an account of its own: a plain sign-in works.
-  EXPECT_EQ(login(kPhone, QStringLiteral("guest-pass"))["success"], true);
+  EXPECT_EQ(login(kPagesPhone, QStringLiteral("guest-pass"))["success"], true);
 }
 
 }  // namespace

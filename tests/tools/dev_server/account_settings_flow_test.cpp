@@ -16,9 +16,9 @@
 namespace pellbrook {
 namespace {
 
-const QString kPhone = QStringLiteral("13900000000");
+const QString kSettingsPhone = QStringLiteral("13900000000");
 // Longer than the page's rule for new passwords: the old one must still pass.
-const QString kPassword = QStringLiteral("a-registered-password");
+const QString kSettingsPassword = QStringLiteral("a-registered-password");
 
 class AccountSettingsFlowTest : public test::DevServerTest {
  protected:
@@ -53,9 +53,9 @@ class AccountSettingsFlowTest : public test::DevServerTest {
 };
 
 TEST_F(AccountSettingsFlowTest, AMemberRenamesItselfAndChangesPasswordAndNumber) {
-  registerAccount(kPhone, kPassword);
+  registerAccount(kSettingsPhone, kSettingsPassword);
   auto signedIn = user();
-  test::waitFor(signedIn->login(kPhone, kPassword));
+  test::waitFor(signedIn->login(kSettingsPhone, kSettingsPassword));
   ASSERT_TRUE(signedIn->signedIn());
 
   auto profile = openPage<EditProfilePageModel>("/edit_profile");
@@ -68,12 +68,12 @@ TEST_F(AccountSettingsFlowTest, AMemberRenamesItselfAndChangesPasswordAndNumber)
   EXPECT_NE(router->path(), "/edit_profile");  // the page closed
 
   auto password = openPage<ChangePasswordPageModel>("/settings/change_password");
-  password->setOldPassword(kPassword);
+  password->setOldPassword(kSettingsPassword);
   password->setNewPassword("renewed-1");
   test::waitFor(password->changePassword());
   EXPECT_EQ(messages.last(), "修改成功！");
-  EXPECT_EQ(login(kPhone, kPassword)["msg"], "手机号或密码错误");
-  EXPECT_EQ(login(kPhone, QStringLiteral("renewed-1"))["success"], true);
+  EXPECT_EQ(login(kSettingsPhone, kSettingsPassword)["msg"], "手机号或密码错误");
+  EXPECT_EQ(login(kSettingsPhone, QStringLiteral("renewed-1"))["success"], true);
 
   auto phone = openPage<ChangePhonePageModel>("/settings/change_phone");
   phone->setNewPhone("13700000000");
@@ -93,7 +93,7 @@ TEST_F(AccountSettingsFlowTest, AGuestBindsItsDeviceAccountToANumber) {
 
   auto bind = openPage<BindPhonePageModel>("/bind-phone");
   ASSERT_TRUE(test::waitUntil([&] { return bind->mode() == BindPhonePageModel::Mode::guest; }));
-  bind->setPhone(kPhone);
+  bind->setPhone(kSettingsPhone);
   bind->setPassword("secret1");
   bind->setConfirmation("secret1");
   test::waitFor(bind->bindPhone());
@@ -101,17 +101,17 @@ TEST_F(AccountSettingsFlowTest, AGuestBindsItsDeviceAccountToANumber) {
   ASSERT_TRUE(current->signedIn());
   // The same account as the guest's, now with the number; it signs in by phone.
   EXPECT_EQ(current->state()->id.toStdString(), guestId);
-  EXPECT_EQ(current->state()->mobile, kPhone);
-  EXPECT_EQ(login(kPhone, QStringLiteral("secret1"))["success"], true);
+  EXPECT_EQ(current->state()->mobile, kSettingsPhone);
+  EXPECT_EQ(login(kSettingsPhone, QStringLiteral("secret1"))["success"], true);
 }
 
 TEST_F(AccountSettingsFlowTest, AMemberSetsUpPhoneLoginWithTheSmsCode) {
-  registerAccount(kPhone, kPassword);
+  registerAccount(kSettingsPhone, kSettingsPassword);
   auto signedIn = user();
-  test::waitFor(signedIn->login(kPhone, kPassword));
+  test::waitFor(signedIn->login(kSettingsPhone, kSettingsPassword));
   auto bind = openPage<BindPhonePageModel>("/bind-phone");
   ASSERT_TRUE(test::waitUntil([&] { return bind->mode() == BindPhonePageModel::Mode::member; }));
-  EXPECT_EQ(bind->phone(), kPhone);
+  EXPECT_EQ(bind->phone(), kSettingsPhone);
   // The own number is taken already; a new one gets a code.
   bind->setPhone("13600000000");
   test::waitFor(bind->requestCode());

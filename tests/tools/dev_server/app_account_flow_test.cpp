@@ -18,8 +18,8 @@
 namespace pellbrook {
 namespace {
 
-const QString kPhone = QStringLiteral("13900000000");
-const QString kPassword = QStringLiteral("secret-pass-2");
+const QString kAccountPhone = QStringLiteral("13900000000");
+const QString kAccountPassword = QStringLiteral("secret-pass-2");
 
 class AppAccountFlowTest : public test::DevServerTest {
  protected:
@@ -45,15 +45,15 @@ class AppAccountFlowTest : public test::DevServerTest {
 };
 
 TEST_F(AppAccountFlowTest, SignInPollAndSignOutEndTheServerSession) {
-  registerAccount(kPhone, kPassword);
+  registerAccount(kAccountPhone, kAccountPassword);
   auto user = container->read(currentUserProvider);
   ASSERT_TRUE(test::waitUntil([&] { return user->restored(); }));
   EXPECT_FALSE(user->signedIn());
 
-  test::waitFor(user->login(kPhone, kPassword));
+  test::waitFor(user->login(kAccountPhone, kAccountPassword));
   ASSERT_TRUE(user->state());
   EXPECT_EQ(user->state()->nickname, "新同学");
-  EXPECT_EQ(user->state()->mobile, kPhone);
+  EXPECT_EQ(user->state()->mobile, kAccountPhone);
   EXPECT_EQ(stored("is_guest"), "false");
   const QString userToken = *stored("access_token");
 

@@ -22,8 +22,8 @@ using test::expectedStatistics;
 using test::keysFor;
 using test::shownStatistics;
 
-const QString kPhone = QStringLiteral("13600000000");
-const QString kPassword = QStringLiteral("road-pass-1");
+const QString kRoadPhone = QStringLiteral("13600000000");
+const QString kRoadPassword = QStringLiteral("road-pass-1");
 
 struct RoadCase {
   const char* name;
@@ -40,10 +40,10 @@ class ChapterRoadFlowTest : public test::ChapterRoadFixture, public ::testing::W
     if (!GetParam().tree) flatChapterSubjects = {QString::fromLatin1(GetParam().subjectId)};
     ChapterRoadFixture::SetUp();
 
-    registerAccount(kPhone, kPassword);
+    registerAccount(kRoadPhone, kRoadPassword);
     auto user = container->read(currentUserProvider);
     ASSERT_TRUE(test::waitUntil([&] { return user->restored(); }));
-    test::waitFor(user->login(kPhone, kPassword));
+    test::waitFor(user->login(kRoadPhone, kRoadPassword));
     ASSERT_TRUE(user->signedIn());
   }
 

@@ -15,8 +15,8 @@ namespace {
 
 using test::DevServerTest;
 
-const QString kPhone = QStringLiteral("13800000000");
-const QString kPassword = QStringLiteral("secret-pass-1");
+const QString kServerPhone = QStringLiteral("13800000000");
+const QString kServerPassword = QStringLiteral("secret-pass-1");
 
 std::string str(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
@@ -32,18 +32,18 @@ TEST_F(DevServerTest, AccountLifecycleFromGuestToLogout) {
   EXPECT_EQ(guestStatus["session_status"], "active");
   EXPECT_EQ(guestStatus["ver_mismatch"], false);
 
-  registerAccount(kPhone, kPassword);
-  const Json refused = login(kPhone, QStringLiteral("wrong-password"));
+  registerAccount(kServerPhone, kServerPassword);
+  const Json refused = login(kServerPhone, QStringLiteral("wrong-password"));
   EXPECT_EQ(refused["success"], false);
   EXPECT_EQ(refused["msg"], "手机号或密码错误");
 
-  const Json signedIn = login(kPhone, kPassword);
+  const Json signedIn = login(kServerPhone, kServerPassword);
   ASSERT_EQ(signedIn["success"], true) << signedIn.dump();
   EXPECT_NE(signedIn["sid"], guest["sid"]);
   keepTokens(signedIn, false);
   const Json user = get(QStringLiteral("/v1/auth/user"));
   EXPECT_EQ(user["nickname"], "新同学");
-  EXPECT_EQ(user["mobile"], kPhone.toStdString());
+  EXPECT_EQ(user["mobile"], kServerPhone.toStdString());
   EXPECT_EQ(user["hasPassword"], true);
   EXPECT_TRUE(user["gold"].is_number_integer());
 
@@ -67,13 +67,13 @@ TEST_F(DevServerTest, AccountLifecycleFromGuestToLogout) {
 
   // The password never reaches the console; the request bodies do.
   const QString log = console.join(QLatin1Char('\n'));
-  EXPECT_FALSE(log.contains(kPassword));
+  EXPECT_FALSE(log.contains(kServerPassword));
   EXPECT_TRUE(log.contains(QStringLiteral("POST /v1/auth/login/phone (已解密)")));
 }
 
 TEST_F(DevServerTest, RefusalsCarryReadableMessages) {
-  registerAccount(kPhone, kPassword);
-  const std::string phone = kPhone.toStdString();
+  registerAccount(kServerPhone, kServerPassword);
+  const std::string phone = kServerPhone.toStdString();
   struct Case {
     const char* name;
     const char* path;
@@ -108,48 +108,48 @@ TEST_F(DevServerTest, RefusalsCarryReadableMessages) {
     EXPECT_EQ(reply["msg"], c.message) << c.name;
   }
   // The registered password still works after all of that.
-  EXPECT_EQ(login(kPhone, kPassword)["success"], true);
+  EXPECT_EQ(login(kServerPhone, kServerPassword)["success"], true);
 }
 
 TEST_F(DevServerTest, PasswordResetNeedsTheCodeAndEndsOldSessions) {
-  registerAccount(kPhone, kPassword);
-  const Json first = login(kPhone, kPassword);
+  registerAccount(kServerPhone, kServerPassword);
+  const Json first = login(kServerPhone, kServerPassword);
   keepTokens(first, false);
   ASSERT_EQ(post(QStringLiteral("/v1/auth/code/send"),
-                 Json{{"Target", kPhone.toStdString()}, {"Type", "sms"}, {"Scene", "reset"}})["success"],
+                 Json{{"Target", kServerPhone.toStdString()}, {"Type", "sms"}, {"Scene", "reset"}})["success"],
             true);
   const Json again = post(QStringLiteral("/v1/auth/code/send"),
-                          Json{{"Target", kPhone.toStdString()}, {"Type", "sms"}, {"Scene", "reset"}});
+                          Json{{"Target", kServerPhone.toStdString()}, {"Type", "sms"}, {"Scene", "reset"}});
   EXPECT_EQ(again["msg"], "验证码发送过于频繁，请稍后再试");
   const Json reset = post(QStringLiteral("/v1/auth/password/reset"),
-                          Json{{"Phone", kPhone.toStdString()},
-                               {"Code", printedCode(kPhone, QStringLiteral("reset")).toStdString()},
+                          Json{{"Phone", kServerPhone.toStdString()},
+                               {"Code", printedCode(kServerPhone, QStringLiteral("reset")).toStdString()},
                                {"NewPassword", "renewed-pass"}});
   ASSERT_EQ(reset["success"], true) << reset.dump();
 
-  EXPECT_EQ(login(kPhone, kPassword)["success"], false);
-  EXPECT_EQ(login(kPhone, QStringLiteral("renewed-pass"))["success"], true);
+  EXPECT_EQ(login(kServerPhone, kServerPassword)["success"], false);
+  EXPECT_EQ(login(kServerPhone, QStringLiteral("renewed-pass"))["success"], true);
   EXPECT_THROW(test::waitFor(client->get(QStringLiteral("/v1/auth/status"))), ApiError);
 }
 
 TEST_F(DevServerTest, GuestBindsPhoneIntoAnAccount) {
   const Json guest = post(QStringLiteral("/v1/auth/guest"), Json{{"DeviceId", "device-1"}, {"ClientType", "APP"}});
   keepTokens(guest, true);
-  const Json bound = post(QStringLiteral("/v1/auth/bind-phone"), Json{{"Phone", kPhone.toStdString()},
-                                                                       {"Password", kPassword.toStdString()},
+  const Json bound = post(QStringLiteral("/v1/auth/bind-phone"), Json{{"Phone", kServerPhone.toStdString()},
+                                                                       {"Password", kServerPassword.toStdString()},
                                                                        {"DeviceId", "device-1"},
                                                                        {"ClientType", "APP"}});
   ASSERT_EQ(bound["success"], true) << bound.dump();
   for (const char* key : {"access_token", "refresh_token", "sid", "ver"}) EXPECT_TRUE(bound.contains(key)) << key;
   keepTokens(bound, false);
   const Json user = get(QStringLiteral("/v1/auth/user"));
-  EXPECT_EQ(user["mobile"], kPhone.toStdString());
+  EXPECT_EQ(user["mobile"], kServerPhone.toStdString());
   EXPECT_EQ(user["isGuest"], false);
   // A second bind from the account is refused; the number now signs in.
   EXPECT_EQ(post(QStringLiteral("/v1/auth/bind-phone"),
                  Json{{"Phone", "13900000000"}, {"Password", "another-1"}, {"DeviceId", "device-1"}})["msg"],
             "当前账号已绑定手机号");
-  EXPECT_EQ(login(kPhone, kPassword)["success"], true);
+  EXPECT_EQ(login(kServerPhone, kServerPassword)["success"], true);
   // The device's next guest session is a new guest account.
   const Json nextGuest = post(QStringLiteral("/v1/auth/guest"), Json{{"DeviceId", "device-1"}, {"ClientType", "APP"}});
   keepTokens(nextGuest, true);
@@ -157,8 +157,8 @@ TEST_F(DevServerTest, GuestBindsPhoneIntoAnAccount) {
 }
 
 TEST_F(DevServerTest, StateSurvivesARestartOnTheSameDataFolder) {
-  registerAccount(kPhone, kPassword);
-  const Json signedIn = login(kPhone, kPassword);
+  registerAccount(kServerPhone, kServerPassword);
+  const Json signedIn = login(kServerPhone, kServerPassword);
   keepTokens(signedIn, false);
   test::waitFor(client->put(QStringLiteral("/v1/auth/user"), Json{{"NickName", "重启前"}}));
 
@@ -169,11 +169,11 @@ TEST_F(DevServerTest, StateSurvivesARestartOnTheSameDataFolder) {
                               Json{{"RefreshToken", signedIn["refresh_token"]}, {"DeviceId", "device-1"}});
   EXPECT_EQ(refreshed["success"], true) << refreshed.dump();
   EXPECT_EQ(refreshed["sid"], signedIn["sid"]);
-  EXPECT_EQ(login(kPhone, kPassword)["success"], true);
+  EXPECT_EQ(login(kServerPhone, kServerPassword)["success"], true);
 }
 
 TEST_F(DevServerTest, AnUnreadableStateFileIsSetAsideAndTheServerStartsEmpty) {
-  registerAccount(kPhone, kPassword);
+  registerAccount(kServerPhone, kServerPassword);
   devServer.reset();
   const QString stateFile = dataDir.filePath(QStringLiteral("auth.json"));
   QFile file(stateFile);
@@ -185,9 +185,9 @@ TEST_F(DevServerTest, AnUnreadableStateFileIsSetAsideAndTheServerStartsEmpty) {
   EXPECT_TRUE(QFile::exists(stateFile + QStringLiteral(".unreadable")));
   EXPECT_FALSE(console.filter(QStringLiteral("状态文件无法读取")).isEmpty());
   // The account went with the old file; the number can register again.
-  EXPECT_EQ(login(kPhone, kPassword)["msg"], "手机号或密码错误");
-  registerAccount(kPhone, kPassword);
-  EXPECT_EQ(login(kPhone, kPassword)["success"], true);
+  EXPECT_EQ(login(kServerPhone, kServerPassword)["msg"], "手机号或密码错误");
+  registerAccount(kServerPhone, kServerPassword);
+  EXPECT_EQ(login(kServerPhone, kServerPassword)["success"], true);
 }
 
 TEST_F(DevServerTest, ContentNeedsAnAcceptedToken) {

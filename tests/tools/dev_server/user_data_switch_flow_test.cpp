@@ -22,7 +22,7 @@ using test::expectedStatistics;
 using test::keysFor;
 using test::shownStatistics;
 
-const QString kSubject = QStringLiteral("sub-wg");
+const QString kSwitchSubject = QStringLiteral("sub-wg");
 const QString kChapter = QStringLiteral("wg-c1-2");
 const QString kPhone = QStringLiteral("13700000000");
 const QString kPassword = QStringLiteral("switch-pass-1");
@@ -30,7 +30,7 @@ const QString kPassword = QStringLiteral("switch-pass-1");
 class UserDataSwitchFlowTest : public test::ChapterRoadFixture {
  protected:
   void SetUp() override {
-    flatChapterSubjects = {kSubject};
+    flatChapterSubjects = {kSwitchSubject};
     ChapterRoadFixture::SetUp();
     registerAccount(kPhone, kPassword);
     user = container->read(currentUserProvider);
@@ -55,8 +55,8 @@ class UserDataSwitchFlowTest : public test::ChapterRoadFixture {
 
   // The catalogue, and the chapter's attempt page over it, as the app opens them.
   void openPages() {
-    router.go(QStringLiteral("/question_bank/subject/") + kSubject);
-    list = std::make_unique<ChapterListPageModel>(container, kSubject, &router);
+    router.go(QStringLiteral("/question_bank/subject/") + kSwitchSubject);
+    list = std::make_unique<ChapterListPageModel>(container, kSwitchSubject, &router);
     ASSERT_TRUE(test::waitUntil([&] { return list->status() == QLatin1String("ready"); })) << list->status().toStdString();
     list->openChapter(kChapter, chapterName);
     ASSERT_EQ(router.visiblePage().page, QStringLiteral("ChapterPracticeNavPage"));

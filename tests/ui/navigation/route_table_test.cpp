@@ -8,7 +8,7 @@ using namespace pellbrook;
 
 namespace {
 
-struct Case {
+struct RouteCase {
   const char* name;
   QString location;
   QVariant extra;
@@ -17,7 +17,7 @@ struct Case {
   QString finalPath = {};  // after redirects, when it differs
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 QVariantMap map(std::initializer_list<std::pair<QString, QVariant>> items) {
   QVariantMap m;
@@ -25,10 +25,10 @@ QVariantMap map(std::initializer_list<std::pair<QString, QVariant>> items) {
   return m;
 }
 
-class RouteTableTest : public ::testing::TestWithParam<Case> {};
+class RouteTableTest : public ::testing::TestWithParam<RouteCase> {};
 
 TEST_P(RouteTableTest, BuildsThePageWithItsArguments) {
-  const Case& c = GetParam();
+  const RouteCase& c = GetParam();
   AppRouter router(buildRouteTable());
   router.go(c.location, c.extra);
   const nav::PageSpec page = router.visiblePage();
@@ -45,82 +45,82 @@ const QVariant none;
 INSTANTIATE_TEST_SUITE_P(
     Locations, RouteTableTest,
     ::testing::Values(
-        Case{"question_bank redirects home, query dropped", "/question_bank?x=1", none, "HomePage", {}, "/home"},
-        Case{"ai_practice redirect drops the query", "/ai_practice?a=b", none, "AiPracticeFilterPage", {},
+        RouteCase{"question_bank redirects home, query dropped", "/question_bank?x=1", none, "HomePage", {}, "/home"},
+        RouteCase{"ai_practice redirect drops the query", "/ai_practice?a=b", none, "AiPracticeFilterPage", {},
              "/ai_practice_filter"},
-        Case{"pdf centre without category", "/pdf-resources", none, "PdfResourceCenterPage", {}},
-        Case{"pdf centre category normalised", "/pdf-resources?category=%20Chapter%20", none,
+        RouteCase{"pdf centre without category", "/pdf-resources", none, "PdfResourceCenterPage", {}},
+        RouteCase{"pdf centre category normalised", "/pdf-resources?category=%20Chapter%20", none,
              "PdfResourceCenterPage", map({{"category", "chapter"}})},
-        Case{"resource market tab not a number", "/resource_market?tab=abc", none, "ResourceMarketPage",
+        RouteCase{"resource market tab not a number", "/resource_market?tab=abc", none, "ResourceMarketPage",
              map({{"tab", 0}})},
-        Case{"resource market tab 2", "/resource_market?tab=2", none, "ResourceMarketPage", map({{"tab", 2}})},
-        Case{"resource-market ignores its query", "/resource-market?tab=2", none, "ResourceMarketPage",
+        RouteCase{"resource market tab 2", "/resource_market?tab=2", none, "ResourceMarketPage", map({{"tab", 2}})},
+        RouteCase{"resource-market ignores its query", "/resource-market?tab=2", none, "ResourceMarketPage",
              map({{"tab", 0}})},
-        Case{"player is not a course id", "/videos/player", none, "TencentVideoPlayerPage",
+        RouteCase{"player is not a course id", "/videos/player", none, "TencentVideoPlayerPage",
              map({{"title", "视频播放"}, {"fileId", ""}})},
-        Case{"unknown course", "/videos/nope", none, nav::pages::kBareText, map({{"text", "课程不存在"}})},
-        Case{"webview without extra", "/webview", none, nav::pages::kWebView, map({{"url", ""}, {"title", "内容"}})},
-        Case{"question video without extra", "/question-video", none, nav::pages::kWebView,
+        RouteCase{"unknown course", "/videos/nope", none, nav::pages::kBareText, map({{"text", "课程不存在"}})},
+        RouteCase{"webview without extra", "/webview", none, nav::pages::kWebView, map({{"url", ""}, {"title", "内容"}})},
+        RouteCase{"question video without extra", "/question-video", none, nav::pages::kWebView,
              map({{"title", "视频讲解"}})},
-        Case{"headers become text", "/webview", map({{"url", "https://x"}, {"headers", map({{"a", 1}})}}),
+        RouteCase{"headers become text", "/webview", map({{"url", "https://x"}, {"headers", map({{"a", 1}})}}),
              nav::pages::kWebView, map({{"headers", map({{"a", "1"}})}})},
-        Case{"headers that are not a map are dropped", "/webview", map({{"headers", "x"}}), nav::pages::kWebView,
+        RouteCase{"headers that are not a map are dropped", "/webview", map({{"headers", "x"}}), nav::pages::kWebView,
              map({{"headers", QVariant()}})},
-        Case{"wrong-typed extra shows the error page", "/webview", map({{"url", 5}}), AppRouter::kPageBuildErrorPage, {}},
-        Case{"a non-map extra shows the error page", "/webview", QVariant(QStringLiteral("x")),
+        RouteCase{"wrong-typed extra shows the error page", "/webview", map({{"url", 5}}), AppRouter::kPageBuildErrorPage, {}},
+        RouteCase{"a non-map extra shows the error page", "/webview", QVariant(QStringLiteral("x")),
              AppRouter::kPageBuildErrorPage, {}},
-        Case{"srs completion zeros", "/srs/completion", none, "SrsCompletionPage", map({{"good", 0}, {"easy", 0}})},
-        Case{"unknown location", "/nowhere/at/all", none, AppRouter::kNotFoundPage, {}},
-        Case{"chapter practice without name", "/question_bank/subject/s1/chapter/c1/practice", none,
+        RouteCase{"srs completion zeros", "/srs/completion", none, "SrsCompletionPage", map({{"good", 0}, {"easy", 0}})},
+        RouteCase{"unknown location", "/nowhere/at/all", none, AppRouter::kNotFoundPage, {}},
+        RouteCase{"chapter practice without name", "/question_bank/subject/s1/chapter/c1/practice", none,
              nav::pages::kPractice,
              map({{"title", "c1"}, {"action", "chapter"}, {"loadState", 1}, {"subjectId", "s1"},
                   {"selection", map({{"kind", "chapterid"}, {"subjectId", "s1"}, {"itemId", "c1"}})}})},
-        Case{"a session id alone starts a new attempt", "/question_bank/subject/s1/chapter/c1/practice?sessionId=p9",
+        RouteCase{"a session id alone starts a new attempt", "/question_bank/subject/s1/chapter/c1/practice?sessionId=p9",
              none, nav::pages::kPractice, map({{"loadState", 1}, {"sessionId", "p9"}})},
-        Case{"an exam id resumes", "/question_bank/subject/s1/knowledge_point/k1/practice?examId=e1&name=%E6%A0%91",
+        RouteCase{"an exam id resumes", "/question_bank/subject/s1/knowledge_point/k1/practice?examId=e1&name=%E6%A0%91",
              none, nav::pages::kPractice,
              map({{"loadState", 2}, {"examId", "e1"}, {"title", "树"}, {"action", "knowledgepoint"}})},
-        Case{"past paper practice", "/question_bank/past_papers/practice/t1", map({{"subjectId", "s1"}}),
+        RouteCase{"past paper practice", "/question_bank/past_papers/practice/t1", map({{"subjectId", "s1"}}),
              nav::pages::kPractice, map({{"title", "历年真题"}, {"action", "testpaper"}, {"subjectId", "s1"}})},
-        Case{"ai set keeps the filter page's own condition", "/question_bank/subject/s1/ai_practice",
+        RouteCase{"ai set keeps the filter page's own condition", "/question_bank/subject/s1/ai_practice",
              map({{"filter", "difficulty = 'hard'"}, {"questionIds", QVariantList{1, ""}}}), nav::pages::kPractice,
              map({{"title", "AI智能刷题"}, {"filter", "difficulty = 'hard'"}, {"action", "ai_practice"},
                   {"questionIds", QStringList{"1", ""}}})},
-        Case{"practice_session without subject", "/practice_session", map({{"questionIds", QStringList{"q1"}}}),
+        RouteCase{"practice_session without subject", "/practice_session", map({{"questionIds", QStringList{"q1"}}}),
              nav::pages::kMessage, map({{"title", "练习"}, {"message", "缺少必要的参数"}})},
-        Case{"practice_session with an empty list", "/practice_session",
+        RouteCase{"practice_session with an empty list", "/practice_session",
              map({{"subjectId", "s"}, {"questionIds", QStringList{}}, {"title", "错题"}}), nav::pages::kMessage,
              map({{"title", "错题"}, {"message", "缺少必要的参数"}})},
-        Case{"practice_session with ids", "/practice_session",
+        RouteCase{"practice_session with ids", "/practice_session",
              map({{"subjectId", "s"}, {"questionIds", QStringList{"a'b", "c"}}, {"removeOnRight", true}}),
              nav::pages::kPractice,
              map({{"action", "practice_session"}, {"removeOnRight", true},
                   {"selection", map({{"kind", "id"}, {"questionIds", QStringList{"a'b", "c"}}})}})},
-        Case{"daily set with a blank subject falls back", "/daily_practice/do?subjectId=s7&dayKey=2026-12-14",
+        RouteCase{"daily set with a blank subject falls back", "/daily_practice/do?subjectId=s7&dayKey=2026-12-14",
              map({{"subjectId", "   "}}), "DailyPracticePage", map({{"subjectId", "s7"}, {"dayKey", "2026-12-14"}})},
-        Case{"daily set", "/daily_practice/do",
+        RouteCase{"daily set", "/daily_practice/do",
              map({{"subjectId", "s1"}, {"questionIds", QVariantList{" a ", "", 3}}, {"examId", "e"}}),
              nav::pages::kPractice,
              map({{"action", "daily"}, {"title", "每日打卡"}, {"loadState", 2}, {"questionIds", QStringList{"a", "3"}}})},
-        Case{"daily result with a completion", "/daily_practice/result",
+        RouteCase{"daily result with a completion", "/daily_practice/result",
              map({{"subjectId", "s1"}, {"result", map({{"completed", true}, {"streak", 3}})}}),
              "DailyPracticeResultPage", map({{"subjectId", "s1"}})},
-        Case{"daily result with a wrongly typed streak", "/daily_practice/result",
+        RouteCase{"daily result with a wrongly typed streak", "/daily_practice/result",
              map({{"subjectId", "s1"}, {"dayKey", "d"}, {"result", map({{"streak", "3"}})}}), "DailyPracticePage",
              map({{"subjectId", "s1"}, {"dayKey", "d"}})},
-        Case{"question list drops empty ids", "/question_list", map({{"questionIds", QVariantList{"", "q1"}}}),
+        RouteCase{"question list drops empty ids", "/question_list", map({{"questionIds", QVariantList{"", "q1"}}}),
              "QuestionGroupReviewPage", map({{"questionIds", QStringList{"q1"}}, {"title", "题目列表"}})},
-        Case{"question list without extra", "/question_list", none, nav::pages::kMessage,
+        RouteCase{"question list without extra", "/question_list", none, nav::pages::kMessage,
              map({{"title", "题目列表"}, {"message", "没有可复习的题目"}})},
-        Case{"question from a message", "/question/q5", none, "SingleQuestionPreviewPage",
+        RouteCase{"question from a message", "/question/q5", none, "SingleQuestionPreviewPage",
              map({{"practiceTitle", "消息中的题目"}, {"questionId", "q5"}})},
-        Case{"pdf preview defaults", "/pdf-resources/preview", none, "PdfResourcePreviewPage",
+        RouteCase{"pdf preview defaults", "/pdf-resources/preview", none, "PdfResourcePreviewPage",
              map({{"title", "资料预览"}, {"format", "other"}})},
-        Case{"pdf preview of another type", "/pdf-resources/preview", QVariant(3), AppRouter::kPageBuildErrorPage, {}},
-        Case{"login route", "/login", none, "LoginPage", map({{"isRoute", true}})},
-        Case{"mock exam legacy address", "/webview-horizontal",
+        RouteCase{"pdf preview of another type", "/pdf-resources/preview", QVariant(3), AppRouter::kPageBuildErrorPage, {}},
+        RouteCase{"login route", "/login", none, "LoginPage", map({{"isRoute", true}})},
+        RouteCase{"mock exam legacy address", "/webview-horizontal",
              map({{"url", "https://exam.pellbrook.example.com/index.html#/login?t=1"}}), nav::pages::kMockExamRoute, {}},
-        Case{"other horizontal pages get the close button", "/webview-horizontal", map({{"url", "https://x.cn/"}}),
+        RouteCase{"other horizontal pages get the close button", "/webview-horizontal", map({{"url", "https://x.cn/"}}),
              nav::pages::kWebViewHorizontal, map({{"mockExamCloseButton", true}})}));
 
 TEST(RouteTable, UnknownAuthRouteThrows) {

@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "posix/little_endian.h"
 #include "temp_folder.h"
 
 namespace pellbrook::updater {
 namespace {
 
+using testing::appendLittleEndian32;
 using testing::TempFolder;
 using testing::writeFile;
-
-void appendLittleEndian32(std::string& bytes, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
 
 // Some leading bytes, then a fixed version record cut to `recordSize` bytes.
 std::string fakeExecutable(std::uint32_t mostSignificant, std::uint32_t leastSignificant, std::size_t recordSize = 52) {

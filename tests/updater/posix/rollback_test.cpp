@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "posix/fake_registry.h"
+#include "posix/little_endian.h"
 #include "program_folder.h"
 #include "sleeping_copy.h"
 #include "status_file.h"
@@ -11,16 +12,13 @@ namespace pellbrook::updater {
 namespace {
 
 namespace fake_registry = platform::fake_registry;
+using testing::appendLittleEndian32;
 using testing::errorText;
 using testing::FileTable;
 using testing::readFile;
 using testing::readFiles;
 using testing::TempFolder;
 using testing::writeFiles;
-
-void appendLittleEndian32(std::string& bytes, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
 
 // An executable whose fixed version record says 1.2.<build>.0.
 std::string executableOfVersion(std::uint16_t build, std::string_view body) {

@@ -32,7 +32,7 @@ using testing::StartedProgram;
 using testing::TempFolder;
 using testing::writeFiles;
 
-constexpr std::uint32_t kAppId = 4242;
+constexpr std::uint32_t kAppProcessId = 4242;
 const std::u16string kEventBase = u"Local\\PellbrookUpdate-{00000000-0000-0000-0000-000000000001}";
 
 // What the scripted installer does to the installation folder, and how it ends.
@@ -53,7 +53,7 @@ class Worker : public ::testing::Test {
     fs::create_directories(programData());
     fs::create_directories(downloaded().parent_path());
     testing::writeFile(downloaded(), "installer bytes");
-    app_ = platform_.addProcess(kAppId, install() / "pellbrook.exe");
+    app_ = platform_.addProcess(kAppProcessId, install() / "pellbrook.exe");
     platform_.elevated = true;
     platform_.programData = programData().u16string();
     platform_.registeredVersion = u"1.2.3";
@@ -64,7 +64,7 @@ class Worker : public ::testing::Test {
                 {u"--installer", downloaded().u16string()},
                 {u"--install-dir", install().u16string()},
                 {u"--job-dir", job().u16string()},
-                {u"--parent-pid", fromUtf8(std::to_string(kAppId))},
+                {u"--parent-pid", fromUtf8(std::to_string(kAppProcessId))},
                 {u"--version", u"2025.3.7.12"},
                 {u"--sha256", fromAscii(computeFileSha256(downloaded().u16string()))},
                 {u"--size", u"15"}};
@@ -288,7 +288,7 @@ TEST_F(Worker, ChecksComeBeforeAnythingIsStaged) {
       {"Another update installation is running",
        [](Worker& test, UpdaterOptions&) { test.platform_.lockHeldElsewhere = true; }},
       {"Installation directory does not match the running application",
-       [](Worker& test, UpdaterOptions&) { test.platform_.addProcess(kAppId, test.folder_.path() / "pellbrook.exe"); }},
+       [](Worker& test, UpdaterOptions&) { test.platform_.addProcess(kAppProcessId, test.folder_.path() / "pellbrook.exe"); }},
       {"Another application instance is running; close it first",
        [](Worker& test, UpdaterOptions&) { test.platform_.addProcess(5, test.install() / "pellbrook.exe"); }},
       {"Update broker is missing",
@@ -304,7 +304,7 @@ TEST_F(Worker, ChecksComeBeforeAnythingIsStaged) {
     fresh.programData = programData().u16string();
     fresh.createEvent(kEventBase + u"-ready");
     fresh.createEvent(kEventBase + u"-commit");
-    fresh.addProcess(kAppId, install() / "pellbrook.exe");
+    fresh.addProcess(kAppProcessId, install() / "pellbrook.exe");
     platform_ = std::move(fresh);
     UpdaterOptions options = options_;
     each.arrange(*this, options);

@@ -10,7 +10,7 @@
 namespace pellbrook {
 namespace {
 
-struct EndpointCase {
+struct QuestionsEndpointCase {
   const char* name;
   std::function<QCoro::Task<ApiResponse>(QuestionsApiService&)> call;
   const char* path;
@@ -20,7 +20,7 @@ struct EndpointCase {
 class QuestionsApiServiceTest : public test::ApiTestFixture {};
 
 TEST_F(QuestionsApiServiceTest, EachRequestReachesTheServerWithItsPathAndBodyInOrder) {
-  const std::vector<EndpointCase> cases{
+  const std::vector<QuestionsEndpointCase> cases{
       {"maxVersion", [](QuestionsApiService& s) { return s.maxVersion("s1"); }, "/v1/questions/max-version",
        R"({"subjectId":"s1"})"},
       {"getUpdate", [](QuestionsApiService& s) { return s.getUpdate("12", "s1"); }, "/v1/questions/list",

@@ -8,7 +8,7 @@ namespace {
 
 using test::DevServerTest;
 
-const QString kPhone = QStringLiteral("13800000000");
+const QString kRoutesPhone = QStringLiteral("13800000000");
 const QString kOtherPhone = QStringLiteral("13900000000");
 // Registration allows up to 32 characters; the change must accept such an old password.
 const QString kLongPassword = QStringLiteral("a-rather-long-password-20");
@@ -29,9 +29,9 @@ class AuthRoutesTest : public DevServerTest {
 };
 
 TEST_F(AuthRoutesTest, PasswordChangeChecksTheOldPasswordAndEndsTheOtherSessions) {
-  registerAccount(kPhone, kLongPassword);
-  const Json other = signIn(kPhone, kLongPassword);
-  signIn(kPhone, kLongPassword);
+  registerAccount(kRoutesPhone, kLongPassword);
+  const Json other = signIn(kRoutesPhone, kLongPassword);
+  signIn(kRoutesPhone, kLongPassword);
 
   struct Case {
     const char* name;
@@ -57,29 +57,29 @@ TEST_F(AuthRoutesTest, PasswordChangeChecksTheOldPasswordAndEndsTheOtherSessions
     }
   }
   // This session goes on; the other one is ended; only the new password signs in.
-  EXPECT_EQ(get(QStringLiteral("/v1/auth/user"))["mobile"], kPhone.toStdString());
-  EXPECT_EQ(login(kPhone, kLongPassword)["msg"], "手机号或密码错误");
+  EXPECT_EQ(get(QStringLiteral("/v1/auth/user"))["mobile"], kRoutesPhone.toStdString());
+  EXPECT_EQ(login(kRoutesPhone, kLongPassword)["msg"], "手机号或密码错误");
   storeTokens({QString::fromStdString(other["access_token"].get<std::string>()),
                QString::fromStdString(other["refresh_token"].get<std::string>())},
               false);
   EXPECT_THROW(get(QStringLiteral("/v1/auth/user")), ApiError);
-  EXPECT_EQ(login(kPhone, QStringLiteral("renewed"))["success"], true);
+  EXPECT_EQ(login(kRoutesPhone, QStringLiteral("renewed"))["success"], true);
 }
 
 TEST_F(AuthRoutesTest, PhoneChangeMovesTheSignInToTheNewNumber) {
   registerAccount(kOtherPhone, QStringLiteral("other-pass"));
-  registerAccount(kPhone, QStringLiteral("my-pass"));
-  signIn(kPhone, QStringLiteral("my-pass"));
+  registerAccount(kRoutesPhone, QStringLiteral("my-pass"));
+  signIn(kRoutesPhone, QStringLiteral("my-pass"));
   const auto change = [this](const char* phone) {
     return post(QStringLiteral("/v1/auth/phone/change"), Json{{"NewPhone", phone}});
   };
   EXPECT_EQ(change("13900000000")["msg"], "该手机号已被其他账号使用");
   EXPECT_EQ(change("1390000")["msg"], "手机号格式不正确");
-  EXPECT_EQ(get(QStringLiteral("/v1/auth/user"))["mobile"], kPhone.toStdString());
+  EXPECT_EQ(get(QStringLiteral("/v1/auth/user"))["mobile"], kRoutesPhone.toStdString());
 
   ASSERT_EQ(change(" 13700000000 ")["success"], true);
   EXPECT_EQ(get(QStringLiteral("/v1/auth/user"))["mobile"], "13700000000");
-  EXPECT_EQ(login(kPhone, QStringLiteral("my-pass"))["success"], false);
+  EXPECT_EQ(login(kRoutesPhone, QStringLiteral("my-pass"))["success"], false);
   EXPECT_EQ(login(QStringLiteral("13700000000"), QStringLiteral("my-pass"))["success"], true);
 }
 
@@ -98,8 +98,8 @@ TEST_F(AuthRoutesTest, GuestsCannotChangeAccountDetails) {
 }
 
 TEST_F(AuthRoutesTest, PhoneLoginSetupNeedsTheCodeSentForTheNumber) {
-  registerAccount(kPhone, QStringLiteral("my-pass"));
-  signIn(kPhone, QStringLiteral("my-pass"));
+  registerAccount(kRoutesPhone, QStringLiteral("my-pass"));
+  signIn(kRoutesPhone, QStringLiteral("my-pass"));
   const QString number = QStringLiteral("13600000000");
   ASSERT_EQ(sendBindCode(number)["success"], true);
   const auto setup = [&](const QString& code) {

@@ -9,22 +9,22 @@ namespace {
 
 using test::DevServerTest;
 
-const std::string kSubject = "sub-rs";
+const std::string kBankSubject = "sub-rs";
 
 class QuestionsRoutesTest : public DevServerTest {
  protected:
   qint64 bankMaxVersion() {
     return devServer->seedBank()
-        .rows("SELECT COALESCE(MAX(rowVersion), 0) AS v FROM Question WHERE subjectid = ?", {kSubject})[0]["v"]
+        .rows("SELECT COALESCE(MAX(rowVersion), 0) AS v FROM Question WHERE subjectid = ?", {kBankSubject})[0]["v"]
         .get<qint64>();
   }
   qint64 bankQuestionCount() {
     return devServer->seedBank()
-        .rows("SELECT COUNT(*) AS n FROM Question WHERE subjectid = ?", {kSubject})[0]["n"]
+        .rows("SELECT COUNT(*) AS n FROM Question WHERE subjectid = ?", {kBankSubject})[0]["n"]
         .get<qint64>();
   }
   qint64 serverMaxVersion() {
-    const Json reply = post(QStringLiteral("/v1/questions/max-version"), Json{{"subjectId", kSubject}});
+    const Json reply = post(QStringLiteral("/v1/questions/max-version"), Json{{"subjectId", kBankSubject}});
     EXPECT_EQ(reply["success"], true) << reply.dump();
     return reply["questionMaxDate"].get<qint64>();
   }
@@ -32,7 +32,7 @@ class QuestionsRoutesTest : public DevServerTest {
   // it says the client is up to date.
   Json update(const Json& lastClientRowVersion) {
     const Json reply = post(QStringLiteral("/v1/questions/list"),
-                            Json{{"subjectId", kSubject}, {"lastClientRowVersion", lastClientRowVersion}});
+                            Json{{"subjectId", kBankSubject}, {"lastClientRowVersion", lastClientRowVersion}});
     EXPECT_EQ(reply["code"], 0) << reply.dump();
     if (reply["msg"] == "ok") return nullptr;
     EXPECT_TRUE(reply["msg"].is_string());
@@ -51,7 +51,7 @@ TEST_F(QuestionsRoutesTest, TheServerIsAheadOfTheBuiltInBankByAFewRevisions) {
   for (const Json& row : revisions["questions"]) {
     EXPECT_EQ(row["rowVersion"], bankVersion + 1);
     EXPECT_EQ(row["newwest"], 1);
-    EXPECT_EQ(row["subjectId"], kSubject);
+    EXPECT_EQ(row["subjectId"], kBankSubject);
   }
   EXPECT_TRUE(revisions["chapters"].empty());
 
@@ -81,8 +81,8 @@ TEST_F(QuestionsRoutesTest, AnEmptyClientReceivesTheWholeSubject) {
 TEST_F(QuestionsRoutesTest, BadRequestsAreRefused) {
   const std::vector<std::pair<Json, const char*>> cases = {
       {Json{{"lastClientRowVersion", "0"}}, "缺少科目参数"},
-      {Json{{"subjectId", kSubject}, {"lastClientRowVersion", "abc"}}, "版本参数错误"},
-      {Json{{"subjectId", kSubject}}, "版本参数错误"},
+      {Json{{"subjectId", kBankSubject}, {"lastClientRowVersion", "abc"}}, "版本参数错误"},
+      {Json{{"subjectId", kBankSubject}}, "版本参数错误"},
   };
   for (const auto& [body, message] : cases) {
     const Json reply = post(QStringLiteral("/v1/questions/list"), body);

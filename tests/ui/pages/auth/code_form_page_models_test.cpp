@@ -15,7 +15,7 @@ namespace {
 using test::RecordedRequest;
 using test::ScriptedReply;
 
-const QString kPhone = QStringLiteral("13800138000");
+const QString kCodeFormPhone = QStringLiteral("13800138000");
 
 // The register and reset pages against a server that scripts the code, the
 // registration and the reset; analytics are recorded.
@@ -49,7 +49,7 @@ class CodeFormTest : public test::AuthPagesFixture {
 
   template <class Model>
   void fillValidForm(Model& vm) {
-    vm.setPhone(kPhone);
+    vm.setPhone(kCodeFormPhone);
     vm.setCode(QStringLiteral("123456"));
     vm.setPassword(QStringLiteral("secret1"));
     vm.setConfirmation(QStringLiteral("secret1"));
@@ -94,9 +94,9 @@ TEST_F(CodeFormTest, RegisterFieldsAreCheckedOnSubmitOnly) {
        {"", "", "", "", ""},
        {"请输入昵称", "请输入手机号", "请输入验证码", "请输入密码", "请再次输入密码"}},
       {"confirmation with a trailing blank",
-       {"小青", kPhone, "1", "secret", "secret "},
+       {"小青", kCodeFormPhone, "1", "secret", "secret "},
        {"", "", "", "", "两次输入的密码不一致"}},
-      {"empty password, some confirmation", {"小青", kPhone, "1", "", "x"}, {"", "", "", "请输入密码", "两次输入的密码不一致"}},
+      {"empty password, some confirmation", {"小青", kCodeFormPhone, "1", "", "x"}, {"", "", "", "请输入密码", "两次输入的密码不一致"}},
   };
   auto vm = openPage<RegisterPageModel>();
   for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST_F(CodeFormTest, RegisterNeedsTheAgreementThenSendsEverythingAsTyped) {
   // Blanks count as text on these pages.
   vm->setNickname(QStringLiteral("  "));
   fillValidForm(*vm);
-  vm->setPhone(QStringLiteral(" ") + kPhone);
+  vm->setPhone(QStringLiteral(" ") + kCodeFormPhone);
   test::waitFor(vm->submitNow());
   EXPECT_EQ(messages, QStringList{QStringLiteral("请先同意用户协议和隐私政策")});
   EXPECT_EQ(requests("/v1/auth/register"), 0);
@@ -136,7 +136,7 @@ TEST_F(CodeFormTest, RegisterNeedsTheAgreementThenSendsEverythingAsTyped) {
   ASSERT_EQ(requests("/v1/auth/register"), 1);
   const auto sent = server->requests("/v1/auth/register").last();
   EXPECT_EQ(sent.text("NickName"), QStringLiteral("  "));
-  EXPECT_EQ(sent.text("Phone"), QStringLiteral(" ") + kPhone);
+  EXPECT_EQ(sent.text("Phone"), QStringLiteral(" ") + kCodeFormPhone);
   EXPECT_EQ(sent.text("Code"), QStringLiteral("123456"));
   EXPECT_EQ(sent.text("Password"), QStringLiteral("secret1"));
   EXPECT_EQ(messages, QStringList{QStringLiteral("注册成功！请登录。")});
@@ -203,14 +203,14 @@ TEST_F(CodeFormTest, TheCodeButtonCountsDownFromSixtyAndAFailureFreesItAtOnce) {
     behaviour[QStringLiteral("/v1/auth/code/send")] = c.server;
     auto vm = openPage<RegisterPageModel>();
     vm->setRequestTimeout(std::chrono::milliseconds(300));
-    vm->setPhone(kPhone);
+    vm->setPhone(kCodeFormPhone);
     auto run = vm->sendCodeNow();
     // Counting before anything is answered.
     EXPECT_EQ(vm->codeButtonText(), QStringLiteral("60秒")) << c.what;
     EXPECT_FALSE(vm->codeButtonEnabled()) << c.what;
     test::waitFor(std::move(run));
     const auto sent = server->requests("/v1/auth/code/send").last();
-    EXPECT_EQ(sent.text("Target"), kPhone) << c.what;
+    EXPECT_EQ(sent.text("Target"), kCodeFormPhone) << c.what;
     EXPECT_EQ(sent.text("Scene"), QStringLiteral("register")) << c.what;
     EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)}) << c.what;
     EXPECT_EQ(events(), c.events) << c.what;
@@ -222,7 +222,7 @@ TEST_F(CodeFormTest, TheCodeButtonCountsDownFromSixtyAndAFailureFreesItAtOnce) {
 
 TEST_F(CodeFormTest, ARunningCountdownBlocksASecondRequestUntilItEnds) {
   auto vm = openPage<ForgotPasswordPageModel>();
-  vm->setPhone(kPhone);
+  vm->setPhone(kCodeFormPhone);
   test::waitFor(vm->sendCodeNow());
   tickAfter(*vm, 1);
   EXPECT_EQ(vm->codeButtonText(), QStringLiteral("59秒"));
@@ -272,7 +272,7 @@ TEST_F(CodeFormTest, TheResetPageChecksItsFieldsAndSetsTheNewPassword) {
   behaviour.clear();
   test::waitFor(vm->submitNow());
   const auto sent = server->requests("/v1/auth/password/reset").last();
-  EXPECT_EQ(sent.text("Phone"), kPhone);
+  EXPECT_EQ(sent.text("Phone"), kCodeFormPhone);
   EXPECT_EQ(sent.text("NewPassword"), QStringLiteral("secret1"));
   EXPECT_EQ(sent.text("Code"), QStringLiteral("123456"));
   EXPECT_EQ(messages, QStringList{"密码重置成功！请使用新密码登录。"});

@@ -13,15 +13,15 @@ namespace {
 using test::RecordedRequest;
 using test::ScriptedReply;
 
-const QString kPhone = QStringLiteral("13800138000");
-const QString kPassword = QStringLiteral(" pass word ");
+const QString kLoginPhone = QStringLiteral("13800138000");
+const QString kLoginPassword = QStringLiteral(" pass word ");
 
 class LoginPageModelTest : public test::AuthPagesFixture {
  protected:
   void SetUp() override {
     AuthPagesFixture::SetUp();
     server->on("POST", "/v1/auth/login/phone", [this](const RecordedRequest& request) {
-      if (request.text("Phone") != kPhone || request.text("Password") != kPassword) {
+      if (request.text("Phone") != kLoginPhone || request.text("Password") != kLoginPassword) {
         return ScriptedReply::refuse(QStringLiteral("手机号或密码错误")).delayed(loginDelayMs);
       }
       return signInReply().delayed(loginDelayMs);
@@ -31,7 +31,7 @@ class LoginPageModelTest : public test::AuthPagesFixture {
       return signInReply();
     });
     server->on("GET", "/v1/auth/user", [](const RecordedRequest&) {
-      return ScriptedReply::ok(Json{{"id", "u1"}, {"nickname", "小青"}, {"mobile", kPhone.toStdString()}});
+      return ScriptedReply::ok(Json{{"id", "u1"}, {"nickname", "小青"}, {"mobile", kLoginPhone.toStdString()}});
     });
   }
 
@@ -112,8 +112,8 @@ TEST_F(LoginPageModelTest, ASignInRemembersWhatWasUsedAndLeavesThePage) {
     }
     ASSERT_EQ(router.visiblePage().page, "LoginPage") << c.what;
     auto vm = openPage();
-    vm->setPhone(QStringLiteral("  ") + kPhone + QStringLiteral(" "));
-    vm->setPassword(kPassword);
+    vm->setPhone(QStringLiteral("  ") + kLoginPhone + QStringLiteral(" "));
+    vm->setPassword(kLoginPassword);
     test::waitFor(vm->submit());
 
     EXPECT_TRUE(messages.isEmpty()) << c.what << ": " << messages.join('|').toStdString();
@@ -122,20 +122,20 @@ TEST_F(LoginPageModelTest, ASignInRemembersWhatWasUsedAndLeavesThePage) {
     EXPECT_TRUE(container->read(currentUserProvider)->signedIn()) << c.what;
     // Sent and remembered without the blanks around the number; the password as typed.
     const auto sent = server->requests("/v1/auth/login/phone").last();
-    EXPECT_EQ(sent.text("Phone"), kPhone);
-    EXPECT_EQ(sent.text("Password"), kPassword);
-    EXPECT_EQ(prefs->getString(StorageService::kSavedMobileKey), kPhone);
-    EXPECT_EQ(stored("saved_password"), kPassword);
+    EXPECT_EQ(sent.text("Phone"), kLoginPhone);
+    EXPECT_EQ(sent.text("Password"), kLoginPassword);
+    EXPECT_EQ(prefs->getString(StorageService::kSavedMobileKey), kLoginPhone);
+    EXPECT_EQ(stored("saved_password"), kLoginPassword);
     EXPECT_FALSE(prefs->contains(StorageService::kSavedPasswordKey)) << "never in the preferences file";
     EXPECT_EQ(stored("is_guest"), "false");
   }
 }
 
 TEST_F(LoginPageModelTest, TheRememberedValuesFillTheFieldsWhenThePageOpens) {
-  test::waitFor(StorageService::saveMobile(kPhone));
+  test::waitFor(StorageService::saveMobile(kLoginPhone));
   test::waitFor(StorageService::savePassword(QStringLiteral("secret 1")));
   auto vm = openPage();
-  EXPECT_EQ(vm->phone(), kPhone);
+  EXPECT_EQ(vm->phone(), kLoginPhone);
   EXPECT_EQ(vm->password(), QStringLiteral("secret 1"));
 
   // A stored empty text empties the field; nothing stored leaves it alone.
@@ -163,14 +163,14 @@ TEST_F(LoginPageModelTest, FailuresShowAMessageKeepTheFieldsAndReEnableTheForm) 
     messages.clear();
     loginDelayMs = c.delayMs;
     auto vm = openPage({{QStringLiteral("timeoutsMs"), QVariantList{300, 10000, 10000, 30000}}});
-    vm->setPhone(kPhone);
+    vm->setPhone(kLoginPhone);
     vm->setPassword(QString::fromUtf8(c.password));
     auto run = vm->submit();
     EXPECT_TRUE(vm->loading()) << c.what;
     test::waitFor(std::move(run));
     EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)}) << c.what;
     EXPECT_FALSE(vm->loading()) << c.what;
-    EXPECT_EQ(vm->phone(), kPhone) << c.what;
+    EXPECT_EQ(vm->phone(), kLoginPhone) << c.what;
     EXPECT_EQ(vm->password(), QString::fromUtf8(c.password)) << c.what;
     EXPECT_EQ(router.path(), QStringLiteral("/login")) << c.what;
     EXPECT_FALSE(prefs->contains(StorageService::kSavedMobileKey)) << c.what;
@@ -200,7 +200,7 @@ TEST_F(LoginPageModelTest, AGuestWhoseBindingFailsToo_SeesWhyTheSignInFailed) {
   bindRefusal = QStringLiteral("该手机号已注册");
   router.go("/login");
   auto vm = openPage();
-  vm->setPhone(kPhone);
+  vm->setPhone(kLoginPhone);
   vm->setPassword(QStringLiteral("wrong"));
   test::waitFor(vm->submit());
 
@@ -217,8 +217,8 @@ TEST_F(LoginPageModelTest, ASignInOvertakenBeforeItCommittedIsNotASuccess) {
   router.go("/home");
   auto result = router.pushForResult("/login");
   auto vm = openPage();
-  vm->setPhone(kPhone);
-  vm->setPassword(kPassword);
+  vm->setPhone(kLoginPhone);
+  vm->setPassword(kLoginPassword);
   auto run = vm->submit();
   // The session ends elsewhere while the sign-in waits for its reply.
   auto notifier = container->read(currentUserProvider);
@@ -241,8 +241,8 @@ TEST_F(LoginPageModelTest, WhileSigningInTheButtonAndLinksDoNothing) {
   router.go("/home");
   router.push("/login");
   auto vm = openPage();
-  vm->setPhone(kPhone);
-  vm->setPassword(kPassword);
+  vm->setPhone(kLoginPhone);
+  vm->setPassword(kLoginPassword);
   auto run = vm->submit();
   ASSERT_TRUE(vm->loading());
   vm->login();
@@ -266,8 +266,8 @@ TEST_F(LoginPageModelTest, APageClosedDuringTheSignInShowsNothingAndStaysPut) {
   loginDelayMs = 300;
   router.go("/login");
   auto vm = openPage();
-  vm->setPhone(kPhone);
-  vm->setPassword(kPassword);
+  vm->setPhone(kLoginPhone);
+  vm->setPassword(kLoginPassword);
   vm->login();
   ASSERT_TRUE(test::waitUntil([&] { return loginRequests() == 1; }));
   vm.reset();

@@ -16,7 +16,7 @@
 namespace pellbrook {
 namespace {
 
-constexpr const char* kScene = R"(
+constexpr const char* kBannerScene = R"(
 import QtQuick
 import Pellbrook
 
@@ -33,7 +33,7 @@ TEST(LogoutBanner, IsWordedByTheReasonAndDrawnAsAWarningStrip) {
   QQmlEngine engine;
   configureQmlEngine(engine);
   QQmlComponent component(&engine);
-  component.setData(kScene, QUrl(QStringLiteral("qrc:/test/LogoutBannerScene.qml")));
+  component.setData(kBannerScene, QUrl(QStringLiteral("qrc:/test/LogoutBannerScene.qml")));
   std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
   ASSERT_TRUE(window) << component.errorString().toStdString();
   QQuickItem* text = test::findQuickItem(window->contentItem(), QStringLiteral("logoutBannerText"));

@@ -30,7 +30,7 @@ class QuietController : public DesktopWindowController {
   QCoro::Task<> setFullScreen(bool) override { co_return; }
 };
 
-constexpr const char* kScene = R"(
+constexpr const char* kFrameScene = R"(
 import QtQuick
 import Pellbrook
 
@@ -49,7 +49,7 @@ class DesktopWindowFrameTest : public ::testing::Test {
   void SetUp() override {
     configureQmlEngine(engine);
     QQmlComponent component(&engine);
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/test/FrameScene.qml")));
+    component.setData(kFrameScene, QUrl(QStringLiteral("qrc:/test/FrameScene.qml")));
     window.resize(800, 600);
     frame = qobject_cast<QQuickItem*>(component.create());
     ASSERT_TRUE(frame) << component.errorString().toStdString();
