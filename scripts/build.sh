@@ -9,9 +9,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
 jobs=${PELLBROOK_JOBS:-$(nproc)}
-if [[ ! -f "$build_dir/build.ninja" || ! -f "$build_dir/CMakeCache.txt" || -n "${PELLBROOK_CMAKE_ARGS:-}" ||
-      /var/lib/dpkg/status -nt "$build_dir/CMakeCache.txt" ]]; then
+stamp=$build_dir/CMakeFiles/pellbrook-configured
+if [[ ! -f "$build_dir/build.ninja" || ! -f "$stamp" || -n "${PELLBROOK_CMAKE_ARGS:-}" ||
+      /var/lib/dpkg/status -nt "$stamp" ]]; then
   cmake -S "$root" -B "$build_dir" -G Ninja ${PELLBROOK_CMAKE_ARGS:-}
+  touch "$stamp"
 fi
 targets=()
 if (($# > 0)); then targets=(--target "$@"); fi

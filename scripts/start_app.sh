@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and starts the app against the dev server (the
-# stand-in for the maker's API server, tools/dev_server/) on 127.0.0.1. The dev
-# server's console lines go to this terminal; it stops when the app exits.
-# Without a display the app runs under a virtual X server (xvfb-run) so the
-# command still works over SSH.
+# Starts the app against the dev server (the stand-in for the maker's API
+# server, tools/dev_server/) on 127.0.0.1. On a set-up machine with a current
+# build it starts within seconds: it installs only missing packages (asking for
+# root only then), configures only a new build folder, and rebuilds only what
+# changed in the app and the dev server. The dev server's console lines go to
+# this terminal; it stops when the app exits. Without a display the app runs
+# under a virtual X server (xvfb-run) so the command still works over SSH.
 #   PELLBROOK_DEV_SERVER_PORT  port of the dev server (default 8787)
 #   PELLBROOK_DEV_SERVER_DATA  its data folder (default: its own default)
 #   PELLBROOK_API_BASE_URL     set it to use another server instead
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh"
 build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
+"$root/scripts/setup.sh"
+# A build with nothing to do says so in two lines; keep the start quiet.
+"$root/scripts/build.sh" pellbrook pellbrook_dev_server 2>&1 |
+  { grep --line-buffered -v -e '^ninja: no work to do\.$' -e 'Re-checking globbed directories\.\.\.$' || true; }
 
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
 if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+# Qt wants a private runtime folder; a root shell or SSH session may have none.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  export XDG_RUNTIME_DIR=$(mktemp -d /tmp/pellbrook-xdg.XXXXXX)
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
 
 server_pid=
 stop_server() {
@@ -26,8 +35,20 @@ stop_server() {
 trap stop_server EXIT
 trap 'exit 130' INT TERM
 
-if [[ -z "${PELLBROOK_API_BASE_URL:-}" ]]; then
+app=("$build_dir/bin/pellbrook" "$@")
+display=
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  app=(xvfb-run -a -s "-screen 0 1280x800x24" "${app[@]}")
+  display=" under xvfb-run (no display found)"
+fi
+
+if [[ -n "${PELLBROOK_API_BASE_URL:-}" ]]; then
+  echo "start_app: starting 青岚题库 ($build_dir/bin/pellbrook)$display against $PELLBROOK_API_BASE_URL"
+else
   port=${PELLBROOK_DEV_SERVER_PORT:-8787}
+  export PELLBROOK_API_BASE_URL="http://127.0.0.1:$port/qlv4"
+  echo "start_app: starting 青岚题库 ($build_dir/bin/pellbrook)$display against the dev server at" \
+    "$PELLBROOK_API_BASE_URL; its verification codes (验证码) appear in this terminal between >>> and <<<"
   server_args=(--port "$port")
   if [[ -n "${PELLBROOK_DEV_SERVER_DATA:-}" ]]; then server_args+=(--data "$PELLBROOK_DEV_SERVER_DATA"); fi
   "$build_dir/bin/pellbrook_dev_server" "${server_args[@]}" &
@@ -41,14 +62,8 @@ if [[ -z "${PELLBROOK_API_BASE_URL:-}" ]]; then
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
     sleep 0.1
   done
-  export PELLBROOK_API_BASE_URL="http://127.0.0.1:$port/qlv4"
 fi
 
-app=("$build_dir/bin/pellbrook" "$@")
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  echo "start_app: no display found; running under xvfb-run" >&2
-  app=(xvfb-run -a -s "-screen 0 1280x800x24" "${app[@]}")
-fi
 status=0
 "${app[@]}" || status=$?
 exit "$status"

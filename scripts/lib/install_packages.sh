@@ -14,10 +14,7 @@ install_packages() {
   for p in "$@"; do
     if [[ -z ${present[$p]:-} ]]; then missing+=("$p"); fi
   done
-  if ((${#missing[@]} == 0)); then
-    echo "$name: all packages present"
-    return 0
-  fi
+  if ((${#missing[@]} == 0)); then return 0; fi
   echo "$name: installing ${#missing[@]} package(s): ${missing[*]}"
   local sudo_cmd=()
   if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi

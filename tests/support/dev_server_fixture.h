@@ -52,7 +52,7 @@ class DevServerTest : public ApiTestFixture {
 
   // The code the server printed in place of the SMS.
   QString printedCode(const QString& phone, const QString& scene) const {
-    const QRegularExpression pattern(QStringLiteral("验证码 %1 %2: (\\d{6})$").arg(phone, scene));
+    const QRegularExpression pattern(QStringLiteral("验证码 %1 %2: (\\d{6}) <<<$").arg(phone, scene));
     for (auto it = console.crbegin(); it != console.crend(); ++it) {
       const auto match = pattern.match(*it);
       if (match.hasMatch()) return match.captured(1);

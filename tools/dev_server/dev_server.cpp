@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace pellbrook::devserver {
 namespace {
 
@@ -29,8 +31,12 @@ Json redacted(const Json& value) {
   return out;
 }
 
-void printLine(const QString& line) {
+void printLine(const QString& line, bool highlighted = false) {
+  // Reverse video only where a terminal shows it; a log file keeps plain text.
+  const bool styled = highlighted && isatty(fileno(stdout));
+  if (styled) std::fputs("\033[1;7m", stdout);
   std::fputs(line.toUtf8().constData(), stdout);
+  if (styled) std::fputs("\033[0m", stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
@@ -125,6 +131,15 @@ void DevServer::log(const QString& line) const {
     options_.log(text);
   } else {
     printLine(text);
+  }
+}
+
+void DevServer::notice(const QString& line) const {
+  const QString text = QStringLiteral("[dev-server] >>> ") + line + QStringLiteral(" <<<");
+  if (options_.log) {
+    options_.log(text);
+  } else {
+    printLine(text, true);
   }
 }
 

@@ -91,6 +91,9 @@ class DevServer : public QObject {
   const SeedBank& seedBank();
   // One console line, prefixed "[dev-server] ".
   void log(const QString& line) const;
+  // A line the developer has to read among the request lines (a verification
+  // code): framed by ">>> <<<", and in reverse video on a terminal.
+  void notice(const QString& line) const;
 
  private:
   void logRequest(const ServerRequest& request) const;

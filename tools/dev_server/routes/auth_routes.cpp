@@ -339,7 +339,7 @@ class AuthArea {
     codes()[key] = Json{{"code", str(code)}, {"sentAt", now}, {"expiresAt", now + kCodeLifetimeSeconds}, {"attempts", 0}};
     save();
     // Stands in for the SMS: the developer reads the code here.
-    server_.log(QStringLiteral("验证码 %1 %2: %3").arg(phone, scene, code));
+    server_.notice(QStringLiteral("验证码 %1 %2: %3").arg(phone, scene, code));
     return ServerReply::ok();
   }
 
