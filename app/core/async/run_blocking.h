@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -22,10 +23,10 @@ QCoro::Task<T> takeWhenFinished(QFuture<T> future) {
   co_return future.takeResult();
 }
 
-// Runs blocking work (file copies, locks, heavy parsing) on Qt's thread pool and
-// resumes the awaiting coroutine on the UI thread with its result or exception.
+// Runs blocking work on `pool` and resumes the awaiting coroutine on its own
+// thread with the work's result or exception.
 template <class F>
-auto runOffUiThread(F work) -> QCoro::Task<std::invoke_result_t<F>> {
+auto runOnPool(QThreadPool* pool, F work) -> QCoro::Task<std::invoke_result_t<F>> {
   using R = std::invoke_result_t<F>;
   struct Outcome {
     std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
@@ -33,7 +34,7 @@ auto runOffUiThread(F work) -> QCoro::Task<std::invoke_result_t<F>> {
   };
   // The future is a named local: g++ 12 destroys the temporaries of a
   // co_await expression twice, and the closure owns `work`.
-  QFuture<Outcome> future = QtConcurrent::run([work = std::move(work)]() mutable {
+  QFuture<Outcome> future = QtConcurrent::run(pool, [work = std::move(work)]() mutable {
     Outcome o;
     try {
       if constexpr (std::is_void_v<R>) {
@@ -50,6 +51,13 @@ auto runOffUiThread(F work) -> QCoro::Task<std::invoke_result_t<F>> {
   Outcome outcome = co_await finished;
   if (outcome.error) std::rethrow_exception(outcome.error);
   if constexpr (!std::is_void_v<R>) co_return std::move(*outcome.value);
+}
+
+// Runs blocking work (file copies, locks, heavy parsing) on Qt's thread pool and
+// resumes the awaiting coroutine on the UI thread with its result or exception.
+template <class F>
+auto runOffUiThread(F work) -> QCoro::Task<std::invoke_result_t<F>> {
+  return runOnPool(QThreadPool::globalInstance(), std::move(work));
 }
 
 }  // namespace pellbrook

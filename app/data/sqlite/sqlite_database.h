@@ -2,14 +2,10 @@
 
 #include <QString>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <exception>
 #include <memory>
-#include <optional>
 #include <type_traits>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include "core/async/run_blocking.h"
@@ -52,29 +48,17 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
     // thread; the worker holds no reference, so the last one is never dropped
     // there (the destructor waits for the worker).
     auto self = shared_from_this();
-    struct Outcome {
-      std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
-      std::exception_ptr error;
-    };
     SqliteDatabase* db = self.get();
-    QFuture<Outcome> future = QtConcurrent::run(&pool_, [db, work = std::move(work)]() mutable {
-      Outcome o;
-      try {
-        if (!db->connection_) throw DatabaseError(QStringLiteral("database is closed"), 21);
-        if constexpr (std::is_void_v<R>) {
-          work(*db->connection_);
-        } else {
-          o.value.emplace(work(*db->connection_));
-        }
-      } catch (...) {
-        o.error = std::current_exception();
-      }
-      return o;
+    auto running = runOnPool(&pool_, [db, work = std::move(work)]() mutable -> R {
+      if (!db->connection_) throw DatabaseError(QStringLiteral("database is closed"), 21);
+      return work(*db->connection_);
     });
-    auto finished = takeWhenFinished(std::move(future));
-    Outcome outcome = co_await finished;
-    if (outcome.error) std::rethrow_exception(outcome.error);
-    if constexpr (!std::is_void_v<R>) co_return std::move(*outcome.value);
+    if constexpr (std::is_void_v<R>) {
+      co_await running;
+    } else {
+      R result = co_await running;
+      co_return result;
+    }
   }
 
   // run() inside one transaction.
