@@ -53,11 +53,7 @@ Bank& bank() {
     const QString path = bank->dir.filePath(QStringLiteral("question.db"));
     seed::buildSyntheticBank(path, options, QByteArrayLiteral("9B2E61AD47C05F83"));
     bank->questions = wait(SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite));
-    auto indexing = DatabaseIndexManager::ensureIndexes(bank->questions);
-    wait([&]() -> QCoro::Task<bool> {
-      co_await indexing;
-      co_return true;
-    }());
+    wait(DatabaseIndexManager::ensureIndexes(bank->questions));
     bank->user = wait(SqliteDatabase::open(bank->dir.filePath(QStringLiteral("user_data.db")),
                                            SqliteDatabase::Mode::ReadWriteCreate, UserDatabaseBootstrap::prepareSchema));
     for (int i = 0; i < kPracticeSet; ++i) {

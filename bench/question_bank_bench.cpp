@@ -58,11 +58,7 @@ Bank& bank() {
     const QString indexed = bank->dir.filePath(QStringLiteral("indexed.db"));
     QFile::copy(bank->path, indexed);
     bank->db = wait(SqliteDatabase::open(indexed, SqliteDatabase::Mode::ReadWrite));
-    auto indexing = DatabaseIndexManager::ensureIndexes(bank->db);
-    wait([&]() -> QCoro::Task<bool> {
-      co_await indexing;
-      co_return true;
-    }());
+    wait(DatabaseIndexManager::ensureIndexes(bank->db));
     // A practice set spread over the whole bank, in a scattered order.
     for (int i = 0; i < kPracticeSet; ++i) {
       bank->setIds << QStringLiteral("syn%1").arg((i * 7919) % kQuestions, 6, 10, QLatin1Char('0'));

@@ -101,11 +101,7 @@ Bank& bankFor(const Settings& settings) {
   bank->preparedPath = folder + QStringLiteral("/question.db");
   QFile::copy(bank->seedPath, bank->preparedPath);
   bank->questions = wait(SqliteDatabase::open(bank->preparedPath, SqliteDatabase::Mode::ReadWrite));
-  wait([](std::shared_ptr<SqliteDatabase> db) -> QCoro::Task<bool> {
-    auto indexing = DatabaseIndexManager::ensureIndexes(db);
-    co_await indexing;
-    co_return true;
-  }(bank->questions));
+  wait(DatabaseIndexManager::ensureIndexes(bank->questions));
   bank->user = wait(SqliteDatabase::open(folder + QStringLiteral("/user_data.db"),
                                          SqliteDatabase::Mode::ReadWriteCreate, UserDatabaseBootstrap::prepareSchema));
 
