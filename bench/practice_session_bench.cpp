@@ -14,12 +14,11 @@
 #include "core/state/provider.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/sqlite_provider.h"
-#include "data/services/database/database_index_manager.h"
 #include "data/services/database/user_database_bootstrap.h"
 #include "data/services/secure_storage_service.h"
-#include "seed_builder/seed_bank_builder.h"
-#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "synthetic_bank.h"
 #include "task_wait.h"
+#include "ui/pages/pellbrook/pellbrook_provider.h"
 #include "utils/log_utils.h"
 
 using namespace pellbrook;
@@ -45,20 +44,12 @@ std::unique_ptr<Bank> sharedBank;
 Bank& bank() {
   if (!sharedBank) sharedBank = [] {
     auto bank = std::make_unique<Bank>();
-    QFile schema(QStringLiteral(PELLBROOK_SEED_SCHEMA_FILE));
-    schema.open(QIODevice::ReadOnly);
-    seed::setSchemaScript(QString::fromUtf8(schema.readAll()));
-    seed::SyntheticBankOptions options;
-    options.questions = kQuestions;
     const QString path = bank->dir.filePath(QStringLiteral("question.db"));
-    seed::buildSyntheticBank(path, options, QByteArrayLiteral("9B2E61AD47C05F83"));
-    bank->questions = wait(SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite));
-    wait(DatabaseIndexManager::ensureIndexes(bank->questions));
+    bench_support::buildSyntheticBank(path, kQuestions);
+    bank->questions = bench_support::openIndexed(path);
     bank->user = wait(SqliteDatabase::open(bank->dir.filePath(QStringLiteral("user_data.db")),
                                            SqliteDatabase::Mode::ReadWriteCreate, UserDatabaseBootstrap::prepareSchema));
-    for (int i = 0; i < kPracticeSet; ++i) {
-      bank->setIds << QStringLiteral("syn%1").arg((i * 7919) % kQuestions, 6, 10, QLatin1Char('0'));
-    }
+    bank->setIds = bench_support::scatteredSetIds(kPracticeSet, kQuestions);
     SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
     ApiClient::Options clientOptions;
     clientOptions.baseUrl = QStringLiteral("http://127.0.0.1:1/qlv4");

@@ -13,11 +13,10 @@
 #include "core/state/provider.h"
 #include "data/providers/sqlite_provider.h"
 #include "data/services/database/database_files.h"
-#include "data/services/database/database_index_manager.h"
 #include "data/services/database/database_locations.h"
 #include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/services/question_bank/question_service_sqlite.h"
-#include "seed_builder/seed_bank_builder.h"
+#include "synthetic_bank.h"
 #include "task_wait.h"
 #include "utils/log_utils.h"
 
@@ -45,24 +44,15 @@ std::unique_ptr<Bank> sharedBank;
 Bank& bank() {
   if (!sharedBank) sharedBank = [] {
     auto bank = std::make_unique<Bank>();
-    QFile schema(QStringLiteral(PELLBROOK_SEED_SCHEMA_FILE));
-    schema.open(QIODevice::ReadOnly);
-    seed::setSchemaScript(QString::fromUtf8(schema.readAll()));
-    seed::SyntheticBankOptions options;
-    options.questions = kQuestions;
     bank->path = bank->dir.filePath(QStringLiteral("synthetic.db"));
-    seed::buildSyntheticBank(bank->path, options, QByteArrayLiteral("9B2E61AD47C05F83"));
+    bench_support::buildSyntheticBank(bank->path, kQuestions);
     QFile f(bank->path);
     f.open(QIODevice::ReadOnly);
     bank->bytes = f.readAll();
     const QString indexed = bank->dir.filePath(QStringLiteral("indexed.db"));
     QFile::copy(bank->path, indexed);
-    bank->db = wait(SqliteDatabase::open(indexed, SqliteDatabase::Mode::ReadWrite));
-    wait(DatabaseIndexManager::ensureIndexes(bank->db));
-    // A practice set spread over the whole bank, in a scattered order.
-    for (int i = 0; i < kPracticeSet; ++i) {
-      bank->setIds << QStringLiteral("syn%1").arg((i * 7919) % kQuestions, 6, 10, QLatin1Char('0'));
-    }
+    bank->db = bench_support::openIndexed(indexed);
+    bank->setIds = bench_support::scatteredSetIds(kPracticeSet, kQuestions);
     return bank;
   }();
   return *sharedBank;

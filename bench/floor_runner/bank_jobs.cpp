@@ -14,7 +14,7 @@
 #include "data/services/question_bank/question_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
 #include "floor_bank.h"
-#include "seed_builder/seed_bank_builder.h"
+#include "../synthetic_bank.h"
 
 using namespace pellbrook;
 
@@ -86,30 +86,21 @@ Bank& bankFor(const Settings& settings) {
   auto bank = std::make_unique<Bank>();
   const QString folder = settings.workFolder + QStringLiteral("/bank");
   QDir().mkpath(folder);
-  QFile schema(QStringLiteral(PELLBROOK_SEED_SCHEMA_FILE));
-  if (!schema.open(QIODevice::ReadOnly)) throw JobFailed("cannot read the seed schema");
-  seed::setSchemaScript(QString::fromUtf8(schema.readAll()));
-  seed::SyntheticBankOptions options;
-  options.questions = settings.questions;
   bank->seedPath = folder + QStringLiteral("/seed.db");
   std::fprintf(stderr, "floor: generating a %d-question bank ...\n", settings.questions);
-  seed::buildSyntheticBank(bank->seedPath, options, QByteArrayLiteral("9B2E61AD47C05F83"));
+  bench_support::buildSyntheticBank(bank->seedPath, settings.questions);
   QFile seedFile(bank->seedPath);
   if (!seedFile.open(QIODevice::ReadOnly)) throw JobFailed("cannot read the generated bank");
   bank->seedBytes = seedFile.readAll();
 
   bank->preparedPath = folder + QStringLiteral("/question.db");
   QFile::copy(bank->seedPath, bank->preparedPath);
-  bank->questions = wait(SqliteDatabase::open(bank->preparedPath, SqliteDatabase::Mode::ReadWrite));
-  wait(DatabaseIndexManager::ensureIndexes(bank->questions));
+  bank->questions = bench_support::openIndexed(bank->preparedPath);
   bank->user = wait(SqliteDatabase::open(folder + QStringLiteral("/user_data.db"),
                                          SqliteDatabase::Mode::ReadWriteCreate, UserDatabaseBootstrap::prepareSchema));
 
-  // A prime step visits the bank in a scattered order without repeats.
-  for (int i = 0; i < settings.setSize; ++i) {
-    bank->setIds << QStringLiteral("syn%1").arg((qint64(i) * 7919) % settings.questions, 6, 10, QLatin1Char('0'));
-    bank->setIdsUtf8.push_back(bank->setIds.back().toUtf8());
-  }
+  bank->setIds = bench_support::scatteredSetIds(settings.setSize, settings.questions);
+  for (const QString& id : bank->setIds) bank->setIdsUtf8.push_back(id.toUtf8());
   bank->subjectId = QStringLiteral("s0");
   bank->chapterId = QStringLiteral("s0-c3");
 
