@@ -8,19 +8,13 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
-#include <ctime>
 #include <memory>
 
+#include "core/platform/startup_report.h"
 #include "floor_runner.h"
 
 namespace floor_runner {
 namespace {
-
-qint64 monotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<qint64>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 // Proportional set size (shared pages split between the processes that map
 // them) where the kernel gives it, else the resident set; in MB.
@@ -97,7 +91,7 @@ Outcome launchUntil(const Settings& settings, const Launch& launch, const char* 
   });
   timeout.start(120000);
 
-  const qint64 startNs = monotonicNs();
+  const qint64 startNs = pellbrook::monotonicNs();
   process.start(launch.program, launch.arguments);
   loop.exec();
   Outcome outcome;
