@@ -9,8 +9,7 @@
 namespace pellbrook {
 
 void ChangePhonePageModel::formReady() {
-  if (!container() || container()->isDisposed()) return;
-  subscriptions_.push_back(container()->listen(currentUserProvider, [this](const auto&) { emit changed(); }));
+  listen(currentUserProvider, [this](const auto&) { emit changed(); });
 }
 
 QString ChangePhonePageModel::currentPhone() const {

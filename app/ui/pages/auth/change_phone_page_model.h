@@ -40,7 +40,6 @@ class ChangePhonePageModel : public pellbrook::AccountFormPageModel {
   QString newPhone_;
   QString newPhoneError_;
   bool checked_ = false;
-  std::vector<state::Subscription> subscriptions_;
 };
 
 }  // namespace pellbrook
