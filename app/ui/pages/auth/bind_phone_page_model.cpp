@@ -139,7 +139,7 @@ QCoro::Task<> BindPhonePageModel::bindPhone() {
   auto request = [this, user = currentUser(), mode, phone = phone_.trimmed(), password = password_ /* as typed */,
                   code = code_.trimmed()]() -> QCoro::Task<> {
     if (mode == Mode::guest) {
-      if (!container() || container()->isDisposed()) throw ServiceError(QStringLiteral("绑定失败"));
+      if (!hasContainer()) throw ServiceError(QStringLiteral("绑定失败"));
       auto bind = bindGuestAccount(container()->read(authApiServiceProvider), phone, password);
       co_await std::move(bind);
     } else {

@@ -76,7 +76,7 @@ void CodeFormModel::setLoading(bool loading) {
 }
 
 std::shared_ptr<AuthService> CodeFormModel::authService() const {
-  if (!container() || container()->isDisposed()) return nullptr;
+  if (!hasContainer()) return nullptr;
   return container()->read(authServiceProvider);
 }
 

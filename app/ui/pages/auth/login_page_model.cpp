@@ -112,7 +112,7 @@ QCoro::Task<> LoginPageModel::submit() {
 QCoro::Task<> LoginPageModel::signIn(QString phone, QString password) {
   // Nothing of `this` is touched after the first wait: a closed page's
   // sign-in still runs to its end.
-  if (!container() || container()->isDisposed()) throw ServiceError(kSignInFallback);
+  if (!hasContainer()) throw ServiceError(kSignInFallback);
   auto notifier = container()->read(currentUserProvider);
   const auto limit = signInTimeout();
   const bool guest = co_await SecureStorageService::isGuest();
