@@ -37,17 +37,9 @@ QStringList FavoritesService::readQuestionIds(const Json& value) {
   QStringList raw;
   if (value.is_array()) {
     for (const Json& element : value) {
-      const Json* picked = &element;
-      if (element.is_object()) {
-        picked = nullptr;
-        for (const char* key : {"questionId", "QuestionId", "questionid", "id", "Id"}) {
-          auto it = element.find(key);
-          if (it != element.end() && !it->is_null()) {
-            picked = &*it;
-            break;
-          }
-        }
-      }
+      const Json* picked = element.is_object()
+                               ? presentField(element, {"questionId", "QuestionId", "questionid", "id", "Id"})
+                               : &element;
       if (picked && !picked->is_null()) raw << textForm(*picked);
     }
   } else {
