@@ -91,13 +91,12 @@ void ChapterListPageModel::connectSources() {
   if (!hasContainer() || subjectId_.isEmpty()) return;
   // The configuration may arrive while the page is open and switch the view.
   listen(serverConfigProvider, [this](const auto&) {
-    const bool tree = container()->read(serverConfigProvider)->state().useChapterV2SubjectIds.contains(subjectId_);
-    if (tree != useTree_) {
+    if (treeConfigured() != useTree_) {
       // Not from inside this listener: re-subscribing drops it.
       QTimer::singleShot(0, this, [this] { connectSources(); });
     }
   });
-  useTree_ = container()->read(serverConfigProvider)->state().useChapterV2SubjectIds.contains(subjectId_);
+  useTree_ = treeConfigured();
   if (useTree_) {
     listenToUserData(chapterListV2Provider(subjectId_), [this](const auto&) { update(); });
   } else {
@@ -116,15 +115,23 @@ void ChapterListPageModel::update() {
   emit changed();
 }
 
-void ChapterListPageModel::retry() {
-  if (!hasContainer()) return;
-  chapters_.clear();
+bool ChapterListPageModel::treeConfigured() const {
+  return container()->read(serverConfigProvider)->state().useChapterV2SubjectIds.contains(subjectId_);
+}
+
+void ChapterListPageModel::fetchAgain() {
   if (useTree_) {
     container()->invalidate(chapterListV2Provider(subjectId_));
   } else {
     container()->invalidate(chapterListFlatProvider(subjectId_));
   }
   update();
+}
+
+void ChapterListPageModel::retry() {
+  if (!hasContainer()) return;
+  chapters_.clear();
+  fetchAgain();
 }
 
 void ChapterListPageModel::openChapter(const QString& chapterId, const QString& name) {
@@ -139,12 +146,7 @@ QCoro::Task<> ChapterListPageModel::openAndRefresh(QString location) {
   auto pushed = router()->pushForResult(location);
   co_await pushed;
   if (!alive || !hasContainer()) co_return;
-  if (useTree_) {
-    container()->invalidate(chapterListV2Provider(subjectId_));
-  } else {
-    container()->invalidate(chapterListFlatProvider(subjectId_));
-  }
-  update();
+  fetchAgain();
 }
 
 void ChapterListPageModel::openTutorial(const QString& subChapterName) {

@@ -54,7 +54,11 @@ class ChapterListPageModel : public pellbrook::PageModel {
 
  private:
   void connectSources();
+  // The server configuration shows this subject's chapters as a tree.
+  bool treeConfigured() const;
   void update();
+  // Drops the statistics shown (the list or the tree) so that they are fetched again.
+  void fetchAgain();
   QCoro::Task<> openAndRefresh(QString location);
 
   QString subjectId_;
