@@ -22,8 +22,9 @@ class ApiTokenStore {
   virtual QCoro::Task<> saveRefreshToken(QString token) = 0;
   virtual QCoro::Task<> saveVer(qint64 ver) = 0;
   virtual QCoro::Task<> saveIsGuest(bool guest) = 0;
-  // Forgets the whole sign-in; only the token pair.
+  // Forgets the whole sign-in.
   virtual QCoro::Task<> clearAuth() = 0;
+  // Forgets only the token pair.
   virtual QCoro::Task<> clearTokens() = 0;
 };
 
