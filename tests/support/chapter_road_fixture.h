@@ -79,6 +79,17 @@ class ChapterRoadFixture : public DevServerAppTest {
     DevServerAppTest::TearDown();
   }
 
+  // The seed bank's chapter `id`: its name and how many questions it holds.
+  void readSeedChapter(const Json& id, QString& name, int& total) {
+    const Json chapter = devServer->seedBank().rows(
+        "SELECT c.name AS name, (SELECT COUNT(*) FROM Question q WHERE q.chapterid = c.id) AS total "
+        "FROM Chapter c WHERE c.id = ?",
+        {id});
+    ASSERT_EQ(chapter.size(), 1u);
+    name = QString::fromStdString(chapter[0]["name"].get<std::string>());
+    total = chapter[0]["total"].get<int>();
+  }
+
   // The practice screen of the page the router shows, once its set is on screen.
   PellbrookPageModel& openPractice() {
     EXPECT_EQ(router.visiblePage().page, QStringLiteral("PellbrookPage"));

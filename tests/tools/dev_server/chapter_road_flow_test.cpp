@@ -70,13 +70,9 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
   const RoadCase& road = GetParam();
   const QString subjectId = QString::fromLatin1(road.subjectId);
   const QString chapterId = QString::fromLatin1(road.chapterId);
-  const Json chapter = devServer->seedBank().rows(
-      "SELECT c.name AS name, (SELECT COUNT(*) FROM Question q WHERE q.chapterid = c.id) AS total "
-      "FROM Chapter c WHERE c.id = ?",
-      {road.chapterId});
-  ASSERT_EQ(chapter.size(), 1u);
-  const QString chapterName = QString::fromStdString(chapter[0]["name"].get<std::string>());
-  const int total = chapter[0]["total"].get<int>();
+  QString chapterName;
+  int total = 0;
+  ASSERT_NO_FATAL_FAILURE(readSeedChapter(road.chapterId, chapterName, total));
   ASSERT_GE(total, 4) << "the road answers three questions and resumes at the fourth";
 
   // The catalogue: the chapter with its question count, nothing answered yet.

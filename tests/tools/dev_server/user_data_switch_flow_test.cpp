@@ -37,13 +37,7 @@ class UserDataSwitchFlowTest : public test::ChapterRoadFixture {
     ASSERT_TRUE(test::waitUntil([&] { return user->restored(); }));
     ASSERT_FALSE(user->signedIn()) << "the app starts in a guest session";
 
-    const Json chapter = devServer->seedBank().rows(
-        "SELECT c.name AS name, (SELECT COUNT(*) FROM Question q WHERE q.chapterid = c.id) AS total "
-        "FROM Chapter c WHERE c.id = ?",
-        {kChapter.toStdString()});
-    ASSERT_EQ(chapter.size(), 1u);
-    chapterName = QString::fromStdString(chapter[0]["name"].get<std::string>());
-    total = chapter[0]["total"].get<int>();
+    ASSERT_NO_FATAL_FAILURE(readSeedChapter(kChapter.toStdString(), chapterName, total));
     ASSERT_GE(total, 2);
   }
 
