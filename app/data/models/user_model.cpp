@@ -8,18 +8,6 @@
 namespace pellbrook {
 namespace {
 
-// The value under `key`, or under `fallback` when the first is absent.
-const Json* valueOf(const Json& map, const char* key, const char* fallback = nullptr) {
-  return fallback ? presentField(map, {key, fallback}) : presentField(map, key);
-}
-
-QString textOr(const Json* value) { return value ? textForm(*value) : QString(); }
-
-std::optional<QString> optionalText(const Json* value) {
-  if (!value) return std::nullopt;
-  return textForm(*value);
-}
-
 qint64 wholeNumber(const Json* value) {
   if (!value || !value->is_number()) return 0;
   if (value->is_number_integer()) {
@@ -42,19 +30,19 @@ Json nullable(const std::optional<QString>& value) { return value ? Json(value->
 
 User User::fromJson(const Json& map) {
   User user;
-  user.id = textOr(valueOf(map, "id"));
-  user.nickname = textOr(valueOf(map, "nickname", "nick_name"));
-  user.mobile = textOr(valueOf(map, "mobile"));
-  if (const Json* avatar = valueOf(map, "avatarUrl", "avatar_url")) {
+  user.id = lenientText(map, "id").value_or(QString());
+  user.nickname = lenientText(map, {"nickname", "nick_name"}).value_or(QString());
+  user.mobile = lenientText(map, "mobile").value_or(QString());
+  if (const Json* avatar = presentField(map, {"avatarUrl", "avatar_url"})) {
     const QString trimmed = textForm(*avatar).trimmed();
     if (!trimmed.isEmpty()) user.avatarUrl = trimmed;
   }
-  user.huaweiOpenId = optionalText(valueOf(map, "huaweiOpenId", "huawei_open_id"));
-  user.huaweiUnionId = optionalText(valueOf(map, "huaweiUnionId", "huawei_union_id"));
-  if (const Json* flag = valueOf(map, "hasPassword", "has_password")) {
+  user.huaweiOpenId = lenientText(map, {"huaweiOpenId", "huawei_open_id"});
+  user.huaweiUnionId = lenientText(map, {"huaweiUnionId", "huawei_union_id"});
+  if (const Json* flag = presentField(map, {"hasPassword", "has_password"})) {
     user.hasPassword = flag->is_boolean() ? flag->get<bool>() : textForm(*flag).toLower() == QLatin1String("true");
   }
-  user.gold = wholeNumber(valueOf(map, "gold"));
+  user.gold = wholeNumber(presentField(map, "gold"));
   return user;
 }
 
