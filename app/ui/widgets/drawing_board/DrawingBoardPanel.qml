@@ -107,7 +107,7 @@ Item {
                 objectName: "zoomOutButton"
                 iconName: "zoom_out"
                 label: "缩小"
-                enabled: panel.controller.zoom > 0.2 + 1e-9
+                enabled: panel.controller.canZoomOut
                 onClicked: panel.controller.zoomOut()
             }
             TextButton {
@@ -126,7 +126,7 @@ Item {
                 objectName: "zoomInButton"
                 iconName: "zoom_in"
                 label: "放大"
-                enabled: panel.controller.zoom < 20 - 1e-9
+                enabled: panel.controller.canZoomIn
                 onClicked: panel.controller.zoomIn()
             }
         }

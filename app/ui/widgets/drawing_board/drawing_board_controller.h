@@ -32,6 +32,9 @@ class DrawingBoardController : public QObject {
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY contentChanged)
   Q_PROPERTY(double zoom READ zoom NOTIFY viewChanged)
   Q_PROPERTY(int quarterTurns READ quarterTurns NOTIFY viewChanged)
+  // Whether zooming in or out would still change the view (the zoom is not at its limit).
+  Q_PROPERTY(bool canZoomIn READ canZoomIn NOTIFY viewChanged)
+  Q_PROPERTY(bool canZoomOut READ canZoomOut NOTIFY viewChanged)
   // The colours on offer: {color, name} maps.
   Q_PROPERTY(QVariantList palette READ palette CONSTANT)
 
@@ -62,6 +65,8 @@ class DrawingBoardController : public QObject {
   bool isEmpty() const { return history_.empty(); }
   double zoom() const { return viewport_.scale(); }
   int quarterTurns() const { return viewport_.quarterTurns(); }
+  bool canZoomIn() const { return zoom() < BoardViewport::kMaxScale - 1e-9; }
+  bool canZoomOut() const { return zoom() > BoardViewport::kMinScale + 1e-9; }
   QVariantList palette() const;
 
   const DrawingHistory& history() const { return history_; }

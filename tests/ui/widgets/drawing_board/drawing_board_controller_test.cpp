@@ -189,6 +189,20 @@ TEST(DrawingBoardController, KeysAndTheWheelReachTheViewAndTheHistory) {
   }
 }
 
+TEST(DrawingBoardController, ZoomStopsAtItsLimitsAndSaysSo) {
+  SizedBoard board;
+  EXPECT_TRUE(board.canZoomIn());
+  EXPECT_TRUE(board.canZoomOut());
+  for (int i = 0; i < 30; ++i) board.zoomIn();
+  EXPECT_DOUBLE_EQ(board.zoom(), 20.0);
+  EXPECT_FALSE(board.canZoomIn());
+  EXPECT_TRUE(board.canZoomOut());
+  for (int i = 0; i < 40; ++i) board.zoomOut();
+  EXPECT_DOUBLE_EQ(board.zoom(), 0.2);
+  EXPECT_FALSE(board.canZoomOut());
+  EXPECT_TRUE(board.canZoomIn());
+}
+
 TEST(DrawingBoardController, WidthStaysWithinOneToFiftyAndEveryChangeOfTheDrawingIsCounted) {
   SizedBoard board;
   board.setStrokeWidth(0.2);
