@@ -43,6 +43,8 @@ class BoardViewport {
   // Where the drawing area lies in the view.
   QRectF canvasInView() const;
 
+  bool operator==(const BoardViewport&) const = default;
+
  private:
   void clampPan();
 

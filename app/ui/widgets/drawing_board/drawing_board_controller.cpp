@@ -98,42 +98,40 @@ void DrawingBoardController::importJson(const QString& text) { setShapes(decodeD
 
 // --- view ---------------------------------------------------------------------------
 
+void DrawingBoardController::changeView(const std::function<void(BoardViewport&)>& change) {
+  const BoardViewport before = viewport_;
+  change(viewport_);
+  if (viewport_ != before) emit viewChanged();
+}
+
 void DrawingBoardController::setViewSize(QSizeF size) {
-  if (size == viewport_.viewSize()) return;
-  viewport_.setViewSize(size);
-  emit viewChanged();
+  changeView([&](BoardViewport& v) { v.setViewSize(size); });
 }
 
 void DrawingBoardController::panBy(QPointF delta) {
-  viewport_.panBy(delta);
-  emit viewChanged();
+  changeView([&](BoardViewport& v) { v.panBy(delta); });
 }
 
 void DrawingBoardController::zoomAt(double factor, QPointF viewPoint) {
-  viewport_.zoomAt(factor, viewPoint);
-  emit viewChanged();
+  changeView([&](BoardViewport& v) { v.zoomAt(factor, viewPoint); });
 }
 
 void DrawingBoardController::rotate() {
   cancelStroke();
-  viewport_.rotateQuarter();
-  emit viewChanged();
+  changeView([](BoardViewport& v) { v.rotateQuarter(); });
 }
 
 void DrawingBoardController::zoomIn() {
-  viewport_.zoomBy(kZoomStep);
-  emit viewChanged();
+  changeView([](BoardViewport& v) { v.zoomBy(kZoomStep); });
 }
 
 void DrawingBoardController::zoomOut() {
-  viewport_.zoomBy(1.0 / kZoomStep);
-  emit viewChanged();
+  changeView([](BoardViewport& v) { v.zoomBy(1.0 / kZoomStep); });
 }
 
 void DrawingBoardController::resetView() {
   cancelStroke();
-  viewport_.reset();
-  emit viewChanged();
+  changeView([](BoardViewport& v) { v.reset(); });
 }
 
 void DrawingBoardController::wheel(QPointF viewPoint, QPoint angleDelta, QPoint pixelDelta,

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -132,6 +133,9 @@ class DrawingBoardController : public QObject {
 
  private:
   void extendActive(QPointF drawingPoint);
+  // Applies `change` to the viewport; the view is told only when it moved (the
+  // board re-renders its whole drawing for every change of the view).
+  void changeView(const std::function<void(BoardViewport&)>& change);
   void bumpContent();
   DrawPaint currentPaint() const { return DrawPaint::stroke(color_, strokeWidth_); }
 

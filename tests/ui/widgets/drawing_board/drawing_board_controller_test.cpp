@@ -189,7 +189,7 @@ TEST(DrawingBoardController, KeysAndTheWheelReachTheViewAndTheHistory) {
   }
 }
 
-TEST(DrawingBoardController, ZoomStopsAtItsLimitsAndSaysSo) {
+TEST(DrawingBoardController, ZoomStopsAtItsLimitsAndSaysSoWithoutMovingTheView) {
   SizedBoard board;
   EXPECT_TRUE(board.canZoomIn());
   EXPECT_TRUE(board.canZoomOut());
@@ -197,6 +197,11 @@ TEST(DrawingBoardController, ZoomStopsAtItsLimitsAndSaysSo) {
   EXPECT_DOUBLE_EQ(board.zoom(), 20.0);
   EXPECT_FALSE(board.canZoomIn());
   EXPECT_TRUE(board.canZoomOut());
+  // Beyond the limit nothing moves, so the board has nothing to draw again.
+  QSignalSpy view(&board, &DrawingBoardController::viewChanged);
+  board.zoomIn();
+  board.wheel(QPointF(10, 10), QPoint(0, 120), QPoint(), Qt::ControlModifier);
+  EXPECT_EQ(view.count(), 0);
   for (int i = 0; i < 40; ++i) board.zoomOut();
   EXPECT_DOUBLE_EQ(board.zoom(), 0.2);
   EXPECT_FALSE(board.canZoomOut());
