@@ -44,7 +44,7 @@ void DrawingBoard::setSurroundColor(const QColor& color) {
 }
 
 void DrawingBoard::invalidateLayer() {
-  layerValid_ = false;
+  layer_ = QImage();
   update();
 }
 
@@ -67,9 +67,8 @@ void DrawingBoard::paint(QPainter* painter) {
 
   const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   const QSize logical = size().toSize();
-  if (!layerValid_ || layer_.size() != logical * dpr) {
+  if (layer_.isNull() || layer_.size() != logical * dpr) {
     layer_ = renderDrawingLayer(controller_->shapes(), logical, transform, dpr);
-    layerValid_ = true;
   }
   const auto& active = controller_->activeShape();
   if (active && std::holds_alternative<EraserShape>(*active)) {

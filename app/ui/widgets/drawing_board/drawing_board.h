@@ -61,8 +61,8 @@ class DrawingBoard : public QQuickPaintedItem {
   QPointer<DrawingBoardController> controller_;
   QColor paperColor_ = Qt::white;
   QColor surroundColor_ = QColor(0xE0, 0xE0, 0xE0);
+  // The finished shapes as last rendered; null when they must be rendered again.
   QImage layer_;
-  bool layerValid_ = false;
   bool visualFocus_ = false;
 };
 
