@@ -45,7 +45,6 @@ class DraftPaper : public QObject {
 
   DrawingBoardController* board() { return &board_; }
   QString problemText() const { return problemText_; }
-  std::optional<int> questionIndex() const { return questionIndex_; }
   // The board differs from what is stored for its question.
   bool dirty() const;
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "core/json/json.h"
+
 namespace pellbrook {
 namespace {
 
@@ -319,10 +321,9 @@ SmoothLineShape smoothLineFrom(const Json& j, const std::string& where) {
   return s;
 }
 
-}  // namespace
-
 Json draftShapeToJson(const DraftShape& shape) { return std::visit(ShapeWriter{}, shape); }
 
+// Throws DraftFormatError.
 DraftShape draftShapeFromJson(const Json& j) {
   const std::string where = "shape";
   ofKind(j, "it", &Json::is_object, "an object", where);
@@ -350,6 +351,8 @@ DraftShape draftShapeFromJson(const Json& j) {
   // Any other type is a free-hand line.
   return simpleLineFrom(j, at);
 }
+
+}  // namespace
 
 QString encodeDraft(const std::vector<DraftShape>& shapes) {
   Json list = Json::array();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/errors/app_error.h"
-#include "core/json/json.h"
 #include "ui/widgets/drawing_board/draft_shapes.h"
 
 namespace pellbrook {
@@ -21,10 +20,6 @@ class DraftFormatError : public AppError {
   using AppError::AppError;
   QString text() const override { return QStringLiteral("FormatException: ") + message(); }
 };
-
-Json draftShapeToJson(const DraftShape& shape);
-// Throws DraftFormatError.
-DraftShape draftShapeFromJson(const Json& json);
 
 // The drawing as compact JSON text ("[]" for none).
 QString encodeDraft(const std::vector<DraftShape>& shapes);

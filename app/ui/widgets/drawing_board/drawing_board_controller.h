@@ -70,7 +70,6 @@ class DrawingBoardController : public QObject {
   bool canZoomOut() const { return zoom() > BoardViewport::kMinScale + 1e-9; }
   QVariantList palette() const;
 
-  const DrawingHistory& history() const { return history_; }
   const BoardViewport& viewport() const { return viewport_; }
   // The shapes shown, oldest first, and the one being drawn.
   std::vector<DraftShape> shapes() const { return history_.visible(); }

@@ -18,7 +18,6 @@ class DrawingHistory {
 
   // The shapes shown, oldest first.
   std::vector<DraftShape> visible() const;
-  std::size_t visibleCount() const { return position_; }
   std::size_t size() const { return shapes_.size(); }
   bool empty() const { return position_ == 0; }
 
