@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/json.h"
 #include "core/platform/qml_engine_setup.h"
 #include "support/quick_items.h"
 
