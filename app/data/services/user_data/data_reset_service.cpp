@@ -33,9 +33,14 @@ bool tableExists(SqliteConnection& c, const QString& name) {
 
 }  // namespace
 
-QCoro::Task<std::vector<ResetCount>> DataResetService::getResetStatistics() {
+std::vector<ResetCount> DataResetService::uncountedStatistics() {
   std::vector<ResetCount> stats;
   for (const auto& t : kTables) stats.push_back({QString::fromUtf8(t.label), std::nullopt});
+  return stats;
+}
+
+QCoro::Task<std::vector<ResetCount>> DataResetService::getResetStatistics() {
+  std::vector<ResetCount> stats = uncountedStatistics();
   try {
     auto counting = db_->run([](SqliteConnection& c) {
       std::vector<std::optional<qint64>> out;

@@ -30,6 +30,9 @@ class DataResetService {
   // "答题记录", "考试记录", "草稿纸" with their row counts, in that order; a
   // missing table counts 0, a table that cannot be read has no count. Never fails.
   QCoro::Task<std::vector<ResetCount>> getResetStatistics();
+  // The same lines with no count: what the statistics say when the database
+  // cannot be opened at all.
+  static std::vector<ResetCount> uncountedStatistics();
   // Clears answer_result, exam and note (where they exist) in one transaction,
   // then compacts the file. A failed delete leaves every table as it was.
   QCoro::Task<> resetAllData();

@@ -24,12 +24,6 @@ constexpr OnlineCount kOnlineCounts[] = {
     {"收藏（在线）", "favoriteCount"},
 };
 
-ResetStatistics unknownLocalCounts() {
-  return {{QStringLiteral("答题记录"), std::nullopt},
-          {QStringLiteral("考试记录"), std::nullopt},
-          {QStringLiteral("草稿纸"), std::nullopt}};
-}
-
 }  // namespace
 
 QString resetStatisticLine(const ResetCount& entry) {
@@ -71,7 +65,7 @@ QCoro::Task<ResetStatistics> loadResetStatistics(std::shared_ptr<state::Containe
     result = co_await counting;
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("加载统计数据失败: ") + errorText(e));
-    result = unknownLocalCounts();
+    result = DataResetService::uncountedStatistics();
   }
   Json reply;
   try {
