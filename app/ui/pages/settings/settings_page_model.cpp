@@ -83,7 +83,7 @@ QCoro::Task<> SettingsPageModel::signOut() {
   auto notifier = container()->read(currentUserProvider);
   QString failure;
   try {
-    auto loggingOut = logoutForTesting_ ? logoutForTesting_() : notifier->logout();
+    auto loggingOut = notifier->logout();
     co_await loggingOut;
     LogUtils::log(QStringLiteral("⚙️ [SettingsPage] logout() 执行完成，准备跳转到 /profile"));
   } catch (const std::exception& e) {

@@ -3,8 +3,6 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-
 #include <QCoro/QCoroTask>
 
 #include "ui/page_model/page_model.h"
@@ -39,8 +37,6 @@ class SettingsPageModel : public pellbrook::PageModel {
   // The confirmation's "确定".
   Q_INVOKABLE void confirmSignOut();
   QCoro::Task<> signOut();
-  // Tests: what signing out does in place of the current user's logout.
-  void setLogoutForTesting(std::function<QCoro::Task<>()> logout) { logoutForTesting_ = std::move(logout); }
 
  signals:
   void changed();
@@ -53,7 +49,6 @@ class SettingsPageModel : public pellbrook::PageModel {
 
  private:
   bool signingOut_ = false;
-  std::function<QCoro::Task<>()> logoutForTesting_;
 };
 
 }  // namespace pellbrook

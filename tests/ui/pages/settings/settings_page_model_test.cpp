@@ -1,10 +1,14 @@
 #include "ui/pages/settings/settings_page_model.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include "core/errors/app_error.h"
+#include "core/platform/preferences_store.h"
+#include "core/platform/secure_store.h"
+#include "data/services/secure_storage_service.h"
+#include "data/services/storage_service.h"
 #include "support/account_page_fixture.h"
 
 namespace pellbrook {
@@ -95,11 +99,14 @@ TEST_F(SettingsPageTest, ASignOutIsConfirmedThenShowsTheSignedOutProfile) {
 TEST_F(SettingsPageTest, AFailedSignOutIsReportedAndTheButtonComesBack) {
   signIn();
   auto model = openPage();
-  model->setLogoutForTesting([]() -> QCoro::Task<> {
-    throw FileSystemError(QStringLiteral("cannot write the preferences"), QStringLiteral("preferences.ini"),
-                          FileSystemError::Kind::PathAccess);
-    co_return;
-  });
+  // No keyring, and the preferences it falls back on cannot be written (a
+  // file is where their folder would be): the sign-out cannot be recorded.
+  QFile blocker(dir.filePath(QStringLiteral("blocked")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  StorageService::setSharedPreferences(
+      std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("blocked/preferences.ini"))));
+  SecureStorageService::resetForTesting(std::make_shared<FailingSecureStore>());
   test::waitFor(model->signOut());
   EXPECT_FALSE(model->signingOut());
   ASSERT_EQ(messages.size(), 1);
