@@ -14,10 +14,7 @@ Item {
     MyApp {
         id: app
         bootstrap: root.bootstrap
-        onUpdateReadyToInstall: {
-            updateDialog.service = app.windowsUpdateService()
-            updateDialog.showOnce()
-        }
+        onUpdateReadyToInstall: root.showUpdateDialog()
     }
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
@@ -61,13 +58,16 @@ Item {
 
     WindowsUpdateDialog { id: updateDialog }
 
-    // A page's "检查更新": the one dialog, following the check.
+    // The one dialog, following the update service's check.
+    function showUpdateDialog() {
+        updateDialog.service = app.windowsUpdateService()
+        updateDialog.showOnce()
+    }
+
+    // A page's "检查更新".
     Connections {
         target: UpdateDialogRequests
-        function onRequested() {
-            updateDialog.service = app.windowsUpdateService()
-            updateDialog.showOnce()
-        }
+        function onRequested() { root.showUpdateDialog() }
     }
 
     SnackBar {
