@@ -60,7 +60,6 @@ Item {
         rowSpacing: Theme.spacingMedium
 
         ListView {
-            id: list
             objectName: "libraryList"
             Layout.preferredWidth: page.wide ? 300 : -1
             Layout.fillWidth: !page.wide
@@ -116,7 +115,6 @@ Item {
             border.color: Theme.outlineVariant
 
             ScrollView {
-                id: textScroller
                 anchors { fill: parent; margins: Theme.spacingMedium }
                 clip: true
                 contentWidth: availableWidth

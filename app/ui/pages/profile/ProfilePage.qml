@@ -43,14 +43,12 @@ Item {
 
             // The header band behind the top of the page.
             Rectangle {
-                id: band
                 anchors { left: parent.left; right: parent.right; top: parent.top }
                 height: 132
                 color: Theme.appBarBackground
             }
 
             ScrollColumn {
-                id: scroller
                 anchors.fill: parent
                 maxWidth: vm.contentWidthFor(page.width)
                 topPadding: Theme.spacingLarge

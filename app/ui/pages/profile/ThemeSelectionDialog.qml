@@ -19,7 +19,6 @@ AppDialog {
         clip: true
         contentWidth: availableWidth
         Flow {
-            id: tiles
             width: parent.width
             spacing: 10
             // Centred: the rows' spare room split on both sides.

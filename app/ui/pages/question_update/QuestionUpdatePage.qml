@@ -114,7 +114,6 @@ Item {
 
     // Closed only by its button.
     AppDialog {
-        id: restartDialog
         objectName: "updateRestartDialog"
         closePolicy: Popup.NoAutoClose
         visible: page.model.dialogOpen
