@@ -48,17 +48,13 @@ Split split(const QString& text) {
   return out;
 }
 
-}  // namespace
-
-std::vector<ReferenceAnswerSection> parseReferenceAnswerSections(const QString& text) {
+std::vector<ReferenceAnswerSection> sectionsOf(const QString& text, Split s) {
   if (text.isEmpty()) return {};
-  Split s = split(text);
   if (s.kept.empty()) return {ReferenceAnswerSection{std::nullopt, text}};
   return std::move(s.kept);
 }
 
-QString referenceAnswerLeadingText(const QString& text) {
-  const Split s = split(text);
+QString leadingTextOf(const QString& text, const Split& s) {
   if (s.firstMarker <= 0) return {};
   const QString leading = trimEmptyHtmlEdges(text.left(s.firstMarker));
   // Markup alone (the "<p>" that opens the first section's paragraph) shows nothing.
@@ -67,6 +63,14 @@ QString referenceAnswerLeadingText(const QString& text) {
                                                       QRegularExpression::UseUnicodePropertiesOption);
   return QString(leading).remove(markupAndBlanks).isEmpty() ? QString() : leading;
 }
+
+}  // namespace
+
+std::vector<ReferenceAnswerSection> parseReferenceAnswerSections(const QString& text) {
+  return sectionsOf(text, split(text));
+}
+
+QString referenceAnswerLeadingText(const QString& text) { return leadingTextOf(text, split(text)); }
 
 EssaySummary selfMarkingSummary(int subQuestionCount, const QList<SubQuestionAnswer>& answers) {
   const int n = subQuestionCount;
@@ -107,8 +111,10 @@ void EssayAnswerWidgetModel::setContent(int subQuestionCount, const QString& ref
   contentSet_ = true;
   subQuestionCount_ = subQuestionCount;
   referenceAnswer_ = referenceAnswer;
-  sections_ = parseReferenceAnswerSections(referenceAnswer);
-  leading_ = referenceAnswerLeadingText(referenceAnswer);
+  // One pass of the marker pattern serves both.
+  Split parts = split(referenceAnswer);
+  leading_ = leadingTextOf(referenceAnswer, parts);
+  sections_ = sectionsOf(referenceAnswer, std::move(parts));
   emit contentChanged();
   updateSummary();
 }
