@@ -98,11 +98,12 @@ void PracticeQuestionPageModel::refreshEssay() {
   // Self-marking belongs to ordinary practice; a daily set counts completeness.
   const bool daily = screen_ && screen_->action() == QLatin1String("daily");
   const QList<SubQuestionAnswer> working = screen_ ? screen_->essayAnswersFor(vm_) : ownEssayAnswers_;
-  const QList<SubQuestionAnswer> current = normalizeSubQuestionAnswers(subQuestions_, working);
-  essay_.setSettings({vm_.question.id, subQuestions_, current, vm_.isAnswered, reciteMode_, !daily});
+  // The input maps them onto the sub-questions; the card counts that result.
+  essay_.setSettings({vm_.question.id, subQuestions_, working, vm_.isAnswered, reciteMode_, !daily});
   reference_.setContent(static_cast<int>(subQuestions_.size()), referenceAnswer_);
   reference_.setSelfMarking(!daily);
-  reference_.setAnswers(daily ? normalizeSubQuestionAnswers(subQuestions_, storedSubAnswers(vm_.content)) : current);
+  reference_.setAnswers(daily ? normalizeSubQuestionAnswers(subQuestions_, storedSubAnswers(vm_.content))
+                              : essay_.answers());
 }
 
 void PracticeQuestionPageModel::onEssayAnswersChanged(const QList<SubQuestionAnswer>& answers) {
