@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/pages/pellbrook/question_page.h"
 
@@ -82,17 +83,19 @@ void EssayQuestionWidgetModel::setSettings(Settings settings) {
                          settings.isReciteMode == settings_.isReciteMode &&
                          settings.allowSelfMarking == settings_.allowSelfMarking;
   const QList<SubQuestionAnswer> before = answers_;
+  // The given answers become the working ones; answers_ is their only copy.
+  const QList<SubQuestionAnswer> given = std::exchange(settings.answers, {});
   if (!sameSubQuestions) {
     // Another question or other sub-questions: other cards, and fields made afresh with their text.
     const int countBefore = count();
     beginResetModel();
     settings_ = std::move(settings);
-    answers_ = normalizeSubQuestionAnswers(settings_.subQuestions, settings_.answers);
+    answers_ = normalizeSubQuestionAnswers(settings_.subQuestions, given);
     endResetModel();
     if (count() != countBefore) emit countChanged();
   } else {
     settings_ = std::move(settings);
-    answers_ = normalizeSubQuestionAnswers(settings_.subQuestions, settings_.answers);
+    answers_ = normalizeSubQuestionAnswers(settings_.subQuestions, given);
     emitRowsChanged(before, !sameFlags);
   }
   if (formBefore != showFields() || canSubmitBefore != canSubmit()) emit formChanged();

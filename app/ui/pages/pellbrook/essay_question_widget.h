@@ -44,6 +44,7 @@ class EssayQuestionWidgetModel : public QAbstractListModel {
     // The question the input belongs to: another one gets fresh cards.
     QString questionId;
     std::vector<SubQuestion> subQuestions;
+    // Where the working sub-answers start; the model keeps them as answers(), not in its settings.
     QList<SubQuestionAnswer> answers;
     bool isAnswered = false;
     bool isReciteMode = false;
