@@ -33,6 +33,7 @@
 #include "dev_server.h"
 #include "support/dev_server_attempts.h"
 #include "support/quick_items.h"
+#include "support/shot_dev_server.h"
 #include "support/shot_tools.h"
 #include "support/wait.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
@@ -241,8 +242,7 @@ struct Look {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("app_tour_shots");
-  QDir().mkpath(outDir);
+  const QString outDir = test::shotOutputDir(argc, argv, QStringLiteral("app_tour_shots"));
 
   // A fresh data folder: the preferences say the agreement was accepted.
   QTemporaryDir scratch;
@@ -252,17 +252,11 @@ int main(int argc, char** argv) {
 
   QStringList console;
   devserver::DevServer::Options options;
-  options.port = 0;
   options.dataDir = scratch.filePath(QStringLiteral("dev-server"));
   options.log = [&console](const QString& line) { console << line; };
   options.flatChapterSubjects = {QStringLiteral("sub-wg")};
-  devserver::DevServer server(options);
-  QString error;
-  if (!server.start(&error)) {
-    std::cerr << "dev server: " << error.toStdString() << std::endl;
-    return 1;
-  }
-  qputenv("PELLBROOK_API_BASE_URL", server.baseUrl().toUtf8());
+  const auto server = test::startShotDevServer(options);
+  if (!server) return 1;
 
   // The app as it starts: the start-up host, then the window.
   StartupHost host(StartupSteps::defaults(), eventLoopFrameScheduler());
@@ -284,10 +278,10 @@ int main(int argc, char** argv) {
   // Attempts on two chapters, made by the app's own (guest) session.
   try {
     const QDateTime now = QDateTime::currentDateTime();
-    test::seedChapterAttempt(server, "sub-rs", "rs-c1-1", "数据表示", 20, now.addDays(-2).addSecs(-3600));
-    test::seedChapterAttempt(server, "sub-rs", "rs-c1-1", "数据表示", 7, now.addSecs(-1800));
-    test::seedChapterAttempt(server, "sub-rs", "rs-c2-2", "树与图", 12, now.addDays(-1));
-    test::seedChapterAttempt(server, "sub-wg", "wg-c1-1", "OSI 参考模型", 9, now.addDays(-3));
+    test::seedChapterAttempt(*server, "sub-rs", "rs-c1-1", "数据表示", 20, now.addDays(-2).addSecs(-3600));
+    test::seedChapterAttempt(*server, "sub-rs", "rs-c1-1", "数据表示", 7, now.addSecs(-1800));
+    test::seedChapterAttempt(*server, "sub-rs", "rs-c2-2", "树与图", 12, now.addDays(-1));
+    test::seedChapterAttempt(*server, "sub-wg", "wg-c1-1", "OSI 参考模型", 9, now.addDays(-3));
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     return 1;

@@ -6,12 +6,9 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
-
-#include <iostream>
 
 #include "core/platform/qml_engine_setup.h"
 #include "ui/update_dialog/windows_update_panel_model.h"
@@ -45,9 +42,7 @@ WindowsUpdateManifest sampleManifest() {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QQuickStyle::setStyle(QStringLiteral("Material"));
-  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("update_dialog_shots");
-  QDir().mkpath(outDir);
+  const QString outDir = test::startPageShots(argc, argv, QStringLiteral("update_dialog_shots"));
 
   const auto manifest = sampleManifest();
   using S = WindowsUpdateState;

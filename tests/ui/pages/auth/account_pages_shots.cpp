@@ -9,9 +9,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -25,7 +23,6 @@
 #include "data/api/api_client.h"
 #include "data/api/services/api_service.h"
 #include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
 #include "support/test_api_server.h"
 #include "support/wait.h"
 #include "support/shot_tools.h"
@@ -82,13 +79,8 @@ Model* modelOf(QObject* page) {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QQuickStyle::setStyle(QStringLiteral("Material"));
-  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("account_pages_shots");
-  QDir().mkpath(outDir);
-
-  QTemporaryDir scratch;
-  auto prefs = std::make_shared<PreferencesStore>(scratch.filePath(QStringLiteral("preferences.ini")));
-  StorageService::setSharedPreferences(prefs);
+  const QString outDir = test::startPageShots(argc, argv, QStringLiteral("account_pages_shots"));
+  test::ShotScratch scratch;
 
   test::TestApiServer server;
   Json user = kMember;
@@ -149,10 +141,10 @@ int main(int argc, char** argv) {
     test::waitFor(SecureStorageService::saveRefreshToken(tokens.refreshToken));
     test::waitFor(SecureStorageService::saveIsGuest(shot.guest));
     user = shot.user;
-    prefs->setString(QStringLiteral("user_data"), QString::fromStdString(shot.user.dump()));
+    scratch.prefs->setString(QStringLiteral("user_data"), QString::fromStdString(shot.user.dump()));
 
     auto bootstrap = std::make_unique<AppBootstrap>(
-        prefs, eventLoopFrameScheduler(),
+        scratch.prefs, eventLoopFrameScheduler(),
         std::vector<state::Override>{authApiServiceProvider.overrideWith(
             [&client](state::Ref&) { return std::make_shared<AuthApiService>(client); })});
     auto notifier = bootstrap->container().read(currentUserProvider);

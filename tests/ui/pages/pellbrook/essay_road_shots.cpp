@@ -10,15 +10,12 @@
 //   xvfb-run -a -s "-screen 0 1920x1200x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
 //     build/tests/essay_road_shots docs/screenshots/essay_road
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -29,12 +26,11 @@
 #include "data/api/api_client.h"
 #include "data/models/sub_question.h"
 #include "data/services/database/user_database_bootstrap.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
 #include "dev_server.h"
 #include "support/practice_screen_window.h"
 #include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
+#include "support/shot_dev_server.h"
 #include "support/shot_tools.h"
 #include "support/wait.h"
 #include "ui/page_model/page_scope.h"
@@ -160,28 +156,16 @@ QList<SubQuestionAnswer> storedOn(const Json& answers, const std::string& questi
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QQuickStyle::setStyle(QStringLiteral("Material"));
-  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("essay_road_shots");
-  QDir().mkpath(outDir);
-
-  QTemporaryDir dir;
-  auto prefs = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("preferences.ini")));
-  StorageService::setSharedPreferences(prefs);
-  SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+  const QString outDir = test::startPageShots(argc, argv, QStringLiteral("essay_road_shots"));
+  test::ShotScratch dir;
 
   devserver::DevServer::Options options;
-  options.port = 0;
   options.dataDir = dir.filePath(QStringLiteral("dev-server"));
   options.log = [](const QString&) {};
-  devserver::DevServer server(options);
-  QString error;
-  if (!server.start(&error)) {
-    std::cerr << "dev server: " << error.toStdString() << std::endl;
-    return 1;
-  }
-  qputenv("PELLBROOK_API_BASE_URL", server.baseUrl().toUtf8());
+  const auto server = test::startShotDevServer(options);
+  if (!server) return 1;
   ApiClient::Options clientOptions;
-  clientOptions.baseUrl = server.baseUrl();
+  clientOptions.baseUrl = server->baseUrl();
   ApiClient client(clientOptions);
 
   // The app's own seed bank, as the dev server serves it.
@@ -192,13 +176,13 @@ int main(int argc, char** argv) {
   auto userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
                                                    SqliteDatabase::Mode::ReadWriteCreate,
                                                    UserDatabaseBootstrap::prepareSchema));
-  AppBootstrap bootstrap(prefs, eventLoopFrameScheduler(), test::practiceServiceOverrides(&client, questionDb, userDb));
+  AppBootstrap bootstrap(dir.prefs, eventLoopFrameScheduler(), test::practiceServiceOverrides(&client, questionDb, userDb));
   AppRouter* router = bootstrap.router();
   PageScope scope(bootstrap.sharedContainer(), router);
 
   const auto idsOf = [&](const char* sql) {
     QStringList ids;
-    for (const Json& row : server.seedBank().rows(sql)) ids << toQString(row["id"].get<std::string>());
+    for (const Json& row : server->seedBank().rows(sql)) ids << toQString(row["id"].get<std::string>());
     return ids;
   };
   const QStringList cases =

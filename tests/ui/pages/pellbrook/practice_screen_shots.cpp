@@ -11,14 +11,11 @@
 //   xvfb-run -a -s "-screen 0 1280x900x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
 //     build/tests/practice_screen_shots docs/screenshots/practice_screen
 #include <QBuffer>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -27,7 +24,6 @@
 #include "app_bootstrap/app_bootstrap.h"
 #include "data/services/database/user_database_bootstrap.h"
 #include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
 #include "support/data_folder_fixture.h"
 #include "support/practice_screen_window.h"
 #include "support/practice_session_fixture.h"
@@ -46,14 +42,8 @@ using namespace pellbrook;
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QQuickStyle::setStyle(QStringLiteral("Material"));
-  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("practice_screen_shots");
-  QDir().mkpath(outDir);
-
-  QTemporaryDir dir;
-  auto prefs = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("preferences.ini")));
-  StorageService::setSharedPreferences(prefs);
-  SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+  const QString outDir = test::startPageShots(argc, argv, QStringLiteral("practice_screen_shots"));
+  test::ShotScratch dir;
   test::TestApiServer server;
   test::PracticeServer practice(server);
   const auto tokens = server.issueTokens();
@@ -84,7 +74,7 @@ int main(int argc, char** argv) {
                                                    SqliteDatabase::Mode::ReadWriteCreate,
                                                    UserDatabaseBootstrap::prepareSchema));
 
-  AppBootstrap bootstrap(prefs, eventLoopFrameScheduler(), test::practiceServiceOverrides(&client, questionDb, userDb));
+  AppBootstrap bootstrap(dir.prefs, eventLoopFrameScheduler(), test::practiceServiceOverrides(&client, questionDb, userDb));
   AppRouter* router = bootstrap.router();
   router->go(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E5%AD%98%E5%82%A8%E7%B3%BB%E7%BB%9F"));
 

@@ -6,14 +6,12 @@
 //   xvfb-run -a -s "-screen 0 1280x900x24" env QT_QPA_PLATFORM=xcb \
 //     build/tests/practice_widget_shots docs/screenshots/practice_widgets
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QQuickStyle>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -116,9 +114,7 @@ QuestionViewModel withAnswer(QuestionViewModel vm, const QString& keys) {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QQuickStyle::setStyle(QStringLiteral("Material"));
-  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("practice_widget_shots");
-  QDir().mkpath(outDir);
+  const QString outDir = test::startPageShots(argc, argv, QStringLiteral("practice_widget_shots"));
 
   QVariantList questions = seedQuestions({QStringLiteral("q0001"), QStringLiteral("q0002")});
   if (questions.size() < 2) {

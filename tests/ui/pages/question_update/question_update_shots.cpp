@@ -7,23 +7,17 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <functional>
-#include <iostream>
 
 #include "core/platform/qml_engine_setup.h"
-#include "core/platform/secure_store.h"
 #include "data/api/api_client.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/data_folder_fixture.h"
 #include "support/test_api_server.h"
@@ -58,14 +52,8 @@ test::ScriptedReply listReply(const Json& msg, int status = 200, int delayMs = 0
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QQuickStyle::setStyle(QStringLiteral("Material"));
-  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("question_update_shots");
-  QDir().mkpath(outDir);
-
-  QTemporaryDir scratch;
-  StorageService::setSharedPreferences(
-      std::make_shared<PreferencesStore>(scratch.filePath(QStringLiteral("preferences.ini"))));
-  SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+  const QString outDir = test::startPageShots(argc, argv, QStringLiteral("question_update_shots"));
+  test::ShotScratch scratch;
   const QString dbPath = scratch.filePath(QStringLiteral("question.db"));
   test::writeQuestionBank(dbPath, QStringLiteral("INSERT INTO Subject (id, name, orderNum) VALUES ('s1', '中级 软件设计师', 1);"));
   auto db = test::waitFor(SqliteDatabase::open(dbPath, SqliteDatabase::Mode::ReadWrite));
