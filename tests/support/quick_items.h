@@ -44,7 +44,13 @@ inline std::unique_ptr<QQuickWindow> showQmlWindow(QQmlEngine& engine, const QBy
     if (error) *error = component.errorString().toStdString();
     return nullptr;
   }
+  // Keyboard focus moves only inside the active window: a test that sends
+  // keys before the activation arrives sees them land on the root item.
   window->requestActivate();
+  if (!QTest::qWaitForWindowActive(window.get())) {
+    if (error) *error = "the window was shown but never became active";
+    return nullptr;
+  }
   return window;
 }
 

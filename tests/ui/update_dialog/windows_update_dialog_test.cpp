@@ -36,6 +36,7 @@ class WindowsUpdateDialogTest : public ::testing::Test {
     ASSERT_TRUE(model);
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   }
   bool opened() const { return dialog->property("opened").toBool(); }
   void show() {

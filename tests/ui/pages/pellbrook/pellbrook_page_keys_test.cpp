@@ -66,6 +66,7 @@ class PellbrookPageKeysTest : public test::PracticeSessionFixture {
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   }
 
   QQuickItem* item(const char* name) const {
