@@ -26,6 +26,7 @@
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "ui/pages/profile/profile_page_model.h"
+#include "ui/providers/user_data_owner_provider.h"
 
 namespace pellbrook {
 namespace {
@@ -209,6 +210,11 @@ TEST_F(KeyboardWalkTest, TheMeTabSettingsAboutAndLicencesWithoutAPointer) {
     profile = shown ? shown->property("model").value<ProfilePageModel*>() : nullptr;
     return profile != nullptr;
   })) << "shown: " << page().toStdString();
+  // Whose data the page shows must be known first: the dialog closes when
+  // the owner changes, as it does when the signed-in user finishes loading.
+  ASSERT_TRUE(test::waitUntil([&] {
+    return bootstrap->sharedContainer()->read(userDataOwnerProvider)->userId().has_value();
+  }));
   press(QStringLiteral("menuRow-reset"));
   ASSERT_TRUE(test::waitUntil([&] { return profile->resetStage() == QStringLiteral("confirm"); }));
   QTest::keyClick(window.get(), Qt::Key_Escape);
