@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/json/json.h"
 #include "data/api/services/api_service.h"
@@ -61,6 +62,23 @@ inline void seedChapterAttempt(devserver::DevServer& server, const std::string& 
     answer["content"] = "A";
     auto sending = answers.create(answer);
     check(test::waitFor(std::move(sending)), "answers");
+  }
+}
+
+// Favourites of the app's own session, toggled on the dev server.
+inline void seedFavorites(devserver::DevServer& server, const std::string& subject,
+                          const std::vector<std::string>& questionIds) {
+  for (const std::string& id : questionIds) {
+    const Json rows = server.seedBank().rows("SELECT chapterid, knowledgepointid FROM Question WHERE id = ?", {id});
+    const auto text = [&rows](const char* key) {
+      return rows.empty() || !rows[0][key].is_string() ? QString() : QString::fromStdString(rows[0][key].get<std::string>());
+    };
+    auto toggling = apiService().favorite.toggle(text("chapterid"), text("knowledgepointid"), QString::fromStdString(id),
+                                                 QString::fromStdString(subject));
+    const ApiResponse reply = test::waitFor(std::move(toggling));
+    if (reply.data.value("isFavorited", Json(false)) != true) {
+      throw std::runtime_error("favorites/toggle did not add " + id + ": " + reply.data.dump());
+    }
   }
 }
 

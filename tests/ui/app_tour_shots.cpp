@@ -37,6 +37,7 @@
 #include "support/shot_tools.h"
 #include "support/wait.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/pages/favorites/favorites_page_model.h"
 #include "ui/providers/current_user_provider.h"
 #include "ui/theme/theme_provider.h"
 
@@ -194,6 +195,27 @@ std::vector<Shot> signedOutShots() {
       {"practice-settings", practice.constData(), false,
        [](Tour& t) { t.click(t.findVisible(QStringLiteral("settingsButton"))); }},
       {"question-update", "/question-update"},
+      {"wrong-answers", "/profile/wrong_answers", true},
+      {"wrong-answers-group", "/profile/wrong_answers", false,
+       [](Tour& t) { t.click(t.findVisible(QStringLiteral("detailButton"))); }},
+      {"favorites", "/profile/favorites", true,
+       [](Tour& t) {
+         // The filters outlive the page: start from a closed panel without a choice.
+         auto* vm = t.model<FavoritesPageModel>(QStringLiteral("favoritesPage"));
+         if (!vm) return;
+         for (int s = 0; s < 3; ++s) vm->clearSelection(s);
+         if (vm->filterExpanded()) vm->toggleFilterPanel();
+         test::runEventsFor(400);
+       }},
+      {"favorites-filtered", "/profile/favorites", false,
+       [](Tour& t) {
+         auto* vm = t.model<FavoritesPageModel>(QStringLiteral("favoritesPage"));
+         if (!vm) return;
+         if (!vm->filterExpanded()) t.click(t.findVisible(QStringLiteral("filterHeader")));
+         vm->choose(FavoriteFilters::Chapter, QStringLiteral("rs-c1-1"));
+         vm->setSearchText(FavoriteFilters::Paper, QStringLiteral("2023"));
+         test::runEventsFor(600);
+       }},
       {"profile", "/profile", true, closeDialog},
       {"profile-reset-dialog", "/profile", false,
        [](Tour& t) {
@@ -282,6 +304,7 @@ int main(int argc, char** argv) {
     test::seedChapterAttempt(*server, "sub-rs", "rs-c1-1", "数据表示", 7, now.addSecs(-1800));
     test::seedChapterAttempt(*server, "sub-rs", "rs-c2-2", "树与图", 12, now.addDays(-1));
     test::seedChapterAttempt(*server, "sub-wg", "wg-c1-1", "OSI 参考模型", 9, now.addDays(-3));
+    test::seedFavorites(*server, "sub-rs", {"q0001", "q0002", "q0014", "q0030", "q0056"});
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     return 1;

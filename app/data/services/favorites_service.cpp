@@ -56,29 +56,37 @@ QStringList FavoritesService::readQuestionIds(const Json& value) {
   return ids;
 }
 
+QCoro::Task<QStringList> FavoritesService::fetchFavoriteQuestionIds(QString subjectId) {
+  LogUtils::log(kTag + QStringLiteral("getFavoriteQuestionIds开始 - SubjectId: ") + subjectId);
+  auto pending = api_->list(subjectId);
+  ApiResponse reply = co_await pending;
+  LogUtils::log(kTag + QStringLiteral("API响应 - success: ") + jsonText(reply.data, "success") +
+                QStringLiteral(", data: ") + toQString(reply.data.dump()));
+  if (!succeeded(reply.data)) {
+    throw ServiceError(serverMessage(reply.data, QStringLiteral("收藏列表暂时无法加载，请稍后重试")));
+  }
+  const Json value = reply.data.contains("questionIds") ? reply.data["questionIds"] : Json();
+  LogUtils::log(kTag + QStringLiteral("questionIds原始数据 - Type: ") + kindOf(value) + QStringLiteral(", Value: ") +
+                toQString(value.dump()));
+  if (value.is_null()) {
+    LogUtils::log(kTag + QStringLiteral("questionIds为null，返回空列表"));
+    co_return QStringList{};
+  }
+  const QStringList ids = readQuestionIds(value);
+  LogUtils::log(kTag + QStringLiteral("getFavoriteQuestionIds结果 - SubjectId: ") + subjectId +
+                QStringLiteral(", Count: ") + QString::number(ids.size()) + QStringLiteral(", QuestionIds: ") +
+                ids.join(QStringLiteral(", ")));
+  co_return ids;
+}
+
 QCoro::Task<QStringList> FavoritesService::getFavoriteQuestionIds(QString subjectId) {
   if (subjectId.trimmed().isEmpty()) {
     LogUtils::log(kTag + QStringLiteral("getFavoriteQuestionIds跳过 - SubjectId为空"));
     co_return QStringList{};
   }
   try {
-    LogUtils::log(kTag + QStringLiteral("getFavoriteQuestionIds开始 - SubjectId: ") + subjectId);
-    auto pending = api_->list(subjectId);
-    ApiResponse reply = co_await pending;
-    LogUtils::log(kTag + QStringLiteral("API响应 - success: ") + jsonText(reply.data, "success") +
-                  QStringLiteral(", data: ") + toQString(reply.data.dump()));
-    if (!succeeded(reply.data)) co_return QStringList{};
-    const Json value = reply.data.contains("questionIds") ? reply.data["questionIds"] : Json();
-    LogUtils::log(kTag + QStringLiteral("questionIds原始数据 - Type: ") + kindOf(value) + QStringLiteral(", Value: ") +
-                  toQString(value.dump()));
-    if (value.is_null()) {
-      LogUtils::log(kTag + QStringLiteral("questionIds为null，返回空列表"));
-      co_return QStringList{};
-    }
-    const QStringList ids = readQuestionIds(value);
-    LogUtils::log(kTag + QStringLiteral("getFavoriteQuestionIds结果 - SubjectId: ") + subjectId +
-                  QStringLiteral(", Count: ") + QString::number(ids.size()) + QStringLiteral(", QuestionIds: ") +
-                  ids.join(QStringLiteral(", ")));
+    auto fetching = fetchFavoriteQuestionIds(subjectId);
+    QStringList ids = co_await fetching;
     co_return ids;
   } catch (const std::exception& e) {
     LogUtils::log(kTag + QStringLiteral("getFavoriteQuestionIds错误 - SubjectId: ") + subjectId +
@@ -88,50 +96,62 @@ QCoro::Task<QStringList> FavoritesService::getFavoriteQuestionIds(QString subjec
 }
 
 QCoro::Task<std::vector<Question>> FavoritesService::getFavoriteQuestions(QString subjectId) {
-  if (subjectId.trimmed().isEmpty()) {
-    LogUtils::log(kTag + QStringLiteral("getFavoriteQuestions跳过 - SubjectId为空"));
-    co_return std::vector<Question>{};
-  }
-  LogUtils::log(kTag + QStringLiteral("getFavoriteQuestions开始 - SubjectId: ") + subjectId);
-  auto pendingIds = getFavoriteQuestionIds(subjectId);
-  const QStringList ids = co_await pendingIds;
-  if (ids.isEmpty()) {
-    LogUtils::log(kTag + QStringLiteral("getFavoriteQuestions - 收藏列表为空"));
-    co_return std::vector<Question>{};
-  }
-  LogUtils::log(kTag + QStringLiteral("getFavoriteQuestions - 开始从本地数据库查询题目, Count: ") +
-                QString::number(ids.size()) + QStringLiteral(", QuestionIds: ") + ids.join(QStringLiteral(", ")));
   try {
-    auto query = db_->run([subjectId, ids](SqliteConnection& c) {
-      std::vector<SqlValue> values{subjectId};
-      for (const QString& id : ids) values.emplace_back(id);
-      for (const QString& id : ids) values.emplace_back(id);
-      const QString placeholders = sqlPlaceholders(ids.size());
-      return readQuestions(c,
-                           QStringLiteral("SELECT * FROM Question WHERE subjectid = ? AND (id IN (") + placeholders +
-                               QStringLiteral(") OR CAST(id AS TEXT) IN (") + placeholders +
-                               QStringLiteral(")) ORDER BY orderNum DESC"),
-                           values);
-    });
-    std::vector<Question> rows = co_await query;
-    LogUtils::log(kTag + QStringLiteral("getFavoriteQuestions - 本地数据库查询结果, Count: ") +
-                  QString::number(rows.size()));
-    if (rows.size() < static_cast<size_t>(ids.size())) {
-      QSet<QString> found;
-      for (const auto& q : rows) found.insert(q.id);
-      QStringList missing;
-      for (const QString& id : ids) {
-        if (!found.contains(id)) missing << id;
-      }
-      LogUtils::log(kTag + QStringLiteral("⚠️ 警告：本地数据库缺少题目！收藏ID数量: ") + QString::number(ids.size()) +
-                    QStringLiteral(", 本地题目数量: ") + QString::number(rows.size()));
-      LogUtils::log(kTag + QStringLiteral("⚠️ 缺失的题目ID: ") + missing.join(QStringLiteral(", ")));
-    }
+    auto loading = favoriteQuestions(subjectId);
+    std::vector<Question> rows = co_await loading;
     co_return rows;
   } catch (const std::exception& e) {
     LogUtils::log(kTag + QStringLiteral("getFavoriteQuestions错误 - Error: ") + errorText(e));
     co_return std::vector<Question>{};
   }
+}
+
+QCoro::Task<std::vector<Question>> FavoritesService::favoriteQuestions(QString subjectId) {
+  if (subjectId.trimmed().isEmpty()) {
+    LogUtils::log(kTag + QStringLiteral("getFavoriteQuestions跳过 - SubjectId为空"));
+    co_return std::vector<Question>{};
+  }
+  LogUtils::log(kTag + QStringLiteral("getFavoriteQuestions开始 - SubjectId: ") + subjectId);
+  auto pendingIds = fetchFavoriteQuestionIds(subjectId);
+  const QStringList ids = co_await pendingIds;
+  if (ids.isEmpty()) {
+    LogUtils::log(kTag + QStringLiteral("getFavoriteQuestions - 收藏列表为空"));
+    co_return std::vector<Question>{};
+  }
+  auto reading = localRows(subjectId, ids);
+  std::vector<Question> rows = co_await reading;
+  co_return rows;
+}
+
+QCoro::Task<std::vector<Question>> FavoritesService::localRows(QString subjectId, QStringList ids) {
+  LogUtils::log(kTag + QStringLiteral("getFavoriteQuestions - 开始从本地数据库查询题目, Count: ") +
+                QString::number(ids.size()) + QStringLiteral(", QuestionIds: ") + ids.join(QStringLiteral(", ")));
+  auto query = db_->run([subjectId, ids](SqliteConnection& c) {
+    std::vector<SqlValue> values{subjectId};
+    for (const QString& id : ids) values.emplace_back(id);
+    for (const QString& id : ids) values.emplace_back(id);
+    const QString placeholders = sqlPlaceholders(ids.size());
+    return pellbrook::readQuestions(c,
+                                    QStringLiteral("SELECT * FROM Question WHERE subjectid = ? AND (id IN (") +
+                                        placeholders + QStringLiteral(") OR CAST(id AS TEXT) IN (") + placeholders +
+                                        QStringLiteral(")) ORDER BY orderNum DESC"),
+                                    values);
+  });
+  std::vector<Question> rows = co_await query;
+  LogUtils::log(kTag + QStringLiteral("getFavoriteQuestions - 本地数据库查询结果, Count: ") +
+                QString::number(rows.size()));
+  if (rows.size() < static_cast<size_t>(ids.size())) {
+    QSet<QString> found;
+    for (const auto& q : rows) found.insert(q.id);
+    QStringList missing;
+    for (const QString& id : ids) {
+      if (!found.contains(id)) missing << id;
+    }
+    LogUtils::log(kTag + QStringLiteral("⚠️ 警告：本地数据库缺少题目！收藏ID数量: ") + QString::number(ids.size()) +
+                  QStringLiteral(", 本地题目数量: ") + QString::number(rows.size()));
+    LogUtils::log(kTag + QStringLiteral("⚠️ 缺失的题目ID: ") + missing.join(QStringLiteral(", ")));
+  }
+  co_return rows;
 }
 
 QCoro::Task<std::optional<bool>> FavoritesService::toggleFavorite(QString questionId, QString subjectId,
@@ -161,8 +181,16 @@ QCoro::Task<std::optional<bool>> FavoritesService::toggleFavorite(QString questi
 QCoro::Task<> FavoritesService::removeFavorite(QString questionId, QString subjectId) {
   LogUtils::log(kTag + QStringLiteral("removeFavorite - QuestionId: ") + questionId + QStringLiteral(", SubjectId: ") +
                 subjectId);
-  auto pending = toggleFavorite(questionId, subjectId);
-  co_await pending;
+  // Two toggles at most: the second undoes a first that found the question
+  // already removed (on another device) and added it back.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto pending = toggleFavorite(questionId, subjectId);
+    const std::optional<bool> favorited = co_await pending;
+    if (!favorited) throw ServiceError(QStringLiteral("服务器未能取消收藏，请稍后重试"));
+    if (!*favorited) co_return;
+    LogUtils::log(kTag + QStringLiteral("removeFavorite - 题目已不在收藏中，撤销这次切换 - QuestionId: ") + questionId);
+  }
+  throw ServiceError(QStringLiteral("服务器未能取消收藏，请稍后重试"));
 }
 
 namespace {

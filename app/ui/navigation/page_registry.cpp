@@ -33,6 +33,10 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("AboutPage"), QStringLiteral("ui/pages/about/AboutPage.qml")},
       {QStringLiteral("OpenSourceLibrariesPage"), QStringLiteral("ui/pages/about/OpenSourceLibrariesPage.qml")},
       {QStringLiteral("AboutUsPage"), QStringLiteral("ui/pages/about/AboutUsPage.qml")},
+      {QStringLiteral("WrongAnswersPage"), QStringLiteral("ui/pages/wrong_answers/WrongAnswersPage.qml")},
+      {QStringLiteral("WrongAnswerGroupDetailPage"),
+       QStringLiteral("ui/pages/wrong_answers/WrongAnswerGroupDetailPage.qml")},
+      {QStringLiteral("FavoritesPage"), QStringLiteral("ui/pages/favorites/FavoritesPage.qml")},
   };
   return files;
 }

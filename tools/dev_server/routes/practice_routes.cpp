@@ -192,8 +192,10 @@ class PracticeArea {
     // The latest verdict per question feeds the catalogue statistics; it
     // outlives the deletion of the attempt, as answered questions stay answered.
     user["results"][questionId] = result;
-    if (result == 0) user["wrong"][questionId] = true;
-    if (result == 1) user["wrong"].erase(questionId);
+    // A wrong answer puts the question in the wrong-answer book (dated, the
+    // book lists the latest mistakes first); only a remove-on-right clear or a
+    // data reset takes it out again.
+    if (result == 0) user["wrong"][questionId] = nowText();
     user["exams"][examId]["endTime"] = nowText();
     save();
     return ServerReply::ok(Json::object());

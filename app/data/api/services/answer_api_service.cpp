@@ -6,11 +6,11 @@ QCoro::Task<ApiResponse> AnswerApiService::create(Json answer) {
   return client().post(QStringLiteral("/v1/answers"), std::move(answer));
 }
 
-QCoro::Task<ApiResponse> AnswerApiService::wrongQuestions(const QString& subjectId) {
+QCoro::Task<ApiResponse> AnswerApiService::wrongQuestions(const QString& subjectId, int pageIndex) {
   return client().get(QStringLiteral("/v1/answers/answer/wrong-questions"),
                       {{QStringLiteral("subjectId"), subjectId},
-                       {QStringLiteral("pageIndex"), QStringLiteral("0")},
-                       {QStringLiteral("pageSize"), QStringLiteral("20")}});
+                       {QStringLiteral("pageIndex"), QString::number(pageIndex)},
+                       {QStringLiteral("pageSize"), QString::number(kWrongQuestionsPageSize)}});
 }
 
 QCoro::Task<ApiResponse> AnswerApiService::listByExam(const QString& examId) {

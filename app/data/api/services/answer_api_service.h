@@ -10,7 +10,9 @@ class AnswerApiService : public EndpointService {
   using EndpointService::EndpointService;
 
   QCoro::Task<ApiResponse> create(Json answer);
-  QCoro::Task<ApiResponse> wrongQuestions(const QString& subjectId);
+  // One page of the subject's wrong-answer book (`pageSize` 20), from page 0.
+  QCoro::Task<ApiResponse> wrongQuestions(const QString& subjectId, int pageIndex = 0);
+  static constexpr int kWrongQuestionsPageSize = 20;
   QCoro::Task<ApiResponse> listByExam(const QString& examId);
 };
 

@@ -8,6 +8,7 @@
 #include "core/json/json.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
 #include "ui/pages/pellbrook/question_page.h"
+#include "ui/pages/wrong_answers/wrong_answers_provider.h"
 #include "ui/providers/auth_state_provider.h"
 #include "ui/providers/current_user_provider.h"
 #include "ui/providers/practice_swipe_paging_provider.h"
@@ -556,9 +557,10 @@ void PellbrookPageModel::prepareQuestionExit() {
                                        }),
            QStringLiteral("清理失效登录状态"));
   }
-  // The home statistics and the wrong-answer book re-read themselves once they exist.
+  // Questions answered right may have left the wrong-answer book meanwhile.
   if (action() == QLatin1String("practice_session")) {
     LogUtils::log(QStringLiteral("   📚 从错题本练题返回，刷新错题本数据"));
+    invalidateWrongAnswers(*container());
   }
 }
 

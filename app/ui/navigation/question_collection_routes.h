@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pellbrook {
+
+class AppRouter;
+
+// Where the question collections (wrong-answer book, favourites, previews)
+// lead: a practice over exactly some questions, and the preview of one.
+
+// "/practice_session" over `questionIds`. `removeOnRight` drops a question
+// from the wrong-answer book once it is answered right; left out, the
+// practice never does.
+void pushPracticeSession(AppRouter* router, const QStringList& questionIds, const QString& title,
+                         const QString& subjectId, std::optional<bool> removeOnRight = std::nullopt);
+
+// The preview of one question, pushed as a page of its own; its button
+// practises the question alone under `practiceTitle`.
+void pushQuestionPreview(AppRouter* router, const QString& questionId, const QString& title,
+                         const QString& practiceTitle);
+
+}  // namespace pellbrook

@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellbrook
+
+// One group of the wrong-answer book: a header card with the practise-all
+// button, then the group's questions, each opening its preview.
+Item {
+    id: page
+    objectName: "wrongAnswerGroupDetailPage"
+    property string pageName
+    property var arguments: ({})
+    property AppRouter router
+    readonly property alias model: vm
+
+    WrongAnswerGroupDetailPageModel {
+        id: vm
+        router: page.router
+        group: page.arguments || ({})
+    }
+
+    StandardAppBar {
+        id: bar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: vm.title
+        showBack: true
+        router: page.router
+    }
+
+    AsyncValueView {
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        status: vm.status
+        errorText: vm.errorText
+        errorTitle: "加载错题失败"
+        canRetry: true
+        onRetry: vm.retry()
+
+        ScrollColumn {
+            objectName: "groupQuestions"
+            anchors.fill: parent
+            spacing: Theme.spacingMedium
+
+            AppCard {
+                Layout.fillWidth: true
+                ColumnLayout {
+                    width: parent.width
+                    spacing: Theme.spacingMedium
+                    Label {
+                        Layout.fillWidth: true
+                        text: vm.title
+                        font.pixelSize: 22
+                        font.weight: Font.Black
+                        color: Theme.onSurface
+                        wrapMode: Text.WordWrap
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: vm.description
+                        font.pixelSize: 14
+                        color: Theme.onSurfaceVariant
+                        wrapMode: Text.WordWrap
+                    }
+                    FilledButton {
+                        objectName: "practiseAllButton"
+                        Layout.fillWidth: true
+                        iconName: "play_arrow"
+                        text: vm.practiseText
+                        enabled: vm.canPractise
+                        onClicked: vm.practiseAll()
+                    }
+                }
+            }
+
+            Repeater {
+                model: vm.questions
+                delegate: CardButton {
+                    id: row
+                    required property var modelData
+                    required property int index
+                    objectName: "question-" + index
+                    Layout.fillWidth: true
+                    Accessible.name: "第" + modelData.number + "题，" + modelData.typeLabel
+                    onClicked: vm.openQuestion(index)
+
+                    contentItem: RowLayout {
+                        spacing: Theme.spacingMedium
+                        Rectangle {
+                            Layout.alignment: Qt.AlignTop
+                            implicitWidth: 28
+                            implicitHeight: 28
+                            radius: Theme.radiusSmall
+                            color: Theme.primaryContainer
+                            Label {
+                                anchors.centerIn: parent
+                                text: row.modelData.number
+                                font.pixelSize: 13
+                                font.bold: true
+                                color: Theme.onPrimaryContainer
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            Label {
+                                text: row.modelData.typeLabel
+                                font.pixelSize: 12
+                                font.weight: Font.Medium
+                                color: Theme.accent
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: row.modelData.text
+                                font.pixelSize: 14
+                                color: Theme.onSurface
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 3
+                                elide: Text.ElideRight
+                            }
+                        }
+                        Icon { name: "chevron_right"; size: 24; color: Theme.onSurfaceVariant }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,99 @@
+#include "ui/pages/wrong_answers/wrong_answer_group_detail_page_model.h"
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "data/providers/data_service_providers.h"
+#include "ui/navigation/question_collection_routes.h"
+#include "ui/pages/pellbrook/question_page.h"
+#include "utils/content_decoding.h"
+#include "utils/friendly_error.h"
+
+namespace pellbrook {
+
+WrongAnswerGroupDetailPageModel::WrongAnswerGroupDetailPageModel(QObject* parent) : PageModel(parent) {}
+
+WrongAnswerGroupDetailPageModel::WrongAnswerGroupDetailPageModel(std::shared_ptr<state::Container> container,
+                                                                 WrongAnswerGroup group, AppRouter* router,
+                                                                 QObject* parent)
+    : PageModel(std::move(container), router, parent), group_(std::move(group)) {
+  componentComplete();
+}
+
+QVariantMap WrongAnswerGroupDetailPageModel::arguments(const WrongAnswerGroup& group) {
+  return {{QStringLiteral("key"), group.key},
+          {QStringLiteral("title"), group.title},
+          {QStringLiteral("count"), group.count},
+          {QStringLiteral("questionIds"), group.questionIds}};
+}
+
+void WrongAnswerGroupDetailPageModel::setGroup(const QVariantMap& group) {
+  WrongAnswerGroup next{group.value(QStringLiteral("key")).toString(), group.value(QStringLiteral("title")).toString(),
+                        group.value(QStringLiteral("count")).toInt(),
+                        group.value(QStringLiteral("questionIds")).toStringList()};
+  if (next == group_) return;
+  group_ = std::move(next);
+  emit groupChanged();
+  if (isReady()) reload();
+}
+
+QString WrongAnswerGroupDetailPageModel::description() const {
+  return QStringLiteral("本组共 %1 道错题。先单题查看，再决定整组回刷。").arg(group_.count);
+}
+
+QString WrongAnswerGroupDetailPageModel::practiseText() const {
+  return QStringLiteral("练本组错题（%1）").arg(group_.questionIds.size());
+}
+
+QVariantList WrongAnswerGroupDetailPageModel::questions() const {
+  QVariantList rows;
+  int number = 0;
+  for (const Question& q : found_) {
+    rows << QVariantMap{{QStringLiteral("id"), q.id},
+                        {QStringLiteral("number"), ++number},
+                        {QStringLiteral("typeLabel"), questionTypeText(q.type)},
+                        {QStringLiteral("text"), questionContentToPlainText(decodeQuestionContent(q.title))}};
+  }
+  return rows;
+}
+
+void WrongAnswerGroupDetailPageModel::reload() {
+  found_.clear();
+  status_ = QStringLiteral("loading");
+  emit changed();
+  launch(load(++run_), QStringLiteral("加载错题分组"));
+}
+
+void WrongAnswerGroupDetailPageModel::retry() { reload(); }
+
+QCoro::Task<> WrongAnswerGroupDetailPageModel::load(int run) {
+  if (!hasContainer()) co_return;
+  auto alive = guardOf(this);
+  try {
+    auto opening = state::awaitFuture(*container(), questionServiceProvider);
+    auto service = co_await opening;
+    auto reading = service->getByIdsInOrder(group_.questionIds);
+    std::vector<Question> rows = co_await reading;
+    if (!alive || run != run_) co_return;
+    found_ = std::move(rows);
+    status_ = QStringLiteral("ready");
+    errorText_.clear();
+  } catch (const std::exception& e) {
+    if (!alive || run != run_) co_return;
+    status_ = QStringLiteral("error");
+    errorText_ = friendlyErrorMessage(e);
+  }
+  emit changed();
+}
+
+void WrongAnswerGroupDetailPageModel::practiseAll() {
+  if (found_.empty()) return;
+  pushPracticeSession(router(), group_.questionIds, group_.title, found_.front().subjectid);
+}
+
+void WrongAnswerGroupDetailPageModel::openQuestion(int row) {
+  if (row < 0 || row >= static_cast<int>(found_.size())) return;
+  pushQuestionPreview(router(), found_[static_cast<size_t>(row)].id,
+                      group_.title + QStringLiteral(" · 第%1题").arg(row + 1), QStringLiteral("错题单题练习"));
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <vector>
+
+#include "data/models/question_bank_models.h"
+#include "ui/page_model/page_model.h"
+#include "ui/pages/wrong_answers/wrong_answers_provider.h"
+
+namespace pellbrook {
+
+// One group of the wrong-answer book: its questions one by one (each opens a
+// preview) and a button that practises the whole group. A practice started
+// here never drops questions from the book.
+class WrongAnswerGroupDetailPageModel : public pellbrook::PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  // The page's arguments: {key, title, count, questionIds}.
+  Q_PROPERTY(QVariantMap group READ group WRITE setGroup NOTIFY groupChanged)
+  Q_PROPERTY(QString title READ title NOTIFY groupChanged)
+  Q_PROPERTY(QString description READ description NOTIFY groupChanged)
+  Q_PROPERTY(QString practiseText READ practiseText NOTIFY groupChanged)
+  // "loading", "error" or "ready"
+  Q_PROPERTY(QString status READ status NOTIFY changed)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  // At least one of the group's questions is in the local bank.
+  Q_PROPERTY(bool canPractise READ canPractise NOTIFY changed)
+  // {id, number, typeLabel, text}
+  Q_PROPERTY(QVariantList questions READ questions NOTIFY changed)
+
+ public:
+  explicit WrongAnswerGroupDetailPageModel(QObject* parent = nullptr);
+  // Tests: a container of their own.
+  WrongAnswerGroupDetailPageModel(std::shared_ptr<state::Container> container, WrongAnswerGroup group,
+                                  AppRouter* router, QObject* parent = nullptr);
+
+  // The arguments of the page for a group (what `group` reads back).
+  static QVariantMap arguments(const WrongAnswerGroup& group);
+
+  QVariantMap group() const { return arguments(group_); }
+  void setGroup(const QVariantMap& group);
+  QString title() const { return group_.title; }
+  QString description() const;
+  QString practiseText() const;
+  QString status() const { return status_; }
+  QString errorText() const { return errorText_; }
+  bool canPractise() const { return !found_.empty(); }
+  QVariantList questions() const;
+
+  Q_INVOKABLE void retry();
+  Q_INVOKABLE void practiseAll();
+  Q_INVOKABLE void openQuestion(int row);
+
+ signals:
+  void groupChanged();
+  void changed();
+
+ protected:
+  void pageReady() override { reload(); }
+
+ private:
+  void reload();
+  QCoro::Task<> load(int run);
+
+  WrongAnswerGroup group_;
+  std::vector<Question> found_;
+  QString status_ = QStringLiteral("loading");
+  QString errorText_;
+  int run_ = 0;  // a newer load makes the older one's result stale
+};
+
+}  // namespace pellbrook

@@ -1,0 +1,46 @@
+#pragma once
+
+// The question collections (wrong-answer book, favourites) against a test API
+// server: the practice session's bank of five questions of subject s1, plus a
+// sixth without a chapter, the catalogues naming them (knowledge point k2 has
+// no row) and a few rows of another subject; s1 is the current subject.
+
+#include <memory>
+
+#include "data/providers/subject_providers.h"
+#include "support/practice_session_fixture.h"
+#include "ui/navigation/app_router.h"
+
+namespace pellbrook::test {
+
+class QuestionCollectionsFixture : public PracticeSessionFixture {
+ protected:
+  void SetUp() override {
+    PracticeSessionFixture::SetUp();
+    test::waitFor(questionDb->run([](SqliteConnection& c) {
+      c.executeScript(QStringLiteral(R"SQL(
+        INSERT INTO Question (id, title, content, type, rightanswer, knowledgepointid, chapterid, testpaperid, subjectid, orderNum)
+          VALUES ('q6', '<p>六</p>', '[{"key":"A","content":"甲"}]', 1, 'A', 'k1', NULL, 'p1', 's1', 6);
+        INSERT INTO Chapter (id, name, subjectid, orderNum) VALUES
+          ('c1', '第一章 计算机组成', 's1', 1), ('c2', '第二章 数据结构', 's1', 2), ('cx', '别科章节', 's2', 0);
+        INSERT INTO KnowledgePoint (id, name, subjectid, orderNum) VALUES ('k1', '进制转换', 's1', 1), ('kx', '别科考点', 's2', 0);
+        INSERT INTO TestPaper (id, name, subjectid, orderNum) VALUES
+          ('p1', '2023年上半年 上午卷', 's1', 1), ('p2', '2024年上半年 上午卷', 's1', 2), ('px', '别科试卷', 's2', 9);
+      )SQL"));
+    }));
+    subject = std::make_shared<CurrentSubjectNotifier>(Subject{QStringLiteral("s1"), QStringLiteral("中级 软件设计师"), 1});
+    shared = makeContainer({currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; }),
+                            fixedUserDataOwner()});
+  }
+
+  void TearDown() override {
+    shared.reset();
+    PracticeSessionFixture::TearDown();
+  }
+
+  std::shared_ptr<CurrentSubjectNotifier> subject;
+  std::shared_ptr<state::Container> shared;
+  AppRouter router{buildRouteTable()};
+};
+
+}  // namespace pellbrook::test
