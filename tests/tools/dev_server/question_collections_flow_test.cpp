@@ -33,8 +33,11 @@ class QuestionCollectionsFlowTest : public test::ChapterRoadFixture {
   // Answers the shown set's first questions right (true) or wrong (false).
   void answerInOrder(PellbrookPageModel& screen, const QList<bool>& verdicts) {
     for (int i = 0; i < verdicts.size(); ++i) {
+      ASSERT_EQ(screen.currentIndex(), i);
       test::waitFor(screen.answer(i, keysFor(screen.questions()->at(i), verdicts[i])));
+      ASSERT_EQ(screen.questions()->questionAt(i).value("isCorrect"), verdicts[i]);
       ASSERT_EQ(screen.questions()->questionAt(i).value("uploadPending"), false);
+      screen.next();
     }
   }
 
@@ -56,7 +59,8 @@ TEST_F(QuestionCollectionsFlowTest, AWrongAnswerIsInTheBookUntilItIsPractisedRig
   router.go(QStringLiteral("/profile/wrong_answers"));
   WrongAnswersPageModel book(container, &router);
   const auto showsGroups = [&](int count) { return book.status() == "ready" && book.groups().size() == count; };
-  ASSERT_TRUE(test::waitUntil([&] { return showsGroups(2); })) << book.status().toStdString();
+  ASSERT_TRUE(test::waitUntil([&] { return showsGroups(2); }))
+      << book.status().toStdString() << " " << book.errorText().toStdString() << " " << book.groups().size();
   // Equal counts: in the server's order, the latest mistake first.
   EXPECT_EQ(shown(book), (QStringList{"2023年下半年 软件设计师 下午卷 错题 1 道", "2023年上半年 软件设计师 上午卷 错题 1 道"}));
   book.selectFilter(1);

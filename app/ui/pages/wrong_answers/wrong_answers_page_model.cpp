@@ -53,6 +53,8 @@ void WrongAnswersPageModel::update() {
     status_ = groups_.empty() ? QStringLiteral("empty") : QStringLiteral("ready");
     errorText_.clear();
   } else if (value.hasError()) {
+    // The groups read before are not what the server holds now: none is offered.
+    groups_.clear();
     status_ = QStringLiteral("error");
     errorText_ = friendlyErrorMessage(value.error());
   } else if (groups_.empty()) {

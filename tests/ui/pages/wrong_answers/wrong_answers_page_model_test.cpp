@@ -86,7 +86,8 @@ TEST_F(WrongAnswersPageModelTest, GroupingsAreAskedForAgainAndAFailureOffersRetr
 
   server->on("GET", kWrongPath, [](const RecordedRequest&) { return test::unavailable(); });
   vm.retry();
-  ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "error"; }));
+  ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "error"; }))
+      << vm.status().toStdString() << " " << titles(vm).join(",").toStdString();
   EXPECT_FALSE(vm.errorText().isEmpty());
   EXPECT_TRUE(vm.groups().isEmpty());
 

@@ -12,9 +12,9 @@ namespace {
 using test::RecordedRequest;
 using test::ScriptedReply;
 
-const QString kWrongPath = QStringLiteral("/v1/answers/answer/wrong-questions");
+const QString kBookPath = QStringLiteral("/v1/answers/answer/wrong-questions");
 
-Question row(const char* id, std::optional<QString> paper) {
+Question paperQuestion(const char* id, std::optional<QString> paper) {
   Question q;
   q.id = QString::fromLatin1(id);
   q.testpaperid = std::move(paper);
@@ -29,13 +29,13 @@ TEST(WrongAnswerGroupingTest, LargestGroupFirstEqualCountsInArrivalOrderQuestion
   };
   const std::vector<Case> cases = {
       {"three of A before one of B",
-       {row("1", "B"), row("2", "A"), row("3", "A"), row("4", "A")},
+       {paperQuestion("1", "B"), paperQuestion("2", "A"), paperQuestion("3", "A"), paperQuestion("4", "A")},
        {{"A", {"2", "3", "4"}}, {"B", {"1"}}}},
       {"two and two keep the order of their first question",
-       {row("1", "B"), row("2", "A"), row("3", "A"), row("4", "B")},
+       {paperQuestion("1", "B"), paperQuestion("2", "A"), paperQuestion("3", "A"), paperQuestion("4", "B")},
        {{"B", {"1", "4"}}, {"A", {"2", "3"}}}},
       {"no paper: not shown; an empty id still forms a group",
-       {row("1", std::nullopt), row("2", QString()), row("3", "A")},
+       {paperQuestion("1", std::nullopt), paperQuestion("2", QString()), paperQuestion("3", "A")},
        {{"", {"2"}}, {"A", {"3"}}}},
       {"nothing", {}, {}},
   };
@@ -68,7 +68,7 @@ class WrongAnswersProviderTest : public test::QuestionCollectionsFixture {
  protected:
   // The server's book: `ids` a page at a time, as the query asks.
   void serveBook(QStringList ids, bool ignorePaging = false) {
-    server->on("GET", kWrongPath, [ids, ignorePaging](const RecordedRequest& r) {
+    server->on("GET", kBookPath, [ids, ignorePaging](const RecordedRequest& r) {
       const int index = ignorePaging ? 0 : r.query.queryItemValue("pageIndex").toInt();
       const int size = r.query.queryItemValue("pageSize").toInt();
       Json page = Json::array();
@@ -119,7 +119,7 @@ TEST_F(WrongAnswersProviderTest, TheWholeListIsReadPageAfterPage) {
   serveBook(ids);
   const auto papers = book(WrongAnswerFilter::testPaper);
   EXPECT_EQ(titles(papers), (QStringList{"2023年上半年 上午卷:1"}));
-  const auto requests = server->requests(kWrongPath);
+  const auto requests = server->requests(kBookPath);
   ASSERT_EQ(requests.size(), 2);
   EXPECT_EQ(requests[0].query.queryItemValue("pageIndex"), QStringLiteral("0"));
   EXPECT_EQ(requests[1].query.queryItemValue("pageIndex"), QStringLiteral("1"));
@@ -131,18 +131,18 @@ TEST_F(WrongAnswersProviderTest, TheWholeListIsReadPageAfterPage) {
   serveBook(ids, /*ignorePaging=*/true);
   shared->invalidate(wrongAnswersProvider(WrongAnswerFilter::testPaper));
   EXPECT_TRUE(book(WrongAnswerFilter::testPaper).groups.empty());
-  EXPECT_EQ(server->requests(kWrongPath).size(), 2);
+  EXPECT_EQ(server->requests(kBookPath).size(), 2);
 }
 
 TEST_F(WrongAnswersProviderTest, AFailureIsAnErrorNotAnEmptyBookAndNoSubjectIsEmpty) {
-  server->on("GET", kWrongPath, [](const RecordedRequest&) { return test::unavailable(); });
+  server->on("GET", kBookPath, [](const RecordedRequest&) { return test::unavailable(); });
   watching.push_back(shared->listen(wrongAnswersProvider(WrongAnswerFilter::chapter), [](const auto&) {}));
   ASSERT_TRUE(test::waitUntil([&] { return !shared->read(wrongAnswersProvider(WrongAnswerFilter::chapter)).isLoading(); }));
   EXPECT_TRUE(shared->read(wrongAnswersProvider(WrongAnswerFilter::chapter)).hasError());
 
   subject->set(std::nullopt);
   EXPECT_TRUE(book(WrongAnswerFilter::chapter).groups.empty());
-  EXPECT_EQ(server->requests(kWrongPath).size(), 1);
+  EXPECT_EQ(server->requests(kBookPath).size(), 1);
 }
 
 }  // namespace
