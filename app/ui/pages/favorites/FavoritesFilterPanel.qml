@@ -59,12 +59,15 @@ AppCard {
             }
         }
 
+        // Three delegates that stay while the panel is open: a new list of
+        // selectors (each key typed) updates them instead of rebuilding them,
+        // so the search field keeps the focus.
         Repeater {
-            model: panel.model.filterExpanded ? panel.model.selectors : []
+            model: panel.model.filterExpanded ? 3 : 0
             delegate: ColumnLayout {
                 id: selector
-                required property var modelData
                 required property int index
+                readonly property var modelData: panel.model.selectors[index]
                 objectName: "selector-" + index
                 Layout.fillWidth: true
                 spacing: Theme.spacingTiny
