@@ -93,7 +93,7 @@ struct Shot {
 };
 
 QString printedCode(const QStringList& console, const QString& phone, const QString& scene) {
-  const QRegularExpression pattern(QStringLiteral("验证码 %1 %2: (\\d{6})$").arg(phone, scene));
+  const QRegularExpression pattern(QStringLiteral("验证码 %1 %2: (\\d{6})(?: <<<)?$").arg(phone, scene));
   for (auto it = console.crbegin(); it != console.crend(); ++it) {
     const auto match = pattern.match(*it);
     if (match.hasMatch()) return match.captured(1);
