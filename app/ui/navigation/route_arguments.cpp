@@ -2,6 +2,8 @@
 
 #include <QMetaType>
 
+#include "data/services/question_bank/question_selection.h"
+
 namespace pellbrook::nav {
 namespace {
 bool isMapValue(const QVariant& v) {
@@ -79,6 +81,20 @@ std::optional<QStringList> ExtraReader::textList(const QString& key) const {
     out << v.toString();
   }
   return out;
+}
+
+std::optional<QVariantMap> ExtraReader::selectionFields(const QString& key) const {
+  requireMap();
+  auto it = map_.find(key);
+  if (it == map_.end() || it->isNull()) return std::nullopt;
+  if (!isMapValue(*it)) wrongType(key, "a question selection");
+  const QVariantMap fields = asMap(*it);
+  try {
+    (void)QuestionSelection::fromVariantMap(fields);
+  } catch (const std::invalid_argument&) {
+    wrongType(key, "a question selection");
+  }
+  return fields;
 }
 
 std::optional<QStringList> ExtraReader::anyList(const QString& key) const {

@@ -33,6 +33,9 @@ class ExtraReader {
   std::optional<QStringList> textList(const QString& key) const;
   // A list of any elements as their text forms, or absent; a non-list throws.
   std::optional<QStringList> anyList(const QString& key) const;
+  // A question selection in its map form (QuestionSelection::fromVariantMap),
+  // checked, or absent; a value that is not one throws.
+  std::optional<QVariantMap> selectionFields(const QString& key) const;
   // The `headers` map as text to text; anything else gives none.
   std::optional<QVariantMap> headers() const;
 

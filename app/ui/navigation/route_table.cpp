@@ -37,8 +37,7 @@ QVariantMap webArguments(const QString& url, const QString& title, const ExtraRe
 struct PracticeArgs {
   std::optional<QString> subjectId;
   QString title;
-  QVariantMap selection;  // which questions: kind + ids (see route_pages.h)
-  std::optional<QString> filter;
+  QVariantMap selection;  // which questions: kind + ids (see PellbrookParams::fromPageArguments)
   std::optional<QStringList> questionIds;
   QString action;
   std::optional<QString> examId;
@@ -54,7 +53,6 @@ struct PracticeArgs {
                      {QStringLiteral("removeOnRight"), removeOnRight}};
     putIf(args, "subjectId", subjectId);
     if (!selection.isEmpty()) args.insert(QStringLiteral("selection"), selection);
-    putIf(args, "filter", filter);
     if (questionIds) args.insert(QStringLiteral("questionIds"), *questionIds);
     putIf(args, "examId", examId);
     putIf(args, "sessionId", sessionId);
@@ -206,7 +204,10 @@ Route subjectRoutes() {
     PracticeArgs a;
     a.subjectId = s.param(QStringLiteral("subjectId"));
     a.title = QStringLiteral("AI智能刷题");
-    a.filter = extra.text(QStringLiteral("filter")).value_or(QString());
+    // The set's questions as a typed selection (see QuestionSelection), never as condition text.
+    if (auto fields = extra.selectionFields(QStringLiteral("selection"))) {
+      a.selection = {{QStringLiteral("kind"), QStringLiteral("fields")}, {QStringLiteral("fields"), *fields}};
+    }
     a.questionIds = extra.anyList(QStringLiteral("questionIds"));
     a.action = extra.text(QStringLiteral("action")).value_or(QStringLiteral("ai_practice"));
     return a.page();

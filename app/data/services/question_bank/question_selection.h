@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 #include <vector>
@@ -46,6 +47,10 @@ struct QuestionSelection {
   Json toJson() const;
   // Throws std::invalid_argument for a value of the wrong shape.
   static QuestionSelection fromJson(const Json& json);
+  // The same form as Qt values (a route's extra map, a page's arguments):
+  // texts, lists of texts, whole numbers and a flag under the keys of toJson.
+  // Throws std::invalid_argument for a value of the wrong shape.
+  static QuestionSelection fromVariantMap(const QVariantMap& map);
 
   bool operator==(const QuestionSelection&) const = default;
   size_t hash() const;

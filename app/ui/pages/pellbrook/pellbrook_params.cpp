@@ -42,6 +42,14 @@ PellbrookParams PellbrookParams::fromPageArguments(const QVariantMap& args) {
   else if (kind == QLatin1String("knowledgepointid")) p.filter = QuestionSelection::byKnowledgePoint(subject, item);
   else if (kind == QLatin1String("testpaperid")) p.filter = QuestionSelection::byTestPaper(subject, item);
   else if (kind == QLatin1String("id")) p.filter = QuestionSelection::byIds(selection.value(QStringLiteral("questionIds")).toStringList());
+  // Checked by the route already; a page handed a broken one shows no set rather than every question.
+  else if (kind == QLatin1String("fields")) {
+    try {
+      p.filter = QuestionSelection::fromVariantMap(selection.value(QStringLiteral("fields")).toMap());
+    } catch (const std::invalid_argument&) {
+      p.filter = QuestionSelection::byIds({});
+    }
+  }
   return p;
 }
 

@@ -27,7 +27,8 @@ struct PellbrookParams {
 
   // The parameters of a practice page as the route table builds them: a
   // `selection` map (kind "chapterid", "knowledgepointid" or "testpaperid" with
-  // subjectId and itemId; kind "id" with questionIds) and the plain fields.
+  // subjectId and itemId; kind "id" with questionIds; kind "fields" with a
+  // QuestionSelection in its map form under "fields") and the plain fields.
   // `loadState` is 2 whenever an examId is given. Condition text is never read.
   static PellbrookParams fromPageArguments(const QVariantMap& args);
 

@@ -132,6 +132,24 @@ TEST(PellbrookParamsTest, PageArgumentsOfTheRoutesBecomeParameters) {
   EXPECT_EQ(d.questionIds, QStringList{"q1"});
   EXPECT_FALSE(d.filter);  // condition text from outside is never taken
   EXPECT_EQ(d.dailyPracticeId, QStringLiteral("d1"));
+
+  // An AI set given only its selection: the typed fields, "types" as QML hands numbers over.
+  const QVariantMap ai{{"subjectId", "s1"}, {"action", "ai_practice"},
+                       {"selection", QVariantMap{{"kind", "fields"},
+                                                 {"fields", QVariantMap{{"subjectId", "s1"},
+                                                                        {"types", QVariantList{1.0, 2}},
+                                                                        {"titleLike", "%WBS%"}}}}}};
+  QuestionSelection expected = QuestionSelection::bySubject("s1");
+  expected.types = {1, 2};
+  expected.titleLike = QStringLiteral("%WBS%");
+  EXPECT_EQ(PellbrookParams::fromPageArguments(ai).filter, expected);
+
+  // A broken one selects nothing rather than the whole bank.
+  const QVariantMap broken{{"action", "ai_practice"},
+                           {"selection", QVariantMap{{"kind", "fields"}, {"fields", QVariantMap{{"types", "1"}}}}}};
+  const auto nothing = PellbrookParams::fromPageArguments(broken).filter;
+  ASSERT_TRUE(nothing);
+  EXPECT_TRUE(nothing->matchesNothing());
 }
 
 }  // namespace
