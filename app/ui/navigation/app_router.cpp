@@ -219,10 +219,23 @@ QCoro::Task<QVariant> AppRouter::pushForResult(const QString& location, const QV
 }
 
 void AppRouter::pushPage(const QString& page, const QVariantMap& arguments) {
-  if (disposed_) return;
-  const QString before = location();
-  overlay_.push_back(makeEntry(before, nav::PageSpec{page, arguments}));
-  changed(before);
+  // Nobody waits for this page's result either.
+  (void)pushPageForResult(page, arguments);
+}
+
+QCoro::Task<QVariant> AppRouter::pushPageForResult(const QString& page, const QVariantMap& arguments) {
+  auto completion = std::make_shared<Completion>();
+  if (disposed_) {
+    completion->complete({});
+  } else {
+    const QString before = location();
+    Entry entry = makeEntry(before, nav::PageSpec{page, arguments});
+    entry.completion = completion;
+    overlay_.push_back(std::move(entry));
+    changed(before);
+  }
+  CompletionAwaiter awaiter{completion};
+  co_return co_await awaiter;
 }
 
 void AppRouter::finish(Entry& popped, const QVariant& result) {

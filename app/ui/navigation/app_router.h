@@ -72,6 +72,8 @@ class AppRouter : public QObject {
   Q_INVOKABLE bool pop(const QVariant& result = {});
   // Shows a page that has no route of its own over everything, at the current location.
   Q_INVOKABLE void pushPage(const QString& page, const QVariantMap& arguments);
+  // The same, completing with what the page passes to pop (null without a result).
+  QCoro::Task<QVariant> pushPageForResult(const QString& page, const QVariantMap& arguments);
   Q_INVOKABLE void replace(const QString& location, const QVariant& extra = {});
   // Shows a shell branch; with resetToRoot its stack goes back to its root page.
   Q_INVOKABLE void goBranch(int branch, bool resetToRoot = false);

@@ -37,6 +37,9 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("WrongAnswerGroupDetailPage"),
        QStringLiteral("ui/pages/wrong_answers/WrongAnswerGroupDetailPage.qml")},
       {QStringLiteral("FavoritesPage"), QStringLiteral("ui/pages/favorites/FavoritesPage.qml")},
+      {QStringLiteral("PracticeHistoryPage"), QStringLiteral("ui/pages/practice_history/PracticeHistoryPage.qml")},
+      {QStringLiteral("AiPracticeFilterPage"), QStringLiteral("ui/pages/ai_practice/AiPracticeFilterPage.qml")},
+      {QStringLiteral("MockExamPracticePage"), QStringLiteral("ui/pages/mock_exam/MockExamPracticePage.qml")},
   };
   return files;
 }

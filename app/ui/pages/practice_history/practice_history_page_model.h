@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "ui/page_model/page_model.h"
+#include "ui/pages/practice_history/practice_history_provider.h"
+
+namespace pellbrook {
+
+// The practice history page ("练题记录"): the statistics card and the
+// subject's attempts, each continued, reviewed or deleted. Each operation runs
+// once per attempt at a time.
+class PracticeHistoryPageModel : public pellbrook::PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  // "loading", "error" or "ready" (a kept list stays shown while it reloads)
+  Q_PROPERTY(QString status READ status NOTIFY changed)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  // totalQuestions, accuracyText, totalDays, recentDaysText
+  Q_PROPERTY(QVariantMap stats READ stats NOTIFY changed)
+  // Why the accuracy is unknown ("" when it is known).
+  Q_PROPERTY(QString statsErrorText READ statsErrorText NOTIFY changed)
+  // Rows: id, title, timeText, progress (0..1), progressText, canContinue, continuing, deleting
+  Q_PROPERTY(QVariantList attempts READ attempts NOTIFY changed)
+  Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+  Q_PROPERTY(bool deleteConfirmationOpen READ deleteConfirmationOpen NOTIFY deleteConfirmationChanged)
+
+ public:
+  explicit PracticeHistoryPageModel(QObject* parent = nullptr);
+  PracticeHistoryPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
+
+  QString status() const;
+  QString errorText() const;
+  QVariantMap stats() const;
+  QString statsErrorText() const;
+  QVariantList attempts() const;
+  bool refreshing() const { return refreshing_; }
+  bool deleteConfirmationOpen() const { return !pendingDelete_.isEmpty(); }
+
+  // The error view's 重试 and the statistics card's 重试: fetch the history again.
+  Q_INVOKABLE void retry();
+  // Pull to refresh: hidden attempts show again, the history is fetched again.
+  Q_INVOKABLE void refresh();
+  QCoro::Task<> refreshTask();
+  // The card itself: continues when the attempt can be continued and is idle.
+  Q_INVOKABLE void openAttempt(const QString& id);
+  Q_INVOKABLE void continueAttempt(const QString& id);
+  QCoro::Task<> continueTask(QString id);
+  Q_INVOKABLE void review(const QString& id);
+  // 删除 asks first ("提示"); 确定 deletes, 取消 or closing the dialog keeps it.
+  Q_INVOKABLE void askDelete(const QString& id);
+  Q_INVOKABLE void confirmDelete();
+  Q_INVOKABLE void cancelDelete();
+  QCoro::Task<> deleteTask(QString id);
+
+ signals:
+  void changed();
+  void snackBar(const QString& text, bool failure);
+  void deleteConfirmationChanged();
+
+ protected:
+  void pageReady() override;
+  void signedInUserChanged() override;
+
+ private:
+  void update();
+  std::optional<PracticeAttempt> attempt(const QString& id) const;
+  bool inSet(const state::NotifierProvider<AttemptIdSet>& set, const QString& id) const;
+
+  std::optional<PracticeHistoryState> shown_;  // the last history read (kept while it reloads)
+  QString error_;
+  bool loading_ = true;
+  bool refreshing_ = false;
+  QString pendingDelete_;
+};
+
+}  // namespace pellbrook
