@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellbrook
+
+// The user's AI attempts, newest first: a card each with its time, progress
+// and accuracy, and 继续, 回看, 删除.
+ColumnLayout {
+    id: section
+    property AiPracticeFilterPageModel vm
+    spacing: Theme.spacingMedium
+
+    RowLayout {
+        visible: section.vm.historyStatus === "ready"
+        spacing: Theme.spacingSmall
+        Icon { name: "history"; size: 22; color: Theme.accent }
+        Label {
+            objectName: "historyHeading"
+            text: "练题记录 (" + section.vm.entries.length + ")"
+            font.pixelSize: 17
+            font.bold: true
+            color: Theme.onSurface
+        }
+    }
+
+    AppCard {
+        visible: section.vm.historyStatus !== "ready"
+        Layout.fillWidth: true
+        AsyncValueView {
+            width: parent.width
+            implicitHeight: 160
+            status: section.vm.historyStatus
+            errorText: section.vm.historyErrorText
+            errorTitle: "加载失败"
+            canRetry: true
+            onRetry: section.vm.retryHistory()
+            emptyIcon: "history"
+            emptyTitle: "暂无练题记录"
+            emptyHint: "开始您的第一次智能练题吧！"
+        }
+    }
+
+    Repeater {
+        model: section.vm.historyStatus === "ready" ? section.vm.entries : []
+        delegate: AppCard {
+            id: card
+            required property var modelData
+            objectName: "aiAttempt-" + modelData.id
+            Layout.fillWidth: true
+
+            RowLayout {
+                width: card.availableWidth
+                spacing: Theme.spacingMedium
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Label {
+                        Layout.fillWidth: true
+                        text: modelData.title
+                        font.pixelSize: 15
+                        font.bold: true
+                        color: Theme.onSurface
+                        wrapMode: Text.WordWrap
+                    }
+                    Label { text: modelData.timeText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                    RowLayout {
+                        spacing: Theme.spacingSmall
+                        Label { text: "进度"; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+                        Label { text: modelData.progressText; font.pixelSize: 13; font.bold: true; color: Theme.onSurface }
+                    }
+                    RowLayout {
+                        spacing: Theme.spacingSmall
+                        Label { text: "正确率"; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+                        Label { text: modelData.accuracyText; font.pixelSize: 13; font.bold: true; color: Theme.onSurface }
+                    }
+                }
+                ColumnLayout {
+                    spacing: Theme.spacingTiny
+                    FilledButton {
+                        objectName: "continueButton"
+                        Layout.preferredWidth: 70
+                        Layout.preferredHeight: 32
+                        leftPadding: 0; rightPadding: 0; topPadding: 0; bottomPadding: 0
+                        text: "继续"
+                        enabled: !modelData.busy
+                        onClicked: section.vm.continueAttempt(modelData.id)
+                    }
+                    OutlinedButton {
+                        objectName: "reviewButton"
+                        Layout.preferredWidth: 70
+                        Layout.preferredHeight: 32
+                        leftPadding: 0; rightPadding: 0; topPadding: 0; bottomPadding: 0
+                        text: "回看"
+                        onClicked: section.vm.review(modelData.id)
+                    }
+                    OutlinedButton {
+                        objectName: "deleteButton"
+                        Layout.preferredWidth: 70
+                        Layout.preferredHeight: 32
+                        leftPadding: 0; rightPadding: 0; topPadding: 0; bottomPadding: 0
+                        text: "删除"
+                        textColor: Theme.failure
+                        enabled: !modelData.busy
+                        onClicked: section.vm.askDelete(modelData.id)
+                    }
+                }
+            }
+        }
+    }
+}

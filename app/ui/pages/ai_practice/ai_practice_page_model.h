@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QSet>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "ui/page_model/page_model.h"
+#include "ui/pages/ai_practice/ai_practice_request.h"
+#include "ui/pages/ai_practice/ai_practice_stats.h"
+#include "ui/pages/practice_history/practice_attempt.h"
+
+namespace pellbrook {
+
+// The AI practice page ("AI 智能刷题"): the filter (keyword, answer state,
+// question type, quantity) and its start, then the statistics of the user's
+// AI attempts and their list, each continued, reviewed or deleted. The filter
+// lives as long as the page.
+class AiPracticeFilterPageModel : public pellbrook::PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString keyword READ keyword WRITE setKeyword NOTIFY filterChanged)
+  // Positions in stateChoices / typeChoices.
+  Q_PROPERTY(int questionState READ questionState WRITE setQuestionState NOTIFY filterChanged)
+  Q_PROPERTY(int questionType READ questionType WRITE setQuestionType NOTIFY filterChanged)
+  Q_PROPERTY(double quantity READ quantity WRITE setQuantity NOTIFY filterChanged)
+  Q_PROPERTY(QString quantityText READ quantityText NOTIFY filterChanged)
+  Q_PROPERTY(QStringList stateChoices READ stateChoices CONSTANT)
+  // 全部, 选择, 案例, and 论文 for an advanced subject.
+  Q_PROPERTY(QStringList typeChoices READ typeChoices NOTIFY filterChanged)
+  // A start is asking for the set's questions.
+  Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)
+  // "loading", "error", "empty" or "ready"
+  Q_PROPERTY(QString historyStatus READ historyStatus NOTIFY historyChanged)
+  Q_PROPERTY(QString historyErrorText READ historyErrorText NOTIFY historyChanged)
+  // attempts, answered, right, accuracyText (texts; "—" while unknown)
+  Q_PROPERTY(QVariantMap stats READ stats NOTIFY historyChanged)
+  // Rows: id, title, timeText, progressText, accuracyText, busy
+  Q_PROPERTY(QVariantList entries READ entries NOTIFY historyChanged)
+  Q_PROPERTY(bool deleteConfirmationOpen READ deleteConfirmationOpen NOTIFY deleteConfirmationChanged)
+
+ public:
+  explicit AiPracticeFilterPageModel(QObject* parent = nullptr);
+  AiPracticeFilterPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
+
+  QString keyword() const { return keyword_; }
+  void setKeyword(const QString& keyword);
+  int questionState() const { return static_cast<int>(state_); }
+  void setQuestionState(int position);
+  int questionType() const { return static_cast<int>(type_); }
+  void setQuestionType(int position);
+  double quantity() const { return quantity_; }
+  void setQuantity(double quantity);
+  QString quantityText() const;
+  QStringList stateChoices() const;
+  QStringList typeChoices() const;
+  bool starting() const { return starting_; }
+  QString historyStatus() const;
+  QString historyErrorText() const { return historyError_; }
+  QVariantMap stats() const;
+  QVariantList entries() const;
+  bool deleteConfirmationOpen() const { return !pendingDelete_.isEmpty(); }
+
+  // The request the filter stands for now.
+  AiPracticeRequest request(const QString& subjectId) const;
+
+  // 开始智能练题: asks for the set and opens it; a second press while one runs does nothing.
+  Q_INVOKABLE void start();
+  QCoro::Task<> startTask();
+  Q_INVOKABLE void retryHistory();
+  QCoro::Task<> loadHistory();
+  Q_INVOKABLE void continueAttempt(const QString& id);
+  QCoro::Task<> continueTask(QString id);
+  Q_INVOKABLE void review(const QString& id);
+  // 删除 asks first ("确认删除"); 确定删除 deletes, 取消 or closing the dialog keeps it.
+  Q_INVOKABLE void askDelete(const QString& id);
+  Q_INVOKABLE void confirmDelete();
+  Q_INVOKABLE void cancelDelete();
+  QCoro::Task<> deleteTask(QString id);
+
+ signals:
+  void filterChanged();
+  void startingChanged();
+  void historyChanged();
+  void snackBar(const QString& text, bool failure);
+  void deleteConfirmationChanged();
+
+ protected:
+  void pageReady() override;
+  void signedInUserChanged() override;
+
+ private:
+  struct Entry {
+    PracticeAttempt attempt;
+    AiPracticeHistorySummary summary;
+  };
+  std::optional<QString> currentSubjectId() const;
+  const Entry* entry(const QString& id) const;
+  QCoro::Task<Entry> buildEntry(PracticeAttempt attempt);
+  void setStarting(bool on);
+
+  QString keyword_;
+  AiQuestionState state_ = AiQuestionState::all;
+  AiQuestionType type_ = AiQuestionType::all;
+  double quantity_ = 50.0;
+  bool essayOffered_ = false;
+  bool starting_ = false;      // asking for the set's questions (the button shows it)
+  bool startRunning_ = false;  // from the press until the opened practice closes
+
+  std::vector<Entry> entries_;
+  AiPracticeAggregateStats aggregate_;
+  bool historyLoading_ = true;
+  QString historyError_;
+  int loadNumber_ = 0;  // only the newest load's answer is shown
+  QSet<QString> busy_;  // attempts being continued or deleted
+  QString pendingDelete_;
+};
+
+}  // namespace pellbrook
