@@ -43,6 +43,8 @@ class DevServerAppTest : public DevServerTest {
         initApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<InitApiService>(*c); }));
     overrides.push_back(
         statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }));
+    overrides.push_back(
+        questionsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<QuestionsApiService>(*c); }));
     overrides.push_back(serverConfigFetchProvider.overrideWith(
         [c](state::Ref&) { return fetchInitData(std::make_shared<InitApiService>(*c)); }));
     overrides.push_back(authServiceOnClient());

@@ -20,8 +20,10 @@
 namespace pellbrook::test {
 
 // One attempt on a chapter, `answered` of its questions answered (every third wrong).
+// `action` names the mode the attempt was made in (an AI set of the chapter's questions: "ai_practice").
 inline void seedChapterAttempt(devserver::DevServer& server, const std::string& subject, const std::string& chapter,
-                               const std::string& name, int answered, const QDateTime& start) {
+                               const std::string& name, int answered, const QDateTime& start,
+                               const std::string& action = "chapter") {
   auto check = [](const ApiResponse& reply, const char* what) {
     if (reply.data.value("success", Json(false)) != true) {
       throw std::runtime_error(std::string(what) + " refused: " + reply.data.dump());
@@ -43,7 +45,7 @@ inline void seedChapterAttempt(devserver::DevServer& server, const std::string& 
   exam["totalQuestions"] = questions.size();
   exam["startTime"] = isoLocalText(start).toStdString();
   exam["doSeri"] = progress.dump();
-  exam["action"] = "chapter";
+  exam["action"] = action;
   exam["objectId"] = chapter;
   exam["testpaperId"] = chapter;
   auto creating = apiService().exam.create(exam);

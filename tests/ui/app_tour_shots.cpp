@@ -38,6 +38,7 @@
 #include "support/wait.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "ui/pages/favorites/favorites_page_model.h"
+#include "ui/pages/practice_history/practice_history_page_model.h"
 #include "ui/providers/current_user_provider.h"
 #include "ui/theme/theme_provider.h"
 
@@ -232,6 +233,32 @@ std::vector<Shot> signedOutShots() {
       {"about", "/settings/about", true},
       {"licences", "/settings/open_source_libraries", true},
       {"about-us", "/profile/about"},
+      {"practice-history", "/practice_history", true},
+      {"practice-history-delete-dialog", "/practice_history", false,
+       [](Tour& t) {
+         auto* vm = t.model<PracticeHistoryPageModel>(QStringLiteral("practiceHistoryPage"));
+         if (!vm || vm->attempts().isEmpty()) {
+           std::cerr << "no practice history to delete from" << std::endl;
+           return;
+         }
+         vm->askDelete(vm->attempts().front().toMap().value(QStringLiteral("id")).toString());
+         test::runEventsFor(600);
+       }},
+      {"ai-practice", "/ai_practice_filter", true},
+      {"ai-practice-history", "/ai_practice_filter", true,
+       [](Tour& t) {
+         // The filter chosen by keyboard, then the list scrolled into view.
+         if (QQuickItem* chip = t.findVisible(QStringLiteral("stateChip-未做题"))) {
+           chip->forceActiveFocus(Qt::TabFocusReason);
+           QTest::keyClick(t.window, Qt::Key_Space);
+         }
+         if (QQuickItem* column = t.findVisible(QStringLiteral("aiPracticeColumn"))) {
+           const double bottom = column->property("contentHeight").toDouble() - column->height();
+           column->setProperty("contentY", std::max(0.0, bottom));
+         }
+         test::runEventsFor(600);
+       }},
+      {"mock-exam-unavailable", "/question_bank/mock_exam/practice?examId=e1"},
       {"route-message", "/practice_session"},
       {"placeholder", "/search"},
       {"not-found", "/no-such-page"},
@@ -241,6 +268,7 @@ std::vector<Shot> signedOutShots() {
 std::vector<Shot> signedInShots() {
   return {
       {"home-signed-in", "/home", true},
+      {"practice-history-empty", "/practice_history"},
       {"edit-profile", "/edit_profile"},
       {"change-password", "/settings/change_password"},
       {"change-phone", "/settings/change_phone"},
@@ -305,6 +333,7 @@ int main(int argc, char** argv) {
     test::seedChapterAttempt(*server, "sub-rs", "rs-c2-2", "树与图", 12, now.addDays(-1));
     test::seedChapterAttempt(*server, "sub-wg", "wg-c1-1", "OSI 参考模型", 9, now.addDays(-3));
     test::seedFavorites(*server, "sub-rs", {"q0001", "q0002", "q0014", "q0030", "q0056"});
+    test::seedChapterAttempt(*server, "sub-rs", "rs-c2-2", "智能练题", 4, now.addSecs(-600), "ai_practice");
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     return 1;

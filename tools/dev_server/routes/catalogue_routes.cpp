@@ -1,5 +1,7 @@
 #include "routes/catalogue_routes.h"
 
+#include "routes/practice_routes.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -18,20 +20,6 @@ std::optional<std::string> subjectOf(const ServerRequest& request, const char* k
 }
 
 ServerReply missingSubject() { return ServerReply::refuse(QStringLiteral("缺少科目参数")); }
-
-// The caller's latest verdict per question id (1 right, 0 wrong, other
-// values answered without a verdict), as the practice area keeps them.
-Json resultsOf(DevServer& server, const ServerRequest& request) {
-  const auto access = server.checkAccess(request);
-  const auto* caller = std::get_if<Caller>(&access);
-  if (!caller) return Json::object();
-  const Json& users = server.sharedStateFile(QStringLiteral("practice")).data()["users"];
-  if (!users.is_object()) return Json::object();
-  const auto user = users.find(caller->userId.toStdString());
-  if (user == users.end() || !user->is_object()) return Json::object();
-  const auto results = user->find("results");
-  return results != user->end() && results->is_object() ? *results : Json::object();
-}
 
 // The user's statistics over `questions`; accuracy in percent of the answered ones.
 Json withStats(Json node, const QStringList& questions, const Json& results) {
@@ -166,7 +154,7 @@ void installCatalogueRoutes(DevServer& server) {
                  [&server, subjectKey, build](const ServerRequest& request) {
                    const auto subject = subjectOf(request, subjectKey);
                    if (!subject) return missingSubject();
-                   return ServerReply::ok(build(server.seedBank(), *subject, resultsOf(server, request)));
+                   return ServerReply::ok(build(server.seedBank(), *subject, callerResults(server, request)));
                  });
   };
   list("/v1/chapters/list-flat", "SubjectId", [](const SeedBank& bank, const std::string& subject, const Json& results) {

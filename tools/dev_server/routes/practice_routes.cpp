@@ -77,11 +77,14 @@ class PracticeArea {
     for (const Json& a : answers) answered.insert(a["questionId"].get<std::string>());
     const auto field = [&exam](const char* key) { return exam.value(key, Json()); };
     const Json total = exam.value("totalQuestions", Json(0));
+    // Never more answered than the set holds (an answer to a question outside it counts for nothing here).
+    size_t shown = answered.size();
+    if (total.is_number_integer() && total.get<qint64>() > 0) shown = std::min<size_t>(shown, total.get<size_t>());
     return Json{{"Id", field("examId")},
                 {"ObjectName", field("objectName")},
                 {"objectName", field("objectName")},
                 {"Action", field("action")},
-                {"Score", std::to_string(answered.size()) + "/" + total.dump()},
+                {"Score", std::to_string(shown) + "/" + total.dump()},
                 {"ObjectId", field("objectId")},
                 {"TestpaperId", field("testpaperId")},
                 {"SubjectId", field("subjectId")},
@@ -286,6 +289,18 @@ class PracticeArea {
 };
 
 }  // namespace
+
+Json callerResults(DevServer& server, const ServerRequest& request) {
+  const auto access = server.checkAccess(request);
+  const auto* caller = std::get_if<Caller>(&access);
+  if (!caller) return Json::object();
+  const Json& users = server.sharedStateFile(QStringLiteral("practice")).data()["users"];
+  if (!users.is_object()) return Json::object();
+  const auto user = users.find(caller->userId.toStdString());
+  if (user == users.end() || !user->is_object()) return Json::object();
+  const auto results = user->find("results");
+  return results != user->end() && results->is_object() ? *results : Json::object();
+}
 
 void installPracticeRoutes(DevServer& server) { server.keep(std::make_unique<PracticeArea>(server)).install(); }
 

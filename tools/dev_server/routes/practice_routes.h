@@ -10,4 +10,9 @@ namespace pellbrook::devserver {
 // and plain attempt histories and deletion.
 void installPracticeRoutes(DevServer& server);
 
+// The caller's latest verdict per question id (1 right, 0 wrong, other
+// values answered without a verdict), as the practice area keeps them; an
+// empty object for a caller the server does not accept.
+Json callerResults(DevServer& server, const ServerRequest& request);
+
 }  // namespace pellbrook::devserver
