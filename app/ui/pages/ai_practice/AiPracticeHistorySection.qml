@@ -79,8 +79,8 @@ ColumnLayout {
                     FilledButton {
                         objectName: "continueButton"
                         Layout.preferredWidth: 70
-                        Layout.preferredHeight: 32
-                        leftPadding: 0; rightPadding: 0; topPadding: 0; bottomPadding: 0
+                        leftPadding: 0
+                        rightPadding: 0
                         text: "继续"
                         enabled: !modelData.busy
                         onClicked: section.vm.continueAttempt(modelData.id)
@@ -88,16 +88,16 @@ ColumnLayout {
                     OutlinedButton {
                         objectName: "reviewButton"
                         Layout.preferredWidth: 70
-                        Layout.preferredHeight: 32
-                        leftPadding: 0; rightPadding: 0; topPadding: 0; bottomPadding: 0
+                        leftPadding: 0
+                        rightPadding: 0
                         text: "回看"
                         onClicked: section.vm.review(modelData.id)
                     }
                     OutlinedButton {
                         objectName: "deleteButton"
                         Layout.preferredWidth: 70
-                        Layout.preferredHeight: 32
-                        leftPadding: 0; rightPadding: 0; topPadding: 0; bottomPadding: 0
+                        leftPadding: 0
+                        rightPadding: 0
                         text: "删除"
                         textColor: Theme.failure
                         enabled: !modelData.busy
