@@ -36,7 +36,7 @@ QStringList idsOf(const PellbrookState& s) {
   return ids;
 }
 
-PracticeServer::PracticeServer(TestApiServer& s) : server(s) {
+PracticeServer::PracticeServer(TestApiServer& s) : server(s), comments(s) {
   server.on("POST", "/v1/exams/exam/create", [this](const RecordedRequest& r) {
     if (offline) return unavailable();
     exams.insert(toQString(r.body["examId"].get<std::string>()), r.body);
@@ -122,6 +122,7 @@ std::vector<state::Override> practiceServiceOverrides(ApiClient* c, std::shared_
       answerApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<AnswerApiService>(*c); }),
       userApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<UserApiService>(*c); }),
       favoriteApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<FavoriteApiService>(*c); }),
+      commentApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<CommentApiService>(*c); }),
       dailyPracticeApiServiceProvider.overrideWith(
           [c](state::Ref&) { return std::make_shared<DailyPracticeApiService>(*c); }),
   };

@@ -17,6 +17,7 @@
 #include "core/state/container.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/api_test_fixture.h"
+#include "support/comment_server.h"
 #include "support/wait.h"
 #include "ui/pages/pellbrook/pellbrook_params.h"
 #include "data/services/user_data/answer_outbox.h"
@@ -33,7 +34,8 @@ std::vector<state::Override> practiceServiceOverrides(ApiClient* client, std::sh
                                                       std::shared_ptr<SqliteDatabase> userDb);
 
 // The practice endpoints with state of their own: records, answers (one per id),
-// favourites, and a switch that makes every practice endpoint unreachable.
+// favourites, the question threads, and a switch that makes every practice
+// endpoint unreachable.
 struct PracticeServer {
   TestApiServer& server;
   bool offline = false;
@@ -47,6 +49,7 @@ struct PracticeServer {
   QList<int> savedPositions;   // currentIndex of each progress save, in arrival order
   Json detailReply;            // what detail-optimized answers (null: the stored record)
   Json dailyReply = Json{{"code", 0}, {"msg", "ok"}, {"data", {{"completed", true}, {"streak", 3}}}};
+  CommentServer comments;  // the question threads
 
   explicit PracticeServer(TestApiServer& s);
 

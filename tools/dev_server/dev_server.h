@@ -25,6 +25,7 @@ struct Caller {
   QString userId;
   QString sessionId;
   bool guest = true;
+  QString nickname;
 };
 
 // A JSON document kept in one file of the data folder. Every `save` replaces

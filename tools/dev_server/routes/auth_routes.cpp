@@ -147,7 +147,8 @@ class AuthArea {
     }
     const QString userId = qstr(session["userId"]);
     const Json user = data["users"].value(str(userId), Json());
-    return Caller{userId, grant->subject, user.is_object() && user.value("guest", true)};
+    const bool guest = user.is_object() && user.value("guest", true);
+    return Caller{userId, grant->subject, guest, user.is_object() ? qstr(user.value("nickname", Json(""))) : QString()};
   }
 
   std::optional<QString> userIdByPhone(const QString& phone) {
