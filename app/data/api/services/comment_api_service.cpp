@@ -8,10 +8,12 @@ QCoro::Task<ApiResponse> CommentApiService::getList(const QString& objectId) {
 
 QCoro::Task<ApiResponse> CommentApiService::create(const QString& content, const QString& objectId,
                                                    const QString& subjectId, const QString& userId) {
+  // A set without a subject sends none.
+  const Json subject = subjectId.isEmpty() ? Json(nullptr) : Json(toStd(subjectId));
   return client().post(QStringLiteral("/v1/comments/CreatePC"), Json{{"Content", toStd(content)},
                                                                     {"UserId", toStd(userId)},
                                                                     {"ObjectId", toStd(objectId)},
-                                                                    {"SubjectId", toStd(subjectId)}});
+                                                                    {"SubjectId", subject}});
 }
 
 QCoro::Task<ApiResponse> CommentApiService::createReply(const QString& content, const QString& objectId,

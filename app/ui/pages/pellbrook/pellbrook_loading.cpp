@@ -371,6 +371,7 @@ QCoro::Task<> PellbrookNotifier::loadQuestions() {
     }
     const int count = static_cast<int>(models.size());
     publish(state_.copyWith({.questions = models, .totalQuestions = count, .isLoading = false}));
+    launch(loadComments(), QStringLiteral("加载评论"));
 
     try {
       auto creating = createExam();
@@ -425,6 +426,7 @@ QCoro::Task<> PellbrookNotifier::loadFromExamData(Json data) {
                              .progress = progressOf(models, count),
                              .rightCount = rightCountOf(models),
                              .isLoading = false}));
+    launch(loadComments(), QStringLiteral("加载评论"));
   } catch (const std::exception& e) {
     if (!alive) co_return;
     LogUtils::log(QStringLiteral("❌ _loadFromExamData 失败: ") + errorText(e));

@@ -85,6 +85,7 @@ PellbrookState PellbrookState::copyWith(const Changes& c) const {
   if (c.commentLoading) s.commentLoading = *c.commentLoading;
   if (c.likedComments) s.likedComments = *c.likedComments;
   if (c.expandedComments) s.expandedComments = *c.expandedComments;
+  if (c.commentLoadError) s.commentLoadError = *c.commentLoadError;
   if (c.replies) s.replies = *c.replies;
   if (c.pendingAnswers) s.pendingAnswers = *c.pendingAnswers;
   if (c.resumeFailed) s.resumeFailed = *c.resumeFailed;

@@ -87,6 +87,8 @@ struct PellbrookState {
   QSet<QString> likedComments;
   QSet<QString> expandedComments;
   QHash<QString, QList<CommentReply>> replies;
+  // The last thread load failed: what the section says, beside a retry ("" when none).
+  QString commentLoadError;
   QDateTime startTime = QDateTime::currentDateTime();
   PendingAnswers pendingAnswers;
   // Loading the saved attempt failed; the screen offers a retry or a new attempt.
@@ -110,6 +112,7 @@ struct PellbrookState {
     std::optional<QSet<QString>> likedComments{};
     std::optional<QSet<QString>> expandedComments{};
     std::optional<QHash<QString, QList<CommentReply>>> replies{};
+    std::optional<QString> commentLoadError{};
     std::optional<PendingAnswers> pendingAnswers{};
     std::optional<bool> resumeFailed{};
   };
