@@ -11,6 +11,7 @@
 #   account/, practice_screen/, practice_widgets/, question_update/,
 #   update_dialog/:  single pages and widgets in their states, over scripted servers;
 #   essay_road/:     case-analysis answering against a dev server, by mouse and keyboard.
+#   comments/:       a question's comments against a dev server: post, reply, like, delete, sign-in prompt.
 #
 #   ./scripts/screenshots.sh [OUT_DIR]      (default: docs/screenshots)
 #
@@ -20,7 +21,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
 out_dir=${1:-$root/docs/screenshots}
 tools=(app_tour_shots account_pages_shots practice_screen_shots practice_widget_shots question_update_shots
-  update_dialog_shots essay_road_shots)
+  update_dialog_shots essay_road_shots comment_section_shots)
 missing=()
 [[ -x "$build_dir/bin/pellbrook" ]] || missing+=(pellbrook)
 for tool in "${tools[@]}"; do [[ -x "$build_dir/tests/$tool" ]] || missing+=("$tool"); done
@@ -90,4 +91,5 @@ shots practice_widget_shots practice_widgets 1280x1200
 shots question_update_shots question_update 1280x900
 shots update_dialog_shots update_dialog 1280x900
 shots essay_road_shots essay_road 1920x1200
+shots comment_section_shots comments 1920x1200
 echo "Screenshots in $out_dir"

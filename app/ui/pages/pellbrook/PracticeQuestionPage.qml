@@ -377,6 +377,13 @@ Item {
                 model: page.reference
             }
 
+            // The current question's comments, once it is answered (or in recite mode).
+            CommentSection {
+                width: parent.width
+                screen: root.screen
+                row: root.row
+            }
+
             // Room to scroll the end of the page clear of the bottom bar.
             Item {
                 width: parent.width

@@ -1,0 +1,343 @@
+// Drives the comment section of the practice screen against the dev server
+// as users do (mouse, an input method's committed text, Tab and Space) and
+// saves PNGs of its states: a member's thread with replies collapsed, the
+// member's own comment after posting, the reply sheet, the delete
+// confirmation, the thread ordered by likes with the replies expanded, and a
+// guest's sign-in prompt, in the default and night themes at 900×600 and
+// 1920×1080. Fails when the dev server does not hold what was done.
+// Run under a virtual display:
+//   xvfb-run -a -s "-screen 0 1920x1200x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
+//     build/tests/comment_section_shots docs/screenshots/comments
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+#include <iostream>
+
+#include "app_bootstrap/app_bootstrap.h"
+#include "data/api/api_client.h"
+#include "data/api/services/api_service.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "data/services/secure_storage_service.h"
+#include "data/services/storage_service.h"
+#include "dev_server.h"
+#include "support/practice_screen_window.h"
+#include "support/practice_session_fixture.h"
+#include "support/quick_items.h"
+#include "support/shot_tools.h"
+#include "support/wait.h"
+#include "ui/page_model/page_scope.h"
+#include "ui/pages/pellbrook/pellbrook_page_model.h"
+#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "ui/providers/current_user_provider.h"
+#include "ui/theme/app_theme.h"
+
+Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
+
+using namespace pellbrook;
+
+namespace {
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void require(bool ok, const std::string& what) {
+  if (!ok) throw Failure(what);
+}
+
+// The window's items and input, and the pictures.
+class Shots {
+ public:
+  Shots(QQuickWindow* window, QString outDir) : window_(window), outDir_(std::move(outDir)) {}
+
+  QQuickItem* find(const QString& name) const {
+    QQuickItem* found = test::findVisibleQuickItem(window_->contentItem(), name);
+    require(found != nullptr, "no " + name.toStdString());
+    return found;
+  }
+  // `name` inside the entry of comment `commentId`.
+  QQuickItem* inEntry(const QString& commentId, const QString& name) const {
+    return test::findVisibleQuickItem(find(QStringLiteral("comment-") + commentId), name);
+  }
+
+  // Brings `target` into view in the page's scroller.
+  void reveal(QQuickItem* target, double above = 16) {
+    QQuickItem* flick = nullptr;
+    for (QQuickItem* up = target->parentItem(); up && !up->inherits("QQuickListView"); up = up->parentItem()) {
+      if (up->inherits("QQuickFlickable")) flick = up;
+    }
+    if (!flick) return;
+    auto* content = flick->property("contentItem").value<QQuickItem*>();
+    const double y = target->mapToItem(content, QPointF(0, 0)).y() - above;
+    const double most = std::max(0.0, flick->property("contentHeight").toDouble() - flick->height());
+    flick->setProperty("contentY", std::clamp(y, 0.0, most));
+    test::runEventsFor(300);
+  }
+
+  void click(QQuickItem* target, bool scroll = true) {
+    require(target != nullptr, "nothing to click");
+    if (scroll) reveal(target, 120);
+    const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at);
+    test::runEventsFor(300);
+  }
+
+  void key(Qt::Key key) {
+    QTest::keyClick(window_, key);
+    test::runEventsFor(250);
+  }
+
+  void commit(const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(window_, &event);
+    test::runEventsFor(200);
+  }
+
+  // Both sizes and themes; `arrange` runs after each resize.
+  bool all(const QString& base, const std::function<void()>& arrange = {}) {
+    bool ok = true;
+    for (const auto& [w, h] : {std::pair{900, 600}, std::pair{1920, 1080}}) {
+      for (bool night : {false, true}) {
+        theme(night);
+        window_->resize(w, h);
+        test::runEventsFor(500);
+        if (arrange) arrange();
+        ok &= shoot(QStringLiteral("%1-%2-%3x%4").arg(base, themeName(night)).arg(w).arg(h));
+      }
+    }
+    theme(false);
+    window_->resize(900, 600);
+    test::runEventsFor(400);
+    return ok;
+  }
+  // The small window in both themes.
+  bool small(const QString& base) {
+    bool ok = true;
+    for (bool night : {false, true}) {
+      theme(night);
+      test::runEventsFor(400);
+      ok &= shoot(QStringLiteral("%1-%2-900x600").arg(base, themeName(night)));
+    }
+    theme(false);
+    return ok;
+  }
+
+  bool shoot(const QString& name) { return test::saveWindowShot(window_, outDir_ + QLatin1Char('/') + name + ".png"); }
+
+ private:
+  static QString themeName(bool night) { return night ? QStringLiteral("night") : QStringLiteral("default"); }
+  static void theme(bool night) {
+    AppTheme::instance().setData(createAppTheme(night ? kNightThemeName : kDefaultThemeName));
+  }
+
+  QQuickWindow* window_;
+  QString outDir_;
+};
+
+// The dev server's thread of a question, as a member reads it.
+Json threadOn(ApiClient& client, const QString& questionId) {
+  CommentApiService comments(client);
+  return test::waitFor(comments.getList(questionId)).data.value("data", Json::array());
+}
+
+Json byId(const Json& thread, const QString& id) {
+  for (const Json& e : thread) {
+    if (e.value("id", std::string()) == id.toStdString()) return e;
+  }
+  return Json::object();
+}
+
+Json entryOf(const Json& thread, const std::string& content) {
+  for (const Json& e : thread) {
+    if (e.value("content", std::string()) == content) return e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QQuickStyle::setStyle(QStringLiteral("Material"));
+  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("comment_section_shots");
+  QDir().mkpath(outDir);
+
+  QTemporaryDir dir;
+  auto prefs = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("preferences.ini")));
+  StorageService::setSharedPreferences(prefs);
+  SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+
+  QStringList console;
+  devserver::DevServer::Options options;
+  options.port = 0;
+  options.dataDir = dir.filePath(QStringLiteral("dev-server"));
+  options.log = [&console](const QString& line) { console << line; };
+  devserver::DevServer server(options);
+  QString error;
+  if (!server.start(&error)) {
+    std::cerr << "dev server: " << error.toStdString() << std::endl;
+    return 1;
+  }
+  qputenv("PELLBROOK_API_BASE_URL", server.baseUrl().toUtf8());
+  ApiClient::Options clientOptions;
+  clientOptions.baseUrl = server.baseUrl();
+  ApiClient client(clientOptions);
+
+  const QString bank = dir.filePath(QStringLiteral("question.db"));
+  QFile::copy(QStringLiteral(":/assets/pellbrook.db"), bank);
+  QFile::setPermissions(bank, QFile::ReadOwner | QFile::WriteOwner);
+  auto questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
+  auto userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
+                                                   SqliteDatabase::Mode::ReadWriteCreate,
+                                                   UserDatabaseBootstrap::prepareSchema));
+  AppBootstrap bootstrap(prefs, eventLoopFrameScheduler(), test::practiceServiceOverrides(&client, questionDb, userDb));
+  AppRouter* router = bootstrap.router();
+  PageScope scope(bootstrap.sharedContainer(), router);
+  auto user = bootstrap.sharedContainer()->read(currentUserProvider);
+
+  bool ok = true;
+  try {
+    // Two members: 小周 writes the comment others reply to, 小青 uses the screen.
+    ApiService api(client);
+    const auto enrol = [&](const QString& phone, const QString& nickname) {
+      test::waitFor(api.auth.sendCode(phone, QStringLiteral("register")));
+      const QRegularExpression pattern(QStringLiteral("验证码 %1 register: (\\d{6})").arg(phone));
+      QString code;
+      for (const QString& line : console) {
+        if (auto m = pattern.match(line); m.hasMatch()) code = m.captured(1);
+      }
+      require(!code.isEmpty(), "no code printed for " + phone.toStdString());
+      const Json reply = test::waitFor(api.auth.registerAccount(code, nickname, QStringLiteral("secret-1"), phone)).data;
+      require(reply.value("success", false), "registration failed: " + reply.dump());
+    };
+    enrol(QStringLiteral("13800000011"), QStringLiteral("小周"));
+    enrol(QStringLiteral("13800000012"), QStringLiteral("小青"));
+
+    const Json first = server.seedBank().rows(
+        "SELECT id, rightanswer FROM Question WHERE subjectid = 'sub-rs' AND type = 0 ORDER BY orderNum, id LIMIT 1")[0];
+    const QString questionId = toQString(first["id"].get<std::string>());
+    const QString rightKey = toQString(first["rightanswer"].get<std::string>()).left(1);
+
+    // 小周's comment with five replies, written before the screen opens.
+    test::waitFor(user->login(QStringLiteral("13800000011"), QStringLiteral("secret-1")));
+    require(user->signedIn(), "小周 did not sign in");
+    CommentApiService comments(client);
+    const QString zhou = user->state()->id;
+    const Json posted =
+        test::waitFor(comments.create(QStringLiteral("把题干里的“可能”和“一定”圈出来，这类题就不容易错。"), questionId,
+                                      QStringLiteral("sub-rs"), zhou))
+            .data;
+    require(posted.value("success", false), "小周's comment was refused: " + posted.dump());
+    const QString zhouComment = toQString(posted["data"]["id"].get<std::string>());
+    for (const char* text : {"好方法，收下了。", "我也是这样做的，正确率高了不少。", "请问案例题也适用吗？",
+                             "适用，圈关键词对哪类题都有用。", "谢谢，明天试试。"}) {
+      test::waitFor(comments.createReply(QString::fromUtf8(text), questionId, zhouComment, zhou));
+    }
+    test::waitFor(user->logout());
+
+    test::waitFor(user->login(QStringLiteral("13800000012"), QStringLiteral("secret-1")));
+    require(user->signedIn() && user->state()->nickname == QStringLiteral("小青"), "小青 did not sign in");
+
+    router->go(QStringLiteral("/practice_session"),
+               QVariantMap{{"subjectId", "sub-rs"}, {"title", "精选笔记"}, {"questionIds", QStringList{questionId}}});
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = test::openPracticeScreen(engine, scope, router, 900, 600);
+    require(window != nullptr, "no practice window");
+    auto* vm = window->findChild<PellbrookPageModel*>();
+    require(vm && test::waitUntil([&] { return vm->bodyState() == QLatin1String("ready"); }), "the set did not load");
+    test::runEventsFor(800);
+    Shots s(window, outDir);
+
+    // Answered by mouse: the section appears under the analysis.
+    s.click(s.find(QStringLiteral("question-option-") + rightKey));
+    require(test::waitUntil([&] { return vm->notifier()->state().questions[0].isAnswered; }), "not answered");
+    test::runEventsFor(600);
+    QQuickItem* section = s.find(QStringLiteral("comment-section"));
+    ok &= s.all(QStringLiteral("comments-thread"), [&] { s.reveal(section); });
+
+    // A comment typed through the input method and sent by mouse.
+    const QString mine = QStringLiteral("第二遍做对了：先排除绝对化的选项，再比较剩下两个。");
+    s.click(s.find(QStringLiteral("comment-input")));
+    s.commit(mine);
+    s.click(s.find(QStringLiteral("comment-send")));
+    require(test::waitUntil([&] { return !entryOf(threadOn(client, questionId), mine.toStdString()).is_null(); }),
+            "the dev server does not hold the posted comment");
+    require(test::waitUntil([&] { return s.find(QStringLiteral("comment-input"))->property("text").toString().isEmpty(); }),
+            "the input box kept the posted text");
+    const Json mineOnServer = entryOf(threadOn(client, questionId), mine.toStdString());
+    const QString mineId = toQString(mineOnServer["id"].get<std::string>());
+    test::runEventsFor(500);
+    ok &= s.all(QStringLiteral("comments-posted"), [&] { s.reveal(s.find(QStringLiteral("comment-") + mineId)); });
+
+    // A like on 小周's comment, by mouse.
+    s.click(s.inEntry(zhouComment, QStringLiteral("comment-like")));
+    require(test::waitUntil([&] { return byId(threadOn(client, questionId), zhouComment).value("like", 0) == 1; }),
+            "the like did not reach the dev server");
+
+    // A reply through the sheet.
+    s.click(s.inEntry(zhouComment, QStringLiteral("comment-reply")));
+    test::runEventsFor(500);
+    const QString reply = QStringLiteral("这个办法对概念题特别管用。");
+    s.commit(reply);
+    ok &= s.small(QStringLiteral("comments-reply-sheet"));
+    s.click(s.find(QStringLiteral("comment-reply-send")), false);
+    require(test::waitUntil([&] {
+              const Json e = entryOf(threadOn(client, questionId), reply.toStdString());
+              return !e.is_null() && e.value("parentId", Json()) == Json(zhouComment.toStdString());
+            }),
+            "the reply did not reach the dev server");
+
+    // Hottest first, chosen by keyboard, and the replies opened in full.
+    QQuickItem* hottest = s.find(QStringLiteral("comment-sort-hottest"));
+    s.reveal(hottest, 200);
+    hottest->forceActiveFocus(Qt::TabFocusReason);
+    s.key(Qt::Key_Space);
+    require(vm->notifier()->state().commentSort == CommentSort::hottest, "Space did not choose 最热");
+    require(test::waitUntil([&] { return !vm->notifier()->state().commentLoading; }), "the thread did not reload");
+    s.click(s.inEntry(zhouComment, QStringLiteral("comment-more-replies")));
+    ok &= s.all(QStringLiteral("comments-hottest-expanded"),
+                [&] { s.reveal(s.find(QStringLiteral("comment-") + zhouComment)); });
+
+    // Deleting the member's own comment asks first.
+    s.click(s.inEntry(mineId, QStringLiteral("comment-delete")));
+    test::runEventsFor(400);
+    ok &= s.small(QStringLiteral("comments-delete-dialog"));
+    s.click(s.find(QStringLiteral("comment-delete-confirm")), false);
+    require(test::waitUntil([&] { return entryOf(threadOn(client, questionId), mine.toStdString()).is_null(); }),
+            "the dev server still holds the deleted comment");
+
+    // Signed out: a send keeps the text and asks to sign in.
+    test::waitFor(user->logout());
+    test::runEventsFor(400);
+    const QString draft = QStringLiteral("游客也想说一句");
+    s.click(s.find(QStringLiteral("comment-input")));
+    s.commit(draft);
+    s.click(s.find(QStringLiteral("comment-send")));
+    test::runEventsFor(400);
+    require(s.find(QStringLiteral("comment-go-login")) != nullptr, "no sign-in prompt");
+    ok &= s.small(QStringLiteral("comments-guest-prompt"));
+    s.click(s.find(QStringLiteral("comment-go-login")), false);
+    require(test::waitUntil([&] { return router->visiblePage().page == QLatin1String("LoginPage"); }),
+            "去登录 did not open the sign-in page");
+    require(s.find(QStringLiteral("comment-input"))->property("text").toString() == draft, "the typed text was lost");
+    std::cout << "dev server: posted, liked, replied and deleted as 小青; a guest was asked to sign in\n";
+    window->close();
+  } catch (const Failure& f) {
+    std::cerr << "comment_section_shots: " << f.what() << "\n";
+    return 1;
+  }
+  return ok ? 0 : 1;
+}
