@@ -8,21 +8,17 @@
 // Run under a virtual display:
 //   xvfb-run -a -s "-screen 0 1920x1200x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
 //     build/tests/comment_section_shots docs/screenshots/comments
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include <algorithm>
 #include <iostream>
 
 #include "app_bootstrap/app_bootstrap.h"
@@ -35,13 +31,13 @@
 #include "support/practice_screen_window.h"
 #include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
+#include "support/shot_driver.h"
 #include "support/shot_tools.h"
 #include "support/wait.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/pellbrook/pellbrook_page_model.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
 #include "ui/providers/current_user_provider.h"
-#include "ui/theme/app_theme.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
@@ -57,13 +53,13 @@ void require(bool ok, const std::string& what) {
   if (!ok) throw Failure(what);
 }
 
-// The window's items and input, and the pictures.
-class Shots {
+// The practice window, used as people do; items are found among those shown.
+class Shots : public test::ShotDriver {
  public:
-  Shots(QQuickWindow* window, QString outDir) : window_(window), outDir_(std::move(outDir)) {}
+  using ShotDriver::ShotDriver;
 
   QQuickItem* find(const QString& name) const {
-    QQuickItem* found = test::findVisibleQuickItem(window_->contentItem(), name);
+    QQuickItem* found = test::findVisibleQuickItem(window()->contentItem(), name);
     require(found != nullptr, "no " + name.toStdString());
     return found;
   }
@@ -71,80 +67,6 @@ class Shots {
   QQuickItem* inEntry(const QString& commentId, const QString& name) const {
     return test::findVisibleQuickItem(find(QStringLiteral("comment-") + commentId), name);
   }
-
-  // Brings `target` into view in the page's scroller.
-  void reveal(QQuickItem* target, double above = 16) {
-    QQuickItem* flick = nullptr;
-    for (QQuickItem* up = target->parentItem(); up && !up->inherits("QQuickListView"); up = up->parentItem()) {
-      if (up->inherits("QQuickFlickable")) flick = up;
-    }
-    if (!flick) return;
-    auto* content = flick->property("contentItem").value<QQuickItem*>();
-    const double y = target->mapToItem(content, QPointF(0, 0)).y() - above;
-    const double most = std::max(0.0, flick->property("contentHeight").toDouble() - flick->height());
-    flick->setProperty("contentY", std::clamp(y, 0.0, most));
-    test::runEventsFor(300);
-  }
-
-  void click(QQuickItem* target, bool scroll = true) {
-    require(target != nullptr, "nothing to click");
-    if (scroll) reveal(target, 120);
-    const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at);
-    test::runEventsFor(300);
-  }
-
-  void key(Qt::Key key) {
-    QTest::keyClick(window_, key);
-    test::runEventsFor(250);
-  }
-
-  void commit(const QString& text) {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(window_, &event);
-    test::runEventsFor(200);
-  }
-
-  // Both sizes and themes; `arrange` runs after each resize.
-  bool all(const QString& base, const std::function<void()>& arrange = {}) {
-    bool ok = true;
-    for (const auto& [w, h] : {std::pair{900, 600}, std::pair{1920, 1080}}) {
-      for (bool night : {false, true}) {
-        theme(night);
-        window_->resize(w, h);
-        test::runEventsFor(500);
-        if (arrange) arrange();
-        ok &= shoot(QStringLiteral("%1-%2-%3x%4").arg(base, themeName(night)).arg(w).arg(h));
-      }
-    }
-    theme(false);
-    window_->resize(900, 600);
-    test::runEventsFor(400);
-    return ok;
-  }
-  // The small window in both themes.
-  bool small(const QString& base) {
-    bool ok = true;
-    for (bool night : {false, true}) {
-      theme(night);
-      test::runEventsFor(400);
-      ok &= shoot(QStringLiteral("%1-%2-900x600").arg(base, themeName(night)));
-    }
-    theme(false);
-    return ok;
-  }
-
-  bool shoot(const QString& name) { return test::saveWindowShot(window_, outDir_ + QLatin1Char('/') + name + ".png"); }
-
- private:
-  static QString themeName(bool night) { return night ? QStringLiteral("night") : QStringLiteral("default"); }
-  static void theme(bool night) {
-    AppTheme::instance().setData(createAppTheme(night ? kNightThemeName : kDefaultThemeName));
-  }
-
-  QQuickWindow* window_;
-  QString outDir_;
 };
 
 // The dev server's thread of a question, as a member reads it.
@@ -266,7 +188,7 @@ int main(int argc, char** argv) {
     require(test::waitUntil([&] { return vm->notifier()->state().questions[0].isAnswered; }), "not answered");
     test::runEventsFor(600);
     QQuickItem* section = s.find(QStringLiteral("comment-section"));
-    ok &= s.all(QStringLiteral("comments-thread"), [&] { s.reveal(section); });
+    ok &= s.shootAll(QStringLiteral("comments_thread"), [&] { s.reveal(section); });
 
     // A comment typed through the input method and sent by mouse.
     const QString mine = QStringLiteral("第二遍做对了：先排除绝对化的选项，再比较剩下两个。");
@@ -280,7 +202,7 @@ int main(int argc, char** argv) {
     const Json mineOnServer = entryOf(threadOn(client, questionId), mine.toStdString());
     const QString mineId = toQString(mineOnServer["id"].get<std::string>());
     test::runEventsFor(500);
-    ok &= s.all(QStringLiteral("comments-posted"), [&] { s.reveal(s.find(QStringLiteral("comment-") + mineId)); });
+    ok &= s.shootAll(QStringLiteral("comments_posted"), [&] { s.reveal(s.find(QStringLiteral("comment-") + mineId)); });
 
     // A like on 小周's comment, by mouse.
     s.click(s.inEntry(zhouComment, QStringLiteral("comment-like")));
@@ -292,8 +214,8 @@ int main(int argc, char** argv) {
     test::runEventsFor(500);
     const QString reply = QStringLiteral("这个办法对概念题特别管用。");
     s.commit(reply);
-    ok &= s.small(QStringLiteral("comments-reply-sheet"));
-    s.click(s.find(QStringLiteral("comment-reply-send")), false);
+    ok &= s.shootThemes(QStringLiteral("comments_reply_sheet"));
+    s.click(s.find(QStringLiteral("comment-reply-send")));
     require(test::waitUntil([&] {
               const Json e = entryOf(threadOn(client, questionId), reply.toStdString());
               return !e.is_null() && e.value("parentId", Json()) == Json(zhouComment.toStdString());
@@ -302,20 +224,20 @@ int main(int argc, char** argv) {
 
     // Hottest first, chosen by keyboard, and the replies opened in full.
     QQuickItem* hottest = s.find(QStringLiteral("comment-sort-hottest"));
-    s.reveal(hottest, 200);
+    s.reveal(hottest);
     hottest->forceActiveFocus(Qt::TabFocusReason);
     s.key(Qt::Key_Space);
     require(vm->notifier()->state().commentSort == CommentSort::hottest, "Space did not choose 最热");
     require(test::waitUntil([&] { return !vm->notifier()->state().commentLoading; }), "the thread did not reload");
     s.click(s.inEntry(zhouComment, QStringLiteral("comment-more-replies")));
-    ok &= s.all(QStringLiteral("comments-hottest-expanded"),
+    ok &= s.shootAll(QStringLiteral("comments_hottest_expanded"),
                 [&] { s.reveal(s.find(QStringLiteral("comment-") + zhouComment)); });
 
     // Deleting the member's own comment asks first.
     s.click(s.inEntry(mineId, QStringLiteral("comment-delete")));
     test::runEventsFor(400);
-    ok &= s.small(QStringLiteral("comments-delete-dialog"));
-    s.click(s.find(QStringLiteral("comment-delete-confirm")), false);
+    ok &= s.shootThemes(QStringLiteral("comments_delete_dialog"));
+    s.click(s.find(QStringLiteral("comment-delete-confirm")));
     require(test::waitUntil([&] { return entryOf(threadOn(client, questionId), mine.toStdString()).is_null(); }),
             "the dev server still holds the deleted comment");
 
@@ -328,8 +250,8 @@ int main(int argc, char** argv) {
     s.click(s.find(QStringLiteral("comment-send")));
     test::runEventsFor(400);
     require(s.find(QStringLiteral("comment-go-login")) != nullptr, "no sign-in prompt");
-    ok &= s.small(QStringLiteral("comments-guest-prompt"));
-    s.click(s.find(QStringLiteral("comment-go-login")), false);
+    ok &= s.shootThemes(QStringLiteral("comments_guest_prompt"));
+    s.click(s.find(QStringLiteral("comment-go-login")));
     require(test::waitUntil([&] { return router->visiblePage().page == QLatin1String("LoginPage"); }),
             "去登录 did not open the sign-in page");
     require(s.find(QStringLiteral("comment-input"))->property("text").toString() == draft, "the typed text was lost");

@@ -31,6 +31,7 @@
 #include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
 #include "support/shot_dev_server.h"
+#include "support/shot_driver.h"
 #include "support/shot_tools.h"
 #include "support/wait.h"
 #include "ui/page_model/page_scope.h"
@@ -52,86 +53,24 @@ void require(bool ok, const std::string& what) {
   if (!ok) throw Failure(what);
 }
 
-class Driver {
+// The practice window, used as people do; pages are found by their row.
+class Driver : public test::ShotDriver {
  public:
   Driver(QQuickWindow* window, PellbrookPageModel* vm, QString outDir)
-      : window_(window), vm_(vm), outDir_(std::move(outDir)) {}
+      : ShotDriver(window, std::move(outDir)), vm_(vm) {}
 
   // An item of the pager's page `page`.
   QQuickItem* item(int page, const QString& name) const {
-    QQuickItem* pageItem = test::findQuickItem(window_->contentItem(), QStringLiteral("practice-page-%1").arg(page));
+    QQuickItem* pageItem = test::findQuickItem(window()->contentItem(), QStringLiteral("practice-page-%1").arg(page));
     QQuickItem* found = test::findQuickItem(pageItem, name);
     require(found != nullptr, "no " + name.toStdString() + " on page " + std::to_string(page));
     return found;
   }
 
-  // Scrolls the page so that `target` is in view (its top a little below the top edge).
-  void reveal(QQuickItem* target) {
-    // The outermost scroller below the pager (a field scrolls inside it too).
-    QQuickItem* flick = nullptr;
-    for (QQuickItem* up = target->parentItem(); up && !up->inherits("QQuickListView"); up = up->parentItem()) {
-      if (up->inherits("QQuickFlickable")) flick = up;
-    }
-    if (!flick) return;  // outside the page: the bars stay in view
-    auto* content = flick->property("contentItem").value<QQuickItem*>();
-    const double y = target->mapToItem(content, QPointF(0, 0)).y() - 16;
-    const double most = std::max(0.0, flick->property("contentHeight").toDouble() - flick->height());
-    flick->setProperty("contentY", std::clamp(y, 0.0, most));
-    test::runEventsFor(300);
-  }
-
-  void click(QQuickItem* target) {
-    reveal(target);
-    const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at);
-    test::runEventsFor(250);
-  }
-
-  void key(Qt::Key key) {
-    QTest::keyClick(window_, key);
-    test::runEventsFor(250);
-  }
-
-  // What an input method sends: text being composed, then committed.
-  void compose(const QString& preedit) {
-    QInputMethodEvent event(preedit, {});
-    QCoreApplication::sendEvent(window_, &event);
-    test::runEventsFor(200);
-  }
-  void commit(const QString& text) {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(window_, &event);
-    test::runEventsFor(200);
-  }
-
-  // The same view at both sizes and in both themes; `base` names the files.
-  bool shootAll(const QString& base, const std::function<void()>& arrange = {}) {
-    bool ok = true;
-    for (const auto& [w, h] : {std::pair{900, 600}, std::pair{1920, 1080}}) {
-      for (bool night : {false, true}) {
-        AppTheme::instance().setData(createAppTheme(night ? kNightThemeName : kDefaultThemeName));
-        window_->resize(w, h);
-        test::runEventsFor(500);
-        if (arrange) arrange();
-        ok &= shoot(QStringLiteral("%1_%2x%3%4").arg(base).arg(w).arg(h).arg(night ? QStringLiteral("_night") : QString()));
-      }
-    }
-    AppTheme::instance().setData(createAppTheme(kDefaultThemeName));
-    window_->resize(900, 600);
-    test::runEventsFor(400);
-    return ok;
-  }
-
-  bool shoot(const QString& name) { return test::saveWindowShot(window_, outDir_ + QLatin1Char('/') + name + ".png"); }
-
   PellbrookPageModel* vm() const { return vm_; }
-  QQuickWindow* window() const { return window_; }
 
  private:
-  QQuickWindow* window_;
   PellbrookPageModel* vm_;
-  QString outDir_;
 };
 
 // The answers the dev server holds for the session's record.
