@@ -27,14 +27,19 @@ Item {
         entryId: page.entryId
         // The screen's messages all report failures.
         onMessage: (text) => snack.show(text, undefined, true)
-        // Whatever closed the answer card, the arrow keys page again.
-        onShowAnswerCardChanged: if (!showAnswerCard && !showDraftPaper) page.focusPager()
-        // The draft paper takes the keys while open; closed, they go back to what it covered.
-        onShowDraftPaperChanged: {
-            if (showDraftPaper) draftOverlay.takeFocus()
-            else if (showAnswerCard) answerCard.forceActiveFocus()
-            else page.focusPager()
-        }
+    }
+    // The model tells every change of the session at once: these follow only
+    // the two overlays opening and closing, so a change elsewhere (a comment
+    // thread arriving) takes no focus from the settings sheet.
+    readonly property bool answerCardShown: vm.showAnswerCard
+    readonly property bool draftPaperShown: vm.showDraftPaper
+    // Whatever closed the answer card, the arrow keys page again.
+    onAnswerCardShownChanged: if (!answerCardShown && !draftPaperShown) page.focusPager()
+    // The draft paper takes the keys while open; closed, they go back to what it covered.
+    onDraftPaperShownChanged: {
+        if (draftPaperShown) draftOverlay.takeFocus()
+        else if (answerCardShown) answerCard.forceActiveFocus()
+        else page.focusPager()
     }
 
     function focusPager() {
