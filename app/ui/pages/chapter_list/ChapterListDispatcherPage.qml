@@ -83,122 +83,35 @@ Item {
 
     Component {
         id: treeCard
-        AppCard {
+        CatalogueGroupCard {
             id: card
             objectName: "chapterAccordion"
             required property var modelData
-            property bool expanded: false
-            Layout.fillWidth: true
-            padding: Theme.spacingSmall
-
-            ColumnLayout {
-                width: card.availableWidth
-                spacing: 0
-
-                // The chapter: pressing it opens or closes its sub-chapters.
-                AbstractButton {
-                    id: header
-                    objectName: "chapterAccordionHeader"
-                    Layout.fillWidth: true
-                    padding: Theme.spacingSmall
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
-                    Accessible.name: card.modelData.name
-                    Keys.onReturnPressed: KeyActivation.press(header)
-                    Keys.onEnterPressed: KeyActivation.press(header)
-                    onClicked: card.expanded = !card.expanded
-                    background: Rectangle {
-                        radius: Theme.radiusMedium
-                        color: Theme.withAlpha(Theme.onSurface, header.hovered ? 0.04 : 0)
-                        FocusRing { target: header }
+            name: modelData.name
+            progressText: modelData.progressText
+            accuracyText: modelData.accuracyText
+            members: modelData.subChapters
+            onToggled: expanded = !expanded
+            memberDelegate: Component {
+                // The row opens the sub-chapter as "练习" does.
+                CatalogueMemberRow {
+                    required property var modelData
+                    name: modelData.name
+                    detailText: modelData.detailText
+                    onClicked: vm.openChapter(modelData.id, modelData.name)
+                    OutlinedButton {
+                        text: "教程"
+                        textColor: Theme.warning
+                        onClicked: vm.openTutorial(modelData.name)
                     }
-                    contentItem: RowLayout {
-                        spacing: Theme.spacingSmall
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 6
-                            Label {
-                                Layout.fillWidth: true
-                                text: card.modelData.name
-                                font.pixelSize: 16
-                                font.bold: true
-                                color: Theme.onSurface
-                                wrapMode: Text.WordWrap
-                            }
-                            RowLayout {
-                                spacing: Theme.spacingSmall
-                                Badge { label: "进度"; value: card.modelData.progressText
-                                        tint: Theme.primaryContainer; ink: Theme.onPrimaryContainer }
-                                Badge { label: "正确率"; value: card.modelData.accuracyText
-                                        tint: Theme.successContainer; ink: Theme.onSuccessContainer }
-                            }
-                        }
-                        Icon {
-                            name: card.expanded ? "expand_less" : "expand_more"
-                            size: 24
-                            color: Theme.onSurfaceVariant
-                        }
-                    }
-                }
-
-                Repeater {
-                    model: card.expanded ? card.modelData.subChapters : []
-                    delegate: ColumnLayout {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        spacing: 0
-                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.outlineVariant }
-                        Item {
-                            Layout.fillWidth: true
-                            implicitHeight: subRow.implicitHeight + Theme.spacingLarge
-                            // The row opens the sub-chapter as "练习" does.
-                            MouseArea { anchors.fill: parent; onClicked: vm.openChapter(modelData.id, modelData.name) }
-                            RowLayout {
-                                id: subRow
-                                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
-                                          leftMargin: Theme.spacingSmall; rightMargin: Theme.spacingTiny }
-                                spacing: Theme.spacingSmall
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 2
-                                    Label { Layout.fillWidth: true; text: modelData.name; font.pixelSize: 14; wrapMode: Text.WordWrap; color: Theme.onSurface }
-                                    Label { text: modelData.detailText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
-                                }
-                                OutlinedButton {
-                                    text: "教程"
-                                    textColor: Theme.warning
-                                    onClicked: vm.openTutorial(modelData.name)
-                                }
-                                FilledButton {
-                                    text: "练习"
-                                    leftPadding: Theme.spacingLarge
-                                    rightPadding: Theme.spacingLarge
-                                    onClicked: vm.openChapter(modelData.id, modelData.name)
-                                }
-                            }
-                        }
+                    FilledButton {
+                        text: "练习"
+                        leftPadding: Theme.spacingLarge
+                        rightPadding: Theme.spacingLarge
+                        onClicked: vm.openChapter(modelData.id, modelData.name)
                     }
                 }
             }
-        }
-    }
-
-    component Badge: Rectangle {
-        property string label
-        property string value
-        property color tint
-        property color ink
-        implicitWidth: badgeRow.implicitWidth + 14
-        implicitHeight: badgeRow.implicitHeight + 6
-        radius: Theme.radiusSmall
-        color: tint
-        Row {
-            id: badgeRow
-            anchors.centerIn: parent
-            spacing: Theme.spacingTiny
-            Label { text: label; font.pixelSize: 11; color: ink }
-            Label { text: value; font.pixelSize: 12; font.bold: true; color: ink }
         }
     }
 }
