@@ -65,7 +65,7 @@ const JourneyCourseInfo& softwareDesignerJourneyCourse() {
   return course;
 }
 
-bool journeyCourseExists(const QString& subjectId, const QString& subjectName) {
+const JourneyCourseInfo* journeyCourseFor(const QString& subjectId, const QString& subjectName) {
   // The study-journey registry; its other courses arrive with the learning
   // resources.
   const JourneyCourseInfo* courses[] = {&softwareDesignerJourneyCourse()};
@@ -73,13 +73,33 @@ bool journeyCourseExists(const QString& subjectId, const QString& subjectName) {
     if (!subjectId.isEmpty()) {
       if (subjectId == QLatin1String(c->key) || subjectId == QLatin1String(c->contentId) ||
           subjectId == QLatin1String(c->subjectId)) {
-        return true;
+        return c;
       }
     } else if (!subjectName.isEmpty() && subjectName.contains(QString::fromUtf8(c->name))) {
-      return true;
+      return c;
     }
   }
-  return false;
+  return nullptr;
+}
+
+bool journeyCourseExists(const QString& subjectId, const QString& subjectName) {
+  return journeyCourseFor(subjectId, subjectName) != nullptr;
+}
+
+QVariantMap studyJourneyPageArguments(const JourneyCourseInfo& course, const QString& knowledgePointId,
+                                      const QString& knowledgePointName) {
+  QVariantMap args{{QStringLiteral("active"), true},
+                   {QStringLiteral("courseKey"), QString::fromUtf8(course.key)},
+                   {QStringLiteral("courseName"), QString::fromUtf8(course.name)},
+                   {QStringLiteral("contentId"), QString::fromUtf8(course.contentId)},
+                   {QStringLiteral("courseSubjectId"), QString::fromUtf8(course.subjectId)},
+                   {QStringLiteral("version"), 0},
+                   {QStringLiteral("checksum"), QString()}};
+  if (!knowledgePointId.trimmed().isEmpty()) {
+    args.insert(QStringLiteral("knowledgePointId"), knowledgePointId.trimmed());
+    args.insert(QStringLiteral("knowledgePointName"), knowledgePointName.trimmed());
+  }
+  return args;
 }
 
 QString normalizePdfResourceCategory(const QString& text) {

@@ -58,6 +58,13 @@ struct JourneyCourseInfo {
   const char* subjectId;
 };
 const JourneyCourseInfo& softwareDesignerJourneyCourse();
+// The study-journey course of a subject, or null: by id when there is one
+// (the course's key, content id or subject id), else by the name.
+const JourneyCourseInfo* journeyCourseFor(const QString& subjectId, const QString& subjectName);
+// The arguments of "StudyJourneyPage" for a course, opened at a knowledge
+// point when its id is given.
+QVariantMap studyJourneyPageArguments(const JourneyCourseInfo& course, const QString& knowledgePointId = {},
+                                      const QString& knowledgePointName = {});
 
 // The category enum's name ("paper" … "fillBlank", "mindMap", "other") of a query text.
 QString normalizePdfResourceCategory(const QString& text);

@@ -404,15 +404,8 @@ nav::RouteTable buildRouteTable() {
   r.push_back(fixedPage("/gold-history", "GoldHistoryPage"));
   r.push_back(webPage("/webview", "内容", /*scoped=*/true));
   r.push_back(Route::page(QStringLiteral("/study-journey"), [](const RouteState&) {
-    const nav::JourneyCourseInfo& course = nav::softwareDesignerJourneyCourse();
     return PageSpec{QStringLiteral("StudyJourneyPage"),
-                    {{QStringLiteral("active"), true},
-                     {QStringLiteral("courseKey"), QString::fromUtf8(course.key)},
-                     {QStringLiteral("courseName"), QString::fromUtf8(course.name)},
-                     {QStringLiteral("contentId"), QString::fromUtf8(course.contentId)},
-                     {QStringLiteral("courseSubjectId"), QString::fromUtf8(course.subjectId)},
-                     {QStringLiteral("version"), 0},
-                     {QStringLiteral("checksum"), QString()}}};
+                    nav::studyJourneyPageArguments(nav::softwareDesignerJourneyCourse())};
   }));
   r.push_back(Route::page(QStringLiteral("/webview-horizontal"), [](const RouteState& s) {
     ExtraReader extra(s.extra);
@@ -434,7 +427,10 @@ nav::RouteTable buildRouteTable() {
     return PageSpec{QStringLiteral("PdfResourcePreviewPage"), nav::readPdfPreviewArgs(s.extra)};
   }));
   r.push_back(fixedPage("/pdf_download", "PdfDownloadPage"));
-  r.push_back(fixedPage("/test_paper_download", "TestPaperDownloadPage"));
+  // The past-paper download page is the study-material centre opened on its paper category.
+  r.push_back(Route::page(QStringLiteral("/test_paper_download"), [](const RouteState&) {
+    return PageSpec{QStringLiteral("PdfResourceCenterPage"), {{QStringLiteral("category"), QStringLiteral("paper")}}};
+  }));
   for (auto& auth : buildAuthRoutes()) r.push_back(std::move(auth));
   r.push_back(Route::page(QStringLiteral("/resource-market"), [](const RouteState&) {
     return PageSpec{QStringLiteral("ResourceMarketPage"), {{QStringLiteral("tab"), 0}}};

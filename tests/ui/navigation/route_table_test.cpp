@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"pdf centre without category", "/pdf-resources", none, "PdfResourceCenterPage", {}},
         RouteCase{"pdf centre category normalised", "/pdf-resources?category=%20Chapter%20", none,
              "PdfResourceCenterPage", map({{"category", "chapter"}})},
+        RouteCase{"past-paper download is the pdf centre on papers", "/test_paper_download", none,
+             "PdfResourceCenterPage", map({{"category", "paper"}})},
         RouteCase{"resource market tab not a number", "/resource_market?tab=abc", none, "ResourceMarketPage",
              map({{"tab", 0}})},
         RouteCase{"resource market tab 2", "/resource_market?tab=2", none, "ResourceMarketPage", map({{"tab", 2}})},
