@@ -1,0 +1,22 @@
+import QtQuick
+import Pellbrook
+
+// "考点练题": the flat knowledge-point list or the tree, for the current
+// subject; choosing another subject may switch between the two.
+Item {
+    id: page
+    objectName: "knowledgePointDispatcherPage"
+    property string pageName
+    property var arguments: ({})
+    property AppRouter router
+
+    KnowledgePointPracticeDispatcherPageModel { id: vm; router: page.router }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        focus: true
+        source: vm.useTree ? "KnowledgePointPracticePageV2.qml" : "KnowledgePointPracticePage.qml"
+        onLoaded: item.router = page.router
+    }
+}

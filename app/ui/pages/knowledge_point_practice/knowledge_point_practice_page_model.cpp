@@ -1,0 +1,210 @@
+#include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
+
+#include <QTimer>
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "data/providers/subject_providers.h"
+#include "ui/navigation/route_pages.h"
+#include "ui/pages/knowledge_point_practice/knowledge_point_practice_providers.h"
+
+namespace pellbrook {
+namespace {
+
+QString progressText(qint64 done, qint64 count) { return QStringLiteral("%1/%2").arg(done).arg(count); }
+QString percentText(double value, int decimals) { return QString::number(value, 'f', decimals) + QLatin1Char('%'); }
+
+QVariantMap flatRow(const FlatKnowledgePoint& point) {
+  return {{QStringLiteral("id"), point.id},
+          {QStringLiteral("name"), point.name},
+          {QStringLiteral("progressText"), progressText(point.doCount, point.count)},
+          {QStringLiteral("accuracyText"), percentText(point.accuracy, 2)}};
+}
+
+QVariantMap treeRow(const KnowledgePointV2& node) {
+  QVariantList members;
+  // Deeper levels have no rows of their own: their numbers are in their member's.
+  for (const KnowledgePointV2& member : node.subCounts) {
+    members << QVariantMap{{QStringLiteral("id"), member.id},
+                           {QStringLiteral("name"), member.name},
+                           {QStringLiteral("detailText"), QStringLiteral("正确率: %1  进度: %2")
+                                                              .arg(percentText(member.accuracy, 0),
+                                                                   progressText(member.doCount, member.count))}};
+  }
+  return {{QStringLiteral("id"), node.id},
+          {QStringLiteral("name"), node.name},
+          {QStringLiteral("isGroup"), node.hasSubItems()},
+          {QStringLiteral("progressText"), progressText(node.doCount, node.count)},
+          {QStringLiteral("accuracyText"), percentText(node.accuracy, 1)},
+          {QStringLiteral("members"), members}};
+}
+
+template <class T, class Row>
+void show(const state::AsyncValue<std::vector<T>>& value, Row row, QString& status, QString& error,
+          QVariantList& rows) {
+  if (value.hasData()) {
+    rows.clear();
+    for (const T& item : value.value()) rows << row(item);
+    status = rows.isEmpty() ? QStringLiteral("empty") : QStringLiteral("ready");
+    error.clear();
+  } else if (value.hasError()) {
+    status = QStringLiteral("error");
+    error = knowledgePointLoadMessage(value.error());
+  } else if (rows.isEmpty()) {
+    // A reload keeps the rows on screen; only a first load shows the spinner.
+    status = QStringLiteral("loading");
+  }
+}
+
+std::optional<QString> subjectIdOf(const std::optional<Subject>& subject) {
+  return subject ? std::optional<QString>(subject->id) : std::nullopt;
+}
+
+// The three subjects whose knowledge points come as one flat list.
+bool hasFlatKnowledgePoints(const QString& subjectId) {
+  static const QSet<QString> ids{QStringLiteral("3546996e02294ee69261b7f10015cb8d"),
+                                 QStringLiteral("3c2d17d0a657404f9c57b102bd5635cd"),
+                                 QStringLiteral("57031ec59cd64b9abd5737f2faede4f2")};
+  return ids.contains(subjectId);
+}
+
+}  // namespace
+
+bool showsKnowledgePointTree(const std::optional<Subject>& subject) {
+  return subject && !hasFlatKnowledgePoints(subject->id);
+}
+
+// --- the dispatcher --------------------------------------------------------------------
+
+KnowledgePointPracticeDispatcherPageModel::KnowledgePointPracticeDispatcherPageModel(
+    std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
+    : PageModel(std::move(container), router, parent) {
+  componentComplete();
+}
+
+void KnowledgePointPracticeDispatcherPageModel::pageReady() {
+  listen(currentSubjectProvider, [this](const auto&) { update(); });
+  update();
+}
+
+void KnowledgePointPracticeDispatcherPageModel::update() {
+  if (!hasContainer()) return;
+  const bool tree = showsKnowledgePointTree(container()->read(currentSubjectProvider)->subject());
+  if (tree == useTree_) return;
+  useTree_ = tree;
+  emit changed();
+}
+
+// --- the list and the tree -------------------------------------------------------------
+
+KnowledgePointPracticePageModel::KnowledgePointPracticePageModel(std::shared_ptr<state::Container> container,
+                                                                 bool tree, AppRouter* router, QObject* parent)
+    : PageModel(std::move(container), router, parent), tree_(tree) {
+  componentComplete();
+}
+
+void KnowledgePointPracticePageModel::setTree(bool tree) {
+  if (tree == tree_) return;
+  tree_ = tree;
+  emit treeChanged();
+  if (isReady()) connectSources();
+}
+
+QString KnowledgePointPracticePageModel::emptyText() const {
+  return subject_ ? QStringLiteral("暂无考点数据") : QStringLiteral("请先选择科目");
+}
+
+void KnowledgePointPracticePageModel::signedInUserChanged() {
+  points_.clear();
+  status_ = QStringLiteral("loading");
+  emit changed();
+}
+
+void KnowledgePointPracticePageModel::connectSources() {
+  stopListening();
+  points_.clear();
+  if (!hasContainer()) return;
+  subject_ = container()->read(currentSubjectProvider)->subject();
+  listen(currentSubjectProvider, [this](const auto&) {
+    if (subjectIdOf(container()->read(currentSubjectProvider)->subject()) != subjectIdOf(subject_)) {
+      // Not from inside this listener: re-subscribing drops it.
+      QTimer::singleShot(0, this, [this] { connectSources(); });
+    }
+  });
+  canStudy_ = subject_ && nav::journeyCourseFor(subject_->id, subject_->name) != nullptr;
+  if (!subject_) {
+    // Nothing to fetch until a subject is chosen.
+    status_ = QStringLiteral("empty");
+    errorText_.clear();
+    emit changed();
+    return;
+  }
+  if (tree_) {
+    listenToUserData(knowledgePointV2Provider(subject_->id), [this](const auto&) { update(); });
+  } else {
+    listenToUserData(knowledgePointListProvider(subject_->id), [this](const auto&) { update(); });
+  }
+  update();
+}
+
+void KnowledgePointPracticePageModel::update() {
+  if (!hasContainer() || !subject_) return;
+  if (tree_) {
+    show(container()->read(knowledgePointV2Provider(subject_->id)), treeRow, status_, errorText_, points_);
+  } else {
+    show(container()->read(knowledgePointListProvider(subject_->id)), flatRow, status_, errorText_, points_);
+  }
+  emit changed();
+}
+
+void KnowledgePointPracticePageModel::invalidateList() {
+  if (!hasContainer() || !subject_) return;
+  if (tree_) {
+    container()->invalidate(knowledgePointV2Provider(subject_->id));
+  } else {
+    container()->invalidate(knowledgePointListProvider(subject_->id));
+  }
+}
+
+void KnowledgePointPracticePageModel::retry() {
+  points_.clear();
+  invalidateList();
+  update();
+}
+
+void KnowledgePointPracticePageModel::practise(const QString& id, const QString& name) {
+  if (!subject_ || id.isEmpty()) return;
+  const QString location = QStringLiteral("/question_bank/subject/") + subject_->id +
+                           QStringLiteral("/knowledge_point/") + id + QStringLiteral("?name=") +
+                           encodeUriComponent(name);
+  launch(openAndRefresh(location), QStringLiteral("考点练习"));
+}
+
+QCoro::Task<> KnowledgePointPracticePageModel::openAndRefresh(QString location) {
+  if (!router()) co_return;
+  auto alive = guardOf(this);
+  auto pushed = router()->pushForResult(location);
+  co_await pushed;
+  if (!alive || !hasContainer()) co_return;
+  invalidateList();
+  update();
+}
+
+void KnowledgePointPracticePageModel::study(const QString& id, const QString& name) {
+  if (!subject_ || id.isEmpty() || !router()) return;
+  const nav::JourneyCourseInfo* course = nav::journeyCourseFor(subject_->id, subject_->name);
+  if (!course) return;
+  router()->pushPage(QStringLiteral("StudyJourneyPage"), nav::studyJourneyPageArguments(*course, id, name));
+}
+
+void KnowledgePointPracticePageModel::setExpanded(const QString& id, bool expanded) {
+  if (expanded == expanded_.contains(id)) return;
+  if (expanded) {
+    expanded_ << id;
+  } else {
+    expanded_.removeAll(id);
+  }
+  emit expandedIdsChanged();
+}
+
+}  // namespace pellbrook
