@@ -26,6 +26,20 @@ QString paperYearFilterLabel(PaperYearFilter filter) {
   return {};
 }
 
+bool isAdvancedSubjectName(const QString& subjectName) { return subjectName.contains(QStringLiteral("高级")); }
+
+std::vector<PaperTypeFilter> offeredPaperTypeFilters(bool advancedSubject) {
+  std::vector<PaperTypeFilter> filters{PaperTypeFilter::all, PaperTypeFilter::comprehensive,
+                                       PaperTypeFilter::caseStudy};
+  if (advancedSubject) filters.push_back(PaperTypeFilter::thesis);
+  return filters;
+}
+
+PaperTypeFilter offeredPaperTypeFilter(PaperTypeFilter chosen, bool advancedSubject) {
+  const auto offered = offeredPaperTypeFilters(advancedSubject);
+  return std::find(offered.begin(), offered.end(), chosen) != offered.end() ? chosen : PaperTypeFilter::all;
+}
+
 PastPaperList applyPaperTypeFilter(const PastPaperList& papers, PaperTypeFilter filter) {
   if (filter == PaperTypeFilter::all) return papers;
   const QString needle = paperTypeFilterLabel(filter);

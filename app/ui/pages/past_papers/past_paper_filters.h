@@ -18,6 +18,14 @@ QString paperYearFilterLabel(PaperYearFilter filter);  // "全部年份", "近5�
 
 using PastPaperList = std::vector<TestPaperWithStats>;
 
+// Whether a subject is an advanced one ("高级" in its name): only those have essay papers.
+bool isAdvancedSubjectName(const QString& subjectName);
+// The type filters the chip row offers, in order: "论文" only for an advanced subject.
+std::vector<PaperTypeFilter> offeredPaperTypeFilters(bool advancedSubject);
+// The chosen type filter when the chip row offers it, else "全部": a filter
+// the user cannot see never narrows the list.
+PaperTypeFilter offeredPaperTypeFilter(PaperTypeFilter chosen, bool advancedSubject);
+
 struct ResolvedPastPaperFilters {
   PastPaperList papers;
   std::optional<int> randomYear;

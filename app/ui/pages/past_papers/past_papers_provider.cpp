@@ -113,7 +113,9 @@ PastPapersNotifier::PastPapersNotifier(std::shared_ptr<state::Ref> ref) : ref_(s
     if (self) self->applyFilters();
   });
   ref_->listen(currentSubjectProvider, [self](const auto&) {
-    if (self) launch(self->loadPapers(true), QStringLiteral("切换科目后加载真题"));
+    if (!self) return;
+    self->dropHiddenTypeFilter();
+    launch(self->loadPapers(true), QStringLiteral("切换科目后加载真题"));
   });
   ref_->listen(currentUserIdProvider, [self](const std::optional<QString>& next) {
     if (!self) return;
@@ -122,6 +124,13 @@ PastPapersNotifier::PastPapersNotifier(std::shared_ptr<state::Ref> ref) : ref_(s
     self->onUserChanged(previous, next);
   });
   launch(loadPapers(), QStringLiteral("加载真题"));
+}
+
+void PastPapersNotifier::dropHiddenTypeFilter() {
+  const std::optional<Subject>& subject = ref_->read(currentSubjectProvider)->subject();
+  auto type = ref_->read(selectedPaperTypeFilterProvider);
+  const PaperTypeFilter offered = offeredPaperTypeFilter(type->state(), subject && isAdvancedSubjectName(subject->name));
+  if (offered != type->state()) type->set(offered);
 }
 
 void PastPapersNotifier::setState(State state) {
@@ -239,7 +248,7 @@ const state::NotifierProvider<state::StateHolder<std::optional<int>>> selectedRa
 const state::Provider<bool> isAdvancedSubjectProvider(
     [](state::Ref& ref) {
       const std::optional<Subject>& subject = ref.watch(currentSubjectProvider)->subject();
-      return subject.has_value() && subject->name.contains(QStringLiteral("高级"));
+      return subject.has_value() && isAdvancedSubjectName(subject->name);
     },
     QStringLiteral("isAdvancedSubjectProvider"));
 

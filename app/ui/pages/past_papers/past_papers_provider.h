@@ -51,6 +51,9 @@ class PastPapersNotifier : public QObject {
  private:
   QCoro::Task<PastPaperList> fetchAvailablePapers(QString subjectId);
   void setState(State state);
+  // After a subject change: a type filter the chip row no longer offers
+  // ("论文" for a subject that is not advanced) goes back to "全部".
+  void dropHiddenTypeFilter();
   bool mounted() const { return ref_->mounted(); }
 
   std::shared_ptr<state::Ref> ref_;

@@ -14,6 +14,7 @@ Item {
     property string errorText
     property string errorTitle
     property bool canRetry: false
+    property string retryText: "重试"
     property string emptyIcon: "inbox"
     property string emptyTitle: "暂无内容"
     property string emptyHint
@@ -36,6 +37,7 @@ Item {
         visible: root.status === "error" && root.canRetry
         errorText: root.errorText
         title: root.errorTitle
+        retryText: root.retryText
         onRetry: root.retry()
     }
     Label {

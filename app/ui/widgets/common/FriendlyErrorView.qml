@@ -10,6 +10,7 @@ Item {
     property string title
     signal retry()
     property bool retryEnabled: true
+    property string retryText: "重试"
 
     readonly property var info: ErrorPresenter.viewInfo(errorText, title)
     // The kind's colour, as near as a 64 px icon may stay legible on the page.
@@ -51,7 +52,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             enabled: root.retryEnabled
             iconName: "refresh"
-            text: "重试"
+            text: root.retryText
             onClicked: root.retry()
         }
     }

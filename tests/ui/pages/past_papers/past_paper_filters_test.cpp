@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
+
+#include "core/json/json.h"
 
 namespace pellbrook {
 namespace {
@@ -108,6 +111,31 @@ TEST(PastPaperFiltersTest, SortIsByOrderThenCountAndInputsStayUnchanged) {
   EXPECT_EQ(sorted[2].name, QStringLiteral("low"));
   EXPECT_EQ(papers[0].name, QStringLiteral("low"));
   EXPECT_EQ(applyPaperTypeFilter(papers, PaperTypeFilter::caseStudy).size(), 0u);
+}
+
+TEST(PastPaperFiltersTest, TheChipRowOffersThesisOnlyForAdvancedSubjectsAndAHiddenChoiceIsAll) {
+  EXPECT_EQ(offeredPaperTypeFilters(false), (std::vector<PaperTypeFilter>{
+                                                PaperTypeFilter::all, PaperTypeFilter::comprehensive,
+                                                PaperTypeFilter::caseStudy}));
+  EXPECT_EQ(offeredPaperTypeFilters(true).back(), PaperTypeFilter::thesis);
+  struct Case {
+    PaperTypeFilter chosen;
+    bool advanced;
+    PaperTypeFilter offered;
+  };
+  const std::vector<Case> cases = {
+      {PaperTypeFilter::thesis, false, PaperTypeFilter::all},
+      {PaperTypeFilter::thesis, true, PaperTypeFilter::thesis},
+      {PaperTypeFilter::caseStudy, false, PaperTypeFilter::caseStudy},
+      {PaperTypeFilter::comprehensive, true, PaperTypeFilter::comprehensive},
+      {PaperTypeFilter::all, false, PaperTypeFilter::all},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(offeredPaperTypeFilter(c.chosen, c.advanced), c.offered)
+        << paperTypeFilterLabel(c.chosen).toStdString() << (c.advanced ? " advanced" : "");
+  }
+  EXPECT_TRUE(isAdvancedSubjectName(QStringLiteral("高级 系统架构设计师")));
+  EXPECT_FALSE(isAdvancedSubjectName(QStringLiteral("中级 软件设计师")));
 }
 
 }  // namespace
