@@ -1,0 +1,41 @@
+#include "ui/pages/question_detail/widgets/question_card.h"
+
+#include <QRegularExpression>
+#include <QVariantList>
+
+#include "ui/pages/pellbrook/question_page.h"
+#include "utils/content_decoding.h"
+#include "utils/crypto_utils.h"
+
+namespace pellbrook {
+namespace {
+
+QVariantMap textMap(const CardText& text) {
+  return {{QStringLiteral("text"), text.text}, {QStringLiteral("html"), text.html}};
+}
+
+}  // namespace
+
+CardText cardText(const QString& stored) {
+  static const QRegularExpression tag(QStringLiteral("</?[a-z][^>]*>"), QRegularExpression::CaseInsensitiveOption);
+  const QString decoded = decodeQuestionContent(stored);
+  return {decoded, tag.match(decoded).hasMatch()};
+}
+
+QVariantMap questionCardView(const Question& question, const std::vector<Answer>& answers) {
+  const QString rightAnswer = question.rightanswer.value_or(QString());
+  QVariantList options;
+  for (const Answer& answer : answers) {
+    const bool right = question.rightanswer && !answer.key.isEmpty() && rightAnswer.contains(answer.key);
+    options << QVariantMap{{QStringLiteral("key"), answer.key},
+                           {QStringLiteral("content"), textMap(cardText(answer.content))},
+                           {QStringLiteral("right"), right}};
+  }
+  return {{QStringLiteral("typeBadge"), questionTypeText(question.type)},
+          {QStringLiteral("title"), textMap(cardText(question.title))},
+          {QStringLiteral("options"), options},
+          {QStringLiteral("analysis"), textMap(cardText(CryptoUtils::decryptParse(question.parse.value_or(QString()))))},
+          {QStringLiteral("rightAnswer"), rightAnswer}};
+}
+
+}  // namespace pellbrook

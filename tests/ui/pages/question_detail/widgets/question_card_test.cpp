@@ -1,0 +1,73 @@
+#include "ui/pages/question_detail/widgets/question_card.h"
+
+#include <gtest/gtest.h>
+
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+namespace pellbrook {
+namespace {
+
+Question question(qint64 type, std::optional<QString> right, std::optional<QString> parse = std::nullopt) {
+  Question q;
+  q.id = QStringLiteral("q1");
+  q.title = QStringLiteral("下列哪项正确？");
+  q.type = type;
+  q.rightanswer = std::move(right);
+  q.parse = std::move(parse);
+  return q;
+}
+
+const std::vector<Answer> kOptions = {{QStringLiteral("A"), QStringLiteral("甲"), 0},
+                                      {QStringLiteral("B"), QStringLiteral("<p>乙</p>"), 0},
+                                      {QStringLiteral("C"), QStringLiteral("丙"), 0}};
+
+QString rightKeys(const QVariantMap& card) {
+  QString keys;
+  for (const QVariant& option : card.value("options").toList()) {
+    if (option.toMap().value("right").toBool()) keys += option.toMap().value("key").toString();
+  }
+  return keys;
+}
+
+TEST(QuestionCardTest, TheBadgeFollowsTheQuestionTypeAndTheRightAnswerMarksOptions) {
+  struct Case {
+    qint64 type;
+    std::optional<QString> right;
+    QString badge;
+    QString marked;
+  };
+  const std::vector<Case> cases = {
+      {0, QStringLiteral("AB"), QStringLiteral("选择题"), QStringLiteral("AB")},
+      {0, QStringLiteral("C"), QStringLiteral("选择题"), QStringLiteral("C")},
+      {1, std::nullopt, QStringLiteral("案例题"), QString()},
+      {2, QString(), QStringLiteral("论文题"), QString()},
+      {3, QStringLiteral("A"), QStringLiteral("未知"), QStringLiteral("A")},
+  };
+  for (const Case& c : cases) {
+    const QVariantMap card = questionCardView(question(c.type, c.right), kOptions);
+    EXPECT_EQ(card.value("typeBadge").toString(), c.badge) << c.type;
+    EXPECT_EQ(rightKeys(card), c.marked) << c.type;
+    EXPECT_EQ(card.value("rightAnswer").toString(), c.right.value_or(QString())) << c.type;
+  }
+}
+
+TEST(QuestionCardTest, TextsWithATagAreHtmlAndTheAnalysisIsShownAsStoredWhenItCannotBeDeciphered) {
+  const struct {
+    const char* text;
+    bool html;
+  } texts[] = {{"plain **markdown**", false}, {"<p>段落</p>", true}, {"a <BR/> break", true}, {"1 < 2 > 0", false}};
+  for (const auto& t : texts) EXPECT_EQ(cardText(QString::fromUtf8(t.text)).html, t.html) << t.text;
+
+  const QVariantMap card = questionCardView(question(0, QStringLiteral("B"), QStringLiteral("not enciphered")), kOptions);
+  EXPECT_EQ(card.value("analysis").toMap().value("text").toString(), QStringLiteral("not enciphered"));
+  EXPECT_FALSE(card.value("title").toMap().value("html").toBool());
+  EXPECT_TRUE(card.value("options").toList()[1].toMap().value("content").toMap().value("html").toBool());
+  EXPECT_EQ(questionCardView(question(0, QStringLiteral("B")), kOptions).value("analysis").toMap().value("text"),
+            QString());
+}
+
+}  // namespace
+}  // namespace pellbrook
