@@ -4,6 +4,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "ui/page_model/async_rows.h"
 #include "ui/pages/chapter_list/chapter_list_providers.h"
 #include "ui/providers/server_config_provider.h"
 
@@ -41,22 +42,7 @@ QVariantMap treeRow(const ChapterNode& node) {
           {QStringLiteral("subChapters"), subs}};
 }
 
-template <class T, class Row>
-void showAsync(const state::AsyncValue<std::vector<T>>& value, Row row, QString& status, QString& error,
-               QVariantList& rows) {
-  if (value.hasData()) {
-    rows.clear();
-    for (const T& item : value.value()) rows << row(item);
-    status = rows.isEmpty() ? QStringLiteral("empty") : QStringLiteral("ready");
-    error.clear();
-  } else if (value.hasError()) {
-    status = QStringLiteral("error");
-    error = value.errorText();
-  } else if (rows.isEmpty()) {
-    // A reload keeps the rows on screen; only a first load shows the spinner.
-    status = QStringLiteral("loading");
-  }
-}
+const auto errorWords = [](const auto& value) { return value.errorText(); };
 
 }  // namespace
 
@@ -108,9 +94,11 @@ void ChapterListPageModel::connectSources() {
 void ChapterListPageModel::update() {
   if (!hasContainer()) return;
   if (useTree_) {
-    showAsync(container()->read(chapterListV2Provider(subjectId_)), treeRow, status_, errorText_, chapters_);
+    showAsyncRows(container()->read(chapterListV2Provider(subjectId_)), treeRow, errorWords, status_, errorText_,
+                  chapters_);
   } else {
-    showAsync(container()->read(chapterListFlatProvider(subjectId_)), flatRow, status_, errorText_, chapters_);
+    showAsyncRows(container()->read(chapterListFlatProvider(subjectId_)), flatRow, errorWords, status_, errorText_,
+                  chapters_);
   }
   emit changed();
 }

@@ -6,6 +6,7 @@
 #include "core/async/launch.h"
 #include "data/providers/subject_providers.h"
 #include "ui/navigation/route_pages.h"
+#include "ui/page_model/async_rows.h"
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_providers.h"
 
 namespace pellbrook {
@@ -39,22 +40,7 @@ QVariantMap treeRow(const KnowledgePointV2& node) {
           {QStringLiteral("members"), members}};
 }
 
-template <class T, class Row>
-void show(const state::AsyncValue<std::vector<T>>& value, Row row, QString& status, QString& error,
-          QVariantList& rows) {
-  if (value.hasData()) {
-    rows.clear();
-    for (const T& item : value.value()) rows << row(item);
-    status = rows.isEmpty() ? QStringLiteral("empty") : QStringLiteral("ready");
-    error.clear();
-  } else if (value.hasError()) {
-    status = QStringLiteral("error");
-    error = knowledgePointLoadMessage(value.error());
-  } else if (rows.isEmpty()) {
-    // A reload keeps the rows on screen; only a first load shows the spinner.
-    status = QStringLiteral("loading");
-  }
-}
+const auto errorWords = [](const auto& value) { return knowledgePointLoadMessage(value.error()); };
 
 std::optional<QString> subjectIdOf(const std::optional<Subject>& subject) {
   return subject ? std::optional<QString>(subject->id) : std::nullopt;
@@ -150,9 +136,11 @@ void KnowledgePointPracticePageModel::connectSources() {
 void KnowledgePointPracticePageModel::update() {
   if (!hasContainer() || !subject_) return;
   if (tree_) {
-    show(container()->read(knowledgePointV2Provider(subject_->id)), treeRow, status_, errorText_, points_);
+    showAsyncRows(container()->read(knowledgePointV2Provider(subject_->id)), treeRow, errorWords, status_, errorText_,
+                  points_);
   } else {
-    show(container()->read(knowledgePointListProvider(subject_->id)), flatRow, status_, errorText_, points_);
+    showAsyncRows(container()->read(knowledgePointListProvider(subject_->id)), flatRow, errorWords, status_, errorText_,
+                  points_);
   }
   emit changed();
 }

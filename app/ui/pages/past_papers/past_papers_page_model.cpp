@@ -4,6 +4,7 @@
 
 #include "core/async/launch.h"
 #include "data/providers/subject_providers.h"
+#include "ui/page_model/async_rows.h"
 #include "ui/pages/past_papers/past_papers_provider.h"
 #include "utils/friendly_error.h"
 
@@ -62,17 +63,12 @@ void PastPapersPageModel::update() {
   }
 
   const auto& list = c.read(pastPapersProvider)->state();
-  if (list.hasData()) {
-    papers_.clear();
-    for (const TestPaperWithStats& paper : list.value()) papers_ << paperRow(paper);
-    status_ = papers_.isEmpty() ? QStringLiteral("empty") : QStringLiteral("ready");
-    errorText_.clear();
-  } else if (list.hasError()) {
-    status_ = QStringLiteral("error");
-    errorText_ = QStringLiteral("加载失败: ") + friendlyErrorMessage(list.error());
-  } else {
-    status_ = QStringLiteral("loading");
-  }
+  // A load starts afresh (another subject or user): the old papers go at once.
+  if (list.isLoading()) papers_.clear();
+  showAsyncRows(
+      list, paperRow,
+      [](const auto& value) { return QStringLiteral("加载失败: ") + friendlyErrorMessage(value.error()); }, status_,
+      errorText_, papers_);
   emit changed();
 }
 
