@@ -39,6 +39,7 @@
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "ui/pages/favorites/favorites_page_model.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
+#include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
 #include "ui/providers/current_user_provider.h"
 #include "ui/theme/theme_provider.h"
 
@@ -195,6 +196,26 @@ std::vector<Shot> signedOutShots() {
        [](Tour& t) { t.click(t.findVisible(QStringLiteral("answerCardButton"))); }},
       {"practice-settings", practice.constData(), false,
        [](Tour& t) { t.click(t.findVisible(QStringLiteral("settingsButton"))); }},
+      {"knowledge-points-tree", "/knowledge_point_practice", true,
+       [](Tour& t) {
+         // The first group opened, as a press on its header opens it.
+         auto* vm = t.model<KnowledgePointPracticePageModel>(QStringLiteral("knowledgePointTreePage"));
+         if (!vm || vm->points().isEmpty()) {
+           std::cerr << "no knowledge-point group to open" << std::endl;
+           return;
+         }
+         vm->setExpanded(vm->points().front().toMap().value(QStringLiteral("id")).toString(), true);
+         test::runEventsFor(600);
+       }},
+      // The flat list is the page of three subjects the dev bank does not
+      // have; shown here for the current subject.
+      {"knowledge-points-flat", "/home", true,
+       [](Tour& t) {
+         t.router()->pushPage(QStringLiteral("KnowledgePointPracticePage"), {});
+         test::runEventsFor(1800);
+       }},
+      {"past-papers", "/question_bank/past_papers", true},
+      {"practice-results", "/practice_results"},
       {"question-update", "/question-update"},
       {"wrong-answers", "/profile/wrong_answers", true},
       {"wrong-answers-group", "/profile/wrong_answers", false,

@@ -17,6 +17,12 @@ Item {
         anchors.fill: parent
         focus: true
         source: vm.useTree ? "KnowledgePointPracticePageV2.qml" : "KnowledgePointPracticePage.qml"
-        onLoaded: item.router = page.router
+    }
+    // Bound, not assigned: the router arrives after the page has loaded its content.
+    Binding {
+        target: loader.item
+        property: "router"
+        value: page.router
+        when: loader.item !== null
     }
 }

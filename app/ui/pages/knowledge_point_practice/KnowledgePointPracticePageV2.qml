@@ -88,8 +88,10 @@ Item {
                         textColor: Theme.onSuccessContainer
                         onClicked: vm.study(modelData.id, modelData.name)
                     }
-                    OutlinedButton {
+                    FilledButton {
                         text: "练习"
+                        leftPadding: Theme.spacingLarge
+                        rightPadding: Theme.spacingLarge
                         onClicked: vm.practise(modelData.id, modelData.name)
                     }
                 }
