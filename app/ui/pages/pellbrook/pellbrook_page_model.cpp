@@ -6,6 +6,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/json/json.h"
+#include "ui/pages/home/home_stats_providers.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
 #include "ui/pages/pellbrook/question_page.h"
 #include "ui/pages/wrong_answers/wrong_answers_provider.h"
@@ -69,6 +70,9 @@ PellbrookPageModel::~PellbrookPageModel() {
       launch(storeLastDraft(saver, draft), QStringLiteral("保存草稿纸"));
     }
   }
+  // A screen left another way than back (its stack replaced) still makes the
+  // home figures fresh.
+  if (!exitPrepared_ && hasContainer()) invalidateHomeStats(*container());
   if (router()) router()->releasePop(this);
   stopListening();
 }
@@ -557,6 +561,8 @@ void PellbrookPageModel::prepareQuestionExit() {
                                        }),
            QStringLiteral("清理失效登录状态"));
   }
+  // What was answered here changes the home figures.
+  invalidateHomeStats(*container());
   // Questions answered right may have left the wrong-answer book meanwhile.
   if (action() == QLatin1String("practice_session")) {
     LogUtils::log(QStringLiteral("   📚 从错题本练题返回，刷新错题本数据"));

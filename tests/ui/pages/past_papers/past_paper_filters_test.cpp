@@ -7,6 +7,8 @@
 
 #include "core/json/json.h"
 
+#include "core/json/json.h"
+
 namespace pellbrook {
 namespace {
 
