@@ -189,6 +189,17 @@ std::vector<Shot> signedOutShots() {
          test::runEventsFor(600);
          if (!vm->deleteConfirmationOpen()) std::cerr << "the delete question did not open" << std::endl;
        }},
+      {"attempt-review", attempts.constData(), true,
+       [](Tour& t) {
+         auto* vm = t.model<AttemptListPageModel>(QStringLiteral("attemptListPage"));
+         if (!vm || vm->attempts().isEmpty()) {
+           std::cerr << "no attempt to review" << std::endl;
+           return;
+         }
+         vm->review(vm->attempts().front().toMap().value(QStringLiteral("id")).toString());
+         test::runEventsFor(1500);
+       }},
+      {"question-preview", "/question/q0002", true},
       {"attempts-empty", noAttempts.constData()},
       {"practice", practice.constData(), true},
       {"practice-answered", practice.constData(), true, answerFirstQuestionByKeyboard},

@@ -6,7 +6,8 @@ namespace pellbrook {
 
 // Points of the start-up that a timing tool outside the process waits for
 // (`--report-startup`): the start page counts as usable once the data gate has
-// opened and the page has listed the bank's subjects.
+// opened and the home page has read the current subject (its header and
+// entry cards are drawn).
 class StartupMilestones : public QObject {
   Q_OBJECT
  public:

@@ -5,6 +5,11 @@
 namespace pellbrook {
 namespace {
 
+QColor withAlpha(QColor color, double alpha) {
+  color.setAlphaF(float(alpha));
+  return color;
+}
+
 struct Ground {
   const char* name;
   QColor color;
@@ -69,6 +74,13 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
                 composite(t.windowCloseHover, t.appBarBackground), kControlContrast});
   pairs.append({QStringLiteral("window button icon"), t.windowIcon, composite(t.windowButton, t.pageBackground),
                 kControlContrast});
+  // Status pills: the label on an 8 % tint of its own colour on a card.
+  for (const auto& [what, color] : {std::pair{"success", t.success}, std::pair{"failure", t.failure},
+                                    std::pair{"accent", t.accent}, std::pair{"secondary", s.onSurfaceVariant}}) {
+    pairs.append({QStringLiteral("%1 status pill").arg(QLatin1String(what)), color,
+                  composite(withAlpha(color, 0.08), t.cardColor), kTextContrast});
+  }
+  pairs.append({QStringLiteral("right option key"), t.successContainer, t.success, kTextContrast});
   return pairs;
 }
 

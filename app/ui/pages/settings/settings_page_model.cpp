@@ -36,7 +36,8 @@ bool SettingsPageModel::signedIn() const {
 
 QVariantList SettingsPageModel::rows() const {
   QVariantList out;
-  if (signedIn()) out << row("editProfile", "修改用户信息");
+  // The password page has no other way in.
+  if (signedIn()) out << row("editProfile", "修改用户信息") << row("changePassword", "修改密码");
   out << row("questionUpdate", "更新题库") << row("agreement", "用户协议") << row("privacy", "隐私政策")
       << row("about", "关于青岚题库");
   return out;
@@ -50,6 +51,8 @@ void SettingsPageModel::openRow(const QString& key) {
   };
   if (key == QLatin1String("editProfile")) {
     if (signedIn()) router()->push(QStringLiteral("/edit_profile"));
+  } else if (key == QLatin1String("changePassword")) {
+    if (signedIn()) router()->push(QStringLiteral("/settings/change_password"));
   } else if (key == QLatin1String("questionUpdate")) {
     router()->push(QStringLiteral("/question-update"));
   } else if (key == QLatin1String("agreement")) {

@@ -42,7 +42,7 @@ class SettingsPageTest : public test::AccountPageTest {
 TEST_F(SettingsPageTest, TheMenuAndWhereEachRowLeads) {
   signIn();
   auto model = openPage();
-  EXPECT_EQ(keysOf(*model), (QStringList{"editProfile", "questionUpdate", "agreement", "privacy", "about"}));
+  EXPECT_EQ(keysOf(*model), (QStringList{"editProfile", "changePassword", "questionUpdate", "agreement", "privacy", "about"}));
   const struct {
     QString key;
     QString path;
@@ -50,6 +50,7 @@ TEST_F(SettingsPageTest, TheMenuAndWhereEachRowLeads) {
     QString urlEnd;
   } cases[] = {
       {"editProfile", "/edit_profile", "", ""},
+      {"changePassword", "/settings/change_password", "", ""},
       {"questionUpdate", "/question-update", "", ""},
       {"agreement", "/webview", "用户协议", "/ql/app_ql_agreement.html"},
       {"privacy", "/webview", "隐私政策", "/ql/app_ql_privacy.html"},

@@ -1,0 +1,258 @@
+#include "ui/pages/home/home_page_model.h"
+
+#include <QQmlEngine>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "constants/subject_abbreviations.h"
+#include "core/async/clock.h"
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "core/platform/startup_milestones.h"
+#include "data/providers/subject_providers.h"
+#include "services/analytics_service.h"
+#include "services/question_update_checker.h"
+#include "ui/navigation/route_pages.h"
+#include "ui/pages/home/home_entries.h"
+#include "ui/providers/current_user_provider.h"
+#include "ui/providers/unread_message_count_provider.h"
+#include "ui/widgets/subject_selection_dialog/subject_selection_dialog_model.h"
+#include "utils/friendly_error.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+
+HomePageModel::HomePageModel(std::shared_ptr<state::Container> container, AppRouter* router, UpdateCheck updateCheck,
+                             QObject* parent)
+    : PageModel(std::move(container), router, parent), updateCheckDelayMs_(0), updateCheck_(std::move(updateCheck)) {
+  componentComplete();
+}
+
+HomePageModel::~HomePageModel() = default;
+
+void HomePageModel::pageReady() {
+  if (!hasContainer()) return;
+  listen(currentSubjectProvider, [this](const auto&) {
+    readSubject();
+    readStats();
+  });
+  listen(offlineStatsProvider, [this](const auto&) { readStats(); });
+  listen(filterOldQuestionsProvider, [this](const auto&) { readStats(); });
+  listenToUserData(onlineStatsProvider, [this](const auto&) { readStats(); });
+  listenToUserData(unreadMessageCountProvider, [this](const auto&) { readStats(); });
+  readSubject();
+  readStats();
+}
+
+void HomePageModel::signedInUserChanged() {
+  online_.reset();
+  unread_ = 0;
+  emit changed();
+}
+
+void HomePageModel::readSubject() {
+  subject_ = container()->read(currentSubjectProvider)->subject();
+  // The header and the entry cards are drawn from here on.
+  StartupMilestones::instance().noteStartPageFilled();
+  scheduleUpdateCheck();
+  emit changed();
+}
+
+// Each subject gets its check once when it becomes current (again after a
+// switch away and back), some seconds after the page shows it.
+void HomePageModel::scheduleUpdateCheck() {
+  if (!subject_ || subject_->id == updateCheckSubjectId_) return;
+  const QString subjectId = subject_->id;
+  updateCheckSubjectId_ = subjectId;
+  QTimer::singleShot(updateCheckDelayMs_, this, [this, subjectId] {
+    QPointer<AppRouter> router = this->router();
+    auto navigate = [router](const QString& location) {
+      if (router) router->push(location);
+    };
+    auto check = updateCheck_ ? updateCheck_(this, navigate, subjectId)
+                              : QuestionUpdateChecker::checkAndNavigate(this, navigate, subjectId);
+    launch(std::move(check), QStringLiteral("检查题库更新"));
+  });
+}
+
+void HomePageModel::readStats() {
+  if (!hasContainer()) return;
+  const QString subjectId = subject_ ? subject_->id : QString();
+  if (subjectId != statsSubjectId_) {
+    // Another subject: nothing of the previous one's figures is shown.
+    statsSubjectId_ = subjectId;
+    offline_.reset();
+    online_.reset();
+  }
+  const auto offline = container()->read(offlineStatsProvider);
+  offlineLoading_ = offline.isLoading();
+  offlineFailed_ = offline.hasError();
+  if (offline.hasData()) offline_ = offline.value();
+  if (offlineFailed_) offline_.reset();
+  const auto online = container()->read(onlineStatsProvider);
+  if (online.hasData()) online_ = online.value();
+  if (online.hasError()) online_.reset();
+  const auto unread = container()->read(unreadMessageCountProvider);
+  unread_ = unread.hasData() ? unread.value() : 0;
+  const auto flag = container()->read(filterOldQuestionsProvider);
+  if (flag.hasData()) filterOn_ = flag.value();
+  else if (flag.hasError()) filterOn_ = false;
+  emit changed();
+}
+
+QString HomePageModel::subjectChip() const {
+  return subject_ ? getSubjectAbbreviation(subject_->name) : QStringLiteral("选择科目");
+}
+
+QString HomePageModel::unreadBadge() const { return unreadBadgeText(unread_); }
+
+QString HomePageModel::progressState() const {
+  return offlineFailed_ && !offline_ ? QStringLiteral("error") : QStringLiteral("ready");
+}
+
+QString HomePageModel::progressText() const {
+  const int total = offline_ ? offline_->totalCount : 0;
+  const int done = offline_ && online_ ? online_->doneCount : 0;
+  return QString::number(done) + QLatin1Char('/') + QString::number(total);
+}
+
+double HomePageModel::progressValue() const {
+  if (!offline_ || !online_) return 0.0;
+  return progressFraction(online_->doneCount, offline_->totalCount);
+}
+
+QString HomePageModel::countdownState() const {
+  if (offline_) return QStringLiteral("ready");
+  return offlineFailed_ ? QStringLiteral("error") : QStringLiteral("loading");
+}
+
+QString HomePageModel::countdownText() const {
+  return offline_ ? QString::number(offline_->countdownDays) : QStringLiteral("--");
+}
+
+QVariantList HomePageModel::sections() const {
+  QVariantList out;
+  for (const HomeEntrySection& section : homeEntrySections(subject_)) {
+    QVariantList cards;
+    for (const HomeEntryCard& card : section.cards) {
+      cards << QVariantMap{{QStringLiteral("key"), card.key},
+                           {QStringLiteral("title"), card.title},
+                           {QStringLiteral("icon"), card.icon}};
+    }
+    out << QVariantMap{{QStringLiteral("title"), section.title}, {QStringLiteral("cards"), cards}};
+  }
+  return out;
+}
+
+QObject* HomePageModel::newSubjectDialog() {
+  if (!hasContainer()) return nullptr;
+  if (subjectDialog_) subjectDialog_->deleteLater();
+  subjectDialog_ = new SubjectSelectionDialogModel(*container(), nav::journeyCourseExists, this);
+  QQmlEngine::setObjectOwnership(subjectDialog_, QQmlEngine::CppOwnership);
+  return subjectDialog_;
+}
+
+void HomePageModel::openSearch() {
+  if (router()) router()->push(QStringLiteral("/search"));
+}
+
+void HomePageModel::openMessages() {
+  if (router()) router()->push(QStringLiteral("/message"));
+}
+
+void HomePageModel::toggleFilter() { launch(toggleFilterNow(), QStringLiteral("切换过滤过时题")); }
+
+QCoro::Task<> HomePageModel::toggleFilterNow() {
+  if (!hasContainer() || filterBusy_) co_return;
+  auto alive = guardOf(this);
+  const bool wasOn = filterOn_;
+  filterBusy_ = true;
+  emit changed();
+  auto notifier = container()->read(filterOldQuestionsNotifierProvider);
+  auto toggling = notifier->toggle(!wasOn);
+  co_await toggling;
+  if (!alive) co_return;
+  filterBusy_ = false;
+  if (notifier->status() == FilterOldQuestionsNotifier::Status::Failed) {
+    emit changed();
+    emit message(QStringLiteral("过滤设置保存失败：") + friendlyErrorMessage(notifier->error()), 3000, true);
+    co_return;
+  }
+  // The chip follows at once; the stored flag is read again behind it.
+  filterOn_ = !wasOn;
+  emit changed();
+  emit message(wasOn ? QStringLiteral("已关闭过滤过时题") : QStringLiteral("已开启过滤过时题"), 1000, false);
+}
+
+std::optional<QString> HomePageModel::signedInUserId() const {
+  const auto& user = container()->read(currentUserProvider)->state();
+  if (!user) return std::nullopt;
+  return user->id;
+}
+
+void HomePageModel::activate(const QString& key) {
+  if (!hasContainer() || !router()) return;
+  std::optional<HomeEntryCard> found;
+  for (const HomeEntrySection& section : homeEntrySections(subject_)) {
+    for (const HomeEntryCard& card : section.cards) {
+      if (card.key == key) found = card;
+    }
+  }
+  if (!found) return;
+  if (!found->analyticsKey.isEmpty()) {
+    auto& analytics = AnalyticsService::instance();
+    launch(analytics.trackHomeActionClick(found->analyticsKey, found->title,
+                                          AnalyticsService::buildCommonContext(subject_, signedInUserId().value_or(QString()))),
+           QStringLiteral("首页入口统计"));
+  }
+  AppRouter* r = router();
+  if (key == QLatin1String("mock_exam")) r->push(QStringLiteral("/question_bank/mock_exam"));
+  else if (key == QLatin1String("daily_practice")) r->push(QStringLiteral("/daily_practice"));
+  else if (key == QLatin1String("must_study_100")) {
+    r->push(QStringLiteral("/must-study?subjectId=") + QString::fromLatin1(QUrl::toPercentEncoding(subject_->id)));
+  } else if (key == QLatin1String("ai_practice")) r->push(QStringLiteral("/ai_practice_filter"));
+  else if (key == QLatin1String("past_papers")) r->push(QStringLiteral("/question_bank/past_papers"));
+  else if (key == QLatin1String("knowledge_practice")) r->push(QStringLiteral("/knowledge_point_practice"));
+  else if (key == QLatin1String("chapter_practice")) {
+    if (!subject_) {
+      emit message(QStringLiteral("请先选择科目"), 4000, false);
+      return;
+    }
+    r->push(QStringLiteral("/question_bank/subject/") + QString::fromLatin1(QUrl::toPercentEncoding(subject_->id)));
+  } else if (key == QLatin1String("mock_exam_web")) openMockExamWebApp();
+  else if (key == QLatin1String("wrong_questions")) r->push(QStringLiteral("/profile/wrong_answers"));
+  else if (key == QLatin1String("favorites")) r->push(QStringLiteral("/profile/favorites"));
+  else if (key == QLatin1String("notes")) r->push(QStringLiteral("/profile/notes"));
+  else if (key == QLatin1String("drafts")) r->push(QStringLiteral("/profile/drafts"));
+  else if (key == QLatin1String("study_journey")) r->push(QStringLiteral("/study-journey"));
+  else if (key == QLatin1String("animated_learning")) openAnimatedLearning();
+  else if (key == QLatin1String("cheats")) r->push(QStringLiteral("/cheats"));
+  else if (key == QLatin1String("practice_history")) r->push(QStringLiteral("/practice_history"));
+}
+
+void HomePageModel::openMockExamWebApp() {
+  const auto userId = signedInUserId();
+  if (!userId) {
+    emit message(QStringLiteral("请先登录"), 4000, false);
+    router()->push(QStringLiteral("/login"));
+    return;
+  }
+  if (!subject_) {
+    emit message(QStringLiteral("请先选择科目"), 4000, false);
+    return;
+  }
+  const QString address = legacyMockExamAddress(subject_->id, *userId, AppClock::get().nowMs());
+  LogUtils::log(QStringLiteral("打开模拟机考: ") + address);
+  router()->push(QStringLiteral("/webview-horizontal"),
+                 QVariantMap{{QStringLiteral("url"), address}, {QStringLiteral("title"), QStringLiteral("模拟机考")}});
+}
+
+void HomePageModel::openAnimatedLearning() {
+  router()->push(QStringLiteral("/webview"),
+                 QVariantMap{{QStringLiteral("url"), animatedLearningAddress()},
+                             {QStringLiteral("title"), QStringLiteral("动画学习")},
+                             {QStringLiteral("learningUserScope"), animatedLearningScope(signedInUserId())}});
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "data/models/question_bank_models.h"
+#include "ui/page_model/page_model.h"
+#include "ui/pages/home/home_stats_providers.h"
+
+namespace pellbrook {
+
+class SubjectSelectionDialogModel;
+
+// The home tab: the header (subject chip, search, messages with their unread
+// badge), the progress and countdown cards with the old-question filter, and
+// the entry cards into every practice mode, collection and resource. When a
+// subject becomes current it checks, a little later, whether the server has
+// newer questions for it.
+class HomePageModel : public pellbrook::PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString subjectChip READ subjectChip NOTIFY changed)
+  Q_PROPERTY(bool hasSubject READ hasSubject NOTIFY changed)
+  // "" (no badge), "1" … "99", "99+"
+  Q_PROPERTY(QString unreadBadge READ unreadBadge NOTIFY changed)
+  // "ready" or "error" ("加载失败"); the figures read 0/0 while nothing is known.
+  Q_PROPERTY(QString progressState READ progressState NOTIFY changed)
+  Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
+  Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
+  // "loading" ("--"), "error" (an icon alone) or "ready"
+  Q_PROPERTY(QString countdownState READ countdownState NOTIFY changed)
+  Q_PROPERTY(QString countdownText READ countdownText NOTIFY changed)
+  Q_PROPERTY(bool filterOn READ filterOn NOTIFY changed)
+  Q_PROPERTY(bool filterBusy READ filterBusy NOTIFY changed)
+  // [{title, cards: [{key, title, icon}]}]
+  Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+
+ public:
+  static inline const int kUpdateCheckDelayMs = 3000;
+  // The question-bank update check for a subject; it may open a location over the page.
+  using UpdateCheck =
+      std::function<QCoro::Task<>(QObject* page, std::function<void(const QString&)> open, QString subjectId)>;
+
+  explicit HomePageModel(QObject* parent = nullptr) : PageModel(parent) {}
+  // Tests: a check of their own, run without delay; ends with componentComplete(), as QML would.
+  HomePageModel(std::shared_ptr<state::Container> container, AppRouter* router, UpdateCheck updateCheck,
+                QObject* parent = nullptr);
+  ~HomePageModel() override;
+
+  QString subjectChip() const;
+  bool hasSubject() const { return subject_.has_value(); }
+  QString unreadBadge() const;
+  QString progressState() const;
+  QString progressText() const;
+  double progressValue() const;
+  QString countdownState() const;
+  QString countdownText() const;
+  bool filterOn() const { return filterOn_; }
+  bool filterBusy() const { return filterBusy_; }
+  QVariantList sections() const;
+
+  // A new subject chooser for the header chip (the previous one is dropped).
+  Q_INVOKABLE QObject* newSubjectDialog();
+  Q_INVOKABLE void openSearch();
+  Q_INVOKABLE void openMessages();
+  // The filter chip: switches to the opposite of what it shows.
+  Q_INVOKABLE void toggleFilter();
+  QCoro::Task<> toggleFilterNow();
+  // An entry card by its key: reports the click, then opens what it leads to.
+  Q_INVOKABLE void activate(const QString& key);
+
+ signals:
+  void changed();
+  // A snack-bar text; `failure` draws it as an error.
+  void message(const QString& text, int durationMs, bool failure);
+
+ protected:
+  void pageReady() override;
+  // Another user: the done count and badge of the previous one are dropped.
+  void signedInUserChanged() override;
+
+ private:
+  void readSubject();
+  void readStats();
+  void scheduleUpdateCheck();
+  void openMockExamWebApp();
+  void openAnimatedLearning();
+  std::optional<QString> signedInUserId() const;
+
+  int updateCheckDelayMs_ = kUpdateCheckDelayMs;
+  UpdateCheck updateCheck_;
+  std::optional<Subject> subject_;
+  QString updateCheckSubjectId_;
+  // What the cards show, kept while the same subject's figures are fetched
+  // again, so that a refresh does not blank them.
+  QString statsSubjectId_;
+  std::optional<OfflineStats> offline_;
+  bool offlineFailed_ = false;
+  bool offlineLoading_ = true;
+  std::optional<OnlineStats> online_;
+  int unread_ = 0;
+  bool filterOn_ = false;
+  bool filterBusy_ = false;
+  QPointer<SubjectSelectionDialogModel> subjectDialog_;
+};
+
+}  // namespace pellbrook

@@ -1,0 +1,119 @@
+#include "ui/pages/question_preview/single_question_preview_page_model.h"
+
+#include <QVariantMap>
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "core/errors/app_error.h"
+#include "data/providers/data_service_providers.h"
+#include "ui/pages/pellbrook/question_page.h"
+#include "ui/pages/question_preview/question_preview_navigation.h"
+#include "utils/friendly_error.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+
+SingleQuestionPreviewPageModel::SingleQuestionPreviewPageModel(std::shared_ptr<state::Container> container,
+                                                               AppRouter* router, QString questionId, QString title,
+                                                               QString practiceTitle, QObject* parent)
+    : PageModel(std::move(container), router, parent),
+      questionId_(std::move(questionId)),
+      title_(std::move(title)),
+      practiceTitle_(std::move(practiceTitle)) {
+  componentComplete();
+}
+
+void SingleQuestionPreviewPageModel::setQuestionId(const QString& id) {
+  if (id == questionId_) return;
+  questionId_ = id;
+  emit argumentsChanged();
+  if (isReady()) reload();
+}
+
+void SingleQuestionPreviewPageModel::setTitle(const QString& title) {
+  if (title == title_) return;
+  title_ = title;
+  emit argumentsChanged();
+}
+
+void SingleQuestionPreviewPageModel::setPracticeTitle(const QString& title) {
+  if (title == practiceTitle_) return;
+  practiceTitle_ = title;
+  emit argumentsChanged();
+}
+
+void SingleQuestionPreviewPageModel::setActionLabel(const QString& label) {
+  if (label == actionLabel_ || label.isEmpty()) return;
+  actionLabel_ = label;
+  emit argumentsChanged();
+}
+
+void SingleQuestionPreviewPageModel::reload() { launch(load(), QStringLiteral("加载题目")); }
+
+QCoro::Task<> SingleQuestionPreviewPageModel::load() {
+  if (!hasContainer()) co_return;
+  auto alive = guardOf(this);
+  const int generation = ++generation_;
+  status_ = QStringLiteral("loading");
+  errorText_.clear();
+  emit changed();
+  std::optional<Question> question;
+  std::vector<Answer> answers;
+  QString failure;
+  // Which step failed decides the words: the question or its options.
+  QString prefix = QStringLiteral("加载题目失败：");
+  try {
+    auto openingQuestions = state::awaitFuture(*container(), questionServiceProvider);
+    auto questions = co_await openingQuestions;
+    if (!alive) co_return;
+    auto reading = questions->getById(questionId_);
+    question = co_await reading;
+    if (!alive) co_return;
+    // A question the local bank does not hold says so instead of loading forever.
+    if (!question) throw ServiceError(QStringLiteral("题目不存在或已从本地题库移除"));
+    prefix = QStringLiteral("加载选项失败：");
+    auto openingAnswers = state::awaitFuture(*container(), answerServiceProvider);
+    auto answerService = co_await openingAnswers;
+    if (!alive) co_return;
+    auto readingAnswers = answerService->getAnswersByQuestionId(question->id);
+    answers = co_await readingAnswers;
+    if (!alive) co_return;
+  } catch (...) {
+    LogUtils::log(QStringLiteral("加载题目预览失败: ") + pellbrook::errorText(std::current_exception()));
+    failure = prefix + friendlyErrorMessage(std::current_exception());
+  }
+  if (!alive || generation != generation_) co_return;
+  if (failure.isEmpty()) {
+    question_ = std::move(question);
+    options_.clear();
+    for (const Answer& a : answers) {
+      options_ << QVariantMap{{QStringLiteral("key"), a.key},
+                              {QStringLiteral("content"), decodeDisplayHtml(a.content)},
+                              {QStringLiteral("right"), a.isright == 1}};
+    }
+    status_ = QStringLiteral("ready");
+  } else {
+    question_.reset();
+    options_.clear();
+    errorText_ = failure;
+    status_ = QStringLiteral("error");
+  }
+  emit changed();
+}
+
+QString SingleQuestionPreviewPageModel::typeText() const { return question_ ? questionTypeText(question_->type) : QString(); }
+
+QString SingleQuestionPreviewPageModel::stem() const { return question_ ? decodeDisplayHtml(question_->title) : QString(); }
+
+QString SingleQuestionPreviewPageModel::analysis() const { return question_ ? analysisHtml(question_->parse) : QString(); }
+
+QString SingleQuestionPreviewPageModel::rightAnswer() const {
+  return question_ ? question_->rightanswer.value_or(QString()) : QString();
+}
+
+void SingleQuestionPreviewPageModel::practise() {
+  if (!router() || !question_) return;
+  openPracticeSession(*router(), {question_->id}, practiceTitle_, question_->subjectid);
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,255 @@
+#include "ui/pages/home/home_page_model.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "data/api/services/api_service.h"
+#include "data/providers/sqlite_provider.h"
+#include "data/providers/subject_providers.h"
+#include "support/account_page_fixture.h"
+#include "support/data_folder_fixture.h"
+#include "support/recording_analytics_sink.h"
+#include "support/wait.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "data/sqlite/sqlite_database.h"
+#include "ui/pages/home/home_entries.h"
+#include "ui/providers/unread_message_count_provider.h"
+
+namespace pellbrook {
+namespace {
+
+using test::RecordedRequest;
+using test::ScriptedReply;
+
+const Subject kDesigner{QStringLiteral("b2ed38d519d9404db3f88ab8e58f1fa4"), QStringLiteral("中级 软件设计师"), 1};
+const Subject kIntegration{QStringLiteral("s-int"), QStringLiteral("中级 系统集成项目管理工程师"), 2};
+
+class HomePageModelTest : public test::AccountPageTest {
+ protected:
+  void SetUp() override {
+    AccountPageTest::SetUp();
+    test::writeQuestionBank(folder.runtimeQuestionDb(), QStringLiteral(
+        "INSERT INTO Subject (id, name, orderNum) VALUES ('b2ed38d519d9404db3f88ab8e58f1fa4', '中级 软件设计师', 1);"
+        "INSERT INTO Question (id, subjectid, chapterid, rowVersion) VALUES ('q1', 'b2ed38d519d9404db3f88ab8e58f1fa4', 'c1', 5);"));
+    DatabaseService::resetForTesting();
+    server->on("GET", "/v1/answers/stats/home", [](const RecordedRequest&) {
+      return ScriptedReply::ok(Json{{"doneCount", 30}});
+    });
+    server->on("GET", "/v1/notifications/unread-count", [this](const RecordedRequest&) {
+      return ScriptedReply::ok(Json{{"count", unread}});
+    });
+    server->on("POST", InitApiService::initDataPath(), [](const RecordedRequest&) {
+      return ScriptedReply::ok(Json{{"djsDay", 160}});
+    });
+    // A user database of this test's own: no preparation shared with other tests.
+    userDb = test::waitFor(SqliteDatabase::open(folder.path(QStringLiteral("user.db")),
+                                                SqliteDatabase::Mode::ReadWriteCreate,
+                                                UserDatabaseBootstrap::prepareSchema));
+    subject = std::make_shared<CurrentSubjectNotifier>(kDesigner);
+    container->dispose();
+    container = std::make_shared<state::Container>(std::vector<state::Override>{
+        authApiServiceProvider.overrideWith([this](state::Ref&) { return std::make_shared<AuthApiService>(*client); }),
+        currentUserWithoutAnalytics(),
+        statsApiServiceProvider.overrideWith([this](state::Ref&) { return std::make_shared<StatsApiService>(*client); }),
+        initApiServiceProvider.overrideWith([this](state::Ref&) { return std::make_shared<InitApiService>(*client); }),
+        messageApiServiceProvider.overrideWith(
+            [this](state::Ref&) { return std::make_shared<MessageApiService>(*client); }),
+        state::overrideWithValue(userSqliteProvider, userDb),
+        currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; })});
+    AnalyticsService::instance().resetForTesting(sink, /*collect=*/true);
+  }
+  void TearDown() override {
+    AnalyticsService::instance().resetForTesting();
+    container->dispose();
+    userDb->close();
+    DatabaseService::resetForTesting();
+    AccountPageTest::TearDown();
+  }
+
+  std::unique_ptr<HomePageModel> openHome() {
+    auto checked = checkedSubjects;
+    auto model = std::make_unique<HomePageModel>(
+        container, router.get(),
+        [checked](QObject*, std::function<void(const QString&)>, QString subjectId) -> QCoro::Task<> {
+          *checked << subjectId;
+          co_return;
+        });
+    QObject::connect(model.get(), &HomePageModel::message, model.get(),
+                     [this](const QString& text, int, bool failure) {
+                       messages << text;
+                       failures << failure;
+                     });
+    return model;
+  }
+  bool figuresShown(HomePageModel& model, const QString& text) {
+    return test::waitUntil([&] { return model.progressText() == text && model.countdownText() == QStringLiteral("160"); });
+  }
+
+  test::DataFolderFixture folder;
+  std::shared_ptr<SqliteDatabase> userDb;
+  std::shared_ptr<CurrentSubjectNotifier> subject;
+  std::shared_ptr<test::RecordingAnalyticsSink> sink = std::make_shared<test::RecordingAnalyticsSink>();
+  QList<bool> failures;
+  int unread = 7;
+  std::shared_ptr<QStringList> checkedSubjects = std::make_shared<QStringList>();
+};
+
+TEST_F(HomePageModelTest, TheHeaderShowsTheSubjectTheFiguresAndTheBadge) {
+  auto home = openHome();
+  EXPECT_EQ(home->subjectChip(), QStringLiteral("软设"));
+  EXPECT_TRUE(figuresShown(*home, QStringLiteral("30/1")));
+  // More done than there are questions: the bar is full.
+  EXPECT_DOUBLE_EQ(home->progressValue(), 1.0);
+  EXPECT_EQ(home->unreadBadge(), QStringLiteral("7"));
+
+  subject->set(std::nullopt);
+  EXPECT_EQ(home->subjectChip(), QStringLiteral("选择科目"));
+  EXPECT_TRUE(test::waitUntil([&] { return home->progressText() == QStringLiteral("0/0"); }));
+}
+
+TEST_F(HomePageModelTest, TheUpdateCheckRunsOncePerNewlyCurrentSubject) {
+  auto home = openHome();
+  EXPECT_TRUE(test::waitUntil([&] { return checkedSubjects->size() == 1; }));
+  // The same subject again checks nothing; a switch away and back checks each time.
+  subject->set(kDesigner);
+  subject->set(kIntegration);
+  subject->set(kDesigner);
+  EXPECT_TRUE(test::waitUntil([&] { return checkedSubjects->size() == 3; }));
+  EXPECT_EQ(*checkedSubjects, (QStringList{kDesigner.id, kIntegration.id, kDesigner.id}));
+}
+
+TEST_F(HomePageModelTest, TheFilterChipSaysWhatItDid) {
+  auto home = openHome();
+  EXPECT_TRUE(figuresShown(*home, QStringLiteral("30/1")));
+  ASSERT_FALSE(home->filterOn());
+  test::waitFor(home->toggleFilterNow());
+  EXPECT_TRUE(home->filterOn());
+  test::waitFor(home->toggleFilterNow());
+  EXPECT_FALSE(home->filterOn());
+  EXPECT_EQ(messages, (QStringList{QStringLiteral("已开启过滤过时题"), QStringLiteral("已关闭过滤过时题")}));
+  EXPECT_EQ(failures, (QList<bool>{false, false}));
+}
+
+TEST_F(HomePageModelTest, EntryCardsReportTheirClickAndOpenTheirPage) {
+  struct Case {
+    const char* key;
+    const char* location;
+  };
+  const std::vector<Case> cases{
+      {"mock_exam", "/question_bank/mock_exam"},
+      {"daily_practice", "/daily_practice"},
+      {"must_study_100", "/must-study?subjectId=b2ed38d519d9404db3f88ab8e58f1fa4"},
+      {"ai_practice", "/ai_practice_filter"},
+      {"past_papers", "/question_bank/past_papers"},
+      {"knowledge_practice", "/knowledge_point_practice"},
+      {"chapter_practice", "/question_bank/subject/b2ed38d519d9404db3f88ab8e58f1fa4"},
+      {"wrong_questions", "/profile/wrong_answers"},
+      {"favorites", "/profile/favorites"},
+      {"notes", "/profile/notes"},
+      {"drafts", "/profile/drafts"},
+      {"cheats", "/cheats"},
+      {"practice_history", "/practice_history"},
+  };
+  auto home = openHome();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    sink->events.clear();
+    home->activate(QString::fromLatin1(c.key));
+    EXPECT_EQ(router->location(), QString::fromLatin1(c.location));
+    EXPECT_TRUE(test::waitUntil([&] { return !sink->events.empty(); }));
+    ASSERT_EQ(sink->events.size(), 1u);
+    EXPECT_EQ(sink->events.front().name, QStringLiteral("home_action_click"));
+    const AnalyticsParams& params = sink->events.front().params;
+    ASSERT_TRUE(params.find(QStringLiteral("action_key")) && params.find(QStringLiteral("subject_id")));
+    EXPECT_EQ(params.find(QStringLiteral("action_key"))->toString(), QString::fromLatin1(c.key));
+    EXPECT_EQ(params.find(QStringLiteral("subject_id"))->toString(), kDesigner.id);
+    router->pop();
+  }
+  // The course card reports nothing.
+  sink->events.clear();
+  home->activate(QStringLiteral("study_journey"));
+  EXPECT_EQ(router->location(), QStringLiteral("/study-journey"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(sink->events.empty());
+}
+
+TEST_F(HomePageModelTest, WithoutASubjectTheSubjectCardsAnswerWithAHint) {
+  signIn();
+  subject->set(std::nullopt);
+  auto home = openHome();
+  home->activate(QStringLiteral("chapter_practice"));
+  home->activate(QStringLiteral("mock_exam_web"));
+  EXPECT_FALSE(router->canPop());
+  EXPECT_EQ(messages, (QStringList{QStringLiteral("请先选择科目"), QStringLiteral("请先选择科目")}));
+}
+
+TEST_F(HomePageModelTest, SignedOutTheHostedMockExamAsksForASignIn) {
+  restoredUser();  // nobody signed in
+  auto home = openHome();
+  home->activate(QStringLiteral("mock_exam_web"));
+  EXPECT_EQ(messages, QStringList{QStringLiteral("请先登录")});
+  EXPECT_EQ(router->path(), QStringLiteral("/login"));
+}
+
+TEST_F(HomePageModelTest, SignedInTheHostedMockExamOpensForTheUserAndSubject) {
+  signIn();
+  auto home = openHome();
+  home->activate(QStringLiteral("mock_exam_web"));
+  EXPECT_EQ(router->path(), QStringLiteral("/webview-horizontal"));
+  const QVariantMap args = router->visiblePage().arguments;
+  const QUrl address(args.value(QStringLiteral("url")).toString());
+  EXPECT_EQ(address.host(), QStringLiteral("exam.pellbrook.example.com"));
+  const QUrlQuery query(address.fragment().section(QLatin1Char('?'), 1));
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("userId")), QStringLiteral("u1"));
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("subjectId")), kDesigner.id);
+}
+
+TEST(HomeEntries, WhichCardsASubjectShows) {
+  const auto titles = [](const std::optional<Subject>& subject) {
+    QStringList out;
+    for (const auto& section : homeEntrySections(subject)) {
+      QStringList cards;
+      for (const auto& card : section.cards) cards << card.title;
+      out << section.title + QStringLiteral(": ") + cards.join(QLatin1Char(','));
+    }
+    return out;
+  };
+  const QString review = QStringLiteral("错题复习: 我的错题,我的收藏,我的笔记,我的草稿纸");
+  EXPECT_EQ(titles(std::nullopt),
+            (QStringList{QStringLiteral("智能练题: 模拟考试,每日打卡,AI练题,历年真题,考点练题,章节练题,模拟机考"), review,
+                         QStringLiteral("学习资源: 秘籍,练题记录")}));
+  EXPECT_EQ(titles(kDesigner),
+            (QStringList{QStringLiteral("智能练题: 模拟考试,每日打卡,必背100题,AI练题,历年真题,考点练题,章节练题,模拟机考"),
+                         review, QStringLiteral("学习资源: 软设案例实战,秘籍,练题记录")}));
+  EXPECT_EQ(titles(kIntegration).last(), QStringLiteral("学习资源: 动画学习,秘籍,练题记录"));
+  // The same name with another id is not the course's subject.
+  EXPECT_EQ(titles(Subject{QStringLiteral("other"), kDesigner.name, 1}).last(), QStringLiteral("学习资源: 秘籍,练题记录"));
+}
+
+TEST(HomeEntries, BadgesBarsAndAddresses) {
+  struct Badge {
+    int count;
+    const char* text;
+  };
+  for (const Badge& b : std::vector<Badge>{{0, ""}, {-1, ""}, {7, "7"}, {99, "99"}, {100, "99+"}, {250, "99+"}}) {
+    EXPECT_EQ(unreadBadgeText(b.count), QString::fromLatin1(b.text)) << b.count;
+  }
+  EXPECT_DOUBLE_EQ(progressFraction(30, 20), 1.0);
+  EXPECT_DOUBLE_EQ(progressFraction(5, 0), 0.0);
+  EXPECT_DOUBLE_EQ(progressFraction(1, 4), 0.25);
+  EXPECT_EQ(animatedLearningScope(QStringLiteral("  ")), QStringLiteral("anonymous"));
+  EXPECT_EQ(animatedLearningScope(std::nullopt), QStringLiteral("anonymous"));
+  EXPECT_EQ(animatedLearningScope(QStringLiteral(" u9 ")), QStringLiteral("u9"));
+  // An id cannot add parameters of its own to the address.
+  const QString address = legacyMockExamAddress(QStringLiteral("s1&userId=x"), QStringLiteral("u 1"), 42);
+  EXPECT_TRUE(address.endsWith(QStringLiteral("/index.html#/login?subjectId=s1%26userId%3Dx&userId=u%201&t=42")))
+      << address.toStdString();
+}
+
+}  // namespace
+}  // namespace pellbrook
