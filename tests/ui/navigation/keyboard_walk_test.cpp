@@ -1,6 +1,6 @@
 // The practice road by keyboard alone, as the app shows it at 900 × 600
-// against the dev server: Tab reaches a subject on the start page, Enter opens
-// it; Tab and Enter open a chapter and start an attempt; the right arrow key
+// against the dev server: Tab reaches the chapter entry on the home tab, Enter
+// opens the current subject's chapters; Tab and Enter open a chapter and start an attempt; the right arrow key
 // pages to the next question; Tab and Enter answer it, and its result scrolls
 // into view;
 // Tab to the app bar's back arrow and Enter leave the screen. The "me" tab's
@@ -24,6 +24,7 @@
 #include "support/quick_items.h"
 #include "support/wait.h"
 #include "ui/page_model/page_scope.h"
+#include "data/providers/subject_providers.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "ui/pages/profile/profile_page_model.h"
 #include "ui/providers/user_data_owner_provider.h"
@@ -116,14 +117,18 @@ class KeyboardWalkTest : public test::DevServerAppTest {
 TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
   std::string error;
   ASSERT_TRUE(showApp(&error)) << error;
-  // The start page takes input once the question bank is ready.
+  // The home tab takes input once the question bank is ready and the subject restored.
+  state::Container& container = bootstrap->container();
   ASSERT_TRUE(test::waitUntil([&] {
-    QQuickItem* subject = test::findVisibleQuickItem(window->contentItem(), "subject-sub-wg");
-    return subject && subject->isEnabled() && subject->isVisible();
+    QQuickItem* entry = test::findVisibleQuickItem(window->contentItem(), "entry-chapter_practice");
+    return entry && entry->isEnabled() && container.read(currentSubjectProvider)->subject().has_value();
   }));
+  // The network engineers' subject, whose chapters are one flat list.
+  test::waitFor(container.read(subjectSelectionProvider)->selectSubject(
+      Subject{QStringLiteral("sub-wg"), QStringLiteral("中级 网络工程师"), 2}));
 
-  // Start page: the subject is in the Tab order; Enter opens its chapters.
-  ASSERT_TRUE(tabToName(QStringLiteral("subject-sub-wg"))) << visited.join(", ").toStdString();
+  // Home: the chapter entry is in the Tab order; Enter opens the subject's chapters.
+  ASSERT_TRUE(tabToName(QStringLiteral("entry-chapter_practice"))) << visited.join(", ").toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
   QTest::keyClick(window.get(), Qt::Key_Return);
   ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterListDispatcherPage"); }));
