@@ -103,15 +103,12 @@ QCoro::Task<> PellbrookNotifier::ensureExamRecordReady() {
 
 QCoro::Task<> PellbrookNotifier::saveProgress() {
   if (!examId_) co_return;
-  if (!progressSaver_ || progressSaverExamId_ != *examId_) {
-    auto exams = ref_->container().read(examApiServiceProvider);
-    progressSaver_ = std::make_shared<PracticeProgressSaver>(
-        [exams, examId = *examId_](QString progress) -> QCoro::Task<> {
-          co_await exams->updateProgress(Json(toStd(progress)), examId);
-        });
-    progressSaverExamId_ = *examId_;
-  }
-  co_await PracticeProgressSaver::save(progressSaver_, progressText());
+  auto exams = ref_->container().read(examApiServiceProvider);
+  auto saver = ref_->container().read(practiceProgressSaversProvider)
+                   ->forRecord(*examId_, [exams, examId = *examId_](QString progress) -> QCoro::Task<> {
+                     co_await exams->updateProgress(Json(toStd(progress)), examId);
+                   });
+  co_await PracticeProgressSaver::save(std::move(saver), progressText());
 }
 
 void PellbrookNotifier::saveProgressInBackground() { launch(saveProgress(), QStringLiteral("保存进度")); }

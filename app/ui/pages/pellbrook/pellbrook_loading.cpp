@@ -257,6 +257,10 @@ QCoro::Task<> PellbrookNotifier::initialize() {
 QCoro::Task<> PellbrookNotifier::resume(QString id) {
   auto alive = guardOf(this);
   LogUtils::log(QStringLiteral("🔍 从服务器加载考试记录: ") + id);
+  // A screen of this record that was just left may still be sending its position.
+  auto settling = ref_->container().read(practiceProgressSaversProvider)->settled(id);
+  co_await settling;
+  if (!alive) co_return;
   auto exams = ref_->container().read(examApiServiceProvider);
   std::optional<Json> data;
   QString failure;

@@ -137,8 +137,6 @@ class PellbrookNotifier : public QObject {
   std::optional<QString> dailyPracticeId_;
   std::optional<QString> examId_;
   bool recordReady_ = false;
-  std::shared_ptr<PracticeProgressSaver> progressSaver_;
-  QString progressSaverExamId_;
   std::shared_ptr<AnswerOutbox> outbox_;
   std::vector<QMetaObject::Connection> outboxConnections_;
   int commentRequestSerial_ = 0;

@@ -28,4 +28,30 @@ QCoro::Task<> PracticeProgressSaver::save(std::shared_ptr<PracticeProgressSaver>
   emit self->runEnded();
 }
 
+QCoro::Task<> PracticeProgressSaver::settled(std::shared_ptr<PracticeProgressSaver> self) {
+  while (self->sending_) co_await qCoro(self.get(), &PracticeProgressSaver::runEnded);
+}
+
+std::shared_ptr<PracticeProgressSaver> PracticeProgressSavers::forRecord(const QString& examId,
+                                                                        const PracticeProgressSaver::Send& send) {
+  auto& saver = savers_[examId];
+  if (!saver) {
+    // Savers of other records that have nothing on the way are not needed any more.
+    std::erase_if(savers_, [&](const auto& entry) { return entry.first != examId && entry.second->idle(); });
+    saver = std::make_shared<PracticeProgressSaver>(send);
+  }
+  return saver;
+}
+
+QCoro::Task<> PracticeProgressSavers::settled(QString examId) {
+  const auto found = savers_.find(examId);
+  if (found == savers_.end()) co_return;
+  auto settling = PracticeProgressSaver::settled(found->second);
+  co_await settling;
+}
+
+const state::Provider<std::shared_ptr<PracticeProgressSavers>> practiceProgressSaversProvider(
+    [](state::Ref&) { return std::make_shared<PracticeProgressSavers>(); },
+    QStringLiteral("practiceProgressSaversProvider"));
+
 }  // namespace pellbrook
