@@ -8,32 +8,28 @@
 // Run under a virtual display:
 //   xvfb-run -a -s "-screen 0 1920x1200x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
 //     build/tests/comment_section_shots docs/screenshots/comments
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <iostream>
+#include <stdexcept>
 
-#include "app_bootstrap/app_bootstrap.h"
+#include "core/json/json.h"
 #include "data/api/api_client.h"
 #include "data/api/services/api_service.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
 #include "dev_server.h"
 #include "support/practice_screen_window.h"
-#include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
+#include "support/shot_dev_server.h"
 #include "support/shot_driver.h"
+#include "support/shot_practice_app.h"
 #include "support/shot_tools.h"
 #include "support/wait.h"
+#include "ui/navigation/app_router.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/pellbrook/pellbrook_page_model.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
@@ -93,42 +89,23 @@ Json entryOf(const Json& thread, const std::string& content) {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QQuickStyle::setStyle(QStringLiteral("Material"));
-  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("comment_section_shots");
-  QDir().mkpath(outDir);
-
-  QTemporaryDir dir;
-  auto prefs = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("preferences.ini")));
-  StorageService::setSharedPreferences(prefs);
-  SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+  const QString outDir = test::startPageShots(argc, argv, QStringLiteral("comment_section_shots"));
+  test::ShotScratch dir;
 
   QStringList console;
   devserver::DevServer::Options options;
-  options.port = 0;
   options.dataDir = dir.filePath(QStringLiteral("dev-server"));
   options.log = [&console](const QString& line) { console << line; };
-  devserver::DevServer server(options);
-  QString error;
-  if (!server.start(&error)) {
-    std::cerr << "dev server: " << error.toStdString() << std::endl;
-    return 1;
-  }
-  qputenv("PELLBROOK_API_BASE_URL", server.baseUrl().toUtf8());
+  const auto server = test::startShotDevServer(options);
+  if (!server) return 1;
   ApiClient::Options clientOptions;
-  clientOptions.baseUrl = server.baseUrl();
+  clientOptions.baseUrl = server->baseUrl();
   ApiClient client(clientOptions);
 
-  const QString bank = dir.filePath(QStringLiteral("question.db"));
-  QFile::copy(QStringLiteral(":/assets/pellbrook.db"), bank);
-  QFile::setPermissions(bank, QFile::ReadOwner | QFile::WriteOwner);
-  auto questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
-  auto userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
-                                                   SqliteDatabase::Mode::ReadWriteCreate,
-                                                   UserDatabaseBootstrap::prepareSchema));
-  AppBootstrap bootstrap(prefs, eventLoopFrameScheduler(), test::practiceServiceOverrides(&client, questionDb, userDb));
-  AppRouter* router = bootstrap.router();
-  PageScope scope(bootstrap.sharedContainer(), router);
-  auto user = bootstrap.sharedContainer()->read(currentUserProvider);
+  test::ShotPracticeApp practiceApp(dir, &client, test::copySeedBank(dir));
+  AppRouter* router = practiceApp.router();
+  PageScope& scope = practiceApp.scope;
+  auto user = practiceApp.bootstrap.sharedContainer()->read(currentUserProvider);
 
   bool ok = true;
   try {
@@ -148,7 +125,7 @@ int main(int argc, char** argv) {
     enrol(QStringLiteral("13800000011"), QStringLiteral("小周"));
     enrol(QStringLiteral("13800000012"), QStringLiteral("小青"));
 
-    const Json first = server.seedBank().rows(
+    const Json first = server->seedBank().rows(
         "SELECT id, rightanswer FROM Question WHERE subjectid = 'sub-rs' AND type = 0 ORDER BY orderNum, id LIMIT 1")[0];
     const QString questionId = toQString(first["id"].get<std::string>());
     const QString rightKey = toQString(first["rightanswer"].get<std::string>()).left(1);

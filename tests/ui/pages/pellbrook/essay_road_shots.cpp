@@ -10,7 +10,6 @@
 //   xvfb-run -a -s "-screen 0 1920x1200x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
 //     build/tests/essay_road_shots docs/screenshots/essay_road
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QQmlApplicationEngine>
@@ -22,18 +21,17 @@
 #include <algorithm>
 #include <iostream>
 
-#include "app_bootstrap/app_bootstrap.h"
 #include "data/api/api_client.h"
 #include "data/models/sub_question.h"
-#include "data/services/database/user_database_bootstrap.h"
 #include "dev_server.h"
 #include "support/practice_screen_window.h"
-#include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
 #include "support/shot_dev_server.h"
 #include "support/shot_driver.h"
+#include "support/shot_practice_app.h"
 #include "support/shot_tools.h"
 #include "support/wait.h"
+#include "ui/navigation/app_router.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/pellbrook/pellbrook_page_model.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
@@ -107,17 +105,9 @@ int main(int argc, char** argv) {
   clientOptions.baseUrl = server->baseUrl();
   ApiClient client(clientOptions);
 
-  // The app's own seed bank, as the dev server serves it.
-  const QString bank = dir.filePath(QStringLiteral("question.db"));
-  QFile::copy(QStringLiteral(":/assets/pellbrook.db"), bank);
-  QFile::setPermissions(bank, QFile::ReadOwner | QFile::WriteOwner);
-  auto questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
-  auto userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
-                                                   SqliteDatabase::Mode::ReadWriteCreate,
-                                                   UserDatabaseBootstrap::prepareSchema));
-  AppBootstrap bootstrap(dir.prefs, eventLoopFrameScheduler(), test::practiceServiceOverrides(&client, questionDb, userDb));
-  AppRouter* router = bootstrap.router();
-  PageScope scope(bootstrap.sharedContainer(), router);
+  test::ShotPracticeApp practiceApp(dir, &client, test::copySeedBank(dir));
+  AppRouter* router = practiceApp.router();
+  PageScope& scope = practiceApp.scope;
 
   const auto idsOf = [&](const char* sql) {
     QStringList ids;
