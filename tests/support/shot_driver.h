@@ -13,12 +13,24 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "support/shot_tools.h"
 #include "ui/theme/app_theme.h"
 
 namespace pellbrook::test {
+
+// A step of a driven run that did not do what it should; the program stops
+// and says which.
+struct ShotFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+inline void require(bool ok, const std::string& what) {
+  if (!ok) throw ShotFailure(what);
+}
 
 class ShotDriver {
  public:

@@ -16,7 +16,6 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <iostream>
-#include <stdexcept>
 
 #include "core/json/json.h"
 #include "data/api/api_client.h"
@@ -38,16 +37,9 @@
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
 using namespace pellbrook;
+using test::require;
 
 namespace {
-
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void require(bool ok, const std::string& what) {
-  if (!ok) throw Failure(what);
-}
 
 // The practice window, used as people do; items are found among those shown.
 class Shots : public test::ShotDriver {
@@ -234,7 +226,7 @@ int main(int argc, char** argv) {
     require(s.find(QStringLiteral("comment-input"))->property("text").toString() == draft, "the typed text was lost");
     std::cout << "dev server: posted, liked, replied and deleted as 小青; a guest was asked to sign in\n";
     window->close();
-  } catch (const Failure& f) {
+  } catch (const test::ShotFailure& f) {
     std::cerr << "comment_section_shots: " << f.what() << "\n";
     return 1;
   }

@@ -40,16 +40,9 @@
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
 using namespace pellbrook;
+using test::require;
 
 namespace {
-
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void require(bool ok, const std::string& what) {
-  if (!ok) throw Failure(what);
-}
 
 // The practice window, used as people do; pages are found by their row.
 class Driver : public test::ShotDriver {
