@@ -85,6 +85,19 @@ SplitThread splitThread(const Json& list) {
   return thread;
 }
 
+// The thread in the order chosen (equal ones keep theirs).
+QList<Comment> sortedComments(QList<Comment> comments, CommentSort sort) {
+  if (sort == CommentSort::latest) {
+    // The server's time text decides: ISO texts sort as their times do.
+    std::stable_sort(comments.begin(), comments.end(),
+                     [](const Comment& a, const Comment& b) { return a.createTime > b.createTime; });
+  } else {
+    std::stable_sort(comments.begin(), comments.end(),
+                     [](const Comment& a, const Comment& b) { return a.like > b.like; });
+  }
+  return comments;
+}
+
 }  // namespace
 
 std::optional<QString> PellbrookNotifier::signedInUserId() const {
@@ -127,8 +140,9 @@ QCoro::Task<> PellbrookNotifier::loadComments() {
     LogUtils::log(QStringLiteral("✅ [Comments] 处理后的数据 - 一级评论: %1, 回复Map keys: %2")
                       .arg(thread.comments.size())
                       .arg(thread.replies.size()));
-    publish(state_.copyWith({.comments = thread.comments, .commentLoading = false, .replies = thread.replies}));
-    applyCommentSort();
+    publish(state_.copyWith({.comments = sortedComments(thread.comments, state_.commentSort),
+                             .commentLoading = false,
+                             .replies = thread.replies}));
   } catch (const std::exception& e) {
     if (!alive) co_return;
     LogUtils::log(QStringLiteral("Error loading comments: ") + errorText(e));
@@ -139,21 +153,8 @@ QCoro::Task<> PellbrookNotifier::loadComments() {
   }
 }
 
-void PellbrookNotifier::applyCommentSort() {
-  QList<Comment> sorted = state_.comments;
-  if (state_.commentSort == CommentSort::latest) {
-    // The server's time text decides: ISO texts sort as their times do.
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Comment& a, const Comment& b) { return a.createTime > b.createTime; });
-  } else {
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Comment& a, const Comment& b) { return a.like > b.like; });
-  }
-  publish(state_.copyWith({.comments = sorted}));
-}
-
 void PellbrookNotifier::sortComments(CommentSort sort) {
-  publish(state_.copyWith({.commentSort = sort}));
-  applyCommentSort();
+  publish(state_.copyWith({.comments = sortedComments(state_.comments, sort), .commentSort = sort}));
 }
 
 QCoro::Task<std::optional<QString>> PellbrookNotifier::submitComment(QString content,
@@ -286,12 +287,11 @@ QCoro::Task<> PellbrookNotifier::deleteComment(QString commentId) {
       if (c.id != commentId) kept.append(c);
     }
     LogUtils::log(QStringLiteral("📊 Comments before: %1, after: %2").arg(state_.comments.size()).arg(kept.size()));
-    publish(state_.copyWith({.comments = kept, .commentLoading = false}));
     QHash<QString, QList<CommentReply>> replies = state_.replies;
     for (auto& list : replies) {
       list.removeIf([&commentId](const CommentReply& r) { return r.id == commentId; });
     }
-    publish(state_.copyWith({.replies = replies}));
+    publish(state_.copyWith({.comments = kept, .commentLoading = false, .replies = replies}));
   } catch (const std::exception& e) {
     if (!alive) co_return;
     LogUtils::log(QStringLiteral("❌ Failed to delete comment: ") + errorText(e));

@@ -127,7 +127,6 @@ class PellbrookNotifier : public QObject {
   // The state's account of unsaved answers, taken from the outbox.
   void syncPendingAnswers();
   QCoro::Task<std::shared_ptr<AnswerOutbox>> outbox();
-  void applyCommentSort();
   bool isCurrentCommentRequest(int serial, const QString& questionId) const;
   std::optional<QString> signedInUserId() const;
 
