@@ -62,7 +62,7 @@ void CommentSectionModel::followUser() {
   userSubscription_ = container.listen(currentUserIdProvider, [self](const std::optional<QString>& id) {
     if (!self) return;
     self->userId_ = id;
-    self->builtFor_.reset();
+    self->built_ = false;
     self->refresh();
   });
 }
@@ -101,14 +101,14 @@ void CommentSectionModel::refresh() {
   loading_ = s.commentLoading;
   loadError_ = s.commentLoadError;
   // Another page's question shows none of the thread (it belongs to the current one).
-  const bool sameInput = builtFor_ && builtComments_ == s.comments && builtReplies_ == s.replies &&
+  const bool sameInput = built_ && builtComments_ == s.comments && builtReplies_ == s.replies &&
                          builtLiked_ == s.likedComments && builtExpanded_ == s.expandedComments;
   if (shown && !sameInput) {
     builtComments_ = s.comments;
     builtReplies_ = s.replies;
     builtLiked_ = s.likedComments;
     builtExpanded_ = s.expandedComments;
-    builtFor_ = userId_.value_or(QString());
+    built_ = true;
     comments_ = buildComments(s);
     dirty = true;
   }

@@ -114,7 +114,8 @@ class CommentSectionModel : public QObject {
   QHash<QString, QList<CommentReply>> builtReplies_;
   QSet<QString> builtLiked_;
   QSet<QString> builtExpanded_;
-  std::optional<QString> builtFor_;
+  // False until built, and again once the signed-in user changes.
+  bool built_ = false;
   QVariantList comments_;
   CommentSort sort_ = CommentSort::latest;
   bool loading_ = false;
