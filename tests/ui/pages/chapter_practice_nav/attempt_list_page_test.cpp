@@ -1,53 +1,28 @@
 // The attempt page of one chapter as the router opens it (RoutedPage hands the
 // page its name and its arguments one after the other), against a test server.
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "app_bootstrap/app_bootstrap.h"
-#include "core/platform/frame_scheduler.h"
-#include "core/platform/qml_engine_setup.h"
-#include "data/api/services/api_service.h"
 #include "data/services/user_data/answer_outbox.h"
-#include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
+#include "support/routed_pages_fixture.h"
 #include "support/wait.h"
-#include "ui/page_model/page_scope.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 
 namespace pellbrook {
 namespace {
 
-class AttemptListPageTest : public test::PracticeSessionFixture {
+class AttemptListPageTest : public test::RoutedPagesFixture {
  protected:
   void SetUp() override {
-    PracticeSessionFixture::SetUp();
+    RoutedPagesFixture::SetUp();
     server->on("GET", "/v1/exams/exam/history-filtered",
                [](const test::RecordedRequest&) { return test::ScriptedReply::ok(Json::array()); });
-    auto overrides = test::practiceServiceOverrides(client.get(), questionDb, userDb);
-    ApiClient* c = client.get();
-    overrides.push_back(
-        statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }));
-    bootstrap = std::make_unique<AppBootstrap>(prefs, eventLoopFrameScheduler(), std::move(overrides));
-    scope = std::make_unique<PageScope>(bootstrap->sharedContainer(), bootstrap->router());
-    configureQmlEngine(engine);
-    PageScope::install(engine.rootContext(), scope.get());
-    QQmlComponent component(&engine);
-    component.setData("import Pellbrook\nRouterView { width: 800; height: 600 }", QUrl());
-    view.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(view) << component.errorString().toStdString();
-    view->setProperty("router", QVariant::fromValue(bootstrap->router()));
-  }
-
-  void TearDown() override {
-    view.reset();
-    scope.reset();
-    bootstrap.reset();
-    PracticeSessionFixture::TearDown();
+    showPages();
   }
 
   AttemptListPageModel* openChapterPage() {
@@ -60,11 +35,6 @@ class AttemptListPageTest : public test::PracticeSessionFixture {
     }));
     return vm;
   }
-
-  std::unique_ptr<AppBootstrap> bootstrap;
-  std::unique_ptr<PageScope> scope;
-  QQmlEngine engine;
-  std::unique_ptr<QQuickItem> view;
 };
 
 TEST_F(AttemptListPageTest, TheFirstPageOfARunAsksOnlyForItsOwnAttempts) {

@@ -1,30 +1,29 @@
 // The knowledge-point pages as the router shows them, against a test server:
 // a group opens onto its members and a member's "练习" opens its attempt page.
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
+#include <QMetaObject>
 #include <QQuickItem>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app_bootstrap/app_bootstrap.h"
-#include "core/platform/frame_scheduler.h"
-#include "core/platform/qml_engine_setup.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/subject_providers.h"
-#include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
+#include "support/routed_pages_fixture.h"
 #include "support/wait.h"
-#include "ui/page_model/page_scope.h"
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
 
 namespace pellbrook {
 namespace {
 
-class KnowledgePointPagesViewTest : public test::PracticeSessionFixture {
+class KnowledgePointPagesViewTest : public test::RoutedPagesFixture {
  protected:
   void SetUp() override {
-    PracticeSessionFixture::SetUp();
+    RoutedPagesFixture::SetUp();
     server->on("POST", "/v1/knowledgePoints/list-tree", [](const test::RecordedRequest&) {
       return test::ScriptedReply::ok(Json::parse(R"([
           {"id":"g","name":"数据结构","subCounts":[{"id":"k1","name":"栈","count":2,"doCount":1,"rightCount":1}]},
@@ -35,34 +34,14 @@ class KnowledgePointPagesViewTest : public test::PracticeSessionFixture {
     });
     server->on("GET", "/v1/exams/exam/history-filtered",
                [](const test::RecordedRequest&) { return test::ScriptedReply::ok(Json::array()); });
-    auto overrides = test::practiceServiceOverrides(client.get(), questionDb, userDb);
     ApiClient* c = client.get();
+    std::vector<state::Override> overrides;
     overrides.push_back(
         initApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<InitApiService>(*c); }));
-    overrides.push_back(
-        statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }));
     overrides.push_back(currentSubjectProvider.overrideWith([](state::Ref&) {
       return std::make_shared<CurrentSubjectNotifier>(Subject{QStringLiteral("s1"), QStringLiteral("中级 软件设计师"), 1});
     }));
-    bootstrap = std::make_unique<AppBootstrap>(prefs, eventLoopFrameScheduler(), std::move(overrides));
-    scope = std::make_unique<PageScope>(bootstrap->sharedContainer(), bootstrap->router());
-    configureQmlEngine(engine);
-    PageScope::install(engine.rootContext(), scope.get());
-    QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-      for (const auto& w : list) warnings << w.toString();
-    });
-    QQmlComponent component(&engine);
-    component.setData("import Pellbrook\nRouterView { width: 900; height: 600 }", QUrl());
-    view.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(view) << component.errorString().toStdString();
-    view->setProperty("router", QVariant::fromValue(bootstrap->router()));
-  }
-
-  void TearDown() override {
-    view.reset();
-    scope.reset();
-    bootstrap.reset();
-    PracticeSessionFixture::TearDown();
+    showPages(std::move(overrides), 900);
   }
 
   QQuickItem* waitForItem(const QString& name) {
@@ -82,12 +61,6 @@ class KnowledgePointPagesViewTest : public test::PracticeSessionFixture {
     ASSERT_TRUE(button);
     QMetaObject::invokeMethod(button, "clicked");  // as a press and release would
   }
-
-  std::unique_ptr<AppBootstrap> bootstrap;
-  std::unique_ptr<PageScope> scope;
-  QQmlEngine engine;
-  std::unique_ptr<QQuickItem> view;
-  QStringList warnings;
 };
 
 TEST_F(KnowledgePointPagesViewTest, AGroupOpensOntoItsMembersAndAMemberOpensItsAttemptPage) {
