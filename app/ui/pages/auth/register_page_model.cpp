@@ -1,10 +1,9 @@
 #include "ui/pages/auth/register_page_model.h"
 
-#include <QVariantMap>
-
 #include "core/async/timeout.h"
 #include "core/errors/app_error.h"
 #include "data/services/auth_service.h"
+#include "ui/navigation/web_page_route.h"
 #include "ui/pages/auth/account_form_rules.h"
 #include "ui/widgets/gates/agreement_links.h"
 
@@ -66,14 +65,12 @@ std::function<QCoro::Task<>()> RegisterPageModel::makeSubmitRequest(std::shared_
   };
 }
 
-void RegisterPageModel::openUserAgreement() { openWebPage(QStringLiteral("用户协议"), AgreementLinks::agreementUrl()); }
+void RegisterPageModel::openUserAgreement() {
+  pushWebPage(router(), AgreementLinks::agreementUrl().toString(), QStringLiteral("用户协议"));
+}
 
-void RegisterPageModel::openPrivacyPolicy() { openWebPage(QStringLiteral("隐私政策"), AgreementLinks::privacyUrl()); }
-
-void RegisterPageModel::openWebPage(const QString& title, const QUrl& url) {
-  if (!router()) return;
-  router()->push(QStringLiteral("/webview"),
-                 QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("url"), url.toString()}});
+void RegisterPageModel::openPrivacyPolicy() {
+  pushWebPage(router(), AgreementLinks::privacyUrl().toString(), QStringLiteral("隐私政策"));
 }
 
 }  // namespace pellbrook

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QUrl>
-
 #include "ui/pages/auth/code_form_model.h"
 
 namespace pellbrook {
@@ -46,8 +44,6 @@ class RegisterPageModel : public pellbrook::CodeFormModel {
   std::optional<QString> submitAction() const override { return QStringLiteral("register_submit"); }
 
  private:
-  void openWebPage(const QString& title, const QUrl& url);
-
   QString nickname_;
   QString nicknameError_;
   bool agreed_ = false;

@@ -4,6 +4,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "ui/navigation/web_page_route.h"
 #include "ui/page_model/async_rows.h"
 #include "ui/pages/chapter_list/chapter_list_providers.h"
 #include "ui/providers/server_config_provider.h"
@@ -138,10 +139,7 @@ QCoro::Task<> ChapterListPageModel::openAndRefresh(QString location) {
 }
 
 void ChapterListPageModel::openTutorial(const QString& subChapterName) {
-  if (!router()) return;
-  router()->push(QStringLiteral("/webview"),
-                QVariantMap{{QStringLiteral("url"), chapterTutorialUrl(subChapterName)},
-                            {QStringLiteral("title"), QStringLiteral("教程: ") + subChapterName}});
+  pushWebPage(router(), chapterTutorialUrl(subChapterName), QStringLiteral("教程: ") + subChapterName);
 }
 
 }  // namespace pellbrook

@@ -1,7 +1,7 @@
 #include "ui/pages/profile/profile_page_model.h"
 
 #include <QTimer>
-#include <QVariantMap>
+#include <QVariant>
 
 #include "app_restart/restart_app.h"
 #include "core/async/guard.h"
@@ -11,6 +11,7 @@
 #include "core/platform/external_links.h"
 #include "data/services/secure_storage_service.h"
 #include "ui/navigation/route_transition.h"
+#include "ui/navigation/web_page_route.h"
 #include "ui/pages/profile/data_reset.h"
 #include "ui/providers/current_user_provider.h"
 #include "ui/theme/theme_provider.h"
@@ -126,17 +127,12 @@ QCoro::Task<> ProfilePageModel::signInThenReload() {
   co_await loading;
 }
 
-void ProfilePageModel::pushWebPage(const QString& url, const QString& title) {
-  if (!router()) return;
-  router()->push(QStringLiteral("/webview"), QVariantMap{{QStringLiteral("url"), url}, {QStringLiteral("title"), title}});
-}
-
 void ProfilePageModel::openAppDownload() {
-  pushWebPage(QString::fromUtf8(build::kAppDownloadUrl), QStringLiteral("苹果/电脑端"));
+  pushWebPage(router(), QString::fromUtf8(build::kAppDownloadUrl), QStringLiteral("苹果/电脑端"));
 }
 
 void ProfilePageModel::openCustomerService() {
-  pushWebPage(QString::fromUtf8(build::kCustomerServiceUrl), QStringLiteral("客服中心"));
+  pushWebPage(router(), QString::fromUtf8(build::kCustomerServiceUrl), QStringLiteral("客服中心"));
 }
 
 void ProfilePageModel::openOfficialQuery() {

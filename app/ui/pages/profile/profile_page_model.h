@@ -94,7 +94,6 @@ class ProfilePageModel : public pellbrook::PageModel {
 
  private:
   void setResetStage(const QString& stage);
-  void pushWebPage(const QString& url, const QString& title);
 
   bool loaded_ = false;
   bool guest_ = false;

@@ -5,6 +5,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
+#include "ui/navigation/web_page_route.h"
 #include "ui/providers/current_user_provider.h"
 #include "ui/widgets/gates/agreement_links.h"
 #include "utils/friendly_error.h"
@@ -45,10 +46,6 @@ QVariantList SettingsPageModel::rows() const {
 
 void SettingsPageModel::openRow(const QString& key) {
   if (!router()) return;
-  const auto web = [this](const QString& title, const QUrl& url) {
-    router()->push(QStringLiteral("/webview"),
-                   QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("url"), url.toString()}});
-  };
   if (key == QLatin1String("editProfile")) {
     if (signedIn()) router()->push(QStringLiteral("/edit_profile"));
   } else if (key == QLatin1String("changePassword")) {
@@ -56,9 +53,9 @@ void SettingsPageModel::openRow(const QString& key) {
   } else if (key == QLatin1String("questionUpdate")) {
     router()->push(QStringLiteral("/question-update"));
   } else if (key == QLatin1String("agreement")) {
-    web(QStringLiteral("用户协议"), AgreementLinks::agreementUrl());
+    pushWebPage(router(), AgreementLinks::agreementUrl().toString(), QStringLiteral("用户协议"));
   } else if (key == QLatin1String("privacy")) {
-    web(QStringLiteral("隐私政策"), AgreementLinks::privacyUrl());
+    pushWebPage(router(), AgreementLinks::privacyUrl().toString(), QStringLiteral("隐私政策"));
   } else if (key == QLatin1String("about")) {
     router()->push(QStringLiteral("/settings/about"));
   }
