@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "data/services/user_data/data_reset_service.h"
 
 namespace pellbrook {

@@ -4,6 +4,7 @@
 
 #include "app_restart/restart_app.h"
 #include "core/errors/app_error.h"
+#include "core/json/json.h"
 #include "core/platform/external_links.h"
 #include "data/providers/data_service_providers.h"
 #include "data/services/database/user_database_bootstrap.h"
