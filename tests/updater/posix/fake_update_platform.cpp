@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "little_endian.h"
+
 namespace pellbrook::updater::testing {
 namespace {
 
@@ -223,13 +225,10 @@ std::string executableOfVersion(std::uint16_t major, std::uint16_t minor, std::u
                                 std::uint16_t revision, std::string_view body) {
   std::string bytes = "MZ ";
   bytes += body;
-  const auto append32 = [&bytes](std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
-  };
-  append32(0xFEEF04BD);  // signature
-  append32(0x00010000);  // structure version
-  append32((std::uint32_t{major} << 16) | minor);
-  append32((std::uint32_t{build} << 16) | revision);
+  appendLittleEndian32(bytes, 0xFEEF04BD);  // signature
+  appendLittleEndian32(bytes, 0x00010000);  // structure version
+  appendLittleEndian32(bytes, (std::uint32_t{major} << 16) | minor);
+  appendLittleEndian32(bytes, (std::uint32_t{build} << 16) | revision);
   bytes.resize(bytes.size() + 36, '\0');
   return bytes;
 }

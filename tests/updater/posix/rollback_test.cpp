@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "posix/fake_registry.h"
-#include "posix/little_endian.h"
+#include "posix/fake_update_platform.h"
 #include "program_folder.h"
 #include "sleeping_copy.h"
 #include "status_file.h"
@@ -12,25 +12,13 @@ namespace pellbrook::updater {
 namespace {
 
 namespace fake_registry = platform::fake_registry;
-using testing::appendLittleEndian32;
 using testing::errorText;
+using testing::executableOfVersion;
 using testing::FileTable;
 using testing::readFile;
 using testing::readFiles;
 using testing::TempFolder;
 using testing::writeFiles;
-
-// An executable whose fixed version record says 1.2.<build>.0.
-std::string executableOfVersion(std::uint16_t build, std::string_view body) {
-  std::string bytes = "MZ ";
-  bytes += body;
-  appendLittleEndian32(bytes, 0xFEEF04BD);
-  appendLittleEndian32(bytes, 0x00010000);
-  appendLittleEndian32(bytes, 0x00010002);
-  appendLittleEndian32(bytes, std::uint32_t{build} << 16);
-  bytes.resize(bytes.size() + 36, '\0');
-  return bytes;
-}
 
 class Rollback : public ::testing::Test {
  protected:
@@ -46,7 +34,7 @@ class Rollback : public ::testing::Test {
     record_.registeredVersion = u"1.2.3";
     record_.registeredVersionValue = value_;
     // The failed installation.
-    writeFiles(install(), {{"pellbrook.exe", executableOfVersion(4, "new")}, {"extra.dll", "new"}});
+    writeFiles(install(), {{"pellbrook.exe", executableOfVersion(1, 2, 4, 0, "new")}, {"extra.dll", "new"}});
   }
   ~Rollback() override { fake_registry::clear(); }
 
@@ -58,7 +46,7 @@ class Rollback : public ::testing::Test {
 
   TempFolder folder_;
   const RegisteredVersionValue value_ = installedRegisteredVersion();
-  const FileTable old_ = {{"pellbrook.exe", executableOfVersion(3, "old")}, {"data/app.so", "assets"},
+  const FileTable old_ = {{"pellbrook.exe", executableOfVersion(1, 2, 3, 0, "old")}, {"data/app.so", "assets"},
                           {"account.db", "user"}};
   RollbackRecord record_;
 };
