@@ -1,11 +1,11 @@
 // The practice road by keyboard alone, as the app shows it at 900 × 600
 // against the dev server: Tab reaches the chapter entry on the home tab, Enter
-// opens the current subject's chapters; Tab and Enter open a chapter and start an attempt; the right arrow key
-// pages to the next question; Tab and Enter answer it, and its result scrolls
-// into view;
-// Tab to the app bar's back arrow and Enter leave the screen. The "me" tab's
-// reset dialog, the settings menu, the about page and the licences, the same
-// way. Every control the walk stops at shows the focus ring.
+// opens the current subject's chapters; Tab and Enter open a chapter and start
+// an attempt; the right arrow key pages to the next question; Tab and Enter
+// answer it, and its result scrolls into view; Tab to the app bar's back arrow
+// and Enter leave the screen. The "me" tab's reset dialog, the settings menu,
+// the about page and the licences, the same way. Every control the walk stops
+// at shows the focus ring.
 #include <QQmlEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -20,11 +20,11 @@
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/platform/frame_scheduler.h"
 #include "core/platform/qml_engine_setup.h"
+#include "data/providers/subject_providers.h"
 #include "support/dev_server_app_fixture.h"
 #include "support/quick_items.h"
 #include "support/wait.h"
 #include "ui/page_model/page_scope.h"
-#include "data/providers/subject_providers.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "ui/pages/profile/profile_page_model.h"
 #include "ui/providers/user_data_owner_provider.h"
@@ -114,7 +114,7 @@ class KeyboardWalkTest : public test::DevServerAppTest {
   QStringList visited;  // where the last tabTo stopped on its way
 };
 
-TEST_F(KeyboardWalkTest, StartPageToAnAnswerAndBackWithoutAPointer) {
+TEST_F(KeyboardWalkTest, HomeTabToAnAnswerAndBackWithoutAPointer) {
   std::string error;
   ASSERT_TRUE(showApp(&error)) << error;
   // The home tab takes input once the question bank is ready and the subject restored.
