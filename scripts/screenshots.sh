@@ -26,7 +26,7 @@ missing=()
 [[ -x "$build_dir/bin/pellbrook" ]] || missing+=(pellbrook)
 for tool in "${tools[@]}"; do [[ -x "$build_dir/tests/$tool" ]] || missing+=("$tool"); done
 if ((${#missing[@]})); then
-  cmake --build "$build_dir" --target "${missing[@]}" -j "${PELLBROOK_JOBS:-2}"
+  PELLBROOK_JOBS=${PELLBROOK_JOBS:-2} "$root/scripts/build.sh" "${missing[@]}"
 fi
 mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
