@@ -17,9 +17,13 @@ ExamAttemptAnswer::Verdict verdictOf(const Json* value) {
   return Verdict::Wrong;
 }
 
-QString firstText(const Json& map, std::initializer_list<const char*> keys) {
-  const Json* value = presentField(map, keys);
-  return value ? textForm(*value) : QString();
+// The first of `keys` whose text is not blank, trimmed; a blank one gives way to the next.
+QString firstNonBlankText(const Json& map, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    const QString text = lenientText(map, key).value_or(QString()).trimmed();
+    if (!text.isEmpty()) return text;
+  }
+  return {};
 }
 
 }  // namespace
@@ -27,8 +31,8 @@ QString firstText(const Json& map, std::initializer_list<const char*> keys) {
 ExamAttemptAnswer ExamAttemptAnswer::fromMap(const Json& map) {
   ExamAttemptAnswer answer;
   answer.verdict = verdictOf(presentField(map, {"result", "isright", "IsRight"}));
-  answer.questionId = firstText(map, {"questionId", "questionid", "QuestionId"});
-  answer.content = firstText(map, {"content", "myanswer", "MyAnswer"});
+  answer.questionId = lenientText(map, {"questionId", "questionid", "QuestionId"}).value_or(QString());
+  answer.content = lenientText(map, {"content", "myanswer", "MyAnswer"}).value_or(QString());
   return answer;
 }
 
@@ -52,23 +56,9 @@ ExamAttemptReview buildExamAttemptReview(const Json& exam, const std::vector<Exa
     if (answer.verdict == ExamAttemptAnswer::Verdict::Right) ++review.rightCount;
     if (answer.verdict != ExamAttemptAnswer::Verdict::Unmarked) ++review.markedCount;
   }
-  for (const char* key : {"subjectId", "SubjectId"}) {
-    const Json* value = presentField(exam, key);
-    const QString text = value ? textForm(*value).trimmed() : QString();
-    if (!text.isEmpty()) {
-      review.subjectId = text;
-      break;
-    }
-  }
+  review.subjectId = firstNonBlankText(exam, {"subjectId", "SubjectId"});
   if (review.subjectId.isEmpty() && !review.entries.empty()) review.subjectId = review.entries.front().question.subjectid;
-  for (const char* key : {"objectName", "ObjectName"}) {
-    const Json* value = presentField(exam, key);
-    const QString text = value ? textForm(*value).trimmed() : QString();
-    if (!text.isEmpty()) {
-      review.summaryTitle = text;
-      break;
-    }
-  }
+  review.summaryTitle = firstNonBlankText(exam, {"objectName", "ObjectName"});
   if (review.summaryTitle.isEmpty()) {
     review.summaryTitle = pageTitle.trimmed().isEmpty() ? QStringLiteral("历史记录") : pageTitle;
   }
