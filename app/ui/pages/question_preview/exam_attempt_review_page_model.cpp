@@ -3,7 +3,6 @@
 #include <QVariantMap>
 
 #include "core/async/guard.h"
-#include "core/async/launch.h"
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
@@ -20,42 +19,21 @@ namespace pellbrook {
 ExamAttemptReviewPageModel::ExamAttemptReviewPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                                        QString examId, QString title, QString practiceTitle,
                                                        QObject* parent)
-    : PageModel(std::move(container), router, parent),
-      examId_(std::move(examId)),
-      title_(std::move(title)),
-      practiceTitle_(std::move(practiceTitle)) {
+    : QuestionPreviewPageModel(kLoadName, std::move(container), router, std::move(title), std::move(practiceTitle),
+                               parent),
+      examId_(std::move(examId)) {
   componentComplete();
 }
 
 void ExamAttemptReviewPageModel::setExamId(const QString& id) {
-  if (id == examId_) return;
-  examId_ = id;
-  emit argumentsChanged();
-  if (isReady()) reload();
+  if (setArgument(examId_, id) && isReady()) reload();
 }
-
-void ExamAttemptReviewPageModel::setTitle(const QString& title) {
-  if (title == title_) return;
-  title_ = title;
-  emit argumentsChanged();
-}
-
-void ExamAttemptReviewPageModel::setPracticeTitle(const QString& title) {
-  if (title == practiceTitle_) return;
-  practiceTitle_ = title;
-  emit argumentsChanged();
-}
-
-void ExamAttemptReviewPageModel::reload() { launch(load(), QStringLiteral("加载历史详情")); }
 
 QCoro::Task<> ExamAttemptReviewPageModel::load() {
   if (!hasContainer()) co_return;
   auto alive = guardOf(this);
-  const int generation = ++generation_;
-  status_ = QStringLiteral("loading");
-  errorText_.clear();
   review_.reset();
-  emit changed();
+  const int generation = startLoading();
   std::optional<ExamAttemptReview> review;
   QString failure;
   try {
@@ -78,20 +56,14 @@ QCoro::Task<> ExamAttemptReviewPageModel::load() {
     if (!alive) co_return;
     std::map<QString, Question> byId;
     for (const Question& q : found) byId.emplace(q.id, q);
-    review = buildExamAttemptReview(exam && exam->is_object() ? *exam : Json::object(), answers, byId, title_);
+    review = buildExamAttemptReview(exam && exam->is_object() ? *exam : Json::object(), answers, byId, title());
   } catch (...) {
     LogUtils::log(QStringLiteral("加载历史详情失败: ") + pellbrook::errorText(std::current_exception()));
     failure = QStringLiteral("加载历史详情失败：") + friendlyErrorMessage(std::current_exception());
   }
-  if (!alive || generation != generation_) co_return;
-  if (review) {
-    review_ = std::move(review);
-    status_ = QStringLiteral("ready");
-  } else {
-    errorText_ = failure;
-    status_ = QStringLiteral("error");
-  }
-  emit changed();
+  if (!alive || !isLatestLoad(generation)) co_return;
+  review_ = std::move(review);
+  finishLoading(failure);
 }
 
 QString ExamAttemptReviewPageModel::summaryTitle() const { return review_ ? review_->summaryTitle : QString(); }
@@ -141,7 +113,7 @@ void ExamAttemptReviewPageModel::practise() {
 void ExamAttemptReviewPageModel::openEntry(int index) {
   if (!router() || !review_ || index < 0 || index >= int(review_->entries.size())) return;
   openSingleQuestionPreview(*router(), review_->entries[size_t(index)].question.id,
-                            review_->summaryTitle + QStringLiteral(" · 第%1题").arg(index + 1), practiceTitle_);
+                            review_->summaryTitle + QStringLiteral(" · 第%1题").arg(index + 1), practiceTitle());
 }
 
 }  // namespace pellbrook

@@ -8,23 +8,18 @@
 
 #include <QCoro/QCoroTask>
 
-#include "ui/page_model/page_model.h"
 #include "ui/pages/question_preview/exam_attempt_review.h"
+#include "ui/pages/question_preview/question_preview_page_model.h"
 
 namespace pellbrook {
 
 // One finished attempt read back from the server: a summary (done, right,
 // accuracy) and a card per answered question of the local bank, each leading
 // to the question's preview; a button practises the attempt's questions again.
-class ExamAttemptReviewPageModel : public pellbrook::PageModel {
+class ExamAttemptReviewPageModel : public pellbrook::QuestionPreviewPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString examId READ examId WRITE setExamId NOTIFY argumentsChanged)
-  Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY argumentsChanged)
-  Q_PROPERTY(QString practiceTitle READ practiceTitle WRITE setPracticeTitle NOTIFY argumentsChanged)
-  // "loading", "error" or "ready"
-  Q_PROPERTY(QString status READ status NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   Q_PROPERTY(QString summaryTitle READ summaryTitle NOTIFY changed)
   Q_PROPERTY(QString summaryLine READ summaryLine NOTIFY changed)
   Q_PROPERTY(QString practiceLabel READ practiceLabel NOTIFY changed)
@@ -33,20 +28,14 @@ class ExamAttemptReviewPageModel : public pellbrook::PageModel {
   Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
 
  public:
-  explicit ExamAttemptReviewPageModel(QObject* parent = nullptr) : PageModel(parent) {}
+  explicit ExamAttemptReviewPageModel(QObject* parent = nullptr) : QuestionPreviewPageModel(kLoadName, parent) {}
   // Tests: ends with componentComplete(), as QML would.
   ExamAttemptReviewPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QString examId,
                              QString title, QString practiceTitle, QObject* parent = nullptr);
 
   const QString& examId() const { return examId_; }
   void setExamId(const QString& id);
-  const QString& title() const { return title_; }
-  void setTitle(const QString& title);
-  const QString& practiceTitle() const { return practiceTitle_; }
-  void setPracticeTitle(const QString& title);
 
-  QString status() const { return status_; }
-  QString errorText() const { return errorText_; }
   QString summaryTitle() const;
   QString summaryLine() const;
   QString practiceLabel() const;
@@ -54,28 +43,17 @@ class ExamAttemptReviewPageModel : public pellbrook::PageModel {
   QVariantList entries() const;
   const std::optional<ExamAttemptReview>& review() const { return review_; }
 
-  QCoro::Task<> load();
-  Q_INVOKABLE void reload();
+  QCoro::Task<> load() override;
   // Practises the attempt's questions again, in its order.
   Q_INVOKABLE void practise();
   // The preview of the entry at `index`.
   Q_INVOKABLE void openEntry(int index);
 
- signals:
-  void argumentsChanged();
-  void changed();
-
- protected:
-  void pageReady() override { reload(); }
-
  private:
+  static inline const QString kLoadName = QStringLiteral("加载历史详情");
+
   QString examId_;
-  QString title_;
-  QString practiceTitle_;
-  QString status_ = QStringLiteral("loading");
-  QString errorText_;
   std::optional<ExamAttemptReview> review_;
-  int generation_ = 0;
 };
 
 }  // namespace pellbrook

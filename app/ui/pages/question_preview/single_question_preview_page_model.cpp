@@ -3,7 +3,6 @@
 #include <QVariantMap>
 
 #include "core/async/guard.h"
-#include "core/async/launch.h"
 #include "core/errors/app_error.h"
 #include "data/providers/data_service_providers.h"
 #include "ui/pages/pellbrook/question_page.h"
@@ -16,47 +15,24 @@ namespace pellbrook {
 SingleQuestionPreviewPageModel::SingleQuestionPreviewPageModel(std::shared_ptr<state::Container> container,
                                                                AppRouter* router, QString questionId, QString title,
                                                                QString practiceTitle, QObject* parent)
-    : PageModel(std::move(container), router, parent),
-      questionId_(std::move(questionId)),
-      title_(std::move(title)),
-      practiceTitle_(std::move(practiceTitle)) {
+    : QuestionPreviewPageModel(kLoadName, std::move(container), router, std::move(title), std::move(practiceTitle),
+                               parent),
+      questionId_(std::move(questionId)) {
   componentComplete();
 }
 
 void SingleQuestionPreviewPageModel::setQuestionId(const QString& id) {
-  if (id == questionId_) return;
-  questionId_ = id;
-  emit argumentsChanged();
-  if (isReady()) reload();
-}
-
-void SingleQuestionPreviewPageModel::setTitle(const QString& title) {
-  if (title == title_) return;
-  title_ = title;
-  emit argumentsChanged();
-}
-
-void SingleQuestionPreviewPageModel::setPracticeTitle(const QString& title) {
-  if (title == practiceTitle_) return;
-  practiceTitle_ = title;
-  emit argumentsChanged();
+  if (setArgument(questionId_, id) && isReady()) reload();
 }
 
 void SingleQuestionPreviewPageModel::setActionLabel(const QString& label) {
-  if (label == actionLabel_ || label.isEmpty()) return;
-  actionLabel_ = label;
-  emit argumentsChanged();
+  if (!label.isEmpty()) setArgument(actionLabel_, label);
 }
-
-void SingleQuestionPreviewPageModel::reload() { launch(load(), QStringLiteral("加载题目")); }
 
 QCoro::Task<> SingleQuestionPreviewPageModel::load() {
   if (!hasContainer()) co_return;
   auto alive = guardOf(this);
-  const int generation = ++generation_;
-  status_ = QStringLiteral("loading");
-  errorText_.clear();
-  emit changed();
+  const int generation = startLoading();
   std::optional<Question> question;
   std::vector<Answer> answers;
   QString failure;
@@ -82,23 +58,19 @@ QCoro::Task<> SingleQuestionPreviewPageModel::load() {
     LogUtils::log(QStringLiteral("加载题目预览失败: ") + pellbrook::errorText(std::current_exception()));
     failure = prefix + friendlyErrorMessage(std::current_exception());
   }
-  if (!alive || generation != generation_) co_return;
+  if (!alive || !isLatestLoad(generation)) co_return;
+  options_.clear();
   if (failure.isEmpty()) {
     question_ = std::move(question);
-    options_.clear();
     for (const Answer& a : answers) {
       options_ << QVariantMap{{QStringLiteral("key"), a.key},
                               {QStringLiteral("content"), decodeDisplayHtml(a.content)},
                               {QStringLiteral("right"), a.isright == 1}};
     }
-    status_ = QStringLiteral("ready");
   } else {
     question_.reset();
-    options_.clear();
-    errorText_ = failure;
-    status_ = QStringLiteral("error");
   }
-  emit changed();
+  finishLoading(failure);
 }
 
 QString SingleQuestionPreviewPageModel::typeText() const { return question_ ? questionTypeText(question_->type) : QString(); }
@@ -113,7 +85,7 @@ QString SingleQuestionPreviewPageModel::rightAnswer() const {
 
 void SingleQuestionPreviewPageModel::practise() {
   if (!router() || !question_) return;
-  openPracticeSession(*router(), {question_->id}, practiceTitle_, question_->subjectid);
+  openPracticeSession(*router(), {question_->id}, practiceTitle(), question_->subjectid);
 }
 
 }  // namespace pellbrook
