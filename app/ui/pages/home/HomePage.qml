@@ -101,7 +101,6 @@ Item {
                     onClicked: vm.openSearch()
                 }
                 IconButton {
-                    id: messagesButton
                     objectName: "messagesButton"
                     iconName: "notifications"
                     label: vm.unreadBadge === "" ? "消息" : "消息，" + vm.unreadBadge + " 条未读"
@@ -137,7 +136,6 @@ Item {
     }
 
     HomeEntrySections {
-        id: sections
         objectName: "homeSections"
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
         home: vm

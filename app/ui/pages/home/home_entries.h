@@ -17,7 +17,6 @@ struct HomeEntryCard {
   QString title;
   QString icon;
   QString analyticsKey;
-  bool operator==(const HomeEntryCard&) const = default;
 };
 
 struct HomeEntrySection {

@@ -27,7 +27,6 @@ class HomePageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString subjectChip READ subjectChip NOTIFY changed)
-  Q_PROPERTY(bool hasSubject READ hasSubject NOTIFY changed)
   // "" (no badge), "1" … "99", "99+"
   Q_PROPERTY(QString unreadBadge READ unreadBadge NOTIFY changed)
   // "ready" or "error" ("加载失败"); the figures read 0/0 while nothing is known.
@@ -55,7 +54,6 @@ class HomePageModel : public pellbrook::PageModel {
   ~HomePageModel() override;
 
   QString subjectChip() const;
-  bool hasSubject() const { return subject_.has_value(); }
   QString unreadBadge() const;
   QString progressState() const;
   QString progressText() const;
