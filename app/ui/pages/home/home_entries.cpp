@@ -1,45 +1,54 @@
 #include "ui/pages/home/home_entries.h"
 
+#include <QUrl>
+
 #include "core/config/build_settings.h"
 
 namespace pellbrook {
 
 namespace {
 
-HomeEntryCard card(const char* key, const char* title, const char* icon, bool reported = true) {
-  return HomeEntryCard{QString::fromUtf8(key), QString::fromUtf8(title), QString::fromUtf8(icon),
-                       reported ? QString::fromUtf8(key) : QString()};
-}
-
 QString encoded(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+
+HomeEntryCard card(const char* key, const char* title, const char* icon, QString location, bool reported = true) {
+  return HomeEntryCard{QString::fromUtf8(key), QString::fromUtf8(title), QString::fromUtf8(icon),
+                       reported ? QString::fromUtf8(key) : QString(), std::move(location)};
+}
 
 }  // namespace
 
 std::vector<HomeEntrySection> homeEntrySections(const std::optional<Subject>& subject) {
   HomeEntrySection practice{QStringLiteral("智能练题"), {}};
-  practice.cards.push_back(card("mock_exam", "模拟考试", "assignment"));
-  practice.cards.push_back(card("daily_practice", "每日打卡", "event_available"));
-  if (subject) practice.cards.push_back(card("must_study_100", "必背100题", "star"));
-  practice.cards.push_back(card("ai_practice", "AI练题", "psychology"));
-  practice.cards.push_back(card("past_papers", "历年真题", "history_edu"));
-  practice.cards.push_back(card("knowledge_practice", "考点练题", "lightbulb"));
-  practice.cards.push_back(card("chapter_practice", "章节练题", "menu_book"));
-  practice.cards.push_back(card("mock_exam_web", "模拟机考", "computer"));
+  practice.cards.push_back(card("mock_exam", "模拟考试", "assignment", QStringLiteral("/question_bank/mock_exam")));
+  practice.cards.push_back(card("daily_practice", "每日打卡", "event_available", QStringLiteral("/daily_practice")));
+  if (subject) {
+    practice.cards.push_back(
+        card("must_study_100", "必背100题", "star", QStringLiteral("/must-study?subjectId=") + encoded(subject->id)));
+  }
+  practice.cards.push_back(card("ai_practice", "AI练题", "psychology", QStringLiteral("/ai_practice_filter")));
+  practice.cards.push_back(card("past_papers", "历年真题", "history_edu", QStringLiteral("/question_bank/past_papers")));
+  practice.cards.push_back(card("knowledge_practice", "考点练题", "lightbulb", QStringLiteral("/knowledge_point_practice")));
+  // Without a subject the chapter card asks for one.
+  practice.cards.push_back(card("chapter_practice", "章节练题", "menu_book",
+                                subject ? QStringLiteral("/question_bank/subject/") + encoded(subject->id) : QString()));
+  practice.cards.push_back(card("mock_exam_web", "模拟机考", "computer", QString()));
 
   HomeEntrySection review{QStringLiteral("错题复习"),
-                          {card("wrong_questions", "我的错题", "error_outline"), card("favorites", "我的收藏", "favorite"),
-                           card("notes", "我的笔记", "note"), card("drafts", "我的草稿纸", "edit")}};
+                          {card("wrong_questions", "我的错题", "error_outline", QStringLiteral("/profile/wrong_answers")),
+                           card("favorites", "我的收藏", "favorite", QStringLiteral("/profile/favorites")),
+                           card("notes", "我的笔记", "note", QStringLiteral("/profile/notes")),
+                           card("drafts", "我的草稿纸", "edit", QStringLiteral("/profile/drafts"))}};
 
   HomeEntrySection resources{QStringLiteral("学习资源"), {}};
   // The course card reports no click: its page reports its own.
   if (subject && subject->id == kStudyJourneySubjectId) {
-    resources.cards.push_back(card("study_journey", "软设案例实战", "map", false));
+    resources.cards.push_back(card("study_journey", "软设案例实战", "map", QStringLiteral("/study-journey"), false));
   }
   if (subject && subject->name == kAnimatedLearningSubjectName) {
-    resources.cards.push_back(card("animated_learning", "动画学习", "movie"));
+    resources.cards.push_back(card("animated_learning", "动画学习", "movie", QString()));
   }
-  resources.cards.push_back(card("cheats", "秘籍", "auto_stories"));
-  resources.cards.push_back(card("practice_history", "练题记录", "history"));
+  resources.cards.push_back(card("cheats", "秘籍", "auto_stories", QStringLiteral("/cheats")));
+  resources.cards.push_back(card("practice_history", "练题记录", "history", QStringLiteral("/practice_history")));
   return {practice, review, resources};
 }
 

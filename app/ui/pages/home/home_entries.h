@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
 #include <optional>
 #include <vector>
@@ -11,12 +10,14 @@
 namespace pellbrook {
 
 // One entry card of the home tab: what it is called, its icon, the key its
-// click is reported under (empty: no report).
+// click is reported under (empty: no report), and the location it opens
+// (empty: the page model decides at the click, see HomePageModel::activate).
 struct HomeEntryCard {
   QString key;
   QString title;
   QString icon;
   QString analyticsKey;
+  QString location;
 };
 
 struct HomeEntrySection {
@@ -28,7 +29,8 @@ struct HomeEntrySection {
 inline const QString kStudyJourneySubjectId = QStringLiteral("b2ed38d519d9404db3f88ab8e58f1fa4");
 inline const QString kAnimatedLearningSubjectName = QStringLiteral("中级 系统集成项目管理工程师");
 
-// The three sections of entry cards, in order, with the cards `subject` shows.
+// The three sections of entry cards, in order, with the cards `subject` shows
+// and where they lead for it.
 std::vector<HomeEntrySection> homeEntrySections(const std::optional<Subject>& subject);
 
 // The hosted mock-exam web app's sign-in address for a user and a subject at

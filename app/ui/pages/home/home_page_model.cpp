@@ -2,7 +2,6 @@
 
 #include <QQmlEngine>
 #include <QTimer>
-#include <QUrl>
 #include <QVariantMap>
 
 #include "constants/subject_abbreviations.h"
@@ -206,29 +205,11 @@ void HomePageModel::activate(const QString& key) {
                                           AnalyticsService::buildCommonContext(subject_, signedInUserId().value_or(QString()))),
            QStringLiteral("首页入口统计"));
   }
-  AppRouter* r = router();
-  if (key == QLatin1String("mock_exam")) r->push(QStringLiteral("/question_bank/mock_exam"));
-  else if (key == QLatin1String("daily_practice")) r->push(QStringLiteral("/daily_practice"));
-  else if (key == QLatin1String("must_study_100")) {
-    r->push(QStringLiteral("/must-study?subjectId=") + QString::fromLatin1(QUrl::toPercentEncoding(subject_->id)));
-  } else if (key == QLatin1String("ai_practice")) r->push(QStringLiteral("/ai_practice_filter"));
-  else if (key == QLatin1String("past_papers")) r->push(QStringLiteral("/question_bank/past_papers"));
-  else if (key == QLatin1String("knowledge_practice")) r->push(QStringLiteral("/knowledge_point_practice"));
-  else if (key == QLatin1String("chapter_practice")) {
-    if (!subject_) {
-      emit message(QStringLiteral("请先选择科目"), 4000, false);
-      return;
-    }
-    r->push(QStringLiteral("/question_bank/subject/") + QString::fromLatin1(QUrl::toPercentEncoding(subject_->id)));
-  } else if (key == QLatin1String("mock_exam_web")) openMockExamWebApp();
-  else if (key == QLatin1String("wrong_questions")) r->push(QStringLiteral("/profile/wrong_answers"));
-  else if (key == QLatin1String("favorites")) r->push(QStringLiteral("/profile/favorites"));
-  else if (key == QLatin1String("notes")) r->push(QStringLiteral("/profile/notes"));
-  else if (key == QLatin1String("drafts")) r->push(QStringLiteral("/profile/drafts"));
-  else if (key == QLatin1String("study_journey")) r->push(QStringLiteral("/study-journey"));
+  // Most cards lead to a location of their own; the rest need the user or a subject.
+  if (!found->location.isEmpty()) router()->push(found->location);
+  else if (key == QLatin1String("mock_exam_web")) openMockExamWebApp();
   else if (key == QLatin1String("animated_learning")) openAnimatedLearning();
-  else if (key == QLatin1String("cheats")) r->push(QStringLiteral("/cheats"));
-  else if (key == QLatin1String("practice_history")) r->push(QStringLiteral("/practice_history"));
+  else if (key == QLatin1String("chapter_practice")) emit message(QStringLiteral("请先选择科目"), 4000, false);
 }
 
 void HomePageModel::openMockExamWebApp() {
