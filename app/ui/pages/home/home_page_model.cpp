@@ -55,7 +55,7 @@ void HomePageModel::readSubject() {
   // The header and the entry cards are drawn from here on.
   StartupMilestones::instance().noteStartPageFilled();
   scheduleUpdateCheck();
-  emit changed();
+  emit subjectChanged();
 }
 
 // Each subject gets its check once when it becomes current (again after a

@@ -26,7 +26,7 @@ class SubjectSelectionDialogModel;
 class HomePageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString subjectChip READ subjectChip NOTIFY changed)
+  Q_PROPERTY(QString subjectChip READ subjectChip NOTIFY subjectChanged)
   // "" (no badge), "1" … "99", "99+"
   Q_PROPERTY(QString unreadBadge READ unreadBadge NOTIFY changed)
   // "ready" or "error" ("加载失败"); the figures read 0/0 while nothing is known.
@@ -38,8 +38,9 @@ class HomePageModel : public pellbrook::PageModel {
   Q_PROPERTY(QString countdownText READ countdownText NOTIFY changed)
   Q_PROPERTY(bool filterOn READ filterOn NOTIFY changed)
   Q_PROPERTY(bool filterBusy READ filterBusy NOTIFY changed)
-  // [{title, cards: [{key, title, icon}]}]
-  Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+  // [{title, cards: [{key, title, icon}]}]; apart from the figures, so that
+  // their updates do not rebuild the cards (nor take the keyboard focus off one).
+  Q_PROPERTY(QVariantList sections READ sections NOTIFY subjectChanged)
 
  public:
   static inline const int kUpdateCheckDelayMs = 3000;
@@ -76,6 +77,7 @@ class HomePageModel : public pellbrook::PageModel {
 
  signals:
   void changed();
+  void subjectChanged();
   // A snack-bar text; `failure` draws it as an error.
   void message(const QString& text, int durationMs, bool failure);
 
