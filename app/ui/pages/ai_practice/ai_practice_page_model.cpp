@@ -4,7 +4,6 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
@@ -197,15 +196,8 @@ QCoro::Task<> AiPracticeFilterPageModel::loadHistory() {
     auto listing = api->getExamHistoryFiltered(*subjectId, QStringLiteral("ai"));
     const ApiResponse reply = co_await listing;
     if (!alive) co_return;
-    if (!succeeded(reply.data)) throw ServiceError(serverMessage(reply.data, QStringLiteral("获取AI练习记录失败")));
-    const Json data = replyData(reply.data);
-    if (!data.is_null() && !data.is_array()) throw ServiceError(QStringLiteral("AI练习记录格式错误"));
-    std::vector<PracticeAttempt> attempts;
-    for (const Json& record : data.is_array() ? data : Json::array()) {
-      if (!record.is_object()) throw ServiceError(QStringLiteral("AI练习记录格式错误"));
-      attempts.push_back(readPracticeAttempt(record, *subjectId));
-    }
-    sortNewestFirst(attempts);
+    const std::vector<PracticeAttempt> attempts =
+        readPracticeAttempts(reply.data, *subjectId, QStringLiteral("AI练习记录"));
     // Every detail is in flight together.
     std::vector<QCoro::Task<Entry>> details;
     details.reserve(attempts.size());

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
+#include "data/api/reply_reading.h"
 
 namespace pellbrook {
 namespace {
@@ -58,6 +60,20 @@ PracticeAttempt readPracticeAttempt(const Json& record, const QString& subjectId
     a.totalQuestions = lenientInteger(*total).value_or(0);
   }
   return a;
+}
+
+std::vector<PracticeAttempt> readPracticeAttempts(const Json& reply, const QString& subjectId, const QString& what) {
+  if (!succeeded(reply)) throw ServiceError(serverMessage(reply, QStringLiteral("获取%1失败").arg(what)));
+  const Json data = replyData(reply);
+  const QString malformed = what + QStringLiteral("格式错误");
+  if (!data.is_null() && !data.is_array()) throw ServiceError(malformed);
+  std::vector<PracticeAttempt> attempts;
+  for (const Json& record : data.is_array() ? data : Json::array()) {
+    if (!record.is_object()) throw ServiceError(malformed);
+    attempts.push_back(readPracticeAttempt(record, subjectId));
+  }
+  sortNewestFirst(attempts);
+  return attempts;
 }
 
 QString shownAttemptTitle(const QString& title) {

@@ -35,6 +35,12 @@ struct PracticeAttempt {
 // record without one. Throws std::invalid_argument for a record that is not an object.
 PracticeAttempt readPracticeAttempt(const Json& record, const QString& subjectId = {});
 
+// The attempts of a history reply (the decoded body), newest first; `subjectId`
+// stands in for a record without one. Throws ServiceError with the server's
+// words (else "获取<what>失败") when it refused, and "<what>格式错误" when its
+// data is not a list of records.
+std::vector<PracticeAttempt> readPracticeAttempts(const Json& reply, const QString& subjectId, const QString& what);
+
 // A time value of a record: an ISO 8601 text (converted to local time) or
 // milliseconds since the epoch; none for anything else.
 std::optional<QDateTime> readAttemptTime(const Json& value);

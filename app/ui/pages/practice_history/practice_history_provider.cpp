@@ -41,18 +41,11 @@ QCoro::Task<PracticeHistoryState> loadPracticeHistory(state::Ref& ref) {
   PracticeHistoryState state;
   try {
     const ApiResponse reply = co_await historyRequest;
-    if (!succeeded(reply.data)) throw ServiceError(serverMessage(reply.data, QStringLiteral("获取练题记录失败")));
-    const Json data = replyData(reply.data);
-    if (!data.is_null() && !data.is_array()) throw ServiceError(QStringLiteral("练题记录格式错误"));
-    for (const Json& record : data.is_array() ? data : Json::array()) {
-      if (!record.is_object()) throw ServiceError(QStringLiteral("练题记录格式错误"));
-      state.exams.push_back(readPracticeAttempt(record, subjectId));
-    }
+    state.exams = readPracticeAttempts(reply.data, subjectId, QStringLiteral("练题记录"));
   } catch (...) {
     LogUtils::log(QStringLiteral("获取练题记录失败: ") + errorText(std::current_exception()));
     throw;
   }
-  sortNewestFirst(state.exams);
   state.stats = summarizeAttempts(state.exams, totals, AppClock::get().now().date());
   state.statsError = statsError;
   co_return state;

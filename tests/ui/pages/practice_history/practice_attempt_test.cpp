@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "ui/navigation/app_router.h"
 #include "ui/pages/practice_history/attempt_opening.h"
@@ -45,6 +46,39 @@ TEST(PracticeAttempt, ReadsPascalCaseFirstAndKeepsMissingTimesUnknown) {
   EXPECT_EQ(readAttemptTime(Json(at(2026, 1, 2).toMSecsSinceEpoch())), at(2026, 1, 2));
   EXPECT_FALSE(readAttemptTime(Json(nullptr)));
   EXPECT_THROW(readPracticeAttempt(Json::array()), std::invalid_argument);
+}
+
+TEST(PracticeAttempt, HistoryRepliesAreReadNewestFirstOrRefusedInTheirOwnWords) {
+  const auto ok = [](Json data) { return Json{{"success", true}, {"data", std::move(data)}}; };
+  const std::vector<PracticeAttempt> read = readPracticeAttempts(
+      ok(Json::array({Json{{"Id", "old"}, {"StartTime", "2026-01-01T08:00:00"}},
+                      Json{{"Id", "new"}, {"StartTime", "2026-01-02T08:00:00"}}})),
+      "s1", "练题记录");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].id, "new");
+  EXPECT_EQ(read[1].subjectId, "s1");
+  EXPECT_TRUE(readPracticeAttempts(ok(nullptr), "s1", "练题记录").empty()) << "no data is no attempts";
+
+  struct Case {
+    const char* name;
+    Json reply;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"refused in its words", Json{{"success", false}, {"msg", "服务繁忙"}}, "服务繁忙"},
+      {"refused without words", Json{{"success", false}}, "获取AI练习记录失败"},
+      {"data not a list", ok(Json{{"Id", "e1"}}), "AI练习记录格式错误"},
+      {"a record not an object", ok(Json::array({Json{{"Id", "e1"}}, "e2"})), "AI练习记录格式错误"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      (void)readPracticeAttempts(c.reply, "s1", "AI练习记录");
+      ADD_FAILURE() << "read without an error";
+    } catch (const ServiceError& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+    }
+  }
 }
 
 TEST(PracticeAttempt, ProgressBarsAndTexts) {
