@@ -173,33 +173,10 @@ Item {
         }
     }
 
-    Connections {
-        target: vm
-        function onDeleteConfirmationChanged() {
-            if (vm.deleteConfirmationOpen) confirm.open()
-            else confirm.close()
-        }
-    }
-
-    AppDialog {
-        id: confirm
-        objectName: "deleteDialog"
-        title: "确认删除"
+    DeleteConfirmDialog {
+        model: vm
         text: "删除后无法找回，请谨慎操作"
-        buttons: [
-            TextButton {
-                text: "取消"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            },
-            TextButton {
-                objectName: "confirmDeleteButton"
-                text: "确定删除"
-                textColor: Theme.failure
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        ]
-        onAccepted: vm.confirmDelete()
-        onRejected: vm.cancelDelete()
+        confirmText: "确定删除"
     }
 
     SnackBar { id: snack }

@@ -20,11 +20,11 @@ const QString kUnknown = QStringLiteral("—");
 
 }  // namespace
 
-AiPracticeFilterPageModel::AiPracticeFilterPageModel(QObject* parent) : PageModel(parent) {}
+AiPracticeFilterPageModel::AiPracticeFilterPageModel(QObject* parent) : DeleteConfirmingPageModel(parent) {}
 
 AiPracticeFilterPageModel::AiPracticeFilterPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                                      QObject* parent)
-    : PageModel(std::move(container), router, parent) {
+    : DeleteConfirmingPageModel(std::move(container), router, parent) {
   componentComplete();
 }
 
@@ -298,23 +298,8 @@ void AiPracticeFilterPageModel::review(const QString& id) {
                       {QStringLiteral("practiceTitle"), QStringLiteral("AI 单题练习")}});
 }
 
-void AiPracticeFilterPageModel::askDelete(const QString& id) {
-  if (id.isEmpty() || id == pendingDelete_ || busy_.contains(id)) return;
-  pendingDelete_ = id;
-  emit deleteConfirmationChanged();
-}
-
-void AiPracticeFilterPageModel::confirmDelete() {
-  if (pendingDelete_.isEmpty()) return;
-  const QString id = std::exchange(pendingDelete_, QString());
-  emit deleteConfirmationChanged();
+void AiPracticeFilterPageModel::deleteConfirmed(const QString& id) {
   launch(deleteTask(id), QStringLiteral("删除AI练习记录"));
-}
-
-void AiPracticeFilterPageModel::cancelDelete() {
-  if (pendingDelete_.isEmpty()) return;
-  pendingDelete_.clear();
-  emit deleteConfirmationChanged();
 }
 
 QCoro::Task<> AiPracticeFilterPageModel::deleteTask(QString id) {

@@ -11,7 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "ui/page_model/page_model.h"
+#include "ui/page_model/delete_confirming_page_model.h"
 #include "ui/pages/ai_practice/ai_practice_request.h"
 #include "ui/pages/ai_practice/ai_practice_stats.h"
 #include "ui/pages/practice_history/practice_attempt.h"
@@ -20,9 +20,9 @@ namespace pellbrook {
 
 // The AI practice page ("AI 智能刷题"): the filter (keyword, answer state,
 // question type, quantity) and its start, then the statistics of the user's
-// AI attempts and their list, each continued, reviewed or deleted. The filter
-// lives as long as the page.
-class AiPracticeFilterPageModel : public pellbrook::PageModel {
+// AI attempts and their list, each continued, reviewed or deleted (asked
+// first: "确认删除"). The filter lives as long as the page.
+class AiPracticeFilterPageModel : public pellbrook::DeleteConfirmingPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString keyword READ keyword WRITE setKeyword NOTIFY filterChanged)
@@ -43,7 +43,6 @@ class AiPracticeFilterPageModel : public pellbrook::PageModel {
   Q_PROPERTY(QVariantMap stats READ stats NOTIFY historyChanged)
   // Rows: id, title, timeText, progressText, accuracyText, busy
   Q_PROPERTY(QVariantList entries READ entries NOTIFY historyChanged)
-  Q_PROPERTY(bool deleteConfirmationOpen READ deleteConfirmationOpen NOTIFY deleteConfirmationChanged)
 
  public:
   explicit AiPracticeFilterPageModel(QObject* parent = nullptr);
@@ -65,7 +64,6 @@ class AiPracticeFilterPageModel : public pellbrook::PageModel {
   QString historyErrorText() const { return historyError_; }
   QVariantMap stats() const;
   QVariantList entries() const;
-  bool deleteConfirmationOpen() const { return !pendingDelete_.isEmpty(); }
 
   // The request the filter stands for now.
   AiPracticeRequest request(const QString& subjectId) const;
@@ -78,10 +76,6 @@ class AiPracticeFilterPageModel : public pellbrook::PageModel {
   Q_INVOKABLE void continueAttempt(const QString& id);
   QCoro::Task<> continueTask(QString id);
   Q_INVOKABLE void review(const QString& id);
-  // 删除 asks first ("确认删除"); 确定删除 deletes, 取消 or closing the dialog keeps it.
-  Q_INVOKABLE void askDelete(const QString& id);
-  Q_INVOKABLE void confirmDelete();
-  Q_INVOKABLE void cancelDelete();
   QCoro::Task<> deleteTask(QString id);
 
  signals:
@@ -89,11 +83,13 @@ class AiPracticeFilterPageModel : public pellbrook::PageModel {
   void startingChanged();
   void historyChanged();
   void snackBar(const QString& text, bool failure);
-  void deleteConfirmationChanged();
 
  protected:
   void pageReady() override;
   void signedInUserChanged() override;
+  // Not while the attempt is being continued or deleted.
+  bool mayAskDelete(const QString& id) const override { return !busy_.contains(id); }
+  void deleteConfirmed(const QString& id) override;
 
  private:
   struct Entry {
@@ -119,7 +115,6 @@ class AiPracticeFilterPageModel : public pellbrook::PageModel {
   QString historyError_;
   int loadNumber_ = 0;  // only the newest load's answer is shown
   QSet<QString> busy_;  // attempts being continued or deleted
-  QString pendingDelete_;
 };
 
 }  // namespace pellbrook

@@ -138,34 +138,7 @@ Item {
         }
     }
 
-    Connections {
-        target: vm
-        function onDeleteConfirmationChanged() {
-            if (vm.deleteConfirmationOpen) confirm.open()
-            else confirm.close()
-        }
-    }
-
-    AppDialog {
-        id: confirm
-        title: "确认删除"
-        text: "删除后无法找回，请谨慎使用"
-        buttons: [
-            TextButton {
-                text: "取消"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            },
-            TextButton {
-                objectName: "confirmDeleteButton"
-                text: "确定"
-                textColor: Theme.failure
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        ]
-        onAccepted: vm.confirmDelete()
-        // Also Escape and a press outside.
-        onRejected: vm.cancelDelete()
-    }
+    DeleteConfirmDialog { model: vm }
 
     SnackBar {
         id: snack

@@ -22,11 +22,13 @@ QString arg(const QVariantMap& arguments, const char* key) { return arguments.va
 
 }  // namespace
 
-AttemptListPageModel::AttemptListPageModel(QObject* parent) : PageModel(parent) {}
+AttemptListPageModel::AttemptListPageModel(QObject* parent) : DeleteConfirmingPageModel(parent) {}
 
 AttemptListPageModel::AttemptListPageModel(std::shared_ptr<state::Container> container, QString pageName,
                                            QVariantMap arguments, AppRouter* router, QObject* parent)
-    : PageModel(std::move(container), router, parent), pageName_(std::move(pageName)), arguments_(std::move(arguments)) {
+    : DeleteConfirmingPageModel(std::move(container), router, parent),
+      pageName_(std::move(pageName)),
+      arguments_(std::move(arguments)) {
   componentComplete();
 }
 
@@ -244,26 +246,7 @@ void AttemptListPageModel::retry() {
   if (auto n = notifier()) launch(n->loadExams(), QStringLiteral("重新加载练习记录"));
 }
 
-void AttemptListPageModel::askDelete(const QString& examId) {
-  if (examId.isEmpty() || examId == pendingDelete_) return;
-  pendingDelete_ = examId;
-  emit deleteConfirmationChanged();
-}
-
-void AttemptListPageModel::confirmDelete() {
-  if (pendingDelete_.isEmpty()) return;
-  const QString examId = std::exchange(pendingDelete_, QString());
-  emit deleteConfirmationChanged();
-  deleteAttempt(examId);
-}
-
-void AttemptListPageModel::cancelDelete() {
-  if (pendingDelete_.isEmpty()) return;
-  pendingDelete_.clear();
-  emit deleteConfirmationChanged();
-}
-
-void AttemptListPageModel::deleteAttempt(const QString& examId) {
+void AttemptListPageModel::deleteConfirmed(const QString& examId) {
   launch(runDelete(examId), QStringLiteral("删除练习记录"));
 }
 

@@ -6,14 +6,15 @@
 #include <memory>
 
 #include "data/services/user_data/answer_outbox.h"
-#include "ui/page_model/page_model.h"
+#include "ui/page_model/delete_confirming_page_model.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_notifier.h"
 
 namespace pellbrook {
 
 // The attempt page of one chapter, knowledge point or past paper: the attempt
-// list with start, continue, review and delete. `pageName` picks the kind.
-class AttemptListPageModel : public pellbrook::PageModel {
+// list with start, continue, review and delete (asked first: "确认删除").
+// `pageName` picks the kind.
+class AttemptListPageModel : public pellbrook::DeleteConfirmingPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString pageName READ pageName WRITE setPageName NOTIFY configured)
@@ -29,8 +30,6 @@ class AttemptListPageModel : public pellbrook::PageModel {
   Q_PROPERTY(QString startText READ startText NOTIFY configured)
   // Answers the server refused, set aside until the user retries ("" when none).
   Q_PROPERTY(QString setAsideText READ setAsideText NOTIFY changed)
-  // The delete confirmation ("确认删除") is open: an attempt waits for the user's answer.
-  Q_PROPERTY(bool deleteConfirmationOpen READ deleteConfirmationOpen NOTIFY deleteConfirmationChanged)
 
  public:
   explicit AttemptListPageModel(QObject* parent = nullptr);
@@ -53,7 +52,6 @@ class AttemptListPageModel : public pellbrook::PageModel {
   QString emptyHint() const;
   QString emptyIcon() const;
   QString startText() const;
-  bool deleteConfirmationOpen() const { return !pendingDelete_.isEmpty(); }
   QString setAsideText() const;
 
   // Where a new start and a continued attempt go.
@@ -67,24 +65,18 @@ class AttemptListPageModel : public pellbrook::PageModel {
   // Sends the refused answers again, then reads the list again.
   Q_INVOKABLE void retryUploads();
   QCoro::Task<> retryUploadsTask();
-  // A row's 删除 asks first; the dialog's 确定 deletes that attempt, 取消 (or
-  // closing the dialog) keeps it.
-  Q_INVOKABLE void askDelete(const QString& examId);
-  Q_INVOKABLE void confirmDelete();
-  Q_INVOKABLE void cancelDelete();
-  // The deletion itself, once confirmed; ends with a snack-bar text.
-  void deleteAttempt(const QString& examId);
 
  signals:
   void configured();
   void changed();
   void snackBar(const QString& text, bool failure);
-  void deleteConfirmationChanged();
 
  protected:
   void pageReady() override { connectNotifier(); }
   // The open confirmation is about the previous user's attempt.
   void signedInUserChanged() override { cancelDelete(); }
+  // The deletion itself; ends with a snack-bar text.
+  void deleteConfirmed(const QString& examId) override;
 
  private:
   void connectNotifier();
@@ -98,7 +90,6 @@ class AttemptListPageModel : public pellbrook::PageModel {
 
   QString pageName_;
   QVariantMap arguments_;
-  QString pendingDelete_;  // the attempt the open confirmation is about
   std::shared_ptr<AnswerOutbox> outbox_;
   QMetaObject::Connection outboxConnection_;
   int setAside_ = 0;

@@ -173,33 +173,9 @@ Item {
         }
     }
 
-    Connections {
-        target: vm
-        function onDeleteConfirmationChanged() {
-            if (vm.deleteConfirmationOpen) confirm.open()
-            else confirm.close()
-        }
-    }
-
-    AppDialog {
-        id: confirm
-        objectName: "deleteDialog"
+    DeleteConfirmDialog {
+        model: vm
         title: "提示"
-        text: "删除后无法找回，请谨慎使用"
-        buttons: [
-            TextButton {
-                text: "取消"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            },
-            TextButton {
-                objectName: "confirmDeleteButton"
-                text: "确定"
-                textColor: Theme.failure
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        ]
-        onAccepted: vm.confirmDelete()
-        onRejected: vm.cancelDelete()
     }
 
     SnackBar { id: snack }

@@ -38,11 +38,11 @@ QCoro::Task<> reloadHistory(std::shared_ptr<state::Container> c) {
 
 }  // namespace
 
-PracticeHistoryPageModel::PracticeHistoryPageModel(QObject* parent) : PageModel(parent) {}
+PracticeHistoryPageModel::PracticeHistoryPageModel(QObject* parent) : DeleteConfirmingPageModel(parent) {}
 
 PracticeHistoryPageModel::PracticeHistoryPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                                    QObject* parent)
-    : PageModel(std::move(container), router, parent) {
+    : DeleteConfirmingPageModel(std::move(container), router, parent) {
   componentComplete();
 }
 
@@ -190,23 +190,12 @@ void PracticeHistoryPageModel::review(const QString& id) {
                       {QStringLiteral("practiceTitle"), QStringLiteral("历史单题练习")}});
 }
 
-void PracticeHistoryPageModel::askDelete(const QString& id) {
-  if (id.isEmpty() || id == pendingDelete_ || inSet(practiceHistoryDeletingIdsProvider, id)) return;
-  pendingDelete_ = id;
-  emit deleteConfirmationChanged();
+bool PracticeHistoryPageModel::mayAskDelete(const QString& id) const {
+  return !inSet(practiceHistoryDeletingIdsProvider, id);
 }
 
-void PracticeHistoryPageModel::confirmDelete() {
-  if (pendingDelete_.isEmpty()) return;
-  const QString id = std::exchange(pendingDelete_, QString());
-  emit deleteConfirmationChanged();
+void PracticeHistoryPageModel::deleteConfirmed(const QString& id) {
   launch(deleteTask(id), QStringLiteral("删除练题记录"));
-}
-
-void PracticeHistoryPageModel::cancelDelete() {
-  if (pendingDelete_.isEmpty()) return;
-  pendingDelete_.clear();
-  emit deleteConfirmationChanged();
 }
 
 QCoro::Task<> PracticeHistoryPageModel::deleteTask(QString id) {

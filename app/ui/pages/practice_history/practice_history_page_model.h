@@ -8,15 +8,15 @@
 
 #include <QCoro/QCoroTask>
 
-#include "ui/page_model/page_model.h"
+#include "ui/page_model/delete_confirming_page_model.h"
 #include "ui/pages/practice_history/practice_history_provider.h"
 
 namespace pellbrook {
 
 // The practice history page ("练题记录"): the statistics card and the
-// subject's attempts, each continued, reviewed or deleted. Each operation runs
-// once per attempt at a time.
-class PracticeHistoryPageModel : public pellbrook::PageModel {
+// subject's attempts, each continued, reviewed or deleted (asked first:
+// "提示"). Each operation runs once per attempt at a time.
+class PracticeHistoryPageModel : public pellbrook::DeleteConfirmingPageModel {
   Q_OBJECT
   QML_ELEMENT
   // "loading", "error" or "ready" (a kept list stays shown while it reloads)
@@ -29,7 +29,6 @@ class PracticeHistoryPageModel : public pellbrook::PageModel {
   // Rows: id, title, timeText, progress (0..1), progressText, canContinue, continuing, deleting
   Q_PROPERTY(QVariantList attempts READ attempts NOTIFY changed)
   Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
-  Q_PROPERTY(bool deleteConfirmationOpen READ deleteConfirmationOpen NOTIFY deleteConfirmationChanged)
 
  public:
   explicit PracticeHistoryPageModel(QObject* parent = nullptr);
@@ -41,7 +40,6 @@ class PracticeHistoryPageModel : public pellbrook::PageModel {
   QString statsErrorText() const;
   QVariantList attempts() const;
   bool refreshing() const { return refreshing_; }
-  bool deleteConfirmationOpen() const { return !pendingDelete_.isEmpty(); }
 
   // The error view's 重试 and the statistics card's 重试: fetch the history again.
   Q_INVOKABLE void retry();
@@ -53,20 +51,18 @@ class PracticeHistoryPageModel : public pellbrook::PageModel {
   Q_INVOKABLE void continueAttempt(const QString& id);
   QCoro::Task<> continueTask(QString id);
   Q_INVOKABLE void review(const QString& id);
-  // 删除 asks first ("提示"); 确定 deletes, 取消 or closing the dialog keeps it.
-  Q_INVOKABLE void askDelete(const QString& id);
-  Q_INVOKABLE void confirmDelete();
-  Q_INVOKABLE void cancelDelete();
   QCoro::Task<> deleteTask(QString id);
 
  signals:
   void changed();
   void snackBar(const QString& text, bool failure);
-  void deleteConfirmationChanged();
 
  protected:
   void pageReady() override;
   void signedInUserChanged() override;
+  // Not while the attempt is being deleted.
+  bool mayAskDelete(const QString& id) const override;
+  void deleteConfirmed(const QString& id) override;
 
  private:
   void update();
@@ -77,7 +73,6 @@ class PracticeHistoryPageModel : public pellbrook::PageModel {
   QString error_;
   bool loading_ = true;
   bool refreshing_ = false;
-  QString pendingDelete_;
 };
 
 }  // namespace pellbrook
