@@ -49,7 +49,7 @@ void WrongAnswersPageModel::update() {
   if (!hasContainer()) return;
   const auto value = container()->read(wrongAnswersProvider(filter_));
   if (value.hasData()) {
-    groups_ = value.value().groups;
+    groups_ = value.value();
     status_ = groups_.empty() ? QStringLiteral("empty") : QStringLiteral("ready");
     errorText_.clear();
   } else if (value.hasError()) {

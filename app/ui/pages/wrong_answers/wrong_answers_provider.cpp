@@ -79,7 +79,7 @@ QCoro::Task<WrongAnswersState> loadWrongAnswers(std::shared_ptr<state::Ref> ref,
   std::vector<WrongAnswerGroup> groups = groupWrongQuestions(rows, filter);
   auto naming = nameGroups(ref, filter, groups);
   co_await naming;
-  co_return WrongAnswersState{std::move(groups)};
+  co_return groups;
 }
 
 }  // namespace

@@ -33,10 +33,8 @@ struct WrongAnswerGroup {
   bool operator==(const WrongAnswerGroup&) const = default;
 };
 
-struct WrongAnswersState {
-  std::vector<WrongAnswerGroup> groups;  // largest first
-  bool operator==(const WrongAnswersState&) const = default;
-};
+// The book under one grouping: its groups, largest first.
+using WrongAnswersState = std::vector<WrongAnswerGroup>;
 
 // The question ids of one page of the server's list, as text; entries without
 // a `questionId` are skipped. A refusal throws with the server's words.

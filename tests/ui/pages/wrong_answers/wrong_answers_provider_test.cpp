@@ -87,7 +87,7 @@ class WrongAnswersProviderTest : public test::QuestionCollectionsFixture {
 
   static QStringList titles(const WrongAnswersState& s) {
     QStringList t;
-    for (const auto& g : s.groups) t << QStringLiteral("%1:%2").arg(g.title).arg(g.count);
+    for (const auto& g : s) t << QStringLiteral("%1:%2").arg(g.title).arg(g.count);
     return t;
   }
 
@@ -108,8 +108,8 @@ TEST_F(WrongAnswersProviderTest, EveryGroupingNamesItsGroupsFromTheLocalBank) {
   // q6 has no chapter: it is not under any chapter.
   const auto chapters = book(WrongAnswerFilter::chapter);
   EXPECT_EQ(titles(chapters), (QStringList{"第一章 计算机组成:3", "第二章 数据结构:1"}));
-  EXPECT_EQ(chapters.groups[0].questionIds, (QStringList{"q1", "q2", "q3"}));
-  EXPECT_EQ(chapters.groups[0].key, QStringLiteral("c1"));
+  EXPECT_EQ(chapters[0].questionIds, (QStringList{"q1", "q2", "q3"}));
+  EXPECT_EQ(chapters[0].key, QStringLiteral("c1"));
 }
 
 TEST_F(WrongAnswersProviderTest, TheWholeListIsReadPageAfterPage) {
@@ -130,7 +130,7 @@ TEST_F(WrongAnswersProviderTest, TheWholeListIsReadPageAfterPage) {
   server->clearRequests();
   serveBook(ids, /*ignorePaging=*/true);
   shared->invalidate(wrongAnswersProvider(WrongAnswerFilter::testPaper));
-  EXPECT_TRUE(book(WrongAnswerFilter::testPaper).groups.empty());
+  EXPECT_TRUE(book(WrongAnswerFilter::testPaper).empty());
   EXPECT_EQ(server->requests(kBookPath).size(), 2);
 }
 
@@ -141,7 +141,7 @@ TEST_F(WrongAnswersProviderTest, AFailureIsAnErrorNotAnEmptyBookAndNoSubjectIsEm
   EXPECT_TRUE(shared->read(wrongAnswersProvider(WrongAnswerFilter::chapter)).hasError());
 
   subject->set(std::nullopt);
-  EXPECT_TRUE(book(WrongAnswerFilter::chapter).groups.empty());
+  EXPECT_TRUE(book(WrongAnswerFilter::chapter).empty());
   EXPECT_EQ(server->requests(kBookPath).size(), 1);
 }
 
