@@ -1,6 +1,7 @@
 #include "ui/pages/favorites/favorites_page_model.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
@@ -9,6 +10,7 @@
 #include "data/providers/subject_providers.h"
 #include "data/services/favorites_service.h"
 #include "ui/navigation/question_collection_routes.h"
+#include "ui/page_model/async_rows.h"
 #include "ui/pages/pellbrook/question_page.h"
 #include "utils/content_decoding.h"
 #include "utils/friendly_error.h"
@@ -57,18 +59,10 @@ void FavoritesPageModel::signedInUserChanged() {
 
 void FavoritesPageModel::update() {
   if (!hasContainer()) return;
-  const auto value = container()->read(favoriteQuestionsProvider);
-  if (value.hasData()) {
-    all_ = value.value();
-    status_ = all_.empty() ? QStringLiteral("empty") : QStringLiteral("ready");
-    errorText_.clear();
-  } else if (value.hasError()) {
-    status_ = QStringLiteral("error");
-    errorText_ = friendlyErrorMessage(value.error());
-  } else if (all_.empty()) {
-    // A reload (after a removal, on 刷新) keeps the cards until the new list is there.
-    status_ = QStringLiteral("loading");
-  }
+  // A reload (after a removal, on 刷新) keeps the cards until the new list is there.
+  showAsyncRows(
+      container()->read(favoriteQuestionsProvider), std::identity(),
+      [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, status_, errorText_, all_);
   emit changed();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/pages/wrong_answers/wrong_answers_page_model.h"
 
+#include <functional>
+
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
@@ -7,6 +9,7 @@
 #include "data/providers/subject_providers.h"
 #include "ui/navigation/question_collection_routes.h"
 #include "ui/navigation/route_transition.h"
+#include "ui/page_model/async_rows.h"
 #include "ui/pages/wrong_answers/wrong_answer_group_detail_page_model.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
@@ -48,19 +51,11 @@ void WrongAnswersPageModel::watchGrouping() {
 void WrongAnswersPageModel::update() {
   if (!hasContainer()) return;
   const auto value = container()->read(wrongAnswersProvider(filter_));
-  if (value.hasData()) {
-    groups_ = value.value();
-    status_ = groups_.empty() ? QStringLiteral("empty") : QStringLiteral("ready");
-    errorText_.clear();
-  } else if (value.hasError()) {
-    // The groups read before are not what the server holds now: none is offered.
-    groups_.clear();
-    status_ = QStringLiteral("error");
-    errorText_ = friendlyErrorMessage(value.error());
-  } else if (groups_.empty()) {
-    // A reload keeps the groups on screen; only a first load shows the spinner.
-    status_ = QStringLiteral("loading");
-  }
+  showAsyncRows(
+      value, std::identity(),
+      [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, status_, errorText_, groups_);
+  // The groups read before are not what the server holds now: none is offered.
+  if (value.hasError()) groups_.clear();
   emit changed();
 }
 
