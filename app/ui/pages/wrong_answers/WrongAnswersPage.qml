@@ -54,7 +54,6 @@ Item {
                 color: Theme.onSurface
             }
             AppSwitch {
-                id: removeSwitch
                 objectName: "removeOnRightSwitch"
                 checked: vm.removeOnRight
                 Accessible.name: "答对后自动移除"
