@@ -29,35 +29,31 @@ const std::optional<QString>& columnOf(const Question& q, WrongAnswerFilter filt
   return q.chapterid;
 }
 
+// Titles the groups from one catalogue service, opened once for all of them.
 template <class Service>
-QCoro::Task<QString> nameFrom(std::shared_ptr<Service> service, QString id) {
-  auto reading = service->getById(id);
-  const auto row = co_await reading;
-  co_return row ? row->name : QString();
+QCoro::Task<> nameGroupsFrom(std::shared_ptr<state::Ref> ref, state::FutureProvider<std::shared_ptr<Service>> catalogue,
+                             WrongAnswerFilter filter, std::vector<WrongAnswerGroup>& groups) {
+  if (groups.empty()) co_return;
+  auto opening = watchFuture(ref, catalogue);
+  auto service = co_await opening;
+  for (WrongAnswerGroup& group : groups) {
+    auto reading = service->getById(group.key);
+    const auto row = co_await reading;
+    group.title = row && !row->name.isEmpty() ? row->name : unknownGroupTitle(filter);
+  }
 }
 
 QCoro::Task<> nameGroups(std::shared_ptr<state::Ref> ref, WrongAnswerFilter filter,
                          std::vector<WrongAnswerGroup>& groups) {
-  for (WrongAnswerGroup& group : groups) {
-    QString name;
-    if (filter == WrongAnswerFilter::testPaper) {
-      auto opening = watchFuture(ref, testPaperServiceProvider);
-      auto papers = co_await opening;
-      auto naming = nameFrom(papers, group.key);
-      name = co_await naming;
-    } else if (filter == WrongAnswerFilter::knowledgePoint) {
-      auto opening = watchFuture(ref, knowledgePointServiceProvider);
-      auto points = co_await opening;
-      auto naming = nameFrom(points, group.key);
-      name = co_await naming;
-    } else {
-      auto opening = watchFuture(ref, chapterServiceProvider);
-      auto chapters = co_await opening;
-      auto naming = nameFrom(chapters, group.key);
-      name = co_await naming;
-    }
-    group.title = name.isEmpty() ? unknownGroupTitle(filter) : name;
+  switch (filter) {
+    case WrongAnswerFilter::testPaper:
+      return nameGroupsFrom(std::move(ref), testPaperServiceProvider, filter, groups);
+    case WrongAnswerFilter::knowledgePoint:
+      return nameGroupsFrom(std::move(ref), knowledgePointServiceProvider, filter, groups);
+    case WrongAnswerFilter::chapter:
+      break;
   }
+  return nameGroupsFrom(std::move(ref), chapterServiceProvider, filter, groups);
 }
 
 QCoro::Task<WrongAnswersState> loadWrongAnswers(std::shared_ptr<state::Ref> ref, QString subjectId,
