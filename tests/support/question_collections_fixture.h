@@ -5,10 +5,14 @@
 // sixth without a chapter, the catalogues naming them (knowledge point k2 has
 // no row) and a few rows of another subject; s1 is the current subject.
 
+#include <QStringList>
+
 #include <memory>
 
+#include "core/json/json.h"
 #include "data/providers/subject_providers.h"
 #include "support/practice_session_fixture.h"
+#include "support/test_api_server.h"
 #include "ui/navigation/app_router.h"
 
 namespace pellbrook::test {
@@ -36,6 +40,20 @@ class QuestionCollectionsFixture : public PracticeSessionFixture {
   void TearDown() override {
     shared.reset();
     PracticeSessionFixture::TearDown();
+  }
+
+  // The server's wrong-answer book: `ids` a page at a time, as the query asks
+  // (or, `ignorePaging`, the first page whatever is asked).
+  void serveWrongAnswerBook(QStringList ids, bool ignorePaging = false) {
+    server->on("GET", "/v1/answers/answer/wrong-questions", [ids, ignorePaging](const RecordedRequest& r) {
+      const int index = ignorePaging ? 0 : r.query.queryItemValue("pageIndex").toInt();
+      const int size = r.query.queryItemValue("pageSize").toInt();
+      Json page = Json::array();
+      for (int i = index * size; i < ids.size() && i < (index + 1) * size; ++i) {
+        page.push_back(Json{{"questionId", ids[i].toStdString()}});
+      }
+      return ScriptedReply::ok(Json{{"wrongQuestions", page}});
+    });
   }
 
   std::shared_ptr<CurrentSubjectNotifier> subject;

@@ -11,7 +11,6 @@ namespace pellbrook {
 namespace {
 
 using test::RecordedRequest;
-using test::ScriptedReply;
 
 const QString kWrongPath = QStringLiteral("/v1/answers/answer/wrong-questions");
 
@@ -19,15 +18,7 @@ class WrongAnswersPageModelTest : public test::QuestionCollectionsFixture {
  protected:
   void SetUp() override {
     QuestionCollectionsFixture::SetUp();
-    serveBook({"q4", "q1", "q6", "q2", "q3"});
-  }
-
-  void serveBook(QStringList ids) {
-    server->on("GET", kWrongPath, [ids](const RecordedRequest&) {
-      Json list = Json::array();
-      for (const QString& id : ids) list.push_back(Json{{"questionId", id.toStdString()}});
-      return ScriptedReply::ok(Json{{"wrongQuestions", list}});
-    });
+    serveWrongAnswerBook({"q4", "q1", "q6", "q2", "q3"});
   }
 
   std::shared_ptr<KeyValueServiceSqlite> keyValues() {
@@ -91,7 +82,7 @@ TEST_F(WrongAnswersPageModelTest, GroupingsAreAskedForAgainAndAFailureOffersRetr
   EXPECT_FALSE(vm.errorText().isEmpty());
   EXPECT_TRUE(vm.groups().isEmpty());
 
-  serveBook({});
+  serveWrongAnswerBook({});
   vm.retry();
   ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "empty"; }));
 }

@@ -10,7 +10,6 @@ namespace pellbrook {
 namespace {
 
 using test::RecordedRequest;
-using test::ScriptedReply;
 
 const QString kBookPath = QStringLiteral("/v1/answers/answer/wrong-questions");
 
@@ -66,19 +65,6 @@ TEST(WrongAnswerIdsTest, IdsAreReadAsTextAndARefusalIsAFailure) {
 
 class WrongAnswersProviderTest : public test::QuestionCollectionsFixture {
  protected:
-  // The server's book: `ids` a page at a time, as the query asks.
-  void serveBook(QStringList ids, bool ignorePaging = false) {
-    server->on("GET", kBookPath, [ids, ignorePaging](const RecordedRequest& r) {
-      const int index = ignorePaging ? 0 : r.query.queryItemValue("pageIndex").toInt();
-      const int size = r.query.queryItemValue("pageSize").toInt();
-      Json page = Json::array();
-      for (int i = index * size; i < ids.size() && i < (index + 1) * size; ++i) {
-        page.push_back(Json{{"questionId", ids[i].toStdString()}});
-      }
-      return ScriptedReply::ok(Json{{"wrongQuestions", page}});
-    });
-  }
-
   // Read as a page would: while listened to (unwatched, a grouping is dropped).
   WrongAnswersState book(WrongAnswerFilter filter) {
     watching.push_back(shared->listen(wrongAnswersProvider(filter), [](const auto&) {}));
@@ -100,7 +86,7 @@ class WrongAnswersProviderTest : public test::QuestionCollectionsFixture {
 };
 
 TEST_F(WrongAnswersProviderTest, EveryGroupingNamesItsGroupsFromTheLocalBank) {
-  serveBook({"q4", "q1", "q6", "q2", "missing", "q3"});
+  serveWrongAnswerBook({"q4", "q1", "q6", "q2", "missing", "q3"});
   EXPECT_EQ(titles(book(WrongAnswerFilter::testPaper)),
             (QStringList{"2023年上半年 上午卷:3", "2024年上半年 上午卷:2"}));
   // k2 has no row of its own.
@@ -116,7 +102,7 @@ TEST_F(WrongAnswersProviderTest, TheWholeListIsReadPageAfterPage) {
   QStringList ids;
   for (int i = 0; i < 25; ++i) ids << QStringLiteral("x%1").arg(i);
   ids << "q1";  // the 26th, on the second page
-  serveBook(ids);
+  serveWrongAnswerBook(ids);
   const auto papers = book(WrongAnswerFilter::testPaper);
   EXPECT_EQ(titles(papers), (QStringList{"2023年上半年 上午卷:1"}));
   const auto requests = server->requests(kBookPath);
@@ -128,7 +114,7 @@ TEST_F(WrongAnswersProviderTest, TheWholeListIsReadPageAfterPage) {
 
   // A server that answers every page with the first one is not asked forever.
   server->clearRequests();
-  serveBook(ids, /*ignorePaging=*/true);
+  serveWrongAnswerBook(ids, /*ignorePaging=*/true);
   shared->invalidate(wrongAnswersProvider(WrongAnswerFilter::testPaper));
   EXPECT_TRUE(book(WrongAnswerFilter::testPaper).empty());
   EXPECT_EQ(server->requests(kBookPath).size(), 2);
