@@ -290,7 +290,11 @@ class PracticeArea {
 
 }  // namespace
 
-Json callerResults(DevServer& server, const ServerRequest& request) {
+namespace {
+
+// One of the caller's records in the practice area ("results", "wrong"); an
+// empty object when there is none.
+Json callerRecord(DevServer& server, const ServerRequest& request, const char* key) {
   const auto access = server.checkAccess(request);
   const auto* caller = std::get_if<Caller>(&access);
   if (!caller) return Json::object();
@@ -298,9 +302,15 @@ Json callerResults(DevServer& server, const ServerRequest& request) {
   if (!users.is_object()) return Json::object();
   const auto user = users.find(caller->userId.toStdString());
   if (user == users.end() || !user->is_object()) return Json::object();
-  const auto results = user->find("results");
-  return results != user->end() && results->is_object() ? *results : Json::object();
+  const auto record = user->find(key);
+  return record != user->end() && record->is_object() ? *record : Json::object();
 }
+
+}  // namespace
+
+Json callerResults(DevServer& server, const ServerRequest& request) { return callerRecord(server, request, "results"); }
+
+Json callerWrongMarks(DevServer& server, const ServerRequest& request) { return callerRecord(server, request, "wrong"); }
 
 void installPracticeRoutes(DevServer& server) { server.keep(std::make_unique<PracticeArea>(server)).install(); }
 

@@ -14,5 +14,8 @@ void installPracticeRoutes(DevServer& server);
 // values answered without a verdict), as the practice area keeps them; an
 // empty object for a caller the server does not accept.
 Json callerResults(DevServer& server, const ServerRequest& request);
+// The caller's wrong-answer marks: question id to when it was last answered
+// wrong; the same empty object for a caller the server does not accept.
+Json callerWrongMarks(DevServer& server, const ServerRequest& request);
 
 }  // namespace pellbrook::devserver

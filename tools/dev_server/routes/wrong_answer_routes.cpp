@@ -1,7 +1,10 @@
 #include "routes/wrong_answer_routes.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
+
+#include "routes/practice_routes.h"
 
 namespace pellbrook::devserver {
 namespace {
@@ -30,20 +33,16 @@ ServerReply wrongQuestions(DevServer& server, const ServerRequest& request) {
     std::string questionId;
     std::string time;  // when the question was last answered wrong ("" for marks kept without one)
   };
-  std::vector<Mark> marks;
-  const Json& users = server.sharedStateFile(QStringLiteral("practice")).data()["users"];
-  const std::string userId = std::get<Caller>(access).userId.toStdString();
-  if (users.is_object() && users.contains(userId) && users[userId].is_object()) {
-    const Json& wrong = users[userId].value("wrong", Json::object());
-    for (const auto& [questionId, when] : wrong.items()) {
-      marks.push_back({questionId, when.is_string() ? when.get<std::string>() : std::string()});
-    }
-  }
   // Only the subject's questions of the built-in bank.
+  std::set<std::string> ofSubject;
+  for (const Json& row : server.seedBank().rows("SELECT id FROM Question WHERE subjectid = ?", {subject})) {
+    ofSubject.insert(row["id"].get<std::string>());
+  }
+  const Json marks = callerWrongMarks(server, request);
   std::vector<Mark> listed;
-  for (const Mark& mark : marks) {
-    const Json rows = server.seedBank().rows("SELECT subjectid FROM Question WHERE id = ?", {mark.questionId});
-    if (!rows.empty() && rows[0].value("subjectid", Json()) == subject) listed.push_back(mark);
+  for (const auto& [questionId, when] : marks.items()) {
+    if (!ofSubject.contains(questionId)) continue;
+    listed.push_back({questionId, when.is_string() ? when.get<std::string>() : std::string()});
   }
   std::reverse(listed.begin(), listed.end());  // equal times: the later mark first
   std::stable_sort(listed.begin(), listed.end(), [](const Mark& a, const Mark& b) { return a.time > b.time; });
