@@ -110,7 +110,9 @@ TEST_F(PracticeHistoryFlowTest, AnAttemptIsListedContinuedReviewedAndDeleted) {
   ASSERT_TRUE(test::waitUntil([&] {
     return listed() && history->attempts().front().toMap().value("progressText") == QStringLiteral("进度：3/%1").arg(total);
   }));
-  EXPECT_TRUE(container->read(practiceHistoryContinuingIdsProvider)->state().isEmpty());
+  // The continue ends with its own reload; another refresh may show the new
+  // progress first, so wait for the mark rather than read it at once.
+  EXPECT_TRUE(test::waitUntil([&] { return container->read(practiceHistoryContinuingIdsProvider)->state().isEmpty(); }));
   EXPECT_EQ(history->stats().value("accuracyText").toString(), QString::number(200.0 / 3.0, 'f', 1) + "%");
 
   // Review opens the attempt's review page.
