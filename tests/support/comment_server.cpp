@@ -1,5 +1,9 @@
 #include "support/comment_server.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "support/practice_session_fixture.h"
 
 namespace pellbrook::test {
@@ -15,9 +19,10 @@ CommentServer::CommentServer(TestApiServer& s) : server(s) {
     if (offline) return unavailable();
     if (missingStatus) return ScriptedReply::plain(Json{{"error", "not found"}}, missingStatus);
     if (!refusal.isEmpty()) return refused(refusal.toUtf8().constData());
-    const QString id = add(toQString(r.body.value("ObjectId", std::string())),
-                           toQString(r.body.value("Content", std::string())), 0,
+    const QString questionId = toQString(r.body.value("ObjectId", std::string()));
+    const QString id = add(questionId, toQString(r.body.value("Content", std::string())), 0,
                            QStringLiteral("2024-06-01T09:00:00"), {}, posterId, posterName);
+    threads[questionId].back()["SubjectId"] = r.body.value("SubjectId", Json());
     return ScriptedReply::ok(Json{{"id", toStd(id)}});
   });
   server.on("POST", "/v1/comments/:id/replies", [this](const RecordedRequest& r) {
@@ -28,6 +33,22 @@ CommentServer::CommentServer(TestApiServer& s) : server(s) {
                            toQString(r.body.value("content", std::string())), 0,
                            QStringLiteral("2024-06-01T09:30:00"), parent, posterId, posterName);
     return ScriptedReply::ok(Json{{"id", toStd(id)}});
+  });
+  server.on("GET", "/v1/comments/my-comments", [this](const RecordedRequest& r) {
+    if (offline) return unavailable();
+    if (refuseMine) return refused("获取我的评论失败");
+    const Json subject(toStd(r.query.queryItemValue(QStringLiteral("subjectId"))));
+    std::vector<Json> found;
+    for (const Json& list : threads) {
+      for (const Json& e : list) {
+        const Json named = e.value("SubjectId", Json());
+        if (e["UserId"] == toStd(posterId) && (named.is_null() || named == subject)) found.push_back(e);
+      }
+    }
+    // Oldest first, as they were written ("c1", "c2", ...), whatever the threads' order.
+    const auto number = [](const Json& e) { return std::stoi(e["id"].get<std::string>().substr(1)); };
+    std::sort(found.begin(), found.end(), [&](const Json& a, const Json& b) { return number(a) < number(b); });
+    return ScriptedReply::ok(Json(found));
   });
   server.on("POST", "/v1/comments/LikeNew", [this](const RecordedRequest& r) {
     if (offline) return unavailable();

@@ -18,6 +18,7 @@ struct CommentServer {
   int missingStatus = 0;       // non-zero: posts answer this HTTP status (404: the endpoint is gone)
   QString refusal;             // non-empty: posts, replies, likes and deletes are refused with it
   bool refuseList = false;     // the list is refused ("success" false)
+  bool refuseMine = false;     // the poster's own comments are refused ("success" false)
   QHash<QString, int> listDelayMs;  // by question id
   QHash<QString, Json> threads;     // question id -> the flat list as the server sends it
   QString posterId = QStringLiteral("u1");
@@ -25,7 +26,9 @@ struct CommentServer {
 
   explicit CommentServer(TestApiServer& s);
 
-  // Adds an entry to a question's thread and returns its id.
+  // Adds an entry to a question's thread and returns its id. The poster's own
+  // comments ("/v1/comments/my-comments") are the entries of `posterId` whose
+  // subject, when they name one, is the one asked for.
   QString add(const QString& questionId, const QString& content, int like = 0,
               const QString& createTime = QStringLiteral("2024-05-01T08:00:00"), const QString& parentId = {},
               const QString& userId = QStringLiteral("u2"), const QString& userName = QStringLiteral("小林"));

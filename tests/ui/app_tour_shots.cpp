@@ -37,7 +37,9 @@
 #include "support/shot_tools.h"
 #include "support/wait.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "data/providers/data_service_providers.h"
 #include "ui/pages/favorites/favorites_page_model.h"
+#include "ui/widgets/drawing_board/draft_json.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
 #include "ui/providers/current_user_provider.h"
@@ -119,6 +121,32 @@ void registerAccount(const QStringList& console) {
   auto registering = apiClient().post(QStringLiteral("/v1/auth/register"), body);
   const Json reply = test::waitFor(std::move(registering)).data;
   if (reply.value("success", Json(false)) != true) throw std::runtime_error("register refused: " + reply.dump());
+}
+
+// Drawings on the draft paper of some questions, as the practice screen stores them.
+void seedDrafts(state::Container& container, const std::vector<const char*>& questionIds) {
+  auto notes = test::waitFor(state::awaitFuture(container, noteServiceProvider));
+  int n = 0;
+  for (const char* id : questionIds) {
+    std::vector<DraftShape> shapes;
+    for (int stroke = 0; stroke <= n % 3; ++stroke) {
+      SimpleLineShape line;
+      line.points = {QPointF(20 + 10 * stroke, 20), QPointF(120, 60 + 15 * stroke), QPointF(220, 40)};
+      shapes.push_back(line);
+    }
+    test::waitFor(notes->saveQuestionDraft(encodeDraft(shapes), QString::fromLatin1(id)));
+    ++n;
+  }
+}
+
+// The signed-in user's comments under some questions of 软件设计师.
+void seedComments(const QString& userId, const std::vector<const char*>& questionIds) {
+  for (const char* id : questionIds) {
+    auto posting = apiService().comment.create(QStringLiteral("这道题的关键在题干的限定条件，考前再看一遍。"),
+                                               QString::fromLatin1(id), QStringLiteral("sub-rs"), userId);
+    const ApiResponse reply = test::waitFor(std::move(posting));
+    if (reply.data.value("success", Json(false)) != true) throw std::runtime_error("comment refused: " + reply.data.dump());
+  }
 }
 
 void answerFirstQuestionByKeyboard(Tour& t) {
@@ -249,6 +277,31 @@ std::vector<Shot> signedOutShots() {
          vm->setSearchText(FavoriteFilters::Paper, QStringLiteral("2023"));
          test::runEventsFor(600);
        }},
+      {"drafts", "/profile/drafts", true},
+      {"drafts-by-chapter", "/profile/drafts", false,
+       [](Tour& t) {
+         // The grouping menu opened by keyboard, "按章节" chosen with the arrow keys.
+         if (QQuickItem* button = t.findVisible(QStringLiteral("groupingButton"))) {
+           button->forceActiveFocus(Qt::TabFocusReason);
+           QTest::keyClick(t.window, Qt::Key_Space);
+           test::runEventsFor(400);
+           QTest::keyClick(t.window, Qt::Key_Down);
+           QTest::keyClick(t.window, Qt::Key_Down);
+           QTest::keyClick(t.window, Qt::Key_Down);
+           QTest::keyClick(t.window, Qt::Key_Return);
+           test::runEventsFor(900);
+         }
+       }},
+      {"drafts-grouping-menu", "/profile/drafts", false,
+       [](Tour& t) { t.click(t.findVisible(QStringLiteral("groupingButton"))); }},
+      {"drafts-group-review", "/profile/drafts", false,
+       [](Tour& t) {
+         closeDialog(t);  // the menu of the shot before
+         t.click(t.findVisible(QStringLiteral("detailButton")));
+         test::runEventsFor(600);
+       }},
+      {"all-notes", "/notes/view_all", true},
+      {"notes-empty", "/profile/notes"},
       {"profile", "/profile", true, closeDialog},
       {"profile-reset-dialog", "/profile", false,
        [](Tour& t) {
@@ -300,6 +353,7 @@ std::vector<Shot> signedOutShots() {
 std::vector<Shot> signedInShots() {
   return {
       {"home-signed-in", "/home", true},
+      {"notes", "/profile/notes", true},
       {"practice-history-empty", "/practice_history"},
       {"edit-profile", "/edit_profile"},
       {"change-password", "/settings/change_password"},
@@ -366,6 +420,7 @@ int main(int argc, char** argv) {
     test::seedChapterAttempt(*server, "sub-wg", "wg-c1-1", "OSI 参考模型", 9, now.addDays(-3));
     test::seedFavorites(*server, "sub-rs", {"q0001", "q0002", "q0014", "q0030", "q0056"});
     test::seedChapterAttempt(*server, "sub-rs", "rs-c2-2", "智能练题", 4, now.addSecs(-600), "ai_practice");
+    seedDrafts(tour.bootstrap->container(), {"q0001", "q0002", "q0014", "q0030", "q0056"});
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     return 1;
@@ -410,6 +465,13 @@ int main(int argc, char** argv) {
     auto user = tour.bootstrap->container().read(currentUserProvider);
     test::waitFor(user->login(kPhone, kPassword));
     if (!user->signedIn()) throw std::runtime_error("not signed in");
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    return 1;
+  }
+  try {
+    const auto& signedIn = tour.bootstrap->container().read(currentUserProvider)->state();
+    seedComments(signedIn ? signedIn->id : QString(), {"q0002", "q0002", "q0014", "q0030"});
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     return 1;

@@ -7,16 +7,44 @@
 
 namespace pellbrook {
 
+namespace {
+
+QVariantList idList(const QStringList& questionIds) {
+  QVariantList ids;
+  for (const QString& id : questionIds) ids << id;
+  return ids;
+}
+
+QVariantMap practiceExtra(const QStringList& questionIds, const QString& title, const QString& subjectId) {
+  return {{QStringLiteral("questionIds"), idList(questionIds)},
+          {QStringLiteral("title"), title},
+          {QStringLiteral("subjectId"), subjectId}};
+}
+
+}  // namespace
+
 void pushPracticeSession(AppRouter* router, const QStringList& questionIds, const QString& title,
                          const QString& subjectId, std::optional<bool> removeOnRight) {
   if (!router) return;
-  QVariantList ids;
-  for (const QString& id : questionIds) ids << id;
-  QVariantMap extra{{QStringLiteral("questionIds"), ids},
-                    {QStringLiteral("title"), title},
-                    {QStringLiteral("subjectId"), subjectId}};
+  QVariantMap extra = practiceExtra(questionIds, title, subjectId);
   if (removeOnRight) extra.insert(QStringLiteral("removeOnRight"), *removeOnRight);
   router->push(QStringLiteral("/practice_session"), extra);
+}
+
+void goToPracticeSession(AppRouter* router, const QStringList& questionIds, const QString& title,
+                         const QString& subjectId) {
+  if (!router) return;
+  router->go(QStringLiteral("/practice_session"), practiceExtra(questionIds, title, subjectId));
+}
+
+void pushQuestionGroupReview(AppRouter* router, const QString& title, const QStringList& questionIds,
+                             const QString& description, const QString& practiceTitle) {
+  if (!router) return;
+  router->pushPage(QStringLiteral("QuestionGroupReviewPage"),
+                   {{QStringLiteral("title"), title},
+                    {QStringLiteral("questionIds"), idList(questionIds)},
+                    {QStringLiteral("description"), description},
+                    {QStringLiteral("practiceTitle"), practiceTitle}});
 }
 
 void pushQuestionPreview(AppRouter* router, const QString& questionId, const QString& title,

@@ -18,6 +18,16 @@ class AppRouter;
 void pushPracticeSession(AppRouter* router, const QStringList& questionIds, const QString& title,
                          const QString& subjectId, std::optional<bool> removeOnRight = std::nullopt);
 
+// The same practice in place of the current location: the collection page
+// it was started from does not stay beneath it.
+void goToPracticeSession(AppRouter* router, const QStringList& questionIds, const QString& title,
+                         const QString& subjectId);
+
+// A group's questions one by one, each opening its preview, with a button
+// that practises the group under `practiceTitle`.
+void pushQuestionGroupReview(AppRouter* router, const QString& title, const QStringList& questionIds,
+                             const QString& description, const QString& practiceTitle);
+
 // The preview of one question, pushed as a page of its own; its button
 // practises the question alone under `practiceTitle`.
 void pushQuestionPreview(AppRouter* router, const QString& questionId, const QString& title,

@@ -4,6 +4,7 @@
 #include "core/async/launch.h"
 #include "data/providers/data_service_providers.h"
 #include "data/services/favorites_service.h"
+#include "ui/pages/notes/notes_providers.h"
 #include "ui/pages/pellbrook/pellbrook_notifier_internal.h"
 #include "utils/log_utils.h"
 
@@ -61,6 +62,8 @@ QCoro::Task<QString> PellbrookNotifier::saveDraft(QString drawingJson, std::opti
     LogUtils::log(added ? QStringLiteral("✅ Added new draft to local SQLite")
                         : QStringLiteral("✅ Updated existing draft in local SQLite"));
     if (!alive || !ref_->mounted()) co_return QString();
+    // A draft-paper page beneath the practice shows the drawing at once.
+    invalidateNotes(ref_->container());
     if (index < state_.questions.size() && state_.questions[index].question.id == questionId) {
       auto questions = state_.questions;
       questions[index] = questions[index].copyWith({.note = drawingJson});

@@ -7,6 +7,8 @@
 #include "core/async/launch.h"
 #include "core/json/json.h"
 #include "ui/pages/home/home_stats_providers.h"
+#include "ui/pages/notes/my_comments_provider.h"
+#include "ui/pages/notes/notes_providers.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
 #include "ui/pages/pellbrook/question_page.h"
 #include "ui/pages/wrong_answers/wrong_answers_provider.h"
@@ -563,6 +565,9 @@ void PellbrookPageModel::prepareQuestionExit() {
   }
   // What was answered here changes the home figures.
   invalidateHomeStats(*container());
+  // Drawings and comments made here belong in the draft-paper and notes pages.
+  invalidateNotes(*container());
+  invalidateMyComments(*container());
   // Questions answered right may have left the wrong-answer book meanwhile.
   if (action() == QLatin1String("practice_session")) {
     LogUtils::log(QStringLiteral("   📚 从错题本练题返回，刷新错题本数据"));

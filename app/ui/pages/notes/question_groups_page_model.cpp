@@ -1,0 +1,124 @@
+#include "ui/pages/notes/question_groups_page_model.h"
+
+#include "data/providers/subject_providers.h"
+#include "ui/navigation/question_collection_routes.h"
+#include "ui/page_model/async_rows.h"
+#include "ui/pages/notes/my_comments_provider.h"
+#include "ui/pages/notes/notes_providers.h"
+#include "utils/friendly_error.h"
+
+namespace pellbrook {
+
+QuestionGroupsPageModel::QuestionGroupsPageModel(Kind kind, QObject* parent)
+    : PageModel(parent), kind_(std::move(kind)) {}
+
+QuestionGroupsPageModel::QuestionGroupsPageModel(Kind kind, std::shared_ptr<state::Container> container,
+                                                 AppRouter* router, QObject* parent)
+    : PageModel(std::move(container), router, parent), kind_(std::move(kind)) {}
+
+void QuestionGroupsPageModel::pageReady() { watchGrouping(); }
+
+void QuestionGroupsPageModel::signedInUserChanged() {
+  groups_.clear();
+  rows_.clear();
+  status_ = QStringLiteral("loading");
+  emit changed();
+}
+
+void QuestionGroupsPageModel::watchGrouping() {
+  // The grouping no longer watched is dropped; coming back to it reads it again.
+  stopListening();
+  groups_.clear();
+  rows_.clear();
+  if (!hasContainer()) return;
+  const auto provider = (*kind_.family)(filter_);
+  if (kind_.userData) {
+    listenToUserData(provider, [this](const auto&) { update(); });
+  } else {
+    listen(provider, [this](const auto&) { update(); });
+  }
+  update();
+}
+
+void QuestionGroupsPageModel::update() {
+  if (!hasContainer()) return;
+  const auto value = container()->read((*kind_.family)(filter_));
+  if (value.hasData()) groups_ = value.value();
+  showAsyncRows(
+      value,
+      [this](const QuestionGroup& g) {
+        return QVariantMap{{QStringLiteral("id"), g.id},
+                           {QStringLiteral("name"), g.name},
+                           {QStringLiteral("subtitle"), kind_.countLabel.arg(g.count)},
+                           {QStringLiteral("count"), g.count}};
+      },
+      [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, status_, errorText_, rows_);
+  // A failed reload offers none of the groups read before.
+  if (value.hasError()) {
+    groups_.clear();
+    rows_.clear();
+  }
+  emit changed();
+}
+
+void QuestionGroupsPageModel::selectFilter(int index) {
+  if (index < 0 || index > 2 || index == filterIndex()) return;
+  filter_ = static_cast<QuestionGrouping>(index);
+  watchGrouping();
+}
+
+void QuestionGroupsPageModel::retry() {
+  if (!hasContainer()) return;
+  container()->invalidate((*kind_.family)(filter_));
+  update();
+}
+
+const QuestionGroup* QuestionGroupsPageModel::groupAt(int row) const {
+  if (row < 0 || row >= static_cast<int>(groups_.size()) || status_ != QLatin1String("ready")) return nullptr;
+  return &groups_[static_cast<size_t>(row)];
+}
+
+void QuestionGroupsPageModel::practiseGroup(int row) {
+  const QuestionGroup* group = groupAt(row);
+  if (!group || !hasContainer()) return;
+  const auto& subject = container()->read(currentSubjectProvider)->subject();
+  if (!subject) return;
+  goToPracticeSession(router(), group->questionIds, group->name, subject->id);
+}
+
+void QuestionGroupsPageModel::reviewGroup(int row) {
+  const QuestionGroup* group = groupAt(row);
+  if (!group) return;
+  pushQuestionGroupReview(router(), group->name, group->questionIds, kind_.reviewDescription.arg(group->count),
+                          kind_.practiceTitle);
+}
+
+namespace {
+
+QuestionGroupsPageModel::Kind draftsKind() {
+  return {&notesProvider, false, QStringLiteral("草稿纸数量：%1"),
+          QStringLiteral("本组共 %1 条草稿纸关联题。先单题查看，再决定整组回刷。"), QStringLiteral("草稿纸分组练习")};
+}
+
+QuestionGroupsPageModel::Kind notesKind() {
+  return {&myCommentsProvider, true, QStringLiteral("笔记数量：%1"),
+          QStringLiteral("本组共 %1 条笔记关联题。先单题查看，再决定整组回刷。"), QStringLiteral("笔记分组练习")};
+}
+
+}  // namespace
+
+DraftsPageModel::DraftsPageModel(QObject* parent) : QuestionGroupsPageModel(draftsKind(), parent) {}
+
+DraftsPageModel::DraftsPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
+    : QuestionGroupsPageModel(draftsKind(), std::move(container), router, parent) {
+  componentComplete();
+}
+
+NotesPageModel::NotesPageModel(QObject* parent) : QuestionGroupsPageModel(notesKind(), parent) {}
+
+NotesPageModel::NotesPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
+    : QuestionGroupsPageModel(notesKind(), std::move(container), router, parent) {
+  componentComplete();
+}
+
+}  // namespace pellbrook
