@@ -32,12 +32,9 @@ QCoro::Task<MyCommentsState> loadMyComments(std::shared_ptr<state::Ref> ref, std
     if (ids.isEmpty()) co_return MyCommentsState{};
     auto reading = questions->getByIdsInOrder(ids);
     std::vector<Question> rows = co_await reading;
-    std::erase_if(rows, [&](const Question& q) { return q.subjectid != subject->id; });
-    log(QStringLiteral("当前科目 %1 的题目: %2").arg(subject->id).arg(rows.size()));
-    if (rows.empty()) co_return MyCommentsState{};
-    auto grouping = groupAndNameQuestions(ref, std::move(rows), filter);
+    auto grouping = groupAndNameQuestions(ref, std::move(rows), subject->id, filter);
     MyCommentsState groups = co_await grouping;
-    log(QStringLiteral("分组 %1 个").arg(groups.size()));
+    log(QStringLiteral("当前科目 %1 分组 %2 个").arg(subject->id).arg(groups.size()));
     co_return groups;
   } catch (const std::exception& e) {
     log(QStringLiteral("加载失败: ") + errorText(e));

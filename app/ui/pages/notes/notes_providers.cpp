@@ -32,12 +32,9 @@ QCoro::Task<NotesState> loadNoteGroups(std::shared_ptr<state::Ref> ref, std::opt
     if (ids.isEmpty()) co_return NotesState{};
     auto readingQuestions = questions->getByIds(ids);
     std::vector<Question> rows = co_await readingQuestions;
-    std::erase_if(rows, [&](const Question& q) { return q.subjectid != subject->id; });
-    log(QStringLiteral("当前科目 %1 的题目: %2").arg(subject->id).arg(rows.size()));
-    if (rows.empty()) co_return NotesState{};
-    auto grouping = groupAndNameQuestions(ref, std::move(rows), filter);
+    auto grouping = groupAndNameQuestions(ref, std::move(rows), subject->id, filter);
     NotesState groups = co_await grouping;
-    log(QStringLiteral("分组 %1 个").arg(groups.size()));
+    log(QStringLiteral("当前科目 %1 分组 %2 个").arg(subject->id).arg(groups.size()));
     co_return groups;
   } catch (const std::exception& e) {
     log(QStringLiteral("加载失败: ") + errorText(e));

@@ -79,8 +79,9 @@ QString unknownGroupName(QuestionGrouping grouping) {
 }
 
 QCoro::Task<std::vector<QuestionGroup>> groupAndNameQuestions(std::shared_ptr<state::Ref> ref,
-                                                              std::vector<Question> questions,
+                                                              std::vector<Question> questions, QString subjectId,
                                                               QuestionGrouping grouping) {
+  std::erase_if(questions, [&](const Question& q) { return q.subjectid != subjectId; });
   std::vector<QuestionGroup> groups = groupQuestions(questions, grouping);
   if (grouping == QuestionGrouping::testPaper) {
     auto naming = nameFrom(ref, testPaperServiceProvider, grouping, groups);

@@ -43,10 +43,11 @@ std::vector<QuestionGroup> groupQuestions(const std::vector<Question>& questions
 // "未知试卷", "未知知识点", "未知章节".
 QString unknownGroupName(QuestionGrouping grouping);
 
-// Groups `questions` and names every group from the grouping's catalogue (only
-// that one is opened), from inside a provider's recipe.
+// Groups those of `questions` that belong to subject `subjectId` and names
+// every group from the grouping's catalogue (only that one is opened, and not
+// at all without a group), from inside a provider's recipe.
 QCoro::Task<std::vector<QuestionGroup>> groupAndNameQuestions(std::shared_ptr<state::Ref> ref,
-                                                              std::vector<Question> questions,
+                                                              std::vector<Question> questions, QString subjectId,
                                                               QuestionGrouping grouping);
 
 }  // namespace pellbrook
