@@ -39,6 +39,7 @@
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "data/providers/data_service_providers.h"
 #include "ui/pages/favorites/favorites_page_model.h"
+#include "ui/pages/notes/my_comments_provider.h"
 #include "ui/widgets/drawing_board/draft_json.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
@@ -352,8 +353,9 @@ std::vector<Shot> signedOutShots() {
 
 std::vector<Shot> signedInShots() {
   return {
-      {"home-signed-in", "/home", true},
-      {"notes", "/profile/notes", true},
+      // The sign-out question of the last shot of the larger size is still open.
+      {"home-signed-in", "/home", true, closeDialog},
+      {"notes", "/profile/notes", true, closeDialog},
       {"practice-history-empty", "/practice_history"},
       {"edit-profile", "/edit_profile"},
       {"change-password", "/settings/change_password"},
@@ -472,6 +474,8 @@ int main(int argc, char** argv) {
   try {
     const auto& signedIn = tour.bootstrap->container().read(currentUserProvider)->state();
     seedComments(signedIn ? signedIn->id : QString(), {"q0002", "q0002", "q0014", "q0030"});
+    // Written behind the app's back: a notes page still open would keep what it read before.
+    invalidateMyComments(tour.bootstrap->container());
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     return 1;
