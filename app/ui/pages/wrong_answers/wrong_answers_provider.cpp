@@ -1,6 +1,5 @@
 #include "ui/pages/wrong_answers/wrong_answers_provider.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -11,49 +10,31 @@
 #include "data/api/services/api_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
+#include "ui/pages/notes/question_grouping.h"
 #include "ui/providers/user_data_owner_provider.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
 namespace {
 
-const std::optional<QString>& columnOf(const Question& q, WrongAnswerFilter filter) {
+// The book groups its questions as the other collections do.
+QuestionGrouping groupingOf(WrongAnswerFilter filter) {
   switch (filter) {
     case WrongAnswerFilter::testPaper:
-      return q.testpaperid;
+      return QuestionGrouping::testPaper;
     case WrongAnswerFilter::knowledgePoint:
-      return q.knowledgepointid;
+      return QuestionGrouping::knowledgePoint;
     case WrongAnswerFilter::chapter:
       break;
   }
-  return q.chapterid;
+  return QuestionGrouping::chapter;
 }
 
-// Titles the groups from one catalogue service, opened once for all of them.
-template <class Service>
-QCoro::Task<> nameGroupsFrom(std::shared_ptr<state::Ref> ref, state::FutureProvider<std::shared_ptr<Service>> catalogue,
-                             WrongAnswerFilter filter, std::vector<WrongAnswerGroup>& groups) {
-  if (groups.empty()) co_return;
-  auto opening = watchFuture(ref, catalogue);
-  auto service = co_await opening;
-  for (WrongAnswerGroup& group : groups) {
-    auto reading = service->getById(group.key);
-    const auto row = co_await reading;
-    group.title = row && !row->name.isEmpty() ? row->name : unknownGroupTitle(filter);
-  }
-}
-
-QCoro::Task<> nameGroups(std::shared_ptr<state::Ref> ref, WrongAnswerFilter filter,
-                         std::vector<WrongAnswerGroup>& groups) {
-  switch (filter) {
-    case WrongAnswerFilter::testPaper:
-      return nameGroupsFrom(std::move(ref), testPaperServiceProvider, filter, groups);
-    case WrongAnswerFilter::knowledgePoint:
-      return nameGroupsFrom(std::move(ref), knowledgePointServiceProvider, filter, groups);
-    case WrongAnswerFilter::chapter:
-      break;
-  }
-  return nameGroupsFrom(std::move(ref), chapterServiceProvider, filter, groups);
+std::vector<WrongAnswerGroup> wrongAnswerGroups(const std::vector<QuestionGroup>& groups) {
+  std::vector<WrongAnswerGroup> out;
+  out.reserve(groups.size());
+  for (const QuestionGroup& g : groups) out.push_back(WrongAnswerGroup{g.id, g.name, g.count, g.questionIds});
+  return out;
 }
 
 QCoro::Task<WrongAnswersState> loadWrongAnswers(std::shared_ptr<state::Ref> ref, QString subjectId,
@@ -71,11 +52,10 @@ QCoro::Task<WrongAnswersState> loadWrongAnswers(std::shared_ptr<state::Ref> ref,
   auto opening = watchFuture(ref, questionServiceProvider);
   auto questions = co_await opening;
   auto reading = questions->getByIdsInOrder(ids);
-  const std::vector<Question> rows = co_await reading;
-  std::vector<WrongAnswerGroup> groups = groupWrongQuestions(rows, filter);
-  auto naming = nameGroups(ref, filter, groups);
-  co_await naming;
-  co_return groups;
+  std::vector<Question> rows = co_await reading;
+  auto grouping = groupAndNameQuestions(ref, std::move(rows), subjectId, groupingOf(filter));
+  const std::vector<QuestionGroup> groups = co_await grouping;
+  co_return wrongAnswerGroups(groups);
 }
 
 }  // namespace
@@ -118,36 +98,10 @@ QCoro::Task<QStringList> fetchAllWrongQuestionIds(std::shared_ptr<AnswerApiServi
 }
 
 std::vector<WrongAnswerGroup> groupWrongQuestions(const std::vector<Question>& questions, WrongAnswerFilter filter) {
-  std::vector<WrongAnswerGroup> groups;
-  QHash<QString, size_t> indexOf;
-  for (const Question& q : questions) {
-    const auto& column = columnOf(q, filter);
-    if (!column) continue;  // no paper, knowledge point or chapter: not shown under this grouping
-    auto found = indexOf.constFind(*column);
-    if (found == indexOf.constEnd()) {
-      found = indexOf.insert(*column, groups.size());
-      groups.push_back(WrongAnswerGroup{*column, {}, 0, {}});
-    }
-    WrongAnswerGroup& group = groups[*found];
-    group.questionIds << q.id;
-    group.count = static_cast<int>(group.questionIds.size());
-  }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const WrongAnswerGroup& a, const WrongAnswerGroup& b) { return a.count > b.count; });
-  return groups;
+  return wrongAnswerGroups(groupQuestions(questions, groupingOf(filter)));
 }
 
-QString unknownGroupTitle(WrongAnswerFilter filter) {
-  switch (filter) {
-    case WrongAnswerFilter::testPaper:
-      return QStringLiteral("未知试卷");
-    case WrongAnswerFilter::knowledgePoint:
-      return QStringLiteral("未知知识点");
-    case WrongAnswerFilter::chapter:
-      break;
-  }
-  return QStringLiteral("未知章节");
-}
+QString unknownGroupTitle(WrongAnswerFilter filter) { return unknownGroupName(groupingOf(filter)); }
 
 const state::FutureProviderFamily<WrongAnswersState, WrongAnswerFilter> wrongAnswersProvider(
     [](state::Ref& ref, const WrongAnswerFilter& filter) {
