@@ -132,8 +132,9 @@ int resumeIndex(const QList<QuestionViewModel>& models, int savedIndex) {
 }
 
 // The user's favourites of the subject, logged as the set is loaded (`resumed`:
-// continuing a record).
-QCoro::Task<QSet<QString>> favoriteSetOf(std::shared_ptr<FavoritesService> favorites, QString subject, bool resumed,
+// continuing a record). `reading` is the request, started by the caller as
+// early as it can be: it does not depend on the set.
+QCoro::Task<QSet<QString>> favoriteSetOf(QCoro::Task<QStringList> reading, QString subject, bool resumed,
                                          qsizetype questionCount) {
   if (resumed) {
     LogUtils::log(QStringLiteral("[做题页面-继续] 开始批量加载收藏状态 - SubjectId: ") + subject);
@@ -141,7 +142,6 @@ QCoro::Task<QSet<QString>> favoriteSetOf(std::shared_ptr<FavoritesService> favor
     LogUtils::log(QStringLiteral("[做题页面] 开始批量加载收藏状态 - SubjectId: ") + subject +
                   QStringLiteral(", QuestionCount: ") + QString::number(questionCount));
   }
-  auto reading = favorites->getFavoriteQuestionIds(subject);
   const QStringList ids = co_await reading;
   const QSet<QString> set(ids.begin(), ids.end());
   if (resumed) {
@@ -329,6 +329,12 @@ QCoro::Task<> PellbrookNotifier::loadQuestions() {
     const PracticeDataServices services = co_await gathering;
     if (!alive) co_return;
 
+    // The favourites request, the drafts (user database) and the set
+    // (question database) do not depend on one another: each starts before
+    // any is awaited, so the session waits for the slowest, not the sum.
+    const QString subject = subjectId_.value_or(QString());
+    auto favoritesRequest = services.favorites->getFavoriteQuestionIds(subject);
+
     // The questions and their options come from one statement: the options
     // are read from the rows just read, not looked up again by id.
     QuestionsWithOptions set;
@@ -351,8 +357,7 @@ QCoro::Task<> PellbrookNotifier::loadQuestions() {
       for (const auto& q : set.questions) ids << q.id;
       notesRead.emplace(services.notes->getNotesByQuestionIds(ids));
     }
-    auto favoriteRead =
-        favoriteSetOf(services.favorites, subjectId_.value_or(QString()), false, set.questions.size());
+    auto favoriteRead = favoriteSetOf(std::move(favoritesRequest), subject, false, set.questions.size());
     const QSet<QString> favoriteSet = co_await favoriteRead;
     if (!alive) co_return;
     const auto notes = co_await *notesRead;
@@ -412,7 +417,7 @@ QCoro::Task<> PellbrookNotifier::loadFromExamData(Json data) {
     const StoredProgress stored = readStoredProgress(textOf(exam, "questionIds"));
     const GivenAnswers given = readGivenAnswers(data);
     const QString subject = subjectId_.value_or(QString());
-    auto favoriteRead = favoriteSetOf(services.favorites, subject, true, 0);
+    auto favoriteRead = favoriteSetOf(services.favorites->getFavoriteQuestionIds(subject), subject, true, 0);
     const QSet<QString> favoriteSet = co_await favoriteRead;
     if (!alive) co_return;
 
