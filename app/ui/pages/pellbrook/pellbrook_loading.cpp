@@ -154,14 +154,15 @@ QCoro::Task<QSet<QString>> favoriteSetOf(QCoro::Task<QStringList> reading, QStri
 }
 
 // The stored ids in their order, each with its options, draft and answer;
-// ids without a question row are skipped.
+// ids without a question row are skipped. The favourite flags are the
+// caller's. The three reads need only the ids: all start before any is awaited.
 QCoro::Task<QList<QuestionViewModel>> modelsOfStoredIds(PracticeDataServices services, QStringList ids,
-                                                        GivenAnswers given, QSet<QString> favorites, QString subject) {
-  auto reading = services.questions->getByIds(ids);
-  const auto rows = co_await reading;
-  auto optionsRead = services.answers->getAnswersByQuestionIds(ids);
-  const auto options = co_await optionsRead;
+                                                        GivenAnswers given, QString subject) {
   auto notesRead = services.notes->getNotesByQuestionIds(ids);
+  auto reading = services.questions->getByIds(ids);
+  auto optionsRead = services.answers->getAnswersByQuestionIds(ids);
+  const auto rows = co_await reading;
+  const auto options = co_await optionsRead;
   const auto notes = co_await notesRead;
   QHash<QString, Question> byId;
   for (const auto& q : rows) byId.insert(q.id, q);
@@ -176,7 +177,6 @@ QCoro::Task<QList<QuestionViewModel>> modelsOfStoredIds(PracticeDataServices ser
     vm.question = byId.value(id);
     vm.answers = options.value(id);
     vm.questionIndex = n++;
-    vm.isFavorite = favorites.contains(id);
     if (notes.contains(id)) vm.note = notes.value(id).content;
     if (given.byQuestion.contains(id)) {
       applyGivenAnswer(vm, given.byQuestion.value(id), subject);
@@ -189,12 +189,13 @@ QCoro::Task<QList<QuestionViewModel>> modelsOfStoredIds(PracticeDataServices ser
 }
 
 // A record from before the stored list: the answered questions first, then a
-// random fill of the subject's other questions up to the expected count.
+// random fill of the subject's other questions up to the expected count. The
+// favourite flags are the caller's.
 QCoro::Task<QList<QuestionViewModel>> modelsOfOlderLayout(PracticeDataServices services, GivenAnswers given,
-                                                          int expected, QSet<QString> favorites, QString subject) {
+                                                          int expected, QString subject) {
   auto reading = services.questions->getByIds(given.order);
-  const auto rows = co_await reading;
   auto optionsRead = services.answers->getAnswersByQuestionIds(given.order);
+  const auto rows = co_await reading;
   const auto options = co_await optionsRead;
   QHash<QString, Question> byId;
   for (const auto& q : rows) byId.insert(q.id, q);
@@ -206,7 +207,6 @@ QCoro::Task<QList<QuestionViewModel>> modelsOfOlderLayout(PracticeDataServices s
     vm.question = byId.value(id);
     vm.answers = options.value(id);
     vm.questionIndex = k;
-    vm.isFavorite = favorites.contains(id);
     applyGivenAnswer(vm, given.byQuestion.value(id), subject);
     models.append(std::move(vm));
   }
@@ -228,7 +228,6 @@ QCoro::Task<QList<QuestionViewModel>> modelsOfOlderLayout(PracticeDataServices s
     vm.answers = fillOptions.value(vm.question.id);
     vm.isCorrect = false;
     vm.questionIndex = c + i;
-    vm.isFavorite = favorites.contains(vm.question.id);
     models.append(std::move(vm));
   }
   co_return models;
@@ -417,14 +416,16 @@ QCoro::Task<> PellbrookNotifier::loadFromExamData(Json data) {
     const StoredProgress stored = readStoredProgress(textOf(exam, "questionIds"));
     const GivenAnswers given = readGivenAnswers(data);
     const QString subject = subjectId_.value_or(QString());
+    // The favourites request and the reads of the set do not depend on one
+    // another: the request goes out first and is awaited last.
     auto favoriteRead = favoriteSetOf(services.favorites->getFavoriteQuestionIds(subject), subject, true, 0);
+    auto building = stored.ids.isEmpty() ? modelsOfOlderLayout(services, given, expected, subject)
+                                         : modelsOfStoredIds(services, stored.ids, given, subject);
+    QList<QuestionViewModel> models = co_await building;
+    if (!alive) co_return;
     const QSet<QString> favoriteSet = co_await favoriteRead;
     if (!alive) co_return;
-
-    auto building = stored.ids.isEmpty() ? modelsOfOlderLayout(services, given, expected, favoriteSet, subject)
-                                         : modelsOfStoredIds(services, stored.ids, given, favoriteSet, subject);
-    const QList<QuestionViewModel> models = co_await building;
-    if (!alive) co_return;
+    for (QuestionViewModel& vm : models) vm.isFavorite = favoriteSet.contains(vm.question.id);
 
     const int count = static_cast<int>(models.size());
     const int current = resumeIndex(models, stored.savedIndex);
