@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <stdexcept>
 
 #include "core/json/json.h"
