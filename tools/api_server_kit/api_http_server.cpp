@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "api_server_kit/api_protocol.h"
+#include "api_server_kit/http_request_reader.h"
 
 namespace pellbrook::apiserver {
 namespace {
@@ -28,21 +29,6 @@ QByteArray reasonPhrase(int status) {
 }
 
 ServerReply notFound() { return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404); }
-
-// Splits the request target's path into decoded segments before anything is
-// decoded, so that "%2F" stays inside its segment.
-void readTarget(const QByteArray& target, ServerRequest& request) {
-  const qsizetype queryStart = target.indexOf('?');
-  const QByteArray rawPath = queryStart < 0 ? target : target.left(queryStart);
-  if (queryStart >= 0) request.query = QUrlQuery(QString::fromUtf8(target.mid(queryStart + 1)));
-  QList<QByteArray> parts = rawPath.split('/');
-  if (!parts.isEmpty() && parts.first().isEmpty()) parts.removeFirst();
-  const QByteArray base = QByteArray(ApiHttpServer::kBasePath).mid(1);
-  if (!parts.isEmpty() && parts.first() == base) parts.removeFirst();
-  for (const QByteArray& part : parts) request.segments << QUrl::fromPercentEncoding(part);
-  // The path as sent: an encoded "/" inside an id must not look like a path step.
-  request.path = QLatin1Char('/') + QString::fromUtf8(parts.join('/'));
-}
 
 }  // namespace
 
@@ -114,13 +100,13 @@ QString ApiHttpServer::baseUrl() const {
   return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(QLatin1String(kBasePath));
 }
 
-void ApiHttpServer::route(const QString& method, const QString& pattern, Handler handler) {
+void ApiHttpServer::route(const QString& method, const QString& pattern, Handler handler, qsizetype maxBodyBytes) {
   // Literal segments compare with the decoded segments of a request.
   QStringList segments;
   for (const QString& segment : pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
     segments << (segment.startsWith(QLatin1Char(':')) ? segment : QUrl::fromPercentEncoding(segment.toUtf8()));
   }
-  Route added{method.toUpper(), std::move(segments), 0, std::move(handler)};
+  Route added{method.toUpper(), std::move(segments), 0, std::move(handler), maxBodyBytes};
   for (const QString& segment : added.pattern) added.literals += segment.startsWith(QLatin1Char(':')) ? 0 : 1;
   for (Route& existing : routes_) {
     if (existing.method == added.method && existing.pattern == added.pattern) {
@@ -146,36 +132,42 @@ int ApiHttpServer::requestCount(const QString& path) const {
   return count;
 }
 
-ServerReply ApiHttpServer::dispatch(ServerRequest& request) const {
-  if (gate_) {
-    if (auto refused = gate_(request)) return *refused;
-  }
+const ApiHttpServer::Route* ApiHttpServer::findRoute(const ServerRequest& request,
+                                                    QHash<QString, QString>* params) const {
   const Route* best = nullptr;
-  QHash<QString, QString> bestParams;
   for (const Route& route : routes_) {
     if (route.method != request.method || route.pattern.size() != request.segments.size()) continue;
     if (best && best->literals >= route.literals) continue;
-    QHash<QString, QString> params;
+    QHash<QString, QString> found;
     bool matches = true;
     for (qsizetype i = 0; i < route.pattern.size() && matches; ++i) {
       const QString& expected = route.pattern[i];
       const QString& actual = request.segments[i];
       if (expected.startsWith(QLatin1Char(':'))) {
         matches = !actual.isEmpty();
-        params.insert(expected.mid(1), actual);
+        found.insert(expected.mid(1), actual);
       } else {
         matches = expected == actual;
       }
     }
     if (matches) {
       best = &route;
-      bestParams = std::move(params);
+      if (params) *params = std::move(found);
     }
   }
-  if (!best) return notFound();
-  request.params = std::move(bestParams);
+  return best;
+}
+
+ServerReply ApiHttpServer::dispatch(ServerRequest& request) const {
+  if (gate_) {
+    if (auto refused = gate_(request)) return *refused;
+  }
+  QHash<QString, QString> params;
+  const Route* route = findRoute(request, &params);
+  if (!route) return notFound();
+  request.params = std::move(params);
   try {
-    return best->handler(request);
+    return route->handler(request);
   } catch (const std::exception& e) {
     return ServerReply::plain(Json{{"code", 500}, {"msg", std::string("server error: ") + e.what()}}, 500);
   }
@@ -184,9 +176,21 @@ ServerReply ApiHttpServer::dispatch(ServerRequest& request) const {
 void ApiHttpServer::onConnection() {
   while (QTcpSocket* socket = server_->nextPendingConnection()) {
     buffers_.insert(socket, {});
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+    // A client that opens a connection and then says nothing must not hold
+    // it (and its buffer) for ever.
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(idleTimeoutMs_);
+    connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    idle->start();
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
+      idle->start();
+      onReadable(socket);
+      if (!buffers_.contains(socket) && !discarding_.contains(socket)) idle->stop();  // answered (perhaps later)
+    });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
       buffers_.remove(socket);
+      discarding_.remove(socket);
       socket->deleteLater();
     });
   }
@@ -195,51 +199,36 @@ void ApiHttpServer::onConnection() {
 // Requests are read whole (headers, then Content-Length bytes); each reply
 // closes its connection.
 void ApiHttpServer::onReadable(QTcpSocket* socket) {
+  if (auto discarding = discarding_.find(socket); discarding != discarding_.end()) {
+    discarding->remaining -= socket->readAll().size();
+    if (discarding->remaining > 0) return;
+    const ServerReply refusal = discarding->refusal;
+    discarding_.erase(discarding);
+    respond(socket, refusal);
+    return;
+  }
+  if (!buffers_.contains(socket)) {
+    socket->readAll();  // answered already; the rest is thrown away
+    return;
+  }
   QByteArray& buffer = buffers_[socket];
   buffer += socket->readAll();
-  const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-  if (headerEnd < 0) {
-    if (buffer.size() > kMaxHeaderBytes) {
-      buffer.clear();
-      respond(socket, ServerReply::plain(Json{{"code", 413}, {"msg", "headers too large"}}, 413));
+  HttpReadResult read = readHttpRequest(buffer, [this](const ServerRequest& head) {
+    const Route* route = findRoute(head, nullptr);
+    return route ? route->maxBodyBytes : kDefaultMaxBodyBytes;
+  });
+  if (read.state == HttpReadResult::State::Incomplete) return;
+  buffers_.remove(socket);
+  if (read.state == HttpReadResult::State::Refused) {
+    if (refusalObserver_) refusalObserver_(read.request, read.refusal);
+    if (read.unsentBody > 0 && read.unsentBody <= kMaxDiscardedBodyBytes) {
+      discarding_.insert(socket, Discarding{read.refusal, read.unsentBody});
+      return;
     }
+    respond(socket, read.refusal);
     return;
   }
-  const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-  const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-  ServerRequest request;
-  qsizetype contentLength = 0;
-  bool lengthValid = true;
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QByteArray line = lines[i].trimmed();
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0) continue;
-    const QString name = QString::fromLatin1(line.left(colon)).trimmed().toLower();
-    const QString value = QString::fromUtf8(line.mid(colon + 1)).trimmed();
-    request.headers.insert(name, value);
-    if (name == QLatin1String("content-length")) contentLength = value.toLongLong(&lengthValid);
-  }
-  if (requestLine.size() < 2 || !lengthValid || contentLength < 0) {
-    buffer.clear();
-    respond(socket, ServerReply::plain(Json{{"code", 400}, {"msg", "bad request"}}, 400));
-    return;
-  }
-  if (contentLength > kMaxBodyBytes) {
-    buffer.clear();
-    respond(socket, ServerReply::plain(Json{{"code", 413}, {"msg", "body too large"}}, 413));
-    return;
-  }
-  if (buffer.size() < headerEnd + 4 + contentLength) return;
-  request.rawBody = buffer.mid(headerEnd + 4, contentLength);
-  buffer.clear();
-
-  request.method = QString::fromLatin1(requestLine.value(0)).toUpper();
-  readTarget(requestLine.value(1), request);
-  if (!request.rawBody.isEmpty()) {
-    const Json raw = Json::parse(request.rawBody.toStdString(), nullptr, false);
-    request.encrypted = raw.is_object() && raw.size() == 1 && raw.contains("encrypted");
-    request.body = raw.is_discarded() ? Json(nullptr) : protocol::openRequestBody(raw).value_or(Json(nullptr));
-  }
+  ServerRequest& request = read.request;
   if (observer_) observer_(request);
   if (recording_) requests_ << request;
   const qsizetype recorded = requests_.size() - 1;

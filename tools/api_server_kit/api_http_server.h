@@ -71,11 +71,19 @@ class ApiHttpServer : public QObject {
   // Runs before routing; a reply answers the request instead of its route.
   using Gate = std::function<std::optional<ServerReply>(const ServerRequest&)>;
   using Observer = std::function<void(const ServerRequest&)>;
+  // A request refused before routing (too large, nested too deep, malformed):
+  // what was read of it (its head at least, when there was one) and the answer.
+  using RefusalObserver = std::function<void(const ServerRequest&, const ServerReply&)>;
 
   static constexpr const char* kBasePath = "/qlv4";
-  // Larger requests are refused before they are read.
-  static constexpr qsizetype kMaxBodyBytes = 32 * 1024 * 1024;
-  static constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+  // The body a route takes unless it says otherwise; a larger one is refused
+  // (413) before it is read, and a request for no route gets the same limit.
+  static constexpr qsizetype kDefaultMaxBodyBytes = 1024 * 1024;
+  // A body refused for its size is still read (and thrown away) up to this
+  // much, so that the client reads the refusal rather than a reset.
+  static constexpr qsizetype kMaxDiscardedBodyBytes = 64 * 1024 * 1024;
+  // A connection that sends nothing for this long is closed.
+  static constexpr int kDefaultIdleTimeoutMs = 30'000;
 
   explicit ApiHttpServer(QObject* parent = nullptr);
   ~ApiHttpServer() override;
@@ -87,11 +95,15 @@ class ApiHttpServer : public QObject {
   QString baseUrl() const;
 
   // Adds a route, replacing one with the same method and pattern. Of several
-  // matching routes the one with more literal segments wins.
-  void route(const QString& method, const QString& pattern, Handler handler);
+  // matching routes the one with more literal segments wins. A body larger
+  // than `maxBodyBytes` is refused before the route (or the gate) sees it.
+  void route(const QString& method, const QString& pattern, Handler handler,
+             qsizetype maxBodyBytes = kDefaultMaxBodyBytes);
+  void setIdleTimeout(int ms) { idleTimeoutMs_ = ms; }
   void setGate(Gate gate) { gate_ = std::move(gate); }
   // Called with every request once it is read (before the gate).
   void setObserver(Observer observer) { observer_ = std::move(observer); }
+  void setRefusalObserver(RefusalObserver observer) { refusalObserver_ = std::move(observer); }
 
   void setRecording(bool on) { recording_ = on; }
   QList<ServerRequest> requests(const QString& path = {}) const;
@@ -107,8 +119,11 @@ class ApiHttpServer : public QObject {
     QStringList pattern;
     int literals = 0;
     Handler handler;
+    qsizetype maxBodyBytes = kDefaultMaxBodyBytes;
   };
 
+  // The route that answers `request`, with its ":name" segments.
+  const Route* findRoute(const ServerRequest& request, QHash<QString, QString>* params) const;
   void onConnection();
   void onReadable(QTcpSocket* socket);
   void respond(QTcpSocket* socket, const ServerReply& reply);
@@ -116,9 +131,16 @@ class ApiHttpServer : public QObject {
   QTcpServer* server_;
   QList<Route> routes_;
   QHash<QTcpSocket*, QByteArray> buffers_;
+  struct Discarding {
+    ServerReply refusal;
+    qsizetype remaining = 0;
+  };
+  QHash<QTcpSocket*, Discarding> discarding_;
+  int idleTimeoutMs_ = kDefaultIdleTimeoutMs;
   QList<ServerRequest> requests_;
   Gate gate_;
   Observer observer_;
+  RefusalObserver refusalObserver_;
   bool recording_ = true;
 };
 

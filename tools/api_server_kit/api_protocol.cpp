@@ -3,6 +3,7 @@
 #include <QAtomicInteger>
 #include <QStringList>
 
+#include "core/json/json_input.h"
 #include "utils/secure_crypto.h"
 
 namespace pellbrook::protocol {
@@ -30,10 +31,12 @@ QString makeJwt(qint64 expSeconds, const QString& subject, const Json& claims) {
 std::optional<qint64> jwtExpiry(const QString& token) {
   const auto parts = token.split(QLatin1Char('.'));
   if (parts.size() != 3) return std::nullopt;
-  const Json claims = Json::parse(QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding).toStdString(),
-                                  nullptr, false);
-  if (!claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number_integer()) return std::nullopt;
-  return claims["exp"].get<qint64>();
+  const auto claims = tryParseJson(
+      QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding).toStdString(), json_limits::kToken);
+  if (!claims || !claims->is_object()) return std::nullopt;
+  const auto exp = claims->find("exp");
+  if (exp == claims->end() || !exp->is_number_integer()) return std::nullopt;
+  return exp->get<qint64>();
 }
 
 Json seal(const Json& value) {
@@ -42,7 +45,13 @@ Json seal(const Json& value) {
 
 std::optional<Json> openRequestBody(const Json& body) {
   if (body.is_object() && body.size() == 1 && body.contains("encrypted") && body["encrypted"].is_string()) {
-    return secureCrypto().decryptResponse(std::string_view(body["encrypted"].get_ref<const std::string&>()));
+    std::string text;
+    try {
+      text = secureCrypto().decryptAesGcm(std::string_view(body["encrypted"].get_ref<const std::string&>()));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    return parseJson(text, json_limits::kRequestBody);
   }
   return body;
 }

@@ -24,7 +24,8 @@ std::optional<qint64> jwtExpiry(const QString& token);
 // {"encrypted": Base64(IV + AES-256-GCM(JSON) + tag)} under the transport key.
 Json seal(const Json& value);
 // The plain body of a request: an envelope opened, any other JSON as it is;
-// none when an envelope does not open.
+// none when an envelope does not open. Throws JsonInputError when the sealed
+// text is not JSON within the request limits.
 std::optional<Json> openRequestBody(const Json& body);
 
 // The server's reply envelope: {"code", "msg", "data"} (data left out when null).

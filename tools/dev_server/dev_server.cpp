@@ -11,10 +11,23 @@
 
 #include <unistd.h>
 
+#include "core/json/json_input.h"
+
 namespace pellbrook::devserver {
 namespace {
 
-// Secrets never reach the console: passwords and tokens are masked.
+// A state file is the dev server's own, but it may have been edited by hand
+// or cut short; it is read within the same depth limit as any outside JSON.
+constexpr JsonLimits kStateFileLimits{512u << 20, json_limits::kMaxDepth};
+
+// Secrets never reach the console: passwords, tokens, verification codes and
+// device ids are masked (a code sent by SMS has a console line of its own).
+bool isSecretKey(const QString& key) {
+  const QString name = key.toLower();
+  return name.contains(QLatin1String("password")) || name.contains(QLatin1String("token")) ||
+         name.endsWith(QLatin1String("code")) || name.contains(QLatin1String("deviceid"));
+}
+
 Json redacted(const Json& value) {
   if (value.is_array()) {
     Json out = Json::array();
@@ -24,9 +37,7 @@ Json redacted(const Json& value) {
   if (!value.is_object()) return value;
   Json out = Json::object();
   for (const auto& [key, item] : value.items()) {
-    const QString name = QString::fromStdString(key).toLower();
-    const bool secret = name.contains(QLatin1String("password")) || name.contains(QLatin1String("token"));
-    out[key] = secret && !item.is_null() ? Json("***") : redacted(item);
+    out[key] = isSecretKey(QString::fromStdString(key)) && !item.is_null() ? Json("***") : redacted(item);
   }
   return out;
 }
@@ -50,10 +61,10 @@ StateFile::StateFile(QString path, std::function<void(const QString&)> log)
   if (!file.open(QIODevice::ReadOnly)) {
     throw std::runtime_error("cannot read " + path_.toStdString());
   }
-  const Json parsed = Json::parse(file.readAll().toStdString(), nullptr, false);
+  const auto parsed = tryParseJson(file.readAll().toStdString(), kStateFileLimits);
   file.close();
-  if (parsed.is_object()) {
-    data_ = parsed;
+  if (parsed && parsed->is_object()) {
+    data_ = std::move(*parsed);
     return;
   }
   const QString aside = path_ + QStringLiteral(".unreadable");
@@ -76,6 +87,12 @@ DevServer::DevServer(Options options, QObject* parent)
   // A dev server runs for hours; the console is its record.
   http_->setRecording(false);
   http_->setObserver([this](const ServerRequest& request) { logRequest(request); });
+  http_->setRefusalObserver([this](const ServerRequest& head, const ServerReply& refusal) {
+    log(QStringLiteral("已拒绝 %1 %2: %3 %4")
+            .arg(head.method.isEmpty() ? QStringLiteral("?") : head.method, head.path)
+            .arg(refusal.status)
+            .arg(QString::fromStdString(refusal.json.value("msg", std::string()))));
+  });
   http_->setGate([this](const ServerRequest& request) -> std::optional<ServerReply> {
     if (request.path.startsWith(QStringLiteral("/v1/auth/"))) return std::nullopt;
     auto access = checkAccess(request);
@@ -100,8 +117,9 @@ bool DevServer::start(QString* error) {
   return true;
 }
 
-void DevServer::route(const QString& method, const QString& pattern, apiserver::ApiHttpServer::Handler handler) {
-  http_->route(method, pattern, std::move(handler));
+void DevServer::route(const QString& method, const QString& pattern, apiserver::ApiHttpServer::Handler handler,
+                      qsizetype maxBodyBytes) {
+  http_->route(method, pattern, std::move(handler), maxBodyBytes);
 }
 
 std::variant<Caller, ServerReply> DevServer::checkAccess(const ServerRequest& request) const {

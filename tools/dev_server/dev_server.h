@@ -72,7 +72,11 @@ class DevServer : public QObject {
   const Options& options() const { return options_; }
 
   // ---- for the areas ----
-  void route(const QString& method, const QString& pattern, apiserver::ApiHttpServer::Handler handler);
+  // What the app sends to most routes: a small form. A route that keeps a
+  // larger body (a practice record with its question order) says so.
+  static constexpr qsizetype kFormBodyBytes = 16 * 1024;
+  void route(const QString& method, const QString& pattern, apiserver::ApiHttpServer::Handler handler,
+             qsizetype maxBodyBytes = kFormBodyBytes);
   // Every route outside "/v1/auth/" needs an access token this accepts.
   void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
   std::variant<Caller, ServerReply> checkAccess(const ServerRequest& request) const;

@@ -4,6 +4,7 @@
 
 #include "data/api/services/endpoint_service.h"
 #include "support/api_test_fixture.h"
+#include "support/raw_http.h"
 #include "support/wait.h"
 
 namespace pellbrook {
@@ -73,6 +74,39 @@ TEST_F(ApiHttpServerRoutesTest, LiteralSegmentsWinAndUnsendableIdsAreRefused) {
   const auto recorded = server->requests(QStringLiteral("/v1/comments/c7"));
   ASSERT_EQ(recorded.size(), 1);
   EXPECT_EQ(recorded.first().param(QStringLiteral("id")), QStringLiteral("c7"));
+}
+
+TEST(ApiHttpServerTest, RefusesHostileRequestsAndStaysUp) {
+  apiserver::ApiHttpServer server;
+  int handled = 0;
+  server.route(QStringLiteral("POST"), QStringLiteral("/v1/echo"), [&](const apiserver::ServerRequest& request) {
+    ++handled;
+    return apiserver::ServerReply::plain(request.body);
+  });
+  bool gateAsked = false;
+  server.setGate([&](const apiserver::ServerRequest&) -> std::optional<apiserver::ServerReply> {
+    gateAsked = true;
+    return std::nullopt;
+  });
+  server.setIdleTimeout(100);
+  ASSERT_TRUE(server.listen(0));
+
+  const test::RawHttpReply bomb = test::sendRawHttp(server.port(), test::rawPost("/qlv4/v1/echo", test::nestingBomb()));
+  EXPECT_EQ(bomb.status, 400);
+  EXPECT_FALSE(gateAsked);  // refused before the token check
+  EXPECT_EQ(handled, 0);
+
+  // A client that opens a connection and says nothing (or half a head) is cut off.
+  for (const QByteArray& silence : {QByteArray(), QByteArray("POST /qlv4/v1/echo HTTP/1.1\r\nContent-Le")}) {
+    const test::RawHttpReply idle = test::sendRawHttp(server.port(), silence);
+    EXPECT_TRUE(idle.closed);
+    EXPECT_EQ(idle.status, 0);
+  }
+
+  const test::RawHttpReply echo = test::sendRawHttp(server.port(), test::rawPost("/qlv4/v1/echo", R"({"still":"up"})"));
+  EXPECT_EQ(echo.status, 200);
+  EXPECT_EQ(echo.body, QByteArray(R"({"still":"up"})"));
+  EXPECT_EQ(handled, 1);
 }
 
 }  // namespace

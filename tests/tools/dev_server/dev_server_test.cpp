@@ -8,7 +8,9 @@
 #include "core/config/build_settings.h"
 #include "data/services/secure_storage_service.h"
 #include "support/dev_server_fixture.h"
+#include "support/raw_http.h"
 #include "support/wait.h"
+#include "utils/secure_crypto.h"
 
 namespace pellbrook {
 namespace {
@@ -212,6 +214,44 @@ TEST_F(DevServerTest, ContentNeedsAnAcceptedToken) {
   EXPECT_NE(storedAccessToken(), forged);
   EXPECT_EQ(console.filter(QStringLiteral("POST /v1/init/wx-config")).size(), 2) << console.join('\n').toStdString();
   EXPECT_EQ(console.filter(QStringLiteral("POST /v1/auth/refresh")).size(), 1);
+}
+
+// 100,000 nested arrays (200 KB) used to exhaust the server's stack before any
+// token was looked at. Now the body is refused as it is read, and the server
+// goes on serving.
+TEST_F(DevServerTest, ANestingBombIsAnsweredWith400AndTheServerStaysUp) {
+  const QByteArray bomb = test::nestingBomb();
+  const QByteArray sealed =
+      QByteArray::fromStdString(Json{{"encrypted", secureCrypto().encryptAesGcm(std::string_view(bomb.toStdString()))}}.dump());
+  // A route that takes bodies this large reads it and refuses it as JSON;
+  // a form-sized route refuses it for its size alone.
+  for (const QByteArray& body : {bomb, sealed}) {
+    EXPECT_EQ(test::sendRawHttp(devServer->port(), test::rawPost("/qlv4/v1/exams/exam/create", body)).status, 400);
+    EXPECT_EQ(test::sendRawHttp(devServer->port(), test::rawPost("/qlv4/v1/auth/guest", body)).status, 413);
+  }
+  EXPECT_EQ(console.filter(QStringLiteral("已拒绝 POST /v1/exams/exam/create: 400")).size(), 2)
+      << console.join('\n').toStdString();
+  const Json guest = post(QStringLiteral("/v1/auth/guest"), Json{{"DeviceId", "device-1"}, {"ClientType", "APP"}});
+  EXPECT_EQ(guest["success"], true) << guest.dump();
+}
+
+// The console shows what each request carried, but never a password, a token,
+// a verification code or a device id; the code sent "by SMS" has its own line.
+TEST_F(DevServerTest, RequestLogsMaskCodesAndDeviceIds) {
+  registerAccount(kPhone, kPassword);
+  ASSERT_EQ(login(kPhone, kPassword)["success"], true);
+  const QString code = printedCode(kPhone, QStringLiteral("register"));
+  ASSERT_EQ(code.size(), 6);
+  const QStringList requestLines = console.filter(QStringLiteral("(已解密)"));
+  ASSERT_FALSE(requestLines.filter(QStringLiteral("POST /v1/auth/register")).isEmpty());
+  for (const QString& line : requestLines) {
+    SCOPED_TRACE(line.toStdString());
+    EXPECT_FALSE(line.contains(code));
+    EXPECT_FALSE(line.contains(QStringLiteral("device-1")));
+    EXPECT_FALSE(line.contains(kPassword));
+  }
+  EXPECT_TRUE(requestLines.filter(QStringLiteral("POST /v1/auth/register")).first().contains(QStringLiteral(R"("Code":"***")")));
+  EXPECT_EQ(console.filter(QStringLiteral("验证码 %1 register: %2").arg(kPhone, code)).size(), 1);
 }
 
 TEST_F(DevServerTest, FlatChapterSubjectsAreLeftOutOfTheTreeList) {

@@ -63,6 +63,39 @@ TEST_F(PracticeRoutesTest, RecordsAnswersAndProgressAreKeptPerUser) {
   EXPECT_EQ(test::waitFor(api->exam.detailOptimized(QStringLiteral("e1"))).data["answers"].size(), 2u);
 }
 
+// A route keeps only as much as the app ever sends it; a larger body is
+// refused before it is read (the client sees 413), and nothing is stored.
+TEST_F(PracticeRoutesTest, StoredBodiesAreLimitedToWhatTheRouteNeeds) {
+  signIn("device-1");
+  const auto status = [](auto task) {
+    try {
+      return test::waitFor(std::move(task)).statusCode;
+    } catch (const ApiError& error) {
+      return error.statusCode().value_or(-1);
+    }
+  };
+  const auto record = [](const std::string& doSeri) {
+    return Json{{"examId", "big"}, {"subjectId", "s1"}, {"objectName", "n"}, {"totalQuestions", 1},
+                {"doSeri", doSeri}, {"action", "chapter"}};
+  };
+  // 20,000 question ids in the order a set keeps them fit; 31 MB do not.
+  std::string ids;
+  for (int i = 0; i < 12000; ++i) ids += "\"q-" + std::to_string(100000 + i) + "\",";
+  EXPECT_EQ(status(api->exam.create(record(ids))), 200);
+  EXPECT_EQ(status(api->exam.create(record(std::string(1500 * 1024, 'x')))), 413);
+  EXPECT_EQ(status(api->exam.updateProgress(std::string(1500 * 1024, 'x'), QStringLiteral("big"))), 413);
+
+  AnswerApiService answers(*client);
+  const auto essay = [](std::size_t bytes) {
+    return Json{{"id", "a-big"}, {"questionId", "q1"}, {"examId", "big"}, {"result", 0},
+                {"content", std::string(bytes, 'x')}};
+  };
+  EXPECT_EQ(status(answers.create(essay(300 * 1024))), 413);
+  EXPECT_EQ(status(answers.create(essay(20 * 1024))), 200);
+  // A form-sized route refuses what only a record could need.
+  EXPECT_EQ(status(api->exam.deleteExam(QString(64 * 1024, QLatin1Char('x')))), 413);
+}
+
 TEST_F(PracticeRoutesTest, HistoryIsFilteredNewestFirstAndDeletable) {
   signIn("device-1");
   createExam("c-old", "chapter", "第一章", 10);

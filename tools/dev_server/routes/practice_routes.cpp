@@ -32,14 +32,19 @@ class PracticeArea {
  public:
   explicit PracticeArea(DevServer& server) : server_(server), file_(server.sharedStateFile(QStringLiteral("practice"))) {}
 
+  // A practice record carries the order of its questions (about 40 bytes per
+  // question id: room for sets of 20,000); an answer at most an essay.
+  static constexpr qsizetype kRecordBodyBytes = 1024 * 1024;
+  static constexpr qsizetype kAnswerBodyBytes = 256 * 1024;
+
   void install() {
-    add("POST", "/v1/exams/exam/create", &PracticeArea::create);
+    add("POST", "/v1/exams/exam/create", &PracticeArea::create, kRecordBodyBytes);
     add("GET", "/v1/exams/detail-optimized/:examId", &PracticeArea::detail);
-    add("POST", "/v1/exams/update-progress", &PracticeArea::updateProgress);
+    add("POST", "/v1/exams/update-progress", &PracticeArea::updateProgress, kRecordBodyBytes);
     add("POST", "/v1/exams/exam/delete", &PracticeArea::remove);
     add("GET", "/v1/exams/exam/history-filtered", &PracticeArea::historyFiltered);
     add("GET", "/v1/exams/exam/history", &PracticeArea::history);
-    add("POST", "/v1/answers", &PracticeArea::answer);
+    add("POST", "/v1/answers", &PracticeArea::answer, kAnswerBodyBytes);
     add("POST", "/v1/user/clear-state", &PracticeArea::clearState);
     add("GET", "/v1/favorites/list/:subjectId", &PracticeArea::favorites);
     add("POST", "/v1/favorites/toggle", &PracticeArea::toggleFavorite);
@@ -51,7 +56,7 @@ class PracticeArea {
  private:
   using Handler = ServerReply (PracticeArea::*)(const ServerRequest&, Json& user);
 
-  void add(const char* method, const char* path, Handler handler) {
+  void add(const char* method, const char* path, Handler handler, qsizetype maxBodyBytes = DevServer::kFormBodyBytes) {
     server_.route(QString::fromLatin1(method), QString::fromLatin1(path), [this, handler](const ServerRequest& r) {
       auto access = server_.checkAccess(r);
       if (auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
@@ -60,7 +65,7 @@ class PracticeArea {
       Json& user = users[std::get<Caller>(access).userId.toStdString()];
       if (!user.is_object()) user = freshUser();
       return (this->*handler)(r, user);
-    });
+    }, maxBodyBytes);
   }
 
   void save() { file_.save(); }

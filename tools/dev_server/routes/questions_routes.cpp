@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 
+#include <optional>
 #include <set>
+
+#include "core/json/json_input.h"
 
 namespace pellbrook::devserver {
 namespace {
@@ -15,15 +18,15 @@ std::string str(const Json& value) { return value.is_string() ? value.get<std::s
 // The options or sub-questions of a question row as the update sends them:
 // {key, name} per element.
 Json answersOf(const Json& content) {
-  Json list = Json::parse(str(content), nullptr, false);
-  if (!list.is_array()) {
+  std::optional<Json> list = tryParseJson(str(content), json_limits::kStored);
+  if (!list || !list->is_array()) {
     const QByteArray decoded = QByteArray::fromBase64(QByteArray::fromStdString(str(content)),
                                                       QByteArray::AbortOnBase64DecodingErrors);
-    list = Json::parse(decoded.toStdString(), nullptr, false);
+    list = tryParseJson(decoded.toStdString(), json_limits::kStored);
   }
   Json answers = Json::array();
-  if (!list.is_array()) return answers;
-  for (const Json& item : list) {
+  if (!list || !list->is_array()) return answers;
+  for (const Json& item : *list) {
     if (!item.is_object()) continue;
     answers.push_back(Json{{"key", item.value("key", "")}, {"name", item.value("content", "")}});
   }
