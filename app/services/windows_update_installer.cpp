@@ -9,9 +9,9 @@
 
 #include "core/async/run_blocking.h"
 #include "core/errors/app_error.h"
-#include "core/json/json.h"
 #include "services/windows_update_config.h"
 #include "services/windows_update_guard.h"
+#include "services/windows_update_job_status.h"
 
 // Every task is bound to a name before co_await: g++ 12 destroys the
 // temporaries of a co_await expression (lambdas, by-value arguments) twice.
@@ -20,29 +20,16 @@ namespace pellbrook {
 
 namespace {
 
-struct JobStatus {
-  bool present = false;
-  QString state;
-  QString message;
-};
-
 // Throws when status.json exists but is not a JSON object.
-JobStatus readJobStatus(const QString& jobDirectory) {
-  QFile file(QDir(jobDirectory).filePath(QStringLiteral("status.json")));
-  if (!file.exists()) return {};
-  if (!file.open(QIODevice::ReadOnly)) return {};  // being replaced right now: look again later
-  const QByteArray bytes = file.readAll();
-  const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) throw ServiceError(QStringLiteral("升级状态文件格式错误"));
-  JobStatus status;
-  status.present = true;
-  if (auto it = json.find("state"); it != json.end() && it->is_string()) {
-    status.state = QString::fromStdString(it->get<std::string>());
+UpdateJobStatus readJobStatus(const QString& jobDirectory) {
+  UpdateJobStatus record;
+  switch (readUpdateJobStatus(jobDirectory, record)) {
+    case JobStatusRead::Missing:
+    case JobStatusRead::Unreadable: return {};  // not written yet, or being replaced: look again later
+    case JobStatusRead::Malformed: throw ServiceError(QStringLiteral("升级状态文件格式错误"));
+    case JobStatusRead::Read: break;
   }
-  if (auto it = json.find("message"); it != json.end() && it->is_string()) {
-    status.message = QString::fromStdString(it->get<std::string>());
-  }
-  return status;
+  return record;
 }
 
 bool isReady(const QString& jobDirectory) {
@@ -118,7 +105,7 @@ QCoro::Task<bool> launchWindowsInstaller(QString installer, WindowsUpdateManifes
     for (;;) {
       if (std::chrono::steady_clock::now() >= deadline) throw TimeoutError(QStringLiteral("等待管理员确认超时"));
       auto step18 = runOffUiThread([jobDirectory] { return readJobStatus(jobDirectory); });
-      const JobStatus status = co_await std::move(step18);
+      const UpdateJobStatus status = co_await std::move(step18);
       if (status.state == QLatin1String("ready")) {
         result = guard.canRestart();
         break;

@@ -14,11 +14,12 @@
 #include "core/async/launch.h"
 #include "core/async/run_blocking.h"
 #include "core/errors/app_error.h"
-#include "core/json/json.h"
+#include "core/json/json_input.h"
 #include "data/services/storage_service.h"
 #include "services/windows_update_files.h"
 #include "services/windows_update_http.h"
 #include "services/windows_update_installer.h"
+#include "services/windows_update_job_status.h"
 #include "utils/log_utils.h"
 
 // Every task is bound to a name before co_await: g++ 12 destroys the
@@ -28,7 +29,7 @@ namespace pellbrook {
 
 namespace {
 
-constexpr qint64 kMaxManifestBytes = 65'536;
+constexpr qint64 kMaxManifestBytes = qint64(json_limits::kManifest.maxBytes);
 
 const QString kWaitForGuardMessage = QStringLiteral("请先完成学习或机考并退出当前页面，随后自动升级");
 
@@ -44,17 +45,16 @@ bool newestJobSucceeded(const QString& updatesDirectory) {
   });
   for (const auto& entry : entries) {
     if (!entry.isDir()) continue;
-    QFile status(QDir(entry.absoluteFilePath()).filePath(QStringLiteral("status.json")));
-    if (!status.exists()) continue;
-    if (!status.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = status.readAll();
-    const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-      LogUtils::log(QStringLiteral("⚠️ [Update] 升级任务状态文件无法解析，已跳过: ") + status.fileName());
-      return false;
+    UpdateJobStatus status;
+    switch (readUpdateJobStatus(entry.absoluteFilePath(), status)) {
+      case JobStatusRead::Missing: continue;
+      case JobStatusRead::Unreadable: return false;
+      case JobStatusRead::Malformed:
+        LogUtils::log(QStringLiteral("⚠️ [Update] 升级任务状态文件无法解析，已跳过: ") +
+                      QDir(entry.absoluteFilePath()).filePath(QStringLiteral("status.json")));
+        return false;
+      case JobStatusRead::Read: return status.state == QLatin1String("succeeded");
     }
-    const auto state = json.find("state");
-    return state != json.end() && state->is_string() && state->get<std::string>() == "succeeded";
   }
   return false;
 }
@@ -242,9 +242,10 @@ QCoro::Task<> WindowsUpdateService::doCheck() {
     }
     reply.reset();
 
-    const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) throw ServiceError(QStringLiteral("更新清单格式错误"));
-    const WindowsUpdateManifest manifest = parseWindowsUpdateManifest(json, config_);
+    const auto json = tryParseJson(std::string_view(body.constData(), std::size_t(body.size())),
+                                   json_limits::kManifest);
+    if (!json || !json->is_object()) throw ServiceError(QStringLiteral("更新清单格式错误"));
+    const WindowsUpdateManifest manifest = parseWindowsUpdateManifest(*json, config_);
 
     if (config_.installedVersionCode >= manifest.versionCode) {
       manifest_.reset();

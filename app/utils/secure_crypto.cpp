@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/config/build_settings.h"
-#include "core/json/json.h"
+#include "core/json/json_input.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -252,7 +252,7 @@ std::optional<std::string> SecureCryptoUtils::encryptRequest(const Json& data) c
 
 std::optional<Json> SecureCryptoUtils::decryptResponse(std::string_view text) const {
   try {
-    return Json::parse(decryptAesGcm(text));
+    return parseJson(decryptAesGcm(text), json_limits::kReply);
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("解密失败: ") + errorText(e));
     return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "core/json/json.h"
 
+#include "core/json/json_input.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -112,9 +113,9 @@ std::optional<QVariantMap> HuaweiProfileAuthorizer::parsePayload(const QVariant&
     case QMetaType::QString: {
       const QString text = arguments.toString().trimmed();
       if (text.isEmpty()) return std::nullopt;
-      const Json parsed = Json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
-      if (parsed.is_discarded()) return QVariantMap{{QStringLiteral("message"), text}};
-      if (!parsed.is_object()) return std::nullopt;
+      const auto parsed = tryParseJson(text.toStdString(), json_limits::kReply);
+      if (!parsed) return QVariantMap{{QStringLiteral("message"), text}};
+      if (!parsed->is_object()) return std::nullopt;
       return QJsonDocument::fromJson(text.toUtf8()).object().toVariantMap();
     }
     default:

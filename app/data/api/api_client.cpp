@@ -13,6 +13,7 @@
 
 #include <limits>
 
+#include "core/json/json_input.h"
 #include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
@@ -87,7 +88,7 @@ bool ApiClient::isTokenExpiringSoon(const QString& token, qint64 nowMs) {
   if (!payload) return true;
   Json claims;
   try {
-    claims = Json::parse(decodeUtf8Strict(*payload).toStdString());
+    claims = parseJson(decodeUtf8Strict(*payload).toStdString(), json_limits::kToken);
   } catch (const std::exception&) {
     return true;
   }
@@ -383,7 +384,7 @@ QCoro::Task<ApiResponse> ApiClient::onError(ApiError error, ApiRequest request) 
   try {
     const QString text = decodeUtf8Strict(response->body);
     logger().d(QStringLiteral("🔴 401 响应内容: ") + text);
-    parsed = Json::parse(text.toStdString());
+    parsed = parseJson(text.toStdString(), json_limits::kReply);
   } catch (const std::exception& e) {
     logger().w(QStringLiteral("🔴 401 响应 JSON 解析失败: ") + QString::fromUtf8(e.what()));
   }

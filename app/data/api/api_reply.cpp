@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/json/json_input.h"
 #include "utils/log_utils.h"
 #include "utils/secure_crypto.h"
 
@@ -12,13 +13,17 @@ namespace {
 
 QString typeName(const Json& value) { return QString::fromLatin1(value.type_name()); }
 
-Json parseText(const QString& text) { return Json::parse(text.toStdString()); }
+// Every reply text passes the depth and size limits: a value nested deeper
+// than any real reply would exhaust the stack of whatever walks it.
+Json parseText(std::string_view text) { return parseJson(text, json_limits::kReply); }
+
+std::string_view viewOf(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
 
 }  // namespace
 
 std::optional<Json> ApiReply::parseJson(const QByteArray& body) {
   try {
-    return parseText(decodeUtf8Strict(body));
+    return parseText(decodeUtf8Strict(body).toStdString());
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -49,7 +54,7 @@ Json ApiReply::openEnvelope(Json& map) {
   }
   if (!opened->is_string()) return std::move(*opened);
   try {
-    return Json::parse(opened->get_ref<const std::string&>());
+    return parseText(opened->get_ref<const std::string&>());
   } catch (const std::exception& e) {
     logger().w(QStringLiteral("⚠️ 解密后字符串解析 JSON 失败: ") + QString::fromUtf8(e.what()));
     return std::move(*opened);
@@ -97,8 +102,10 @@ std::optional<std::string> envelopeText(const QByteArray& body) {
 
 Json ApiReply::decodeBody(const QByteArray& body, const QString& path) {
   // Bytes stay bytes until the parser: large replies are never copied into
-  // UTF-16 on the way.
-  std::optional<std::string> sealed = envelopeText(body);
+  // UTF-16 on the way. The sealed envelope skips the parser but not the size
+  // limit; what it opens to is parsed within the limits by the cipher.
+  std::optional<std::string> sealed;
+  if (std::size_t(body.size()) <= json_limits::kReply.maxBytes) sealed = envelopeText(body);
   if (!sealed && !body.isValidUtf8()) {
     logger().e(QStringLiteral("❌ 响应处理异常: 响应不是有效的 UTF-8"));
     return Json::binary(std::vector<std::uint8_t>(body.begin(), body.end()));
@@ -114,7 +121,7 @@ Json ApiReply::decodeBody(const QByteArray& body, const QString& path) {
     parsed["encrypted"] = std::move(*sealed);
   } else {
     try {
-      parsed = Json::parse(body.cbegin(), body.cend());
+      parsed = parseText(viewOf(body));
     } catch (const std::exception& e) {
       logger().e(QStringLiteral("❌ JSON 解析失败: ") + QString::fromUtf8(e.what()));
       if (mayLog) logger().e(QStringLiteral("❌ 响应内容: ") + QString::fromUtf8(body));
@@ -157,13 +164,13 @@ Json ApiReply::normalize(Json&& value) {
 }
 
 Json ApiReply::decodeBusinessError(const QByteArray& body) {
-  Json value = parseText(decodeUtf8Strict(body));
+  Json value = parseText(decodeUtf8Strict(body).toStdString());
   if (value.is_object() && value.contains("encrypted") && value["encrypted"].is_string()) {
     const auto opened = secureCrypto().decryptResponse(
         std::string_view(value["encrypted"].get_ref<const std::string&>()));
     if (opened) {
       if (opened->is_string()) {
-        value = Json::parse(opened->get<std::string>());
+        value = parseText(opened->get_ref<const std::string&>());
       } else {
         value = *opened;
       }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/json/json_fields.h"
+#include "core/json/json_input.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -119,7 +120,7 @@ int compareQuestionOrderParts(const std::optional<OrderParts>& a, const std::opt
 std::vector<SubQuestion> parseSubQuestions(const std::optional<QString>& content) {
   if (!content || content->isEmpty()) return {};
   try {
-    const Json list = Json::parse(toStd(*content));
+    const Json list = parseJson(toStd(*content), json_limits::kStored);
     if (!list.is_array()) throw std::invalid_argument("sub-questions: not a list");
     std::vector<SubQuestion> out;
     int position = 0;
@@ -166,7 +167,7 @@ QString encodeSubQuestionAnswers(const QList<SubQuestionAnswer>& answers) {
 }
 
 QList<SubQuestionAnswer> decodeSubQuestionAnswers(const QString& text) {
-  const Json list = Json::parse(toStd(text));
+  const Json list = parseJson(toStd(text), json_limits::kStored);
   if (!list.is_array()) throw std::invalid_argument("essay answer: not a list");
   QList<SubQuestionAnswer> out;
   for (const Json& element : list) out.append(SubQuestionAnswer::fromJson(element));

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/errors/app_error.h"
+#include "core/json/json_input.h"
 #include "data/api/services/questions_api_service.h"
 #include "data/sqlite/sqlite_database.h"
 #include "utils/friendly_error.h"
@@ -225,8 +226,8 @@ std::optional<Json> QuestionUpdateService::updatePayload(const Json& reply) {
   if (!msg->is_string()) wrongKind("msg");
   const std::string text = msg->get<std::string>();
   if (text.empty() || text == "ok") return std::nullopt;
-  Json decoded = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!decoded.is_object()) wrongKind("msg");
+  auto decoded = tryParseJson(text, json_limits::kReply);
+  if (!decoded || !decoded->is_object()) wrongKind("msg");
   return decoded;
 }
 

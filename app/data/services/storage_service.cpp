@@ -3,7 +3,7 @@
 #include "data/services/secure_storage_service.h"
 
 #include "core/errors/app_error.h"
-#include "core/json/json.h"
+#include "core/json/json_input.h"
 #include "data/providers/preferences_provider.h"
 #include "data/services/app_storage_paths.h"
 
@@ -49,8 +49,8 @@ std::shared_ptr<PreferencesStore>& sharedStoreSlot() {
 
 std::optional<Json> parseObject(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return std::nullopt;
-  Json value = Json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
-  if (!value.is_object()) return std::nullopt;
+  auto value = tryParseJson(text->toStdString(), json_limits::kStored);
+  if (!value || !value->is_object()) return std::nullopt;
   return value;
 }
 

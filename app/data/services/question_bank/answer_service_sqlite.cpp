@@ -5,6 +5,7 @@
 
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
+#include "core/json/json_input.h"
 #include "data/models/row_reader.h"
 #include "data/services/console_print.h"
 #include "data/services/question_bank/question_service_sqlite.h"
@@ -254,8 +255,11 @@ std::vector<Answer> AnswerServiceSqlite::parseAnswersUtf8(QByteArrayView content
       decoded = decodeQuestionContent(QString::fromUtf8(content)).toUtf8();
       content = decoded;
     }
-    if (auto answers = PlainOptionsReader(content).read(rightanswer)) return std::move(*answers);
-    const Json json = Json::parse(content.begin(), content.end());
+    // The flat reader builds no nesting; the size limit holds for it as well.
+    if (std::size_t(content.size()) <= json_limits::kStored.maxBytes) {
+      if (auto answers = PlainOptionsReader(content).read(rightanswer)) return std::move(*answers);
+    }
+    const Json json = parseJson(std::string_view(content.data(), std::size_t(content.size())), json_limits::kStored);
     if (!json.is_array()) return {};
     std::vector<Answer> answers;
     answers.reserve(json.size());

@@ -3,10 +3,12 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
+#include "core/json/json_input.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/provider_await.h"
@@ -45,14 +47,14 @@ std::vector<AnswerOutbox::Entry> readRows(SqliteConnection& c) {
   std::vector<AnswerOutbox::Entry> out;
   for (const SqlRow& row : c.query(QStringLiteral("SELECT seq, kind, examId, itemId, body, userId, refusals "
                                                   "FROM answer_outbox ORDER BY seq"))) {
-    Json body = Json::parse(std::get<QString>(row.value(4)).toStdString(), nullptr, /*allow_exceptions=*/false);
-    if (body.is_discarded()) continue;
+    std::optional<Json> body = tryParseJson(std::get<QString>(row.value(4)).toStdString(), json_limits::kStored);
+    if (!body) continue;
     AnswerOutbox::Entry e;
     e.seq = std::get<qint64>(row.value(0));
     e.kind = kindOf(std::get<QString>(row.value(1)));
     e.examId = std::get<QString>(row.value(2));
     e.itemId = std::get<QString>(row.value(3));
-    e.body = std::move(body);
+    e.body = std::move(*body);
     e.userId = std::get<QString>(row.value(5));
     e.refusals = static_cast<int>(std::get<qint64>(row.value(6)));
     out.push_back(std::move(e));

@@ -9,6 +9,7 @@
 #include "core/async/launch.h"
 #include "core/errors/state_error.h"
 #include "core/json/json_fields.h"
+#include "core/json/json_input.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/data_service_providers.h"
@@ -57,8 +58,9 @@ StoredProgress readStoredProgress(const QString& stored) {
     LogUtils::log(QStringLiteral("✅ 使用旧格式（逗号分隔）: %1 道题").arg(out.ids.size()));
     return out;
   };
-  const Json parsed = Json::parse(toStd(stored), nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return commaSeparated();
+  const std::optional<Json> read = tryParseJson(toStd(stored), json_limits::kReply);
+  if (!read) return commaSeparated();
+  const Json& parsed = *read;
   if (!parsed.is_object() || parsed.value("version", Json()) != "1.0") {
     out.ids = splitIds(stored);
     LogUtils::log(QStringLiteral("✅ 使用旧格式（JSON但无version）: %1 道题").arg(out.ids.size()));
