@@ -37,7 +37,7 @@ std::string describe(std::string_view operation, const std::error_code& error, c
   std::string text = "Cannot ";
   text += operation;
   text += ": ";
-  text += error.message();
+  text += platform::systemErrorText(error);
   text += " [" + toUtf8(path.u16string()) + "]";
   if (!secondPath.empty()) text += " [" + toUtf8(secondPath.u16string()) + "]";
   return text;

@@ -23,6 +23,16 @@ bool replaceFile(const std::filesystem::path& from, const std::filesystem::path&
 // The error of the last failed system call of this thread.
 std::error_code lastSystemError();
 
+// The system's text for an error, in UTF-8 whatever the locale. On Windows
+// the text is asked for in UTF-16 and converted: the narrow forms (and the C++
+// library's error_code::message) give it in the ANSI code page, GBK on a
+// Chinese Windows, which no UTF-8 reader accepts.
+std::string systemErrorText(const std::error_code& error);
+
+// A narrow text from the system or a library, in the local code page, as
+// UTF-8; a text that is UTF-8 already is kept as it is.
+std::string localTextToUtf8(std::string_view text);
+
 std::optional<Guid> generateGuid();
 
 // Case-insensitive comparison as the file system compares names.

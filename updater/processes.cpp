@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "command_line.h"
+#include "file_operations.h"
 
 namespace pellbrook::updater {
 namespace {
@@ -60,7 +61,10 @@ std::u16string queryProcessImagePath(const platform::ProcessHandle& process) {
 bool isSamePath(const std::u16string& a, const std::u16string& b) {
   namespace fs = std::filesystem;
   const auto resolved = [](const std::u16string& path) {
-    return fs::weakly_canonical(fs::path(path)).lexically_normal().u16string();
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(fs::path(path), error);
+    if (error) throw FileSystemError("resolve path", error, fs::path(path));
+    return canonical.lexically_normal().u16string();
   };
   return platform::equalsIgnoringCase(resolved(a), resolved(b));
 }

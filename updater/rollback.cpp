@@ -5,6 +5,7 @@
 
 #include "executable_version.h"
 #include "file_operations.h"
+#include "platform.h"
 #include "processes.h"
 #include "status_file.h"
 #include "updater_main.h"
@@ -44,7 +45,7 @@ void restoreRegisteredVersion(const std::u16string& version, const RegisteredVer
 int rollbackInstallation(const RollbackRecord& record, std::string_view failure) {
   try {
     const std::string_view outcome = restorePreviousProgram(record);
-    writeUpdateStatus(record.jobDir, "failed", std::string(failure) + std::string(outcome), kExitFailed);
+    writeUpdateStatus(record.jobDir, "failed", platform::localTextToUtf8(failure) + std::string(outcome), kExitFailed);
   } catch (const std::exception& error) {
     // The installation's failure is what the user needs to know first.
     throw std::runtime_error(std::string(failure) + "; rollback failed: " + error.what());

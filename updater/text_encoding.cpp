@@ -120,4 +120,11 @@ std::u16string fromUtf8(std::string_view bytes) {
   return out;
 }
 
+bool isValidUtf8(std::string_view bytes) {
+  const std::u16string decoded = fromUtf8(bytes);
+  if (decoded.find(static_cast<char16_t>(kReplacementCharacter)) == std::u16string::npos) return true;
+  // A U+FFFD that was in the text itself is no fault: encode back and compare.
+  return toUtf8(decoded) == bytes;
+}
+
 }  // namespace pellbrook::updater

@@ -13,4 +13,8 @@ std::string toUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; each malformed sequence becomes one U+FFFD.
 std::u16string fromUtf8(std::string_view bytes);
 
+// Whether `bytes` are well-formed UTF-8 (no overlong forms, surrogates or
+// values beyond U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
+
 }  // namespace pellbrook::updater

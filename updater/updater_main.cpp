@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform.h"
 #include "status_file.h"
 
 namespace pellbrook::updater {
@@ -25,7 +26,9 @@ void recordFailure(const UpdaterOptions& options, const char* message) {
   const auto jobDir = options.find(kJobDirOption);
   if (jobDir == options.end() || jobDir->second.empty()) return;
   try {
-    writeUpdateStatus(jobDir->second, "failed", message, kExitFailed);
+    // An error text from the system or a library may be in the local code
+    // page; the record is UTF-8 whatever the locale.
+    writeUpdateStatus(jobDir->second, "failed", platform::localTextToUtf8(message), kExitFailed);
   } catch (...) {
     // Nothing is left to report to: the exit code still says failed.
   }

@@ -43,5 +43,16 @@ TEST(FromUtf8, DecodesAndReplacesEachMalformedSequence) {
   }
 }
 
+TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
+  for (const std::string text : {"", "state", "\xE5\x8D\x87\xE7\xBA\xA7", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80"}) {
+    EXPECT_TRUE(isValidUtf8(text)) << text;
+  }
+  // GBK bytes of "找不到文件" as a Chinese Windows's ANSI code page gives them.
+  for (const std::string text : {"\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE", "a\xFF", "\xC0\xAF", "\xED\xA0\x80",
+                                 "\xE5\x8D"}) {
+    EXPECT_FALSE(isValidUtf8(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace pellbrook::updater

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "status_file.h"
+#include "text_encoding.h"
 #include "temp_folder.h"
 
 namespace pellbrook::updater {
@@ -117,6 +118,19 @@ TEST(UpdaterMain, AModeThatIsNotBuiltFailsWithARecord) {
   TempFolder job;
   EXPECT_EQ(updaterMain({u"u.exe", u"--broker", u"--job-dir", job.text()}, UpdaterModes{}), 1);
   EXPECT_EQ(readFile(job.path() / "status.json"), formatStatusRecord("failed", "Updater mode is not available", 1));
+}
+
+// The status record is read by a strict UTF-8 JSON reader: a mode's error
+// text that is not UTF-8 (a system text in the local code page) is converted
+// before it is written, whatever it held.
+TEST(UpdaterMain, WritesAFailureTextThatIsNotUtf8AsUtf8) {
+  TempFolder job;
+  RecordingModes recording;
+  recording.error = "Cannot copy file: \xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE";
+  EXPECT_EQ(updaterMain({u"u.exe", u"--broker", u"--job-dir", job.text()}, recording.modes()), 1);
+  const std::string record = readFile(job.path() / "status.json");
+  EXPECT_TRUE(isValidUtf8(record)) << record;
+  EXPECT_TRUE(record.starts_with(R"({"state":"failed","message":"Cannot copy file: )")) << record;
 }
 
 }  // namespace

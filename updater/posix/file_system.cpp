@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform.h"
+#include "text_encoding.h"
 
 namespace pellbrook::updater::platform {
 namespace {
@@ -30,6 +31,14 @@ bool replaceFile(const std::filesystem::path& from, const std::filesystem::path&
 }
 
 std::error_code lastSystemError() { return {errno, std::generic_category()}; }
+
+std::string systemErrorText(const std::error_code& error) { return localTextToUtf8(error.message()); }
+
+// The updater's POSIX layer runs only here, where the system speaks UTF-8;
+// anything else is kept readable with replacement characters.
+std::string localTextToUtf8(std::string_view text) {
+  return isValidUtf8(text) ? std::string(text) : toUtf8(fromUtf8(text));
+}
 
 bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
