@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api_server_kit/api_protocol.h"
+#include "utils/secure_crypto.h"
 
 namespace pellbrook {
 namespace {
@@ -103,6 +104,35 @@ TEST(ApiReplyTest, BusinessErrorsAndAuthCodes) {
   for (const QByteArray& body : {QByteArray(R"({"code":""})"), QByteArray(R"({"code":401})"), QByteArray("x"), QByteArray()}) {
     EXPECT_EQ(ApiReply::authErrorCode(body), QStringLiteral("session_revoked"));
   }
+}
+
+// 100,000 nested arrays (200 KB) once exhausted the stack of the reply step,
+// at every start. Plain, sealed, or sealed as a JSON text inside the
+// envelope: each is refused while it is parsed and read as a reply that is
+// not JSON, which the services report as a failed request.
+TEST(ApiReplyTest, ANestingBombIsReadAsAReplyThatIsNotJson) {
+  const std::string bomb = std::string(100000, '[') + std::string(100000, ']');
+  const QString path = QStringLiteral("/v1/chapters/list-flat");
+  const Json plain = ApiReply::decode(QByteArray::fromStdString(bomb), path);
+  EXPECT_EQ(plain["error"], "JSON parse failed");
+  EXPECT_EQ(plain["raw"].get_ref<const std::string&>().size(), bomb.size());
+
+  const Json sealed = protocol::seal(Json::parse(std::string(200, '[') + std::string(200, ']')));
+  const std::string sealedBomb = Json{{"encrypted", secureCrypto().encryptAesGcm(std::string_view(bomb))}}.dump();
+  const Json opened = ApiReply::decode(QByteArray::fromStdString(sealedBomb), path);
+  ASSERT_TRUE(opened.is_object());
+  EXPECT_TRUE(opened.contains("encrypted"));  // kept as the envelope: not a reply
+  EXPECT_FALSE(opened.contains("success"));
+  // A JSON text holding the bomb, inside a sound envelope.
+  const std::string textInside =
+      Json{{"encrypted", secureCrypto().encryptAesGcm(std::string_view(Json(bomb).dump()))}}.dump();
+  EXPECT_FALSE(ApiReply::decode(QByteArray::fromStdString(textInside), path).contains("success"));
+  // Nesting within the limit still decodes.
+  EXPECT_TRUE(ApiReply::decode(QByteArray::fromStdString(sealed.dump()), path).is_array());
+
+  EXPECT_FALSE(ApiReply::parseJson(QByteArray::fromStdString(bomb)));
+  EXPECT_THROW(ApiReply::decodeBusinessError(QByteArray::fromStdString(bomb)), std::exception);
+  EXPECT_EQ(ApiReply::authErrorCode(QByteArray::fromStdString(bomb)), QStringLiteral("session_revoked"));
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include "data/api/services/api_service.h"
 #include "data/providers/preferences_provider.h"
 #include "support/api_test_fixture.h"
+#include "support/raw_http.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
+#include "utils/friendly_error.h"
+#include "utils/secure_crypto.h"
 
 namespace pellbrook {
 namespace {
@@ -78,6 +81,30 @@ TEST_F(ChapterListPageModelTest, StatisticsAreFetchedAgainWhenTheUserComesBack) 
   }));
   EXPECT_EQ(server->requestCount(kFlat), 2);
 }
+
+// A hostile or broken server answers with 100,000 nested arrays, plain or
+// sealed: the page shows its short message with a retry (the app used to run
+// out of stack here), and the next answer is read as usual.
+class NestingBombTest : public ChapterListPageModelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NestingBombTest, EndsInAFriendlyErrorAndTheRetryWorks) {
+  QByteArray body = test::nestingBomb();
+  if (GetParam()) {
+    body = QByteArray::fromStdString(
+        Json{{"encrypted", secureCrypto().encryptAesGcm(std::string_view(body.toStdString()))}}.dump());
+  }
+  server->on("POST", kFlat, [body](const RecordedRequest&) { return ScriptedReply::bytes(body); });
+  ChapterListPageModel vm(container, "s1", &router);
+  ASSERT_TRUE(test::waitUntil([&] { return vm.status() != "loading"; }));
+  EXPECT_EQ(vm.status(), QStringLiteral("error"));
+  EXPECT_EQ(friendlyErrorMessage(vm.errorText()), QStringLiteral("章节数据暂时无法加载，请稍后重试"));
+
+  scriptFlat(Json{{"success", true}, {"data", Json::array({chapter("1", 10, 4)})}});
+  vm.retry();
+  ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "ready"; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndSealed, NestingBombTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace pellbrook
