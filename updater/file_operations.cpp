@@ -75,6 +75,29 @@ fs::path underFolder(const fs::path& root, std::u16string_view relative) {
   return joined;
 }
 
+bool isPathSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
+
+std::u16string_view pathComponentAt(std::u16string_view path, std::size_t& position) {
+  std::size_t end = position;
+  while (end < path.size() && !isPathSeparator(path[end])) ++end;
+  const std::u16string_view component = path.substr(position, end - position);
+  position = end + 1;
+  return component;
+}
+
+RelativePathCheck checkRelativePath(std::u16string_view path) {
+  const bool driveLetter = path.size() >= 2 && path[1] == u':' &&
+                           ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+  // Two leading separators begin a UNC or device path; one alone names the
+  // root of the folder's drive, which is outside it too.
+  if (driveLetter || (!path.empty() && isPathSeparator(path[0]))) return RelativePathCheck::rooted;
+  std::size_t position = 0;
+  while (position <= path.size()) {
+    if (pathComponentAt(path, position) == u"..") return RelativePathCheck::traversal;
+  }
+  return RelativePathCheck::inside;
+}
+
 void createFolders(const fs::path& folder) {
   beginStep();
   std::error_code error;

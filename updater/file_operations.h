@@ -32,6 +32,21 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path& folder);
 // A relative path with backslashes (or slashes) under `root`.
 std::filesystem::path underFolder(const std::filesystem::path& root, std::u16string_view relative);
 
+bool isPathSeparator(char16_t unit);
+
+// The component of `path` that starts at `position`; `position` moves past
+// its separator.
+std::u16string_view pathComponentAt(std::u16string_view path, std::size_t& position);
+
+// Whether a relative path read from a file stays inside the folder it is
+// joined to, by Windows rules whatever the system.
+enum class RelativePathCheck {
+  inside,
+  rooted,     // a drive letter, a UNC or device prefix, or a leading separator
+  traversal,  // a ".." component
+};
+RelativePathCheck checkRelativePath(std::u16string_view path);
+
 void createFolders(const std::filesystem::path& folder);
 
 // Copies to a temporary file beside `to`, then moves it over `to`: a copy

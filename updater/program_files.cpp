@@ -22,17 +22,6 @@ constexpr std::array<std::u16string_view, 5> kNamedProgramFiles = {
 
 constexpr std::u16string_view kInventoryName = u"program-files.tsv";
 
-bool isSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
-
-// The component that starts at `position`, and the position after its separator.
-std::u16string_view componentAt(std::u16string_view path, std::size_t& position) {
-  std::size_t end = position;
-  while (end < path.size() && !isSeparator(path[end])) ++end;
-  const std::u16string_view component = path.substr(position, end - position);
-  position = end + 1;
-  return component;
-}
-
 std::u16string_view extensionOf(std::u16string_view name) {
   const std::size_t dot = name.rfind(u'.');
   if (dot == std::u16string_view::npos || dot == 0) return {};
@@ -81,8 +70,8 @@ bool ProgramPathOrder::operator()(std::u16string_view a, std::u16string_view b) 
   std::size_t inA = 0;
   std::size_t inB = 0;
   while (inA <= a.size() && inB <= b.size()) {
-    const std::u16string_view left = componentAt(a, inA);
-    const std::u16string_view right = componentAt(b, inB);
+    const std::u16string_view left = pathComponentAt(a, inA);
+    const std::u16string_view right = pathComponentAt(b, inB);
     if (left != right) return left < right;
   }
   return inA <= a.size() ? false : inB <= b.size();
@@ -154,14 +143,10 @@ void restoreProgramFiles(const std::u16string& installDir, const std::u16string&
 }
 
 std::string_view checkInventoryPath(std::u16string_view path) {
-  const bool driveLetter = path.size() >= 2 && path[1] == u':' &&
-                           ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
-  // Two leading separators begin a UNC or device path; one alone names the
-  // root of the installation folder's drive, which is outside it too.
-  if (driveLetter || (!path.empty() && isSeparator(path[0]))) return "Invalid program inventory path";
-  std::size_t position = 0;
-  while (position <= path.size()) {
-    if (componentAt(path, position) == u"..") return "Invalid program inventory traversal";
+  switch (checkRelativePath(path)) {
+    case RelativePathCheck::rooted: return "Invalid program inventory path";
+    case RelativePathCheck::traversal: return "Invalid program inventory traversal";
+    case RelativePathCheck::inside: break;
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #include "staged_change.h"
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "file_operations.h"
@@ -29,35 +30,15 @@ std::string journalPath(const std::u16string& path) {
   return text;
 }
 
-std::string formatJournal(const StagedChange& change) {
-  std::string journal(kJournalHeader);
-  journal += '\n';
-  for (const std::u16string& path : change.removed) journal += std::string(kRemoveMark) + journalPath(path) + '\n';
-  for (const std::u16string& path : change.staged) journal += std::string(kMoveMark) + journalPath(path) + '\n';
-  journal += kJournalEnd;
-  journal += '\n';
-  return journal;
-}
-
 StagedChange readJournal(const fs::path& journal) {
-  const auto unreadable = [&] {
-    return std::runtime_error("Unfinished file change cannot be read: " + toUtf8(journal.u16string()));
-  };
   std::ifstream in(journal, std::ios::binary);
-  std::string line;
-  if (!std::getline(in, line) || line != kJournalHeader) throw unreadable();
-  StagedChange change;
-  while (std::getline(in, line)) {
-    if (line == kJournalEnd) return change;
-    if (line.starts_with(kRemoveMark)) {
-      change.removed.push_back(fromUtf8(std::string_view(line).substr(kRemoveMark.size())));
-    } else if (line.starts_with(kMoveMark)) {
-      change.staged.push_back(fromUtf8(std::string_view(line).substr(kMoveMark.size())));
-    } else {
-      break;
-    }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  try {
+    if (in.bad()) throw std::runtime_error("unreadable");
+    return parseJournal(text);
+  } catch (const std::runtime_error&) {
+    throw std::runtime_error("Unfinished file change cannot be read: " + toUtf8(journal.u16string()));
   }
-  throw unreadable();
 }
 
 // Each step can be taken again: a removed file is gone already, and a staged
@@ -78,6 +59,47 @@ void carryOut(const fs::path& folder, const StagedChange& change) {
 }
 
 }  // namespace
+
+std::string formatJournal(const StagedChange& change) {
+  std::string journal(kJournalHeader);
+  journal += '\n';
+  for (const std::u16string& path : change.removed) journal += std::string(kRemoveMark) + journalPath(path) + '\n';
+  for (const std::u16string& path : change.staged) journal += std::string(kMoveMark) + journalPath(path) + '\n';
+  journal += kJournalEnd;
+  journal += '\n';
+  return journal;
+}
+
+StagedChange parseJournal(std::string_view text) {
+  const auto unreadable = [] { return std::runtime_error("Unfinished file change cannot be read"); };
+  const auto nextLine = [&text](std::string_view& line) {
+    if (text.empty()) return false;
+    const std::size_t end = text.find('\n');
+    line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    return true;
+  };
+  // A damaged journal must not send a removal or a move outside the folder.
+  const auto pathIn = [&](std::string_view line, std::string_view mark) {
+    std::u16string path = fromUtf8(line.substr(mark.size()));
+    if (path.empty() || checkRelativePath(path) != RelativePathCheck::inside) throw unreadable();
+    return path;
+  };
+  std::string_view line;
+  if (!nextLine(line) || line != kJournalHeader) throw unreadable();
+  StagedChange change;
+  while (nextLine(line)) {
+    if (line == kJournalEnd) return change;
+    if (line.starts_with(kRemoveMark)) {
+      change.removed.push_back(pathIn(line, kRemoveMark));
+    } else if (line.starts_with(kMoveMark)) {
+      change.staged.push_back(pathIn(line, kMoveMark));
+    } else {
+      break;
+    }
+  }
+  throw unreadable();
+}
 
 fs::path stagingFolderOf(const fs::path& folder) { return folder / fs::path(std::u16string(kStagingFolderName)); }
 

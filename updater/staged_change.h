@@ -20,6 +20,14 @@ struct StagedChange {
   std::vector<std::u16string> staged;   // relative paths moved from the staging folder into the folder
 };
 
+// The journal's text: a header line, one line per removed and per staged
+// path (UTF-8), and an end line. Throws when a path cannot be recorded.
+std::string formatJournal(const StagedChange& change);
+
+// The change a journal's text records; throws std::runtime_error when the
+// text is not a whole journal or a path would leave the folder.
+StagedChange parseJournal(std::string_view text);
+
 // Where the files of a change to `folder` are prepared, at their relative paths.
 std::filesystem::path stagingFolderOf(const std::filesystem::path& folder);
 
