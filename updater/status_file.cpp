@@ -90,14 +90,15 @@ std::u16string readUpdateStatus(const std::u16string& jobDir) {
   return u"升级未完成，失败记录：\n" + fromUtf8(readStatusRecord(jobDir)) + u"\n\n" + jobDir;
 }
 
-std::string readUpdateState(const std::u16string& jobDir) {
+std::string readUpdateState(const std::u16string& jobDir) { return stateOfStatusRecord(readStatusRecord(jobDir)); }
+
+std::string stateOfStatusRecord(std::string_view record) {
   // Every record begins with the state, which holds no quote.
   static constexpr std::string_view kPrefix = "{\"state\":\"";
-  const std::string record = readStatusRecord(jobDir);
-  if (record.rfind(kPrefix, 0) != 0) return {};
+  if (!record.starts_with(kPrefix)) return {};
   const std::size_t end = record.find('"', kPrefix.size());
-  if (end == std::string::npos) return {};
-  return record.substr(kPrefix.size(), end - kPrefix.size());
+  if (end == std::string_view::npos) return {};
+  return std::string(record.substr(kPrefix.size(), end - kPrefix.size()));
 }
 
 }  // namespace pellbrook::updater

@@ -28,4 +28,8 @@ std::u16string readUpdateStatus(const std::u16string& jobDir);
 // cannot be read.
 std::string readUpdateState(const std::u16string& jobDir);
 
+// The `state` a record's text begins with; empty when it does not begin
+// like a record.
+std::string stateOfStatusRecord(std::string_view record);
+
 }  // namespace pellbrook::updater

@@ -1,0 +1,82 @@
+// The readers that turn server JSON (and JSON the app stored) into the app's
+// records: users, comments, practice records, answers, sub-questions, the
+// study-material manifest, the daily result, the server configuration and
+// the question update's rows.
+#include "fuzz_target.h"
+
+#include <QJsonDocument>
+#include <QVariantMap>
+
+#include "core/json/json_input.h"
+#include "data/models/comment_model.h"
+#include "data/models/daily_practice_completion.h"
+#include "data/models/pdf_resource_manifest.h"
+#include "data/models/practice_records.h"
+#include "data/models/sub_question.h"
+#include "data/models/user_model.h"
+#include "data/services/question_update_service.h"
+#include "ui/providers/server_config_provider.h"
+#include "utils/log_utils.h"
+
+using namespace pellbrook;
+
+namespace {
+
+// Each reader may refuse a value it cannot read (a documented exception);
+// anything else is a fault.
+template <class F>
+void read(F reader) {
+  try {
+    reader();
+  } catch (const std::exception&) {
+  }
+}
+
+void readAll(const Json& value) {
+  read([&] { (void)User::fromJson(value); });
+  read([&] { (void)Comment::fromJson(value); });
+  read([&] { (void)CommentReply::fromJson(value); });
+  read([&] { (void)PdfResourceManifest::fromJson(value); });
+  read([&] { (void)AnswerResultRecord::fromMap(value); });
+  read([&] { (void)ExamRecord::fromMap(value); });
+  read([&] { (void)SubQuestion::fromJson(value, 0); });
+  read([&] { (void)SubQuestionAnswer::fromJson(value); });
+  read([&] {
+    const auto payload = QuestionUpdateService::updatePayload(value);
+    if (payload) (void)QuestionUpdateService::processData(*payload);
+  });
+  read([&] { (void)QuestionUpdateService::processData(value); });
+  read([&] {
+    (void)server_config_parsers::parseDjsDay(value, QStringLiteral("100天"));
+    (void)server_config_parsers::parseBool(value, false);
+    (void)server_config_parsers::parseSubjectIds(value, {});
+  });
+  read([&] {
+    // The daily result reaches its reader as a map from the QML side.
+    const QVariant map = QJsonDocument::fromJson(QByteArray::fromStdString(value.dump())).toVariant();
+    (void)DailyPracticeCompletion::fromMap(map.toMap());
+  });
+}
+
+}  // namespace
+
+PELLBROOK_FUZZ_TARGET(json_models)(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = [] {
+    LogUtils::setSinkForTesting([](const QString&) {});
+    return true;
+  }();
+  (void)quiet;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const QString stored = QString::fromUtf8(text.data(), qsizetype(text.size()));
+  read([&] { (void)parseSubQuestions(stored); });
+  read([&] { (void)decodeSubQuestionAnswers(stored); });
+
+  const auto value = tryParseJson(text, json_limits::kReply);
+  if (!value) return 0;
+  readAll(*value);
+  // Lists hold records; maps hold them under keys.
+  if (value->is_array() || value->is_object()) {
+    for (const Json& element : *value) readAll(element);
+  }
+  return 0;
+}
