@@ -6,9 +6,13 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
+#include "support/kill_at_step/kill_at_step.h"
+
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
 int main(int argc, char** argv) {
+  // A helper run of a crash test does its one job and ends.
+  pellbrook::test::runHelperJobIfAsked();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The web pages' tests run Chromium headless, often as root in CI.
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
