@@ -126,6 +126,9 @@ QString friendlyErrorMessage(const std::exception& error, const QString& fallbac
   if (dynamic_cast<const TimeoutError*>(&error)) return kTimeout;
   if (dynamic_cast<const SocketError*>(&error)) return kNetwork;
   if (dynamic_cast<const TlsError*>(&error)) return kTls;
+  // These two name a local file or folder on purpose: the user can act on it.
+  if (const auto* full = dynamic_cast<const DiskFullError*>(&error)) return full->message();
+  if (const auto* damaged = dynamic_cast<const DamagedFileError*>(&error)) return damaged->message();
   if (dynamic_cast<const FileSystemError*>(&error)) return kFileSystem;
   if (const auto* api = dynamic_cast<const ApiError*>(&error)) return messageForApiError(*api, fallback);
   return messageForText(errorText(error), fallback);

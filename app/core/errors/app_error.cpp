@@ -21,6 +21,18 @@ QString DatabaseError::text() const {
   return QStringLiteral("DatabaseException(%1) sqlite error %2").arg(message()).arg(resultCode_);
 }
 
+QString DamagedFileError::text() const {
+  return QStringLiteral("DatabaseException(%1) sqlite error %2, path = '%3'").arg(detail_).arg(resultCode()).arg(path_);
+}
+
+DiskFullError::DiskFullError(const QString& folder, QString detail)
+    : FileSystemError(QStringLiteral("磁盘空间已满，无法写入文件夹“%1”，请清理磁盘空间后重试").arg(folder), folder),
+      detail_(std::move(detail)) {}
+
+QString DiskFullError::text() const {
+  return QStringLiteral("FileSystemException: disk full (%1), path = '%2'").arg(detail_, path());
+}
+
 QString errorText(const std::exception& error) {
   if (const auto* app = dynamic_cast<const AppError*>(&error)) return app->text();
   return QString::fromUtf8(error.what());

@@ -83,6 +83,34 @@ class DatabaseError : public AppError {
   int resultCode_;
 };
 
+// A local database file that SQLite reports as damaged (SQLITE_CORRUPT,
+// SQLITE_NOTADB, a failed quick_check). `message()` is written for the user:
+// which file, and what happens next; `detail()` is what failed.
+class DamagedFileError : public DatabaseError {
+ public:
+  DamagedFileError(QString userMessage, QString path, QString detail, int resultCode)
+      : DatabaseError(std::move(userMessage), resultCode), path_(std::move(path)), detail_(std::move(detail)) {}
+  const QString& path() const { return path_; }
+  const QString& detail() const { return detail_; }
+  QString text() const override;
+
+ private:
+  QString path_;
+  QString detail_;
+};
+
+// A write that failed because the disk that holds `path()` (a folder) is
+// full; `message()` says so for the user, naming the folder.
+class DiskFullError : public FileSystemError {
+ public:
+  DiskFullError(const QString& folder, QString detail);
+  const QString& detail() const { return detail_; }
+  QString text() const override;
+
+ private:
+  QString detail_;
+};
+
 // The text form of any error: AppError::text(), else what().
 QString errorText(const std::exception& error);
 QString errorText(const std::exception_ptr& error);

@@ -2,7 +2,8 @@
 
 namespace pellbrook {
 
-SqliteDatabase::SqliteDatabase(QString path) : path_(std::move(path)) {
+SqliteDatabase::SqliteDatabase(QString path, DatabaseFailurePolicy failures)
+    : path_(std::move(path)), failures_(std::move(failures)) {
   // One thread that stays: the handle is only ever used from it.
   pool_.setMaxThreadCount(1);
   pool_.setExpiryTimeout(-1);
@@ -15,28 +16,36 @@ void SqliteDatabase::close() {
   connection_.reset();
 }
 
-std::shared_ptr<SqliteDatabase> SqliteDatabase::openBlocking(const QString& path, Mode mode,
-                                                             const OnOpen& onOpen) {
-  std::shared_ptr<SqliteDatabase> db(new SqliteDatabase(path));
-  auto connection = std::make_unique<SqliteConnection>(path, mode);
-  if (onOpen) onOpen(*connection);
-  db->connection_ = std::move(connection);
+std::shared_ptr<SqliteDatabase> SqliteDatabase::openBlocking(const QString& path, Mode mode, const OnOpen& onOpen,
+                                                             DatabaseFailurePolicy failures) {
+  std::shared_ptr<SqliteDatabase> db(new SqliteDatabase(path, std::move(failures)));
+  try {
+    auto connection = std::make_unique<SqliteConnection>(path, mode);
+    if (onOpen) onOpen(*connection);
+    db->connection_ = std::move(connection);
+  } catch (const DatabaseError& e) {
+    std::rethrow_exception(translateDatabaseFailure(e, path, db->failures_));
+  }
   return db;
 }
 
-QCoro::Task<std::shared_ptr<SqliteDatabase>> SqliteDatabase::open(QString path, Mode mode, OnOpen onOpen) {
-  std::shared_ptr<SqliteDatabase> db(new SqliteDatabase(path));
+QCoro::Task<std::shared_ptr<SqliteDatabase>> SqliteDatabase::open(QString path, Mode mode, OnOpen onOpen,
+                                                                  DatabaseFailurePolicy failures) {
+  std::shared_ptr<SqliteDatabase> db(new SqliteDatabase(path, failures));
   struct Outcome {
     std::unique_ptr<SqliteConnection> connection;
     std::exception_ptr error;
   };
   // Opened on the worker so that the handle's whole life is on that thread.
   QFuture<std::shared_ptr<Outcome>> future =
-      QtConcurrent::run(&db->pool_, [path, mode, onOpen = std::move(onOpen)] {
+      QtConcurrent::run(&db->pool_, [path, mode, onOpen = std::move(onOpen), failures = std::move(failures)] {
         auto o = std::make_shared<Outcome>();
         try {
           o->connection = std::make_unique<SqliteConnection>(path, mode);
           if (onOpen) onOpen(*o->connection);
+        } catch (const DatabaseError& e) {
+          o->connection.reset();
+          o->error = translateDatabaseFailure(e, path, failures);
         } catch (...) {
           o->connection.reset();
           o->error = std::current_exception();

@@ -10,6 +10,7 @@
 
 #include "core/async/run_blocking.h"
 #include "core/errors/app_error.h"
+#include "data/sqlite/database_failures.h"
 #include "data/sqlite/sqlite_connection.h"
 
 namespace pellbrook {
@@ -29,9 +30,12 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   // Runs on the worker right after the file is opened (schema set-up).
   using OnOpen = std::function<void(SqliteConnection&)>;
 
-  static QCoro::Task<std::shared_ptr<SqliteDatabase>> open(QString path, Mode mode, OnOpen onOpen = {});
+  // Failures while opening and in every later run() pass through `failures`.
+  static QCoro::Task<std::shared_ptr<SqliteDatabase>> open(QString path, Mode mode, OnOpen onOpen = {},
+                                                           DatabaseFailurePolicy failures = {});
   // Blocking form for code that already runs off the UI thread.
-  static std::shared_ptr<SqliteDatabase> openBlocking(const QString& path, Mode mode, const OnOpen& onOpen = {});
+  static std::shared_ptr<SqliteDatabase> openBlocking(const QString& path, Mode mode, const OnOpen& onOpen = {},
+                                                      DatabaseFailurePolicy failures = {});
 
   ~SqliteDatabase();
   SqliteDatabase(const SqliteDatabase&) = delete;
@@ -50,8 +54,13 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
     auto self = shared_from_this();
     SqliteDatabase* db = self.get();
     auto running = runOnPool(&pool_, [db, work = std::move(work)]() mutable -> R {
-      if (!db->connection_) throw DatabaseError(QStringLiteral("database is closed"), 21);
-      return work(*db->connection_);
+      try {
+        if (!db->connection_) throw DatabaseError(QStringLiteral("database is closed"), 21);
+        return work(*db->connection_);
+      } catch (const DatabaseError& e) {
+        // Damage and a full disk are named for the file and its folder.
+        std::rethrow_exception(translateDatabaseFailure(e, db->path_, db->failures_));
+      }
     });
     if constexpr (std::is_void_v<R>) {
       co_await running;
@@ -73,8 +82,9 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   void close();
 
  private:
-  explicit SqliteDatabase(QString path);
+  SqliteDatabase(QString path, DatabaseFailurePolicy failures);
   QString path_;
+  DatabaseFailurePolicy failures_;
   QThreadPool pool_;
   std::unique_ptr<SqliteConnection> connection_;
 };

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "core/errors/app_error.h"
 
@@ -27,12 +28,14 @@ namespace database_files {
 // "SQLite quick_check 未通过: <rows>" unless the answer is the single row "ok".
 void validateDatabase(const QString& path);
 
-// Copies `source` to "<target>.migrating", checks it and renames it to `target`.
-// The source stays in place; on failure the temporary file is removed.
+// Copies `source` to "<target>.migrating" (flushed to disk), checks it and
+// renames it to `target`. The source stays in place; on failure the temporary
+// file is removed.
 void copyValidateAndPromote(const QString& source, const QString& target);
 
 // Writes `bytes` to "<target>.seeding" (flushed to disk), calls `beforeCheck`,
 // checks the file and renames it to `target`. On failure the temporary file is removed.
+// A write that fails for lack of space throws DiskFullError naming the folder.
 void writeValidateAndPromote(const QByteArray& bytes, const QString& target,
                              const std::function<void()>& beforeCheck = {});
 
@@ -40,8 +43,18 @@ void writeValidateAndPromote(const QByteArray& bytes, const QString& target,
 void removeIfExists(const QString& path);
 
 // Moves a damaged file out of the way under "<path>.damaged-<yyyyMMdd-HHmmss>"
-// (with a counter when that name is taken); returns the new name.
+// (with a counter when that name is taken), SQLite's journal and WAL files
+// first, so a fresh file never meets them; returns the new name. The file is
+// kept, never deleted.
 QString moveAside(const QString& path);
+
+// Thrown instead of taking the numbered step a test chose, as a crash there
+// would stop the work: nothing after it runs, nothing is cleaned up.
+struct SimulatedCrash {
+  int step = 0;
+};
+// Steps are counted from 1 after each call; none: nothing stops the work.
+void simulateCrashAtStep(std::optional<int> step);
 
 }  // namespace database_files
 }  // namespace pellbrook

@@ -1,6 +1,7 @@
 #include "data/services/database/question_database_bootstrap.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/errors/app_error.h"
@@ -74,9 +75,28 @@ void copySeedDatabase(const QString& path) {
 
 // A file that SQLite cannot read as a database, or that lacks the question
 // table, is damaged beyond use; anything else (a locked file, a full disk) is not.
-bool isDamage(const DatabaseError& e) {
-  const int primary = e.resultCode() & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+bool isDamage(const DatabaseError& e) { return isDamageResult(e.resultCode()); }
+
+// Left beside question.db when a read found it damaged while the app ran:
+// the next start sets the file aside and prepares the question bank again.
+QString repairMarkOf(const QString& path) { return path + QStringLiteral(".repair"); }
+
+void markForRepair(const QString& path, const DatabaseError& damage) {
+  LogUtils::log(QStringLiteral("❌ [QuestionDB] 读取题库时发现文件损坏，下次启动时将重新准备: %1").arg(damage.text()));
+  QFile mark(repairMarkOf(path));
+  if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) mark.write(damage.text().toUtf8());
+}
+
+// Sets a damaged runtime file aside (never deleted) and copies the seed. The
+// mark goes once the damaged file is out of the way and before the seed is in
+// place: a crash in between never sets a fresh seed aside as damaged.
+void reseed(const QString& path) {
+  if (QFileInfo::exists(path)) {
+    const QString aside = database_files::moveAside(path);
+    LogUtils::log(QStringLiteral("⚠️ [QuestionDB] 题库文件已损坏，已移至: %1，重新从 assets 复制").arg(aside));
+  }
+  database_files::removeIfExists(repairMarkOf(path));
+  copySeedDatabase(path);
 }
 
 void probeQuestionBank(SqliteConnection& c) {
@@ -121,9 +141,18 @@ QStringList QuestionDatabaseBootstrap::legacyDatabaseCandidates(const QString& p
   return distinctCandidatesExcept(candidates, path);
 }
 
+DatabaseFailurePolicy QuestionDatabaseBootstrap::failurePolicy(const QString& path) {
+  return DatabaseFailurePolicy{QStringLiteral("题库文件已损坏，重启应用后将自动重新准备题库"),
+                               [path](const DatabaseError& damage) { markForRepair(path, damage); }};
+}
+
 QuestionDatabaseBootstrap::Outcome QuestionDatabaseBootstrap::prepareBlocking(const QString& path) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   return DatabasePreparationLock::runBlocking(path, [&] {
+    if (QFileInfo::exists(repairMarkOf(path))) {
+      reseed(path);
+      return Outcome::Repaired;
+    }
     if (QFileInfo::exists(path)) return Outcome::Existing;
     if (migrateLegacyDatabaseIfNeeded(path)) return Outcome::Migrated;
     copySeedDatabase(path);
@@ -134,18 +163,22 @@ QuestionDatabaseBootstrap::Outcome QuestionDatabaseBootstrap::prepareBlocking(co
 void QuestionDatabaseBootstrap::replaceDamagedBlocking(const QString& path) {
   DatabasePreparationLock::runBlocking(path, [&] {
     // Another process may have mended it meanwhile.
+    bool sound = false;
     if (QFileInfo::exists(path)) {
       try {
         database_files::validateDatabase(path);
         SqliteConnection c(path, SqliteConnection::Mode::ReadOnly);
         probeQuestionBank(c);
-        return;
-      } catch (...) {
+        sound = true;
+      } catch (const std::exception&) {
       }
-      const QString aside = database_files::moveAside(path);
-      LogUtils::log(QStringLiteral("⚠️ [QuestionDB] 题库文件已损坏，已移至: %1，重新从 assets 复制").arg(aside));
     }
-    copySeedDatabase(path);
+    if (sound) {
+      // The damage that marked it has been dealt with meanwhile.
+      database_files::removeIfExists(repairMarkOf(path));
+    } else {
+      reseed(path);
+    }
   });
 }
 
@@ -166,9 +199,11 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openRunt
   std::exception_ptr damage;
   QString reason;
   try {
-    auto opening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
+    auto opening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank, failurePolicy(path));
     auto db = co_await opening;
     co_return db;
+  } catch (const DamagedFileError& e) {
+    reason = e.text();
   } catch (const DatabaseError& e) {
     if (!isDamage(e)) throw;
     reason = e.text();
@@ -178,7 +213,7 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openRunt
   databasePreparationStage().set(DatabasePreparationStage::Preparing);
   auto replacingDamaged = runOffUiThread([path] { replaceDamagedBlocking(path); });
   co_await replacingDamaged;
-  auto reopening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank);
+  auto reopening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank, failurePolicy(path));
   auto db = co_await reopening;
   co_return db;
 }

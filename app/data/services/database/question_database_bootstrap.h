@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "data/sqlite/database_failures.h"
+
 namespace pellbrook {
 
 class SqliteDatabase;
@@ -16,7 +18,8 @@ class SqliteDatabase;
 // migrated, or else the seed shipped with the app is copied.
 class QuestionDatabaseBootstrap {
  public:
-  enum class Outcome { Existing, Migrated, Seeded };
+  // Repaired: a file marked damaged while in use was set aside and seeded again.
+  enum class Outcome { Existing, Migrated, Seeded, Repaired };
 
   // The path of a prepared question.db. Callers that ask while a preparation
   // runs share it.
@@ -32,6 +35,9 @@ class QuestionDatabaseBootstrap {
   static Outcome prepareBlocking(const QString& runtimePath);
   // Under the lock: moves a damaged runtime file aside and copies the seed again.
   static void replaceDamagedBlocking(const QString& runtimePath);
+  // Damage found in question.db marks it for a new seed at the next start, and
+  // the user reads that in the message; a full disk names the folder.
+  static DatabaseFailurePolicy failurePolicy(const QString& runtimePath);
   // Legacy question banks in the order they are tried.
   static QStringList legacyDatabaseCandidates(const QString& runtimePath);
 };

@@ -1,6 +1,7 @@
 #include "data/services/database/user_database_bootstrap.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <iterator>
@@ -15,6 +16,8 @@
 #include "data/services/database/shared_operation.h"
 #include "data/sqlite/sqlite_database.h"
 #include "utils/log_utils.h"
+
+#include <sqlite3.h>
 
 namespace pellbrook {
 namespace {
@@ -63,6 +66,37 @@ int unnumberedOutboxVersion(SqliteConnection& c) {
 
 const QString kThemeModeKey = QStringLiteral("theme_mode");
 const QString kLegacyThemeKey = QStringLiteral("theme_key");
+
+// Left beside user_data.db when a read found it damaged while the app ran.
+QString repairMarkOf(const QString& path) { return path + QStringLiteral(".repair"); }
+
+const QString kDamagedMessage = QStringLiteral("学习记录文件已损坏，请重启应用后按提示处理");
+
+// The whole file is read once per open: the user's own data is small, and
+// damage found here gets a way forward before anything relies on the file.
+void checkIntegrity(SqliteConnection& c) {
+  if (QFileInfo::exists(repairMarkOf(c.path()))) {
+    throw DatabaseError(QStringLiteral("marked damaged while in use"), SQLITE_CORRUPT);
+  }
+  const SqlRows rows = c.query(QStringLiteral("PRAGMA quick_check"));
+  if (rows.size() == 1 && rows.front().size() >= 1 && sqlValueText(rows.front().value(0)).toLower() == QLatin1String("ok")) return;
+  QStringList texts;
+  for (const auto& row : rows) texts << row.toString();
+  throw DatabaseError(QStringLiteral("quick_check: ") + texts.join(QStringLiteral(", ")).left(500), SQLITE_CORRUPT);
+}
+
+// Answers the damaged file still held for the server, if it can tell.
+std::optional<int> waitingAnswersIn(const QString& path) {
+  try {
+    SqliteConnection c(path, SqliteConnection::Mode::ReadOnly);
+    if (!c.tableExists(QStringLiteral("answer_outbox"))) return 0;
+    const SqlRows rows = c.query(QStringLiteral("SELECT count(*) FROM answer_outbox WHERE kind = 'answer'"));
+    if (rows.empty()) return std::nullopt;
+    return int(std::get<qint64>(rows.front().value(0)));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
 
 void appendCandidate(QStringList& out, const std::function<QString()>& folder, const char* warning) {
   try {
@@ -165,9 +199,52 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> UserDatabaseBootstrap::openDatabase
   auto preparingFile = ensureDatabaseReady();
   QString path = co_await preparingFile;
   LogUtils::log(QStringLiteral("📁 [UserDB] 用户数据库路径: ") + path);
-  auto opening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate, prepareSchema);
+  auto opening = SqliteDatabase::open(
+      path, SqliteDatabase::Mode::ReadWriteCreate,
+      [](SqliteConnection& c) {
+        checkIntegrity(c);
+        prepareSchema(c);
+      },
+      failurePolicy(path));
   auto db = co_await opening;
   co_return db;
+}
+
+DatabaseFailurePolicy UserDatabaseBootstrap::failurePolicy(const QString& path) {
+  return DatabaseFailurePolicy{kDamagedMessage, [path](const DatabaseError& damage) {
+                                 LogUtils::log(QStringLiteral("❌ [UserDB] 用户数据库已损坏: ") + damage.text());
+                                 QFile mark(repairMarkOf(path));
+                                 if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) mark.write(damage.text().toUtf8());
+                               }};
+}
+
+bool UserDatabaseBootstrap::isDamage(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const DamagedFileError& e) {
+    return QFileInfo(e.path()).fileName() == QLatin1String("user_data.db");
+  } catch (...) {
+  }
+  return false;
+}
+
+UserDatabaseBootstrap::SetAside UserDatabaseBootstrap::setAsideBlocking(const QString& path) {
+  return DatabasePreparationLock::runBlocking(path, [&] {
+    SetAside result;
+    result.waitingAnswers = waitingAnswersIn(path);
+    if (QFileInfo::exists(path)) result.asidePath = database_files::moveAside(path);
+    database_files::removeIfExists(repairMarkOf(path));
+    LogUtils::log(QStringLiteral("⚠️ [UserDB] 已损坏的用户数据库已另存为: %1，将新建用户数据库").arg(result.asidePath));
+    return result;
+  });
+}
+
+QCoro::Task<UserDatabaseBootstrap::SetAside> UserDatabaseBootstrap::setAsideDamagedDatabase() {
+  auto resolvingPath = resolveRuntimeDatabasePath();
+  QString path = co_await resolvingPath;
+  auto settingAside = runOffUiThread([path] { return setAsideBlocking(path); });
+  SetAside result = co_await settingAside;
+  co_return result;
 }
 
 QString UserDatabaseBootstrap::readLegacyTheme(const QString& path) {

@@ -4,8 +4,11 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
+
+#include "data/sqlite/database_failures.h"
 
 namespace pellbrook {
 
@@ -40,6 +43,25 @@ class UserDatabaseBootstrap {
   static QStringList legacyDatabaseCandidates(const QString& runtimePath);
   // The trimmed legacy theme name of a user database, or an empty text.
   static QString readLegacyTheme(const QString& path);
+
+  // A damaged file (SQLite says so, it fails its quick_check on open, or a
+  // read marked it while the app ran) is refused with a DamagedFileError
+  // that names it; a full disk names the folder.
+  static DatabaseFailurePolicy failurePolicy(const QString& runtimePath);
+  // Whether an error came from the user database being damaged.
+  static bool isDamage(const std::exception_ptr& error);
+
+  // The way forward from a damaged file: it is kept beside the runtime name
+  // under a dated name (never deleted), and the next open creates a fresh
+  // one. Close every handle on it first.
+  struct SetAside {
+    QString asidePath;
+    // Answers it still held for the server (now never sent); none when the
+    // damaged file could not tell.
+    std::optional<int> waitingAnswers;
+  };
+  static QCoro::Task<SetAside> setAsideDamagedDatabase();
+  static SetAside setAsideBlocking(const QString& runtimePath);
 };
 
 }  // namespace pellbrook
