@@ -12,7 +12,11 @@ Item {
     readonly property bool ready: model.ready
     property AppRouter router
 
-    DataInitializationGateModel { id: model; router: gate.router }
+    DataInitializationGateModel {
+        id: model
+        router: gate.router
+        onShowMessage: (text, failure) => AppMessenger.show(text, 8000, failure)
+    }
 
     Item {
         id: holder
@@ -39,7 +43,13 @@ Item {
                 failed: model.failed
                 stageText: model.stageText
                 finishedSteps: model.finishedSteps
+                failureTitle: model.failureTitle
+                failureText: model.failureText
+                retryText: model.retryText
+                canSetAside: model.canSetAside
+                busy: model.busy
                 onRetry: model.retry()
+                onSetAside: model.setAsideUserData()
             }
         }
     }

@@ -4,14 +4,20 @@ import QtQuick.Layouts
 import Pellbrook
 
 // "正在初始化题库": the preparation stage and three steps, or the failure with
-// "重新初始化".
+// its retry (and, for a damaged user database, the way of setting it aside).
 Rectangle {
     id: card
     objectName: "initializationProgressCard"
     property bool failed
     property string stageText
     property int finishedSteps
+    property string failureTitle
+    property string failureText
+    property string retryText
+    property bool canSetAside
+    property bool busy
     signal retry()
+    signal setAside()
 
     implicitHeight: column.implicitHeight + 64
     radius: 24
@@ -32,13 +38,13 @@ Rectangle {
         Label {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 24
-            text: card.failed ? "题库初始化失败" : "正在初始化题库"
+            text: card.failed ? card.failureTitle : "正在初始化题库"
             font.pixelSize: 24; font.bold: true; color: Theme.preparationTitle
         }
         Label {
             Layout.fillWidth: true
             Layout.topMargin: 12
-            text: card.failed ? "请重试，已有学习记录会保留" : "首次使用需要准备本地数据"
+            text: card.failed ? card.failureText : "首次使用需要准备本地数据"
             font.pixelSize: 15; color: Theme.preparationText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -48,11 +54,22 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 28
             visible: card.failed
-            text: "重新初始化"
+            enabled: !card.busy
+            text: card.retryText
             iconName: "refresh"
             fillColor: Theme.preparationAccentText
             textColor: Theme.preparationCard
             onClicked: card.retry()
+        }
+        TextButton {
+            objectName: "initializationSetAsideButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: Theme.spacingSmall
+            visible: card.failed && card.canSetAside
+            busy: card.busy
+            text: "另存损坏文件并新建"
+            textColor: Theme.preparationAccentText
+            onClicked: card.setAside()
         }
         ColumnLayout {
             Layout.fillWidth: true

@@ -1,9 +1,15 @@
 #include "ui/widgets/gates/data_initialization_gate_model.h"
 
+#include <QFileInfo>
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
 #include "core/platform/startup_milestones.h"
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
 #include "data/services/database/database_preparation_stage.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "utils/friendly_error.h"
 
 namespace pellbrook {
 
@@ -41,6 +47,9 @@ void DataInitializationGateModel::watch() {
   // Reading them starts the preparation and the restore.
   listen(sqliteProvider, [this](const auto&) { update(); });
   listen(initialSubjectProvider, [this](const auto&) { update(); });
+  // The subject is restored from the user database; a failure to open it has
+  // its own message (the restore itself only reports that no subject came back).
+  listen(userSqliteProvider, [this](const auto&) { update(); });
   update();
 }
 
@@ -48,10 +57,23 @@ void DataInitializationGateModel::update() {
   if (!hasContainer()) return;
   const auto database = container()->read(sqliteProvider);
   const auto subject = container()->read(initialSubjectProvider);
+  const auto userDatabase = container()->read(userSqliteProvider);
   const bool noSubject = database.hasData() && subject.hasData() && !subject.valueOrNull()->has_value();
-  ready_ = database.hasData() && subject.hasData() && subject.valueOrNull()->has_value();
-  failed_ = database.hasError() || subject.hasError() || noSubject;
+  ready_ = database.hasData() && subject.hasData() && subject.valueOrNull()->has_value() && !userDatabase.hasError();
+  userDatabaseFailed_ = userDatabase.hasError();
+  userDataDamaged_ = userDatabaseFailed_ && UserDatabaseBootstrap::isDamage(userDatabase.error());
+  failed_ = database.hasError() || subject.hasError() || noSubject || userDatabaseFailed_;
   if (ready_) StartupMilestones::instance().noteDataGateOpen();
+  // A full disk names its folder; any other failure keeps the card's own words.
+  failureDetail_.clear();
+  for (const std::exception_ptr& error : {database.error(), subject.error(), userDatabase.error()}) {
+    try {
+      if (error) std::rethrow_exception(error);
+    } catch (const DiskFullError& e) {
+      failureDetail_ = e.message();
+    } catch (...) {
+    }
+  }
   holdBackWhileCovered();
   emit changed();
 }
@@ -70,9 +92,61 @@ int DataInitializationGateModel::finishedSteps() const {
   return databasePreparationStage().stage() == DatabasePreparationStage::Preparing ? 0 : 1;
 }
 
+QString DataInitializationGateModel::failureTitle() const {
+  return userDataDamaged_ ? QStringLiteral("学习记录文件无法读取") : QStringLiteral("题库初始化失败");
+}
+
+QString DataInitializationGateModel::failureText() const {
+  if (userDataDamaged_) {
+    return QStringLiteral("用户数据库文件 user_data.db 已损坏，无法读取。可以重试，或把它改名保存在原文件夹中并新建一个空的"
+                          "用户数据库（其中尚未上传的答题记录将无法发送）。");
+  }
+  if (!failureDetail_.isEmpty()) return failureDetail_;
+  return QStringLiteral("请重试，已有学习记录会保留");
+}
+
+QString DataInitializationGateModel::retryText() const {
+  return userDataDamaged_ ? QStringLiteral("重试") : QStringLiteral("重新初始化");
+}
+
+void DataInitializationGateModel::setAsideUserData() {
+  if (!hasContainer() || !userDataDamaged_ || busy_) return;
+  launch(setAside(), QStringLiteral("用户数据库另存"));
+}
+
+QCoro::Task<> DataInitializationGateModel::setAside() {
+  auto alive = guardOf(this);
+  busy_ = true;
+  emit changed();
+  // No handle may stay on the file while it is moved.
+  container()->invalidate(userSqliteProvider);
+  QString message;
+  bool failure = false;
+  try {
+    auto moving = UserDatabaseBootstrap::setAsideDamagedDatabase();
+    const UserDatabaseBootstrap::SetAside result = co_await moving;
+    const QString kept = QFileInfo(result.asidePath).fileName();
+    message = QStringLiteral("已将损坏的学习记录文件另存为 %1，并新建了学习记录文件").arg(kept);
+    if (!result.waitingAnswers) {
+      message += QStringLiteral("；其中尚未上传的答题记录（如有）未能发送");
+    } else if (*result.waitingAnswers > 0) {
+      message += QStringLiteral("；其中 %1 条答题记录尚未上传，未能发送").arg(*result.waitingAnswers);
+    }
+  } catch (const std::exception& e) {
+    message = friendlyErrorMessage(e, QStringLiteral("学习记录文件另存失败，请重试"));
+    failure = true;
+  }
+  if (!alive) co_return;
+  busy_ = false;
+  emit showMessage(message, failure);
+  retry();
+}
+
 void DataInitializationGateModel::retry() {
   if (!hasContainer()) return;
   container()->invalidate(sqliteProvider);
+  // A user database that failed to open is opened afresh too.
+  if (userDatabaseFailed_) container()->invalidate(userSqliteProvider);
   container()->invalidate(initialSubjectProvider);
   update();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+
+#include <QCoro/QCoroTask>
 
 #include "ui/page_model/page_model.h"
 
@@ -11,6 +14,8 @@ namespace pellbrook {
 // Keeps the main shell covered until the question database is prepared and
 // the current subject restored; a failure (or no subject at all) offers a
 // retry that runs both again. While it covers the shell, back is refused.
+// A user database that cannot be read has its own message, a retry and the
+// way forward of setting the file aside for a fresh one.
 class DataInitializationGateModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -18,6 +23,13 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   Q_PROPERTY(bool failed READ failed NOTIFY changed)
   Q_PROPERTY(QString stageText READ stageText NOTIFY changed)
   Q_PROPERTY(int finishedSteps READ finishedSteps NOTIFY changed)
+  // The failure card's words and actions: the question bank's ("题库初始化失败",
+  // "重新初始化"), or, when the user database cannot be read, its own.
+  Q_PROPERTY(QString failureTitle READ failureTitle NOTIFY changed)
+  Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+  Q_PROPERTY(QString retryText READ retryText NOTIFY changed)
+  Q_PROPERTY(bool canSetAside READ canSetAside NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
  public:
   explicit DataInitializationGateModel(QObject* parent = nullptr);
@@ -30,10 +42,21 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   QString stageText() const;
   int finishedSteps() const;
 
+  QString failureTitle() const;
+  QString failureText() const;
+  QString retryText() const;
+  bool canSetAside() const { return userDataDamaged_; }
+  bool busy() const { return busy_; }
+
   Q_INVOKABLE void retry();
+  // Keeps the damaged user database under a dated name beside it and starts
+  // with a fresh one; the message says what was kept and what is lost.
+  Q_INVOKABLE void setAsideUserData();
 
  signals:
   void changed();
+  // A snack bar: what was kept and lost, or why setting the file aside failed.
+  void showMessage(const QString& text, bool failure);
 
  protected:
   void pageReady() override { watch(); }
@@ -43,9 +66,14 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   void watch();
   void update();
   void holdBackWhileCovered();
+  QCoro::Task<> setAside();
 
   bool ready_ = false;
   bool failed_ = false;
+  bool userDatabaseFailed_ = false;
+  bool userDataDamaged_ = false;
+  bool busy_ = false;
+  QString failureDetail_;  // a failure worded for the user (a full disk), or empty
 };
 
 }  // namespace pellbrook
