@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
-#include "core/json/json.h"
+#include "core/json/json_input.h"
 
 namespace pellbrook {
 namespace {
@@ -361,8 +362,9 @@ QString encodeDraft(const std::vector<DraftShape>& shapes) {
 }
 
 std::vector<DraftShape> decodeDraft(const QString& text) {
-  const Json parsed = Json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) throw DraftFormatError(QStringLiteral("the drawing is not JSON"));
+  const std::optional<Json> read = tryParseJson(text.toStdString(), json_limits::kStored);
+  if (!read) throw DraftFormatError(QStringLiteral("the drawing is not JSON"));
+  const Json& parsed = *read;
   if (!parsed.is_array()) {
     throw DraftFormatError(QStringLiteral("the drawing is %1, not an array").arg(QString::fromUtf8(parsed.type_name())));
   }
