@@ -234,6 +234,13 @@ UserDatabaseBootstrap::SetAside UserDatabaseBootstrap::setAsideBlocking(const QS
     result.waitingAnswers = waitingAnswersIn(path);
     if (QFileInfo::exists(path)) result.asidePath = database_files::moveAside(path);
     database_files::removeIfExists(repairMarkOf(path));
+    // An empty file (an empty database to SQLite) in its place: the next open
+    // starts afresh instead of copying a database an older installation left
+    // in one of its folders, records from before the first move.
+    QFile fresh(path);
+    if (!fresh.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      throw FileSystemError(QStringLiteral("无法新建用户数据库: ") + fresh.errorString(), path);
+    }
     LogUtils::log(QStringLiteral("⚠️ [UserDB] 已损坏的用户数据库已另存为: %1，将新建用户数据库").arg(result.asidePath));
     return result;
   });

@@ -118,8 +118,10 @@ QCoro::Task<> DataInitializationGateModel::setAside() {
   auto alive = guardOf(this);
   busy_ = true;
   emit changed();
-  // No handle may stay on the file while it is moved.
-  container()->invalidate(userSqliteProvider);
+  // The file failed to open, so nothing holds it. It is opened again only
+  // once it has been moved: invalidated before, it would be reopened by the
+  // providers that read it while the move runs, fail on the damaged file,
+  // and that failure would outlast the retry below.
   QString message;
   bool failure = false;
   try {
@@ -139,14 +141,20 @@ QCoro::Task<> DataInitializationGateModel::setAside() {
   if (!alive) co_return;
   busy_ = false;
   emit showMessage(message, failure);
-  retry();
+  reopen(/*userDatabaseToo=*/true);
 }
 
+// A user database that failed to open is opened afresh too; not while it is
+// being set aside (that reopens it once it has been moved).
 void DataInitializationGateModel::retry() {
+  if (busy_) return;
+  reopen(userDatabaseFailed_);
+}
+
+void DataInitializationGateModel::reopen(bool userDatabaseToo) {
   if (!hasContainer()) return;
   container()->invalidate(sqliteProvider);
-  // A user database that failed to open is opened afresh too.
-  if (userDatabaseFailed_) container()->invalidate(userSqliteProvider);
+  if (userDatabaseToo) container()->invalidate(userSqliteProvider);
   container()->invalidate(initialSubjectProvider);
   update();
 }

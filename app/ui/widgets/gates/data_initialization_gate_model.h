@@ -67,6 +67,9 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   void update();
   void holdBackWhileCovered();
   QCoro::Task<> setAside();
+  // Opens the question bank and the subject again, and the user database too
+  // when asked.
+  void reopen(bool userDatabaseToo);
 
   bool ready_ = false;
   bool failed_ = false;

@@ -157,14 +157,17 @@ TEST(DatabasePreparationCrashTest, SettingADamagedUserDatabaseAside) {
       },
       [](DataFolderFixture& f) { UserDatabaseBootstrap::setAsideBlocking(f.runtimeUserDb()); },
       [&](DataFolderFixture& f) {
-        // The user's file is in one of its two places, whole.
+        // The user's file is in one of its two places, whole; in its place
+        // after the move, at most the empty file of a fresh start.
         const QStringList aside = entries(f, QStringLiteral("user_data.db.damaged-*")).filter(QRegularExpression(QStringLiteral("\\d$")));
-        const bool inPlace = QFileInfo::exists(f.runtimeUserDb());
+        const bool inPlace = QFileInfo::exists(f.runtimeUserDb()) && QFileInfo(f.runtimeUserDb()).size() > 0;
         EXPECT_NE(inPlace, !aside.isEmpty());
         if (inPlace) EXPECT_EQ(test::readFile(f.runtimeUserDb()), damaged);
       },
       [&](DataFolderFixture& f) {
-        EXPECT_FALSE(QFileInfo::exists(f.runtimeUserDb()));
+        // A fresh start, not a copy of a database an older installation left.
+        EXPECT_TRUE(QFileInfo::exists(f.runtimeUserDb()));
+        EXPECT_EQ(QFileInfo(f.runtimeUserDb()).size(), 0);
         EXPECT_FALSE(QFileInfo::exists(f.runtimeUserDb() + QStringLiteral("-wal")));
         const QStringList aside = entries(f, QStringLiteral("user_data.db.damaged-*")).filter(QRegularExpression(QStringLiteral("\\d$")));
         ASSERT_EQ(aside.size(), 1);
