@@ -9,7 +9,10 @@
 namespace pellbrook::test {
 
 // A fresh data folder for one test: LOCALAPPDATA points at it while the object
-// lives, so everything the app writes stays inside.
+// lives, so everything the app writes stays inside, and the folders where
+// older installations kept their databases are empty folders inside it too:
+// a start that finds no user database would otherwise copy one from the
+// machine's own profile, which other tests running at the same time write.
 class TempDataFolder {
  public:
   TempDataFolder();
