@@ -118,7 +118,10 @@ TEST(ApiReplyTest, ANestingBombIsReadAsAReplyThatIsNotJson) {
   EXPECT_EQ(plain["raw"].get_ref<const std::string&>().size(), bomb.size());
 
   const Json sealed = protocol::seal(Json::parse(std::string(200, '[') + std::string(200, ']')));
+  // A compact {"encrypted":"<Base64>"} takes the reply step's short road past
+  // the parser; what it opens to is still parsed within the limits.
   const std::string sealedBomb = Json{{"encrypted", secureCrypto().encryptAesGcm(std::string_view(bomb))}}.dump();
+  ASSERT_EQ(sealedBomb.rfind("{\"encrypted\":\"", 0), 0u);
   const Json opened = ApiReply::decode(QByteArray::fromStdString(sealedBomb), path);
   ASSERT_TRUE(opened.is_object());
   EXPECT_TRUE(opened.contains("encrypted"));  // kept as the envelope: not a reply
