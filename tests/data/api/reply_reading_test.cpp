@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "core/json/json.h"
+
 namespace pellbrook {
 namespace {
 

@@ -238,6 +238,8 @@ TEST_F(DevServerTest, ANestingBombIsAnsweredWith400AndTheServerStaysUp) {
 // The console shows what each request carried, but never a password, a token,
 // a verification code or a device id; the code sent "by SMS" has its own line.
 TEST_F(DevServerTest, RequestLogsMaskCodesAndDeviceIds) {
+  const QString kPhone = QStringLiteral("13900000001");
+  const QString kPassword = QStringLiteral("masked-pass-1");
   registerAccount(kPhone, kPassword);
   ASSERT_EQ(login(kPhone, kPassword)["success"], true);
   const QString code = printedCode(kPhone, QStringLiteral("register"));
