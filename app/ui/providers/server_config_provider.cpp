@@ -58,6 +58,8 @@ QString parseDjsDay(const Json& value, const QString& current) {
   if (value.is_null()) return current;
   if (value.is_number()) {
     const double days = std::trunc(value.get<double>());
+    // A count no 64-bit integer holds is no count of days: the text stays.
+    if (!(days >= -0x1p63 && days < 0x1p63)) return current;
     return daysText(static_cast<qint64>(days));
   }
   const QString text = textForm(value).trimmed();

@@ -30,6 +30,8 @@ TEST(ServerConfigParsers, DjsDay) {
       {Json(0.9), QStringLiteral("已结束")},
       {Json(15), QStringLiteral("15天")},
       {Json(15.9), QStringLiteral("15天")},
+      {Json(6.6e31), kPrevious},
+      {Json(-6.6e31), kPrevious},
       {Json("15"), QStringLiteral("15天")},
       {Json(" 15 "), QStringLiteral("15天")},
       {Json("-3"), QStringLiteral("已结束")},
