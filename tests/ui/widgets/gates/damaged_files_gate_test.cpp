@@ -13,6 +13,7 @@
 #include "data/providers/data_service_providers.h"
 #include "data/providers/preferences_provider.h"
 #include "data/providers/sqlite_provider.h"
+#include "data/providers/subject_providers.h"
 #include "data/services/database/database_files.h"
 #include "data/services/user_data/answer_outbox.h"
 #include "data/sqlite/sqlite_database.h"
@@ -201,7 +202,13 @@ TEST(FullDiskTest, TheMessageNamesTheFolderAndTheRetryWorksOnceThereIsRoom) {
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
   auto container = newStart(folder);
   DataInitializationGateModel gate(container);
-  ASSERT_TRUE(test::waitUntil([&] { return gate.failed(); }));
+  // The first start settled: which of its writes fails first varies, and the
+  // retry below must not join a preparation still failing.
+  const auto settled = [&] {
+    return gate.failed() && container->read(sqliteProvider).hasError() &&
+           !container->read(userSqliteProvider).isLoading() && !container->read(initialSubjectProvider).isLoading();
+  };
+  ASSERT_TRUE(test::waitUntil(settled));
   EXPECT_EQ(gate.failureTitle(), QStringLiteral("题库初始化失败"));
   EXPECT_TRUE(gate.failureText().startsWith(QStringLiteral("磁盘空间已满"))) << gate.failureText().toStdString();
   EXPECT_TRUE(gate.failureText().contains(folder.dataFolder())) << gate.failureText().toStdString();
