@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "core/json/json_input.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/services/database/user_database_bootstrap.h"
@@ -53,8 +54,8 @@ PracticeServer::PracticeServer(TestApiServer& s) : server(s), comments(s) {
   });
   server.on("POST", "/v1/exams/update-progress", [this](const RecordedRequest& r) {
     if (offline) return unavailable();
-    const Json doSeri = Json::parse(r.body.value("doSeri", std::string("{}")), nullptr, false);
-    savedPositions << (doSeri.is_object() ? doSeri.value("currentIndex", -1) : -1);
+    const auto doSeri = tryParseJson(r.body.value("doSeri", std::string("{}")), json_limits::kRequestBody);
+    savedPositions << (doSeri && doSeri->is_object() ? doSeri->value("currentIndex", -1) : -1);
     return ScriptedReply::ok(Json::object()).delayed(progressDelayMs);
   });
   server.on("POST", "/v1/user/clear-state", [](const RecordedRequest&) { return ScriptedReply::ok(Json::object()); });
