@@ -15,6 +15,7 @@
 
 #include "app_bootstrap/startup_host.h"
 #include "core/async/launch.h"
+#include "core/json/json_input.h"
 #include "core/platform/desktop_platform.h"
 #include "core/platform/qml_engine_setup.h"
 #include "core/platform/startup_report.h"
@@ -87,7 +88,15 @@ int runPellbrookApp(int argc, char** argv) {
   StartupHost::setInstance(&host);
   if (parser.isSet(routeOption)) {
     const QString location = parser.value(routeOption);
-    const QVariant extra = QJsonDocument::fromJson(parser.value(routeExtraOption).toUtf8()).toVariant();
+    const QByteArray extraText = parser.value(routeExtraOption).toUtf8();
+    // Bounded like every outside text; the value itself is built by Qt, once it passed.
+    constexpr JsonLimits kRouteArguments{64u << 10, json_limits::kMaxDepth};
+    QVariant extra;
+    if (tryParseJson(std::string_view(extraText.constData(), std::size_t(extraText.size())), kRouteArguments)) {
+      extra = QJsonDocument::fromJson(extraText).toVariant();
+    } else if (!extraText.isEmpty()) {
+      qWarning("--route-extra is not JSON within limits; the route opens without it");
+    }
     QObject::connect(&host, &StartupHost::bootstrapChanged, &host, [&host, location, extra] {
       if (host.bootstrap() && host.bootstrap()->router()) host.bootstrap()->router()->push(location, extra);
     }, Qt::SingleShotConnection);
