@@ -42,7 +42,9 @@ TEST(PreferencesStoreCrashTest, AKillAtAnyStepOfAWriteLosesNothingThatWasThere) 
         EXPECT_EQ(store->getBool(QStringLiteral("privacy_agreement_accepted")), true);
         EXPECT_EQ(store->getStringList(QStringLiteral("recent")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         const auto answer = store->getString(QStringLiteral("answer"));
-        if (answer) EXPECT_TRUE(written.contains(*answer)) << answer->toStdString();
+        if (answer) {
+          EXPECT_TRUE(written.contains(*answer)) << answer->toStdString();
+        }
         // The next start writes: no lock or temporary file of the killed one stands in the way.
         EXPECT_NO_THROW(store->setString(QStringLiteral("answer"), QStringLiteral("之后")));
         EXPECT_EQ(PreferencesStore::open(folder)->getString(QStringLiteral("answer")), QStringLiteral("之后"));

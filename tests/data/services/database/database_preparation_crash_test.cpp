@@ -68,7 +68,9 @@ QString subjectOf(const QString& path) {
 
 // Under the runtime name: nothing, or a file that passes its check.
 void expectNothingOrSound(const QString& path) {
-  if (QFileInfo::exists(path)) EXPECT_NO_THROW(database_files::validateDatabase(path));
+  if (QFileInfo::exists(path)) {
+    EXPECT_NO_THROW(database_files::validateDatabase(path));
+  }
 }
 
 QStringList entries(const DataFolderFixture& folder, const QString& pattern) {
@@ -162,7 +164,9 @@ TEST(DatabasePreparationCrashTest, SettingADamagedUserDatabaseAside) {
         const QStringList aside = entries(f, QStringLiteral("user_data.db.damaged-*")).filter(QRegularExpression(QStringLiteral("\\d$")));
         const bool inPlace = QFileInfo::exists(f.runtimeUserDb()) && QFileInfo(f.runtimeUserDb()).size() > 0;
         EXPECT_NE(inPlace, !aside.isEmpty());
-        if (inPlace) EXPECT_EQ(test::readFile(f.runtimeUserDb()), damaged);
+        if (inPlace) {
+          EXPECT_EQ(test::readFile(f.runtimeUserDb()), damaged);
+        }
       },
       [&](DataFolderFixture& f) {
         // A fresh start, not a copy of a database an older installation left.
