@@ -17,7 +17,7 @@ TEST(StagedChangeJournal, ReadsBackWhatWasWritten) {
 
 TEST(StagedChangeJournal, RefusesAJournalThatIsCutShortOrLeadsOutOfTheFolder) {
   const std::string header = "pellbrook staged change 1\n";
-  for (const std::string text : {
+  for (const std::string& text : {
            std::string(),
            std::string("pellbrook staged change 2\nend\n"),
            header + "remove\ta.dll\n",                  // no end line: cut short
