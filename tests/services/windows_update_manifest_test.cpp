@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/app_error.h"
+#include "core/json/json.h"
 #include "services/windows_update_config.h"
 
 using namespace pellbrook;
