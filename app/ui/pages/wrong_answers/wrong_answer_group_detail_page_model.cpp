@@ -13,23 +13,23 @@ namespace pellbrook {
 WrongAnswerGroupDetailPageModel::WrongAnswerGroupDetailPageModel(QObject* parent) : PageModel(parent) {}
 
 WrongAnswerGroupDetailPageModel::WrongAnswerGroupDetailPageModel(std::shared_ptr<state::Container> container,
-                                                                 WrongAnswerGroup group, AppRouter* router,
+                                                                 QuestionGroup group, AppRouter* router,
                                                                  QObject* parent)
     : PageModel(std::move(container), router, parent), group_(std::move(group)) {
   componentComplete();
 }
 
-QVariantMap WrongAnswerGroupDetailPageModel::arguments(const WrongAnswerGroup& group) {
-  return {{QStringLiteral("key"), group.key},
-          {QStringLiteral("title"), group.title},
+QVariantMap WrongAnswerGroupDetailPageModel::arguments(const QuestionGroup& group) {
+  return {{QStringLiteral("key"), group.id},
+          {QStringLiteral("title"), group.name},
           {QStringLiteral("count"), group.count},
           {QStringLiteral("questionIds"), group.questionIds}};
 }
 
 void WrongAnswerGroupDetailPageModel::setGroup(const QVariantMap& group) {
-  WrongAnswerGroup next{group.value(QStringLiteral("key")).toString(), group.value(QStringLiteral("title")).toString(),
-                        group.value(QStringLiteral("count")).toInt(),
-                        group.value(QStringLiteral("questionIds")).toStringList()};
+  QuestionGroup next{group.value(QStringLiteral("key")).toString(), group.value(QStringLiteral("title")).toString(),
+                     group.value(QStringLiteral("count")).toInt(),
+                     group.value(QStringLiteral("questionIds")).toStringList()};
   if (next == group_) return;
   group_ = std::move(next);
   emit groupChanged();
@@ -87,13 +87,13 @@ QCoro::Task<> WrongAnswerGroupDetailPageModel::load(int run) {
 
 void WrongAnswerGroupDetailPageModel::practiseAll() {
   if (found_.empty()) return;
-  pushPracticeSession(router(), group_.questionIds, group_.title, found_.front().subjectid);
+  pushPracticeSession(router(), group_.questionIds, group_.name, found_.front().subjectid);
 }
 
 void WrongAnswerGroupDetailPageModel::openQuestion(int row) {
   if (row < 0 || row >= static_cast<int>(found_.size())) return;
   pushQuestionPreview(router(), found_[static_cast<size_t>(row)].id,
-                      group_.title + QStringLiteral(" · 第%1题").arg(row + 1), QStringLiteral("错题单题练习"));
+                      group_.name + QStringLiteral(" · 第%1题").arg(row + 1), QStringLiteral("错题单题练习"));
 }
 
 }  // namespace pellbrook

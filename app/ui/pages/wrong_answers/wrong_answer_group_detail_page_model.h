@@ -35,15 +35,15 @@ class WrongAnswerGroupDetailPageModel : public pellbrook::PageModel {
  public:
   explicit WrongAnswerGroupDetailPageModel(QObject* parent = nullptr);
   // Tests: a container of their own.
-  WrongAnswerGroupDetailPageModel(std::shared_ptr<state::Container> container, WrongAnswerGroup group,
+  WrongAnswerGroupDetailPageModel(std::shared_ptr<state::Container> container, QuestionGroup group,
                                   AppRouter* router, QObject* parent = nullptr);
 
   // The arguments of the page for a group (what `group` reads back).
-  static QVariantMap arguments(const WrongAnswerGroup& group);
+  static QVariantMap arguments(const QuestionGroup& group);
 
   QVariantMap group() const { return arguments(group_); }
   void setGroup(const QVariantMap& group);
-  QString title() const { return group_.title; }
+  QString title() const { return group_.name; }
   QString description() const;
   QString practiseText() const;
   QString status() const { return status_; }
@@ -66,7 +66,7 @@ class WrongAnswerGroupDetailPageModel : public pellbrook::PageModel {
   void reload();
   QCoro::Task<> load(int run);
 
-  WrongAnswerGroup group_;
+  QuestionGroup group_;
   std::vector<Question> found_;
   QString status_ = QStringLiteral("loading");
   QString errorText_;

@@ -24,10 +24,6 @@ WrongAnswersPageModel::WrongAnswersPageModel(std::shared_ptr<state::Container> c
   componentComplete();
 }
 
-QStringList WrongAnswersPageModel::filterLabels() {
-  return {QStringLiteral("按试卷"), QStringLiteral("按知识点"), QStringLiteral("按章节")};
-}
-
 void WrongAnswersPageModel::pageReady() {
   watchGrouping();
   scheduleAfterRouteTransition(this, [this] { return loadSwitch(); });
@@ -61,9 +57,9 @@ void WrongAnswersPageModel::update() {
 
 QVariantList WrongAnswersPageModel::groups() const {
   QVariantList rows;
-  for (const WrongAnswerGroup& g : groups_) {
-    rows << QVariantMap{{QStringLiteral("key"), g.key},
-                        {QStringLiteral("title"), g.title},
+  for (const QuestionGroup& g : groups_) {
+    rows << QVariantMap{{QStringLiteral("key"), g.id},
+                        {QStringLiteral("title"), g.name},
                         {QStringLiteral("subtitle"), QStringLiteral("错题 %1 道").arg(g.count)},
                         {QStringLiteral("count"), g.count}};
   }
@@ -72,7 +68,7 @@ QVariantList WrongAnswersPageModel::groups() const {
 
 void WrongAnswersPageModel::selectFilter(int index) {
   if (index < 0 || index > 2 || index == filterIndex()) return;
-  filter_ = static_cast<WrongAnswerFilter>(index);
+  filter_ = static_cast<QuestionGrouping>(index);
   watchGrouping();
 }
 
@@ -127,8 +123,8 @@ void WrongAnswersPageModel::practiseGroup(int row) {
   if (!hasContainer() || row < 0 || row >= static_cast<int>(groups_.size())) return;
   const auto& subject = container()->read(currentSubjectProvider)->subject();
   if (!subject) return;
-  const WrongAnswerGroup& group = groups_[static_cast<size_t>(row)];
-  pushPracticeSession(router(), group.questionIds, group.title, subject->id, removeOnRight_);
+  const QuestionGroup& group = groups_[static_cast<size_t>(row)];
+  pushPracticeSession(router(), group.questionIds, group.name, subject->id, removeOnRight_);
 }
 
 void WrongAnswersPageModel::openGroup(int row) {

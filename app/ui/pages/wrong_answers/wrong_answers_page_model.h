@@ -40,11 +40,11 @@ class WrongAnswersPageModel : public pellbrook::PageModel {
   bool settingLoading() const { return settingLoading_; }
   bool removeOnRight() const { return removeOnRight_; }
   int filterIndex() const { return static_cast<int>(filter_); }
-  static QStringList filterLabels();
+  static QStringList filterLabels() { return questionGroupingLabels(); }
   QString status() const { return status_; }
   QString errorText() const { return errorText_; }
   QVariantList groups() const;
-  const std::vector<WrongAnswerGroup>& groupList() const { return groups_; }
+  const std::vector<QuestionGroup>& groupList() const { return groups_; }
 
   // Shows the new value and stores it ("1" or "0").
   Q_INVOKABLE void setRemoveOnRight(bool on);
@@ -71,12 +71,12 @@ class WrongAnswersPageModel : public pellbrook::PageModel {
   QCoro::Task<> loadSwitch();
   QCoro::Task<> storeSwitch(bool on);
 
-  WrongAnswerFilter filter_ = WrongAnswerFilter::testPaper;
+  QuestionGrouping filter_ = QuestionGrouping::testPaper;
   bool settingLoading_ = true;
   bool removeOnRight_ = false;
   QString status_ = QStringLiteral("loading");
   QString errorText_;
-  std::vector<WrongAnswerGroup> groups_;
+  std::vector<QuestionGroup> groups_;
 };
 
 }  // namespace pellbrook

@@ -10,35 +10,14 @@
 #include "data/api/services/api_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
-#include "ui/pages/notes/question_grouping.h"
 #include "ui/providers/user_data_owner_provider.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
 namespace {
 
-// The book groups its questions as the other collections do.
-QuestionGrouping groupingOf(WrongAnswerFilter filter) {
-  switch (filter) {
-    case WrongAnswerFilter::testPaper:
-      return QuestionGrouping::testPaper;
-    case WrongAnswerFilter::knowledgePoint:
-      return QuestionGrouping::knowledgePoint;
-    case WrongAnswerFilter::chapter:
-      break;
-  }
-  return QuestionGrouping::chapter;
-}
-
-std::vector<WrongAnswerGroup> wrongAnswerGroups(const std::vector<QuestionGroup>& groups) {
-  std::vector<WrongAnswerGroup> out;
-  out.reserve(groups.size());
-  for (const QuestionGroup& g : groups) out.push_back(WrongAnswerGroup{g.id, g.name, g.count, g.questionIds});
-  return out;
-}
-
 QCoro::Task<WrongAnswersState> loadWrongAnswers(std::shared_ptr<state::Ref> ref, QString subjectId,
-                                                WrongAnswerFilter filter) {
+                                                QuestionGrouping grouping) {
   if (subjectId.isEmpty()) co_return WrongAnswersState{};
   QStringList ids;
   try {
@@ -53,9 +32,8 @@ QCoro::Task<WrongAnswersState> loadWrongAnswers(std::shared_ptr<state::Ref> ref,
   auto questions = co_await opening;
   auto reading = questions->getByIdsInOrder(ids);
   std::vector<Question> rows = co_await reading;
-  auto grouping = groupAndNameQuestions(ref, std::move(rows), subjectId, groupingOf(filter));
-  const std::vector<QuestionGroup> groups = co_await grouping;
-  co_return wrongAnswerGroups(groups);
+  auto naming = groupAndNameQuestions(ref, std::move(rows), subjectId, grouping);
+  co_return co_await naming;
 }
 
 }  // namespace
@@ -97,22 +75,16 @@ QCoro::Task<QStringList> fetchAllWrongQuestionIds(std::shared_ptr<AnswerApiServi
   co_return ids;
 }
 
-std::vector<WrongAnswerGroup> groupWrongQuestions(const std::vector<Question>& questions, WrongAnswerFilter filter) {
-  return wrongAnswerGroups(groupQuestions(questions, groupingOf(filter)));
-}
-
-QString unknownGroupTitle(WrongAnswerFilter filter) { return unknownGroupName(groupingOf(filter)); }
-
-const state::FutureProviderFamily<WrongAnswersState, WrongAnswerFilter> wrongAnswersProvider(
-    [](state::Ref& ref, const WrongAnswerFilter& filter) {
+const state::FutureProviderFamily<WrongAnswersState, QuestionGrouping> wrongAnswersProvider(
+    [](state::Ref& ref, const QuestionGrouping& grouping) {
       belongsToSignedInUser(ref);
       const auto& subject = ref.watch(currentSubjectProvider)->subject();
-      return loadWrongAnswers(ref.shared(), subject ? subject->id : QString(), filter);
+      return loadWrongAnswers(ref.shared(), subject ? subject->id : QString(), grouping);
     },
     QStringLiteral("wrongAnswersProvider"), /*autoDispose=*/true);
 
 void invalidateWrongAnswers(state::Container& container) {
-  for (WrongAnswerFilter filter : kWrongAnswerFilters) container.invalidate(wrongAnswersProvider(filter));
+  for (QuestionGrouping grouping : kQuestionGroupings) container.invalidate(wrongAnswersProvider(grouping));
 }
 
 }  // namespace pellbrook

@@ -5,6 +5,7 @@
 #include "data/providers/data_service_providers.h"
 #include "support/question_collections_fixture.h"
 #include "support/wait.h"
+#include "ui/pages/notes/question_grouping.h"
 #include "ui/pages/wrong_answers/wrong_answer_group_detail_page_model.h"
 
 namespace pellbrook {
@@ -127,7 +128,7 @@ TEST_F(WrongAnswersPageModelTest, TheGroupPageListsItsQuestionsAndPractisesThemW
   EXPECT_EQ(router.visiblePage().arguments.value("subjectId").toString(), QStringLiteral("s1"));
 
   // A group none of whose questions the bank holds cannot be practised.
-  WrongAnswerGroupDetailPageModel gone(shared, WrongAnswerGroup{"p9", "旧试卷", 2, {"x1", "x2"}}, &router);
+  WrongAnswerGroupDetailPageModel gone(shared, QuestionGroup{"p9", "旧试卷", 2, {"x1", "x2"}}, &router);
   ASSERT_TRUE(test::waitUntil([&] { return gone.status() == "ready"; }));
   EXPECT_FALSE(gone.canPractise());
   EXPECT_EQ(gone.practiseText(), QStringLiteral("练本组错题（2）"));

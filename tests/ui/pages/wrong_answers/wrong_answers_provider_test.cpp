@@ -5,6 +5,7 @@
 #include "data/api/services/api_service.h"
 #include "support/question_collections_fixture.h"
 #include "support/wait.h"
+#include "ui/pages/notes/question_grouping.h"
 
 namespace pellbrook {
 namespace {
@@ -39,10 +40,10 @@ TEST(WrongAnswerGroupingTest, LargestGroupFirstEqualCountsInArrivalOrderQuestion
       {"nothing", {}, {}},
   };
   for (const Case& c : cases) {
-    const auto groups = groupWrongQuestions(c.questions, WrongAnswerFilter::testPaper);
+    const auto groups = groupQuestions(c.questions, QuestionGrouping::testPaper);
     ASSERT_EQ(groups.size(), c.groups.size()) << c.name;
     for (size_t i = 0; i < groups.size(); ++i) {
-      EXPECT_EQ(groups[i].key, c.groups[i].first) << c.name;
+      EXPECT_EQ(groups[i].id, c.groups[i].first) << c.name;
       EXPECT_EQ(groups[i].questionIds, c.groups[i].second) << c.name;
       EXPECT_EQ(groups[i].count, c.groups[i].second.size()) << c.name;
     }
@@ -66,14 +67,14 @@ TEST(WrongAnswerIdsTest, IdsAreReadAsTextAndARefusalIsAFailure) {
 class WrongAnswersProviderTest : public test::QuestionCollectionsFixture {
  protected:
   // Read as a page would: while listened to (unwatched, a grouping is dropped).
-  WrongAnswersState book(WrongAnswerFilter filter) {
+  WrongAnswersState book(QuestionGrouping filter) {
     watching.push_back(shared->listen(wrongAnswersProvider(filter), [](const auto&) {}));
     return test::waitFor(state::awaitFuture(*shared, wrongAnswersProvider(filter)));
   }
 
   static QStringList titles(const WrongAnswersState& s) {
     QStringList t;
-    for (const auto& g : s) t << QStringLiteral("%1:%2").arg(g.title).arg(g.count);
+    for (const auto& g : s) t << QStringLiteral("%1:%2").arg(g.name).arg(g.count);
     return t;
   }
 
@@ -87,15 +88,15 @@ class WrongAnswersProviderTest : public test::QuestionCollectionsFixture {
 
 TEST_F(WrongAnswersProviderTest, EveryGroupingNamesItsGroupsFromTheLocalBank) {
   serveWrongAnswerBook({"q4", "q1", "q6", "q2", "missing", "q3"});
-  EXPECT_EQ(titles(book(WrongAnswerFilter::testPaper)),
+  EXPECT_EQ(titles(book(QuestionGrouping::testPaper)),
             (QStringList{"2023年上半年 上午卷:3", "2024年上半年 上午卷:2"}));
   // k2 has no row of its own.
-  EXPECT_EQ(titles(book(WrongAnswerFilter::knowledgePoint)), (QStringList{"进制转换:3", "未知知识点:2"}));
+  EXPECT_EQ(titles(book(QuestionGrouping::knowledgePoint)), (QStringList{"进制转换:3", "未知知识点:2"}));
   // q6 has no chapter: it is not under any chapter.
-  const auto chapters = book(WrongAnswerFilter::chapter);
+  const auto chapters = book(QuestionGrouping::chapter);
   EXPECT_EQ(titles(chapters), (QStringList{"第一章 计算机组成:3", "第二章 数据结构:1"}));
   EXPECT_EQ(chapters[0].questionIds, (QStringList{"q1", "q2", "q3"}));
-  EXPECT_EQ(chapters[0].key, QStringLiteral("c1"));
+  EXPECT_EQ(chapters[0].id, QStringLiteral("c1"));
 }
 
 TEST_F(WrongAnswersProviderTest, TheWholeListIsReadPageAfterPage) {
@@ -103,7 +104,7 @@ TEST_F(WrongAnswersProviderTest, TheWholeListIsReadPageAfterPage) {
   for (int i = 0; i < 25; ++i) ids << QStringLiteral("x%1").arg(i);
   ids << "q1";  // the 26th, on the second page
   serveWrongAnswerBook(ids);
-  const auto papers = book(WrongAnswerFilter::testPaper);
+  const auto papers = book(QuestionGrouping::testPaper);
   EXPECT_EQ(titles(papers), (QStringList{"2023年上半年 上午卷:1"}));
   const auto requests = server->requests(kBookPath);
   ASSERT_EQ(requests.size(), 2);
@@ -115,19 +116,19 @@ TEST_F(WrongAnswersProviderTest, TheWholeListIsReadPageAfterPage) {
   // A server that answers every page with the first one is not asked forever.
   server->clearRequests();
   serveWrongAnswerBook(ids, /*ignorePaging=*/true);
-  shared->invalidate(wrongAnswersProvider(WrongAnswerFilter::testPaper));
-  EXPECT_TRUE(book(WrongAnswerFilter::testPaper).empty());
+  shared->invalidate(wrongAnswersProvider(QuestionGrouping::testPaper));
+  EXPECT_TRUE(book(QuestionGrouping::testPaper).empty());
   EXPECT_EQ(server->requests(kBookPath).size(), 2);
 }
 
 TEST_F(WrongAnswersProviderTest, AFailureIsAnErrorNotAnEmptyBookAndNoSubjectIsEmpty) {
   server->on("GET", kBookPath, [](const RecordedRequest&) { return test::unavailable(); });
-  watching.push_back(shared->listen(wrongAnswersProvider(WrongAnswerFilter::chapter), [](const auto&) {}));
-  ASSERT_TRUE(test::waitUntil([&] { return !shared->read(wrongAnswersProvider(WrongAnswerFilter::chapter)).isLoading(); }));
-  EXPECT_TRUE(shared->read(wrongAnswersProvider(WrongAnswerFilter::chapter)).hasError());
+  watching.push_back(shared->listen(wrongAnswersProvider(QuestionGrouping::chapter), [](const auto&) {}));
+  ASSERT_TRUE(test::waitUntil([&] { return !shared->read(wrongAnswersProvider(QuestionGrouping::chapter)).isLoading(); }));
+  EXPECT_TRUE(shared->read(wrongAnswersProvider(QuestionGrouping::chapter)).hasError());
 
   subject->set(std::nullopt);
-  EXPECT_TRUE(book(WrongAnswerFilter::chapter).empty());
+  EXPECT_TRUE(book(QuestionGrouping::chapter).empty());
   EXPECT_EQ(server->requests(kBookPath).size(), 1);
 }
 
