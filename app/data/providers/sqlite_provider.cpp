@@ -8,6 +8,7 @@
 #include "data/services/database/question_database_bootstrap.h"
 #include "data/services/database/shared_operation.h"
 #include "data/services/database/user_database_bootstrap.h"
+#include "data/services/question_bank/question_search_index.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -51,6 +52,10 @@ QCoro::Task<DatabaseHandle> openQuestionDatabaseProvider(state::Ref& r) {
     co_await indexing;
     databasePreparationStage().set(DatabasePreparationStage::Ready);
     bindToProvider(ref, db, true);
+    // The search's title index is built beside the bank, never in the way of
+    // its first reads; searches scan until it is there.
+    auto searchIndex = QuestionSearchIndexBuilder::start(db->path());
+    ref->onDispose([searchIndex] { searchIndex->stop(); });
     LogUtils::log(QStringLiteral("🔧 [SqliteProvider] ========== 数据库初始化完成 =========="));
     co_return db;
   } catch (const std::exception& e) {

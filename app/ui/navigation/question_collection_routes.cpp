@@ -24,10 +24,12 @@ QVariantMap practiceExtra(const QStringList& questionIds, const QString& title, 
 }  // namespace
 
 void pushPracticeSession(AppRouter* router, const QStringList& questionIds, const QString& title,
-                         const QString& subjectId, std::optional<bool> removeOnRight) {
+                         const QString& subjectId, std::optional<bool> removeOnRight,
+                         std::optional<int> startIndex) {
   if (!router) return;
   QVariantMap extra = practiceExtra(questionIds, title, subjectId);
   if (removeOnRight) extra.insert(QStringLiteral("removeOnRight"), *removeOnRight);
+  if (startIndex) extra.insert(QStringLiteral("initialIndex"), *startIndex);
   router->push(QStringLiteral("/practice_session"), extra);
 }
 

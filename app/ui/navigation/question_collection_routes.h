@@ -14,9 +14,12 @@ class AppRouter;
 
 // "/practice_session" over `questionIds`. `removeOnRight` drops a question
 // from the wrong-answer book once it is answered right; left out, the
-// practice never does.
+// practice never does. With `startIndex` the practice keeps the order of
+// `questionIds` and opens at that position (the list a page shows, started at
+// the question tapped); without, it takes the question table's order.
 void pushPracticeSession(AppRouter* router, const QStringList& questionIds, const QString& title,
-                         const QString& subjectId, std::optional<bool> removeOnRight = std::nullopt);
+                         const QString& subjectId, std::optional<bool> removeOnRight = std::nullopt,
+                         std::optional<int> startIndex = std::nullopt);
 
 // The same practice in place of the current location: the collection page
 // it was started from does not stay beneath it.

@@ -101,8 +101,20 @@ QuestionSelection QuestionSelection::bySubject(const QString& subjectId) {
 QuestionSelection QuestionSelection::search(const QString& subjectId, const QString& term) {
   QuestionSelection s;
   s.subjectId = subjectId;
-  s.titleLike = QLatin1Char('%') + term + QLatin1Char('%');
+  s.titleLike = containsPattern(term);
   return s;
+}
+
+QString QuestionSelection::containsPattern(const QString& text) {
+  QString pattern;
+  pattern.reserve(text.size() + 2);
+  pattern += QLatin1Char('%');
+  for (const QChar ch : text) {
+    if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_')) pattern += QLatin1Char('\\');
+    pattern += ch;
+  }
+  pattern += QLatin1Char('%');
+  return pattern;
 }
 
 bool QuestionSelection::isEmpty() const {
@@ -134,7 +146,7 @@ QString QuestionSelection::toSql(std::vector<SqlValue>& values) const {
     for (qint64 t : types) values.emplace_back(t);
   }
   if (titleLike) {
-    parts << QStringLiteral("title LIKE ?");
+    parts << QStringLiteral("title LIKE ? ESCAPE '\\'");
     values.emplace_back(*titleLike);
   }
   if (classifiedOnly) {

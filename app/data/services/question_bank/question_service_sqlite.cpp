@@ -2,6 +2,7 @@
 
 #include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/services/question_bank/question_reader.h"
+#include "data/services/question_bank/question_search_index.h"
 #include "data/sqlite/sqlite_database.h"
 
 namespace pellbrook {
@@ -160,6 +161,12 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getQuestionBySubject(Q
   auto pending = db_->run([subjectId](SqliteConnection& c) {
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE subjectid = ?") + kClassified, {subjectId});
   });
+  auto rows = co_await pending;
+  co_return rows;
+}
+
+QCoro::Task<std::vector<Question>> QuestionServiceSqlite::searchByTitle(QString subjectId, QString term) {
+  auto pending = db_->run([subjectId, term](SqliteConnection& c) { return searchQuestionTitles(c, subjectId, term); });
   auto rows = co_await pending;
   co_return rows;
 }

@@ -40,6 +40,8 @@ class QuestionServiceSqlite {
   QCoro::Task<QuestionsWithOptions> getAllByFilteredWithOptions(QuestionSelection selection);
   // The subject's classified questions (with a chapter or a knowledge point).
   QCoro::Task<std::vector<Question>> getQuestionBySubject(QString subjectId);
+  // The search page's rows: searchQuestionTitles on the database thread.
+  QCoro::Task<std::vector<Question>> searchByTitle(QString subjectId, QString term);
   QCoro::Task<qint64> getQuestionCountBySubject(QString subjectId, bool filterOldQuestions);
   QCoro::Task<std::vector<Question>> getQuestionByTestPaper(QString testPaperId);
   QCoro::Task<QHash<QString, qint64>> getQuestionCountsGroupByChapter(QString subjectId);
