@@ -69,6 +69,28 @@ std::optional<bool> ExtraReader::boolean(const QString& key) const {
   return it->toBool();
 }
 
+std::optional<int> ExtraReader::integer(const QString& key) const {
+  requireMap();
+  auto it = map_.find(key);
+  if (it == map_.end() || it->isNull()) return std::nullopt;
+  switch (it->typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return it->toInt();
+    case QMetaType::Double: {
+      // QML hands whole numbers over as doubles.
+      const double d = it->toDouble();
+      if (d >= -2147483648.0 && d <= 2147483647.0 && d == double(qint64(d))) return int(d);
+      break;
+    }
+    default:
+      break;
+  }
+  wrongType(key, "a whole number");
+}
+
 std::optional<QStringList> ExtraReader::textList(const QString& key) const {
   requireMap();
   auto it = map_.find(key);

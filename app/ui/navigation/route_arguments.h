@@ -29,6 +29,8 @@ class ExtraReader {
   std::optional<QString> anyText(const QString& key) const;
   // A bool or absent; another type throws.
   std::optional<bool> boolean(const QString& key) const;
+  // A whole number or absent; another type throws.
+  std::optional<int> integer(const QString& key) const;
   // A list of texts or absent; another type (or a non-text element) throws.
   std::optional<QStringList> textList(const QString& key) const;
   // A list of any elements as their text forms, or absent; a non-list throws.

@@ -45,6 +45,7 @@ struct PracticeArgs {
   std::optional<QString> dailyPracticeId;
   std::optional<QString> dayKey;
   bool removeOnRight = false;
+  std::optional<int> initialIndex;
 
   PageSpec page() const {
     QVariantMap args{{QStringLiteral("title"), title},
@@ -58,6 +59,7 @@ struct PracticeArgs {
     putIf(args, "sessionId", sessionId);
     putIf(args, "dailyPracticeId", dailyPracticeId);
     putIf(args, "dayKey", dayKey);
+    if (initialIndex) args.insert(QStringLiteral("initialIndex"), *initialIndex);
     return PageSpec{nav::pages::kPractice, args};
   }
 };
@@ -134,6 +136,11 @@ PageSpec practiceSession(const RouteState& s) {
   a.selection = {{QStringLiteral("kind"), QStringLiteral("id")}, {QStringLiteral("questionIds"), ids}};
   a.action = QStringLiteral("practice_session");
   a.removeOnRight = removeOnRight;
+  // A practice opened at one question of a list keeps the list's order.
+  if (const auto start = extra.integer(QStringLiteral("initialIndex"))) {
+    a.questionIds = ids;
+    a.initialIndex = std::max(0, *start);
+  }
   return a.page();
 }
 

@@ -380,7 +380,9 @@ QCoro::Task<> PellbrookNotifier::loadQuestions() {
       models.append(std::move(vm));
     }
     const int count = static_cast<int>(models.size());
-    publish(state_.copyWith({.questions = models, .totalQuestions = count, .isLoading = false}));
+    const int first = count > 0 ? std::clamp(initialIndex_, 0, count - 1) : 0;
+    publish(state_.copyWith(
+        {.questions = models, .currentIndex = first, .totalQuestions = count, .isLoading = false}));
     launch(loadComments(), QStringLiteral("加载评论"));
 
     try {

@@ -33,6 +33,7 @@ PellbrookParams PellbrookParams::fromPageArguments(const QVariantMap& args) {
   p.dailyPracticeId = textArg(args, "dailyPracticeId");
   p.removeOnRight = args.value(QStringLiteral("removeOnRight")).toBool();
   p.loadState = p.examId ? 2 : 1;
+  p.initialIndex = args.value(QStringLiteral("initialIndex")).toInt();
   if (args.contains(QStringLiteral("questionIds"))) p.questionIds = args.value(QStringLiteral("questionIds")).toStringList();
   const QVariantMap selection = args.value(QStringLiteral("selection")).toMap();
   const QString kind = selection.value(QStringLiteral("kind")).toString();
@@ -55,7 +56,7 @@ PellbrookParams PellbrookParams::fromPageArguments(const QVariantMap& args) {
 
 size_t PellbrookParams::hash() const {
   return hashOf(subjectId) ^ qHash(title) ^ (filter ? filter->hash() : 0) ^ hashOf(questionIds) ^ qHash(action) ^
-         qHash(loadState) ^ hashOf(examId) ^ hashOf(sessionId) ^ hashOf(dailyPracticeId) ^ qHash(removeOnRight);
+         qHash(loadState) ^ hashOf(examId) ^ hashOf(sessionId) ^ hashOf(dailyPracticeId) ^ qHash(removeOnRight) ^ qHash(initialIndex);
 }
 
 }  // namespace pellbrook

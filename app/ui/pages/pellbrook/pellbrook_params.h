@@ -24,6 +24,8 @@ struct PellbrookParams {
   std::optional<QString> sessionId;  // identity only: a fresh start passes a new value
   std::optional<QString> dailyPracticeId;
   bool removeOnRight = false;
+  // Where a new practice opens (a position in the set; clamped to it).
+  int initialIndex = 0;
 
   // The parameters of a practice page as the route table builds them: a
   // `selection` map (kind "chapterid", "knowledgepointid" or "testpaperid" with

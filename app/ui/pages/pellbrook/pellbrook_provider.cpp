@@ -13,6 +13,7 @@ PellbrookNotifier::PellbrookNotifier(state::Ref& ref, const PellbrookParams& par
     : ref_(ref.shared()),
       subjectId_(params.subjectId),
       questionIds_(params.questionIds),
+      initialIndex_(params.initialIndex),
       dailyPracticeId_(params.dailyPracticeId),
       examId_(params.examId) {
   state_.objectName = params.title;

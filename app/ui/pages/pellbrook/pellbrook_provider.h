@@ -133,6 +133,7 @@ class PellbrookNotifier : public QObject {
   std::shared_ptr<state::Ref> ref_;
   std::optional<QString> subjectId_;
   std::optional<QStringList> questionIds_;
+  int initialIndex_ = 0;
   std::optional<QString> dailyPracticeId_;
   std::optional<QString> examId_;
   bool recordReady_ = false;
