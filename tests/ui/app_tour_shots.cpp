@@ -41,6 +41,7 @@
 #include "ui/pages/favorites/favorites_page_model.h"
 #include "ui/pages/notes/my_comments_provider.h"
 #include "ui/widgets/drawing_board/draft_json.h"
+#include "ui/pages/search/search_page_model.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
 #include "ui/providers/current_user_provider.h"
@@ -346,7 +347,19 @@ std::vector<Shot> signedOutShots() {
        }},
       {"mock-exam-unavailable", "/question_bank/mock_exam/practice?examId=e1"},
       {"route-message", "/practice_session"},
-      {"placeholder", "/search"},
+      {"search-results", "/search", true,
+       [](Tour& t) {
+         // A term typed and sent by keyboard, then one picked from the history.
+         t.type(t.findVisible(QStringLiteral("field-")), QStringLiteral("cache"));
+         QTest::keyClick(t.window, Qt::Key_Return);
+         test::runEventsFor(900);
+         if (auto* vm = t.model<SearchPageModel>(QStringLiteral("searchPage"))) {
+           vm->searchHistoryTerm(QStringLiteral("二进制"));
+         }
+         test::runEventsFor(900);
+       }},
+      {"search-history", "/search"},
+      {"placeholder", "/srs/dashboard"},
       {"not-found", "/no-such-page"},
   };
 }
@@ -439,6 +452,8 @@ int main(int argc, char** argv) {
   const Look looks[] = {{"Default", "default"}, {"夜间", "night"}};
   const QSize sizes[] = {{1920, 1080}, {900, 600}};
   int failures = 0;
+  // PELLBROOK_SHOTS_ONLY=name,name takes only those shots (checking a page by hand).
+  const QStringList only = qEnvironmentVariable("PELLBROOK_SHOTS_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
   auto take = [&](const std::vector<Shot>& shots) {
     for (const Look& look : looks) {
       auto theme = tour.bootstrap->container().read(themeProvider);
@@ -448,6 +463,7 @@ int main(int argc, char** argv) {
         test::runEventsFor(300);
         for (const Shot& shot : shots) {
           if (size.width() < 1920 && !shot.mainPage) continue;
+          if (!only.isEmpty() && !only.contains(QString::fromLatin1(shot.name))) continue;
           tour.open(QString::fromUtf8(shot.location));
           if (shot.act) shot.act(tour);
           const QString file = QDir(outDir).filePath(QStringLiteral("%1-%2-%3x%4.png")

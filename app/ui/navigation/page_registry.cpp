@@ -52,6 +52,7 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("DraftsPage"), QStringLiteral("ui/pages/notes/DraftsPage.qml")},
       {QStringLiteral("NotesPage"), QStringLiteral("ui/pages/notes/NotesPage.qml")},
       {QStringLiteral("AllNotesPage"), QStringLiteral("ui/pages/notes/AllNotesPage.qml")},
+      {QStringLiteral("SearchPage"), QStringLiteral("ui/pages/search/SearchPage.qml")},
       {QStringLiteral("PracticeHistoryPage"), QStringLiteral("ui/pages/practice_history/PracticeHistoryPage.qml")},
       {QStringLiteral("AiPracticeFilterPage"), QStringLiteral("ui/pages/ai_practice/AiPracticeFilterPage.qml")},
       {QStringLiteral("MockExamPracticePage"), QStringLiteral("ui/pages/mock_exam/MockExamPracticePage.qml")},

@@ -8,13 +8,15 @@ import Pellbrook
 AbstractButton {
     id: control
     property bool selected: false
+    // An icon before the text while not selected (a history term's search icon).
+    property string iconName
     checkable: false
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.RadioButton
     Accessible.checked: selected
     Accessible.name: text
-    leftPadding: selected ? 8 : 14
+    leftPadding: selected || iconName !== "" ? 8 : 14
     rightPadding: 14
     implicitHeight: 34
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
@@ -37,10 +39,10 @@ AbstractButton {
     contentItem: Row {
         spacing: 4
         Icon {
-            visible: control.selected
-            name: "check"
+            visible: control.selected || control.iconName !== ""
+            name: control.selected ? "check" : control.iconName
             size: 18
-            color: Theme.onSecondaryContainer
+            color: control.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
             anchors.verticalCenter: parent.verticalCenter
         }
         Label {
