@@ -2,7 +2,6 @@
 // bank: a practice session from its creation until it publishes its questions
 // (questions, options, draft notes; the favourites request meets a closed
 // port, so the figure leaves the network out).
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,10 +15,10 @@
 #include "data/providers/sqlite_provider.h"
 #include "data/services/database/user_database_bootstrap.h"
 #include "data/services/secure_storage_service.h"
+#include "bank_bench_main.h"
 #include "synthetic_bank.h"
 #include "task_wait.h"
 #include "ui/pages/pellbrook/pellbrook_provider.h"
-#include "utils/log_utils.h"
 
 using namespace pellbrook;
 
@@ -98,11 +97,7 @@ BENCHMARK(BM_OpenPracticeSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  LogUtils::setSinkForTesting([](const QString&) {});  // keep the report readable
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  sharedBank.reset();
-  return 0;
+  return bench_support::runBankBenchmarks(argc, argv, [] {
+    sharedBank.reset();
+  });
 }

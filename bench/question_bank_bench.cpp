@@ -1,7 +1,6 @@
 // The question bank on a 50,000-question synthetic bank: preparation (seed copy,
 // quick_check, indexes), loading a 2,000-question practice set (questions and
 // their options), and the per-chapter counts of a subject.
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -16,9 +15,9 @@
 #include "data/services/database/database_locations.h"
 #include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/services/question_bank/question_service_sqlite.h"
+#include "bank_bench_main.h"
 #include "synthetic_bank.h"
 #include "task_wait.h"
-#include "utils/log_utils.h"
 
 using namespace pellbrook;
 
@@ -137,11 +136,7 @@ BENCHMARK(BM_ChapterCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  LogUtils::setSinkForTesting([](const QString&) {});  // keep the report readable
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  sharedBank.reset();
-  return 0;
+  return bench_support::runBankBenchmarks(argc, argv, [] {
+    sharedBank.reset();
+  });
 }

@@ -10,10 +10,10 @@
 
 #include "data/services/question_bank/question_search_index.h"
 #include "data/services/question_bank/question_service_sqlite.h"
+#include "bank_bench_main.h"
 #include "synthetic_bank.h"
 #include "task_wait.h"
 #include "ui/pages/search/search_results.h"
-#include "utils/log_utils.h"
 
 using namespace pellbrook;
 
@@ -125,12 +125,8 @@ BENCHMARK(BM_RawTrigramMatch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  LogUtils::setSinkForTesting([](const QString&) {});  // keep the report readable
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (sharedBank) sharedBank->db->close();
-  sharedBank.reset();
-  return 0;
+  return bench_support::runBankBenchmarks(argc, argv, [] {
+    if (sharedBank) sharedBank->db->close();
+    sharedBank.reset();
+  });
 }
