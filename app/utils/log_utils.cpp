@@ -16,17 +16,22 @@ LogUtils::Sink& sink() {
   return s;
 }
 
-void emitLine(const QString& line) {
+void emitLines(const QStringList& lines) {
   std::lock_guard lock(sinkMutex());
   if (sink()) {
-    sink()(line);
+    for (const QString& line : lines) sink()(line);
     return;
   }
-  const QByteArray bytes = line.toUtf8();
+  QByteArray bytes;
+  for (const QString& line : lines) {
+    bytes += line.toUtf8();
+    bytes += '\n';
+  }
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-  std::fputc('\n', stdout);
   std::fflush(stdout);
 }
+
+void emitLine(const QString& line) { emitLines(QStringList{line}); }
 
 const char* levelTag(Logger::Level level) {
   switch (level) {
@@ -71,6 +76,13 @@ QString LogUtils::timestamp() {
 
 void LogUtils::log(const QString& message) {
   emitLine(QLatin1Char('[') + timestamp() + QStringLiteral("] ") + message);
+}
+
+void LogUtils::log(const QStringList& messages) {
+  QStringList lines;
+  lines.reserve(messages.size());
+  for (const QString& message : messages) lines << QLatin1Char('[') + timestamp() + QStringLiteral("] ") + message;
+  emitLines(lines);
 }
 
 void LogUtils::setSinkForTesting(Sink s) {

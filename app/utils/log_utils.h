@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -10,6 +11,9 @@ namespace pellbrook {
 class LogUtils {
  public:
   static void log(const QString& message);
+  // Several lines at once, each with its own timestamp, written and flushed
+  // together (a line per question of a large set is one write, not thousands).
+  static void log(const QStringList& messages);
   static QString timestamp();
 
   // Tests capture lines by installing a sink; nullptr restores the console.

@@ -1,5 +1,7 @@
 // Opening a practice session over a set of the generated bank, until its
 // questions are published, beside the raw set read through the C API.
+#include <QCoreApplication>
+
 #include "core/platform/secure_store.h"
 #include "core/state/provider.h"
 #include "data/api/services/api_service.h"
@@ -49,6 +51,9 @@ double openSession(Bank& bank, int setSize, int run) {
     if (notifier->state().isLoading) loop.exec();
   });
   if (notifier->state().questions.size() != setSize) throw JobFailed("incomplete practice set");
+  // What the session leaves for the next turns of the event loop (its console
+  // lines) runs here, not in the next run's measurement.
+  QCoreApplication::processEvents();
   notifier.reset();
   container.dispose();
   return ms;

@@ -1,6 +1,10 @@
 #include "ui/pages/pellbrook/pellbrook_provider.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
 
 #include <algorithm>
 #include <random>
@@ -153,6 +157,24 @@ QCoro::Task<QSet<QString>> favoriteSetOf(QCoro::Task<QStringList> reading, QStri
                   QStringLiteral(", FavoriteIds: ") + ids.join(QStringLiteral(", ")));
   }
   co_return set;
+}
+
+// A line per question of a new set, written on the next turn of the event
+// loop and in one piece: a large set shows its first question without
+// waiting for thousands of console lines.
+void logLoadedQuestions(QList<QuestionViewModel> models) {
+  QTimer::singleShot(0, QCoreApplication::instance(), [models = std::move(models)] {
+    QStringList lines;
+    lines.reserve(models.size());
+    for (qsizetype i = 0; i < models.size(); ++i) {
+      const QuestionViewModel& vm = models[i];
+      lines << QStringLiteral("[做题页面] 题目 %1 - QuestionId: %2, IsFavorite: %3, HasNote: %4")
+                   .arg(i + 1)
+                   .arg(vm.question.id, vm.isFavorite ? QStringLiteral("true") : QStringLiteral("false"),
+                        vm.note ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    LogUtils::log(lines);
+  });
 }
 
 // The stored ids in their order, each with its options, draft and answer;
@@ -373,18 +395,24 @@ QCoro::Task<> PellbrookNotifier::loadQuestions() {
       vm.questionIndex = i;
       vm.isFavorite = favoriteSet.contains(vm.question.id);
       if (auto note = notes.constFind(vm.question.id); note != notes.constEnd()) vm.note = note->content;
-      LogUtils::log(QStringLiteral("[做题页面] 题目 %1 - QuestionId: %2, IsFavorite: %3, HasNote: %4")
-                        .arg(i + 1)
-                        .arg(vm.question.id, vm.isFavorite ? QStringLiteral("true") : QStringLiteral("false"),
-                             vm.note ? QStringLiteral("true") : QStringLiteral("false")));
       models.append(std::move(vm));
     }
+    // The rows now live in the models, and the models go to the state: the
+    // coroutine holds no copy of a large set while it waits on the network
+    // below, so the set is freed with the session, not when the request ends.
+    set = {};
     const int count = static_cast<int>(models.size());
     const int first = count > 0 ? std::clamp(initialIndex_, 0, count - 1) : 0;
     publish(state_.copyWith(
-        {.questions = models, .currentIndex = first, .totalQuestions = count, .isLoading = false}));
+        {.questions = std::move(models), .currentIndex = first, .totalQuestions = count, .isLoading = false}));
+    logLoadedQuestions(state_.questions);
     launch(loadComments(), QStringLiteral("加载评论"));
 
+    // The first question needs no record on the server: its body (every id
+    // of the set) is made once the event loop has had a turn to show it.
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await turn;
+    if (!alive) co_return;
     try {
       auto creating = createExam();
       co_await creating;
