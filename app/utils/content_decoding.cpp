@@ -137,9 +137,12 @@ bool looksLikePlainAsciiText(const QString& s) {
   if (body.isEmpty()) return false;
   for (const QChar ch : body) {
     const char16_t c = ch.unicode();
-    const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                       QStringView(u" .,_-:/()&+'%\"").contains(QChar(c));
-    if (!plain) return false;
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) continue;
+    switch (c) {
+      case u' ': case u'.': case u',': case u'_': case u'-': case u':': case u'/': case u'(': case u')':
+      case u'&': case u'+': case u'\'': case u'%': case u'"': continue;
+      default: return false;
+    }
   }
   return true;
 }
