@@ -56,12 +56,18 @@ Item {
         }
     }
 
-    WindowsUpdateDialog { id: updateDialog }
+    // The one update dialog, built when first shown: most runs never show it.
+    Loader {
+        id: updateDialog
+        active: false
+        sourceComponent: Component { WindowsUpdateDialog {} }
+    }
 
     // The one dialog, following the update service's check.
     function showUpdateDialog() {
-        updateDialog.service = app.windowsUpdateService()
-        updateDialog.showOnce()
+        updateDialog.active = true
+        updateDialog.item.service = app.windowsUpdateService()
+        updateDialog.item.showOnce()
     }
 
     // A page's "检查更新".

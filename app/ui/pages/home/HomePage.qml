@@ -64,8 +64,9 @@ Item {
                     Keys.onReturnPressed: KeyActivation.press(subjectChip)
                     Keys.onEnterPressed: KeyActivation.press(subjectChip)
                     onClicked: {
-                        subjectDialog.model = vm.newSubjectDialog()
-                        subjectDialog.open()
+                        subjectDialog.active = true
+                        subjectDialog.item.model = vm.newSubjectDialog()
+                        subjectDialog.item.open()
                     }
                     background: Rectangle {
                         radius: height / 2
@@ -141,12 +142,16 @@ Item {
         home: vm
     }
 
-    SubjectSelectionDialog {
+    // Built on the first press of the subject chip, then kept.
+    Loader {
         id: subjectDialog
-        parent: Overlay.overlay
+        active: false
+        sourceComponent: Component {
+            SubjectSelectionDialog { parent: Overlay.overlay }
+        }
     }
     Connections {
-        target: subjectDialog.model
+        target: subjectDialog.item ? subjectDialog.item.model : null
         function onShowMessage(text, durationMs) { AppMessenger.show(text, durationMs, false) }
     }
 }

@@ -15,8 +15,10 @@ Item {
         anchors.fill: parent
         visible: !host.failed
     }
-    PageBuildErrorView {
+    // Built only for a page that failed: nearly every page never needs it.
+    Loader {
         anchors.fill: parent
-        visible: host.failed
+        active: host.failed
+        sourceComponent: Component { PageBuildErrorView {} }
     }
 }

@@ -5,7 +5,9 @@ import Pellbrook
 // Shows `content` only once the agreement is accepted; before that the gate's
 // own navigator (an empty page, then any agreement document opened from the
 // dialog) under a barrier with a spinner (while the flag is read) or the
-// agreement dialog. The content is not built before acceptance.
+// agreement dialog. The content is not built before acceptance; the dialog and
+// the document page are built only when first shown (most starts find the
+// agreement accepted and never show them).
 Item {
     id: gate
     objectName: "privacyAgreementGate"
@@ -13,10 +15,15 @@ Item {
 
     PrivacyAgreementGateModel {
         id: model
-        onDocumentRequested: (title, url) => documents.push(documentPage, {
+        onDocumentRequested: (title, url) => documents.push(Qt.resolvedUrl("AgreementDocumentPage.qml"), {
             arguments: { url: url.toString(), title: title },
             closeAction: () => gate.closeDocument()
         })
+    }
+
+    Connections {
+        target: model
+        function onChanged() { if (model.showDialog) dialog.active = true }
     }
 
     function closeDocument() {
@@ -55,17 +62,6 @@ Item {
             popEnter: Transition { PauseAnimation { duration: 0 } }
             popExit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 0 } }
         }
-        Component {
-            id: documentPage
-            WebViewPage {
-                // The document page is the route here: its loading waits for the push.
-                route: lifecycle
-                RouteLifecycle { id: lifecycle }
-                StackView.onActivated: lifecycle.markEntered()
-                StackView.onRemoved: lifecycle.markRemoved()
-            }
-        }
-
         Rectangle {
             anchors.fill: parent
             visible: model.loading || model.showDialog
@@ -77,13 +73,19 @@ Item {
             running: model.loading && !model.showDialog
             visible: running
         }
-        PrivacyAgreementDialog {
+        Loader {
+            id: dialog
             anchors.centerIn: parent
             width: Math.min(parent.width - 32, 560)
+            active: false  // built when first shown, then kept (hidden while a document is open)
             visible: model.showDialog
-            onAccepted: model.accept()
-            onDeclined: model.decline()
-            onOpenDocument: (title, url) => model.openDocument(title, url)
+            sourceComponent: Component {
+                PrivacyAgreementDialog {
+                    onAccepted: model.accept()
+                    onDeclined: model.decline()
+                    onOpenDocument: (title, url) => model.openDocument(title, url)
+                }
+            }
         }
     }
 }
