@@ -13,11 +13,16 @@
 
 #include <QCoro/QCoroTimer>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app_bootstrap/startup_host.h"
 #include "core/async/launch.h"
 #include "core/json/json_input.h"
 #include "core/platform/desktop_platform.h"
 #include "core/platform/qml_engine_setup.h"
+#include "core/platform/startup_milestones.h"
 #include "core/platform/startup_report.h"
 #include "core/platform/web_view/windows_web_view_impl.h"
 #include "data/providers/sqlite_provider.h"
@@ -121,6 +126,15 @@ int runPellbrookApp(int argc, char** argv) {
   }
   initDesktopWindow(window, windowOptions);
   launch(host.prepareApplication(), QStringLiteral("应用启动"));
+#if defined(__GLIBC__)
+  // Start-up frees much of what it allocates (QML type loading, the database
+  // preparation, the first frames' buffers on several threads), and glibc keeps
+  // the freed pages of its arenas. They go back to the system once the start
+  // page has settled.
+  QObject::connect(&StartupMilestones::instance(), &StartupMilestones::startPageBecameUsable, &app, [&app] {
+    QTimer::singleShot(1000, &app, [] { malloc_trim(0); });
+  }, Qt::SingleShotConnection);
+#endif
 
   if (parser.isSet(screenshotOption)) {
     const QString file = parser.value(screenshotOption);
