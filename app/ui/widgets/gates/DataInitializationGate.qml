@@ -25,31 +25,38 @@ Item {
         Accessible.ignored: !model.ready
     }
 
-    Rectangle {
+    // The barrier and its card exist only until the data is ready: built
+    // with the gate, released once it opens.
+    Loader {
         anchors.fill: parent
-        visible: !model.ready
-        color: Theme.preparationBarrier
-        MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons }
+        active: !model.ready
+        sourceComponent: Component {
+            Rectangle {
+                anchors.fill: parent
+                color: Theme.preparationBarrier
+                MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons }
 
-        Flickable {
-            anchors.fill: parent
-            anchors.margins: 24
-            contentHeight: Math.max(height, card.implicitHeight)
-            clip: true
-            InitializationProgressCard {
-                id: card
-                width: Math.min(parent.width, 440)
-                anchors.centerIn: parent
-                failed: model.failed
-                stageText: model.stageText
-                finishedSteps: model.finishedSteps
-                failureTitle: model.failureTitle
-                failureText: model.failureText
-                retryText: model.retryText
-                canSetAside: model.canSetAside
-                busy: model.busy
-                onRetry: model.retry()
-                onSetAside: model.setAsideUserData()
+                Flickable {
+                    anchors.fill: parent
+                    anchors.margins: 24
+                    contentHeight: Math.max(height, card.implicitHeight)
+                    clip: true
+                    InitializationProgressCard {
+                        id: card
+                        width: Math.min(parent.width, 440)
+                        anchors.centerIn: parent
+                        failed: model.failed
+                        stageText: model.stageText
+                        finishedSteps: model.finishedSteps
+                        failureTitle: model.failureTitle
+                        failureText: model.failureText
+                        retryText: model.retryText
+                        canSetAside: model.canSetAside
+                        busy: model.busy
+                        onRetry: model.retry()
+                        onSetAside: model.setAsideUserData()
+                    }
+                }
             }
         }
     }
