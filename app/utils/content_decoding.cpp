@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include "utils/utf8_text.h"
-
 namespace pellbrook {
 namespace {
 
@@ -96,24 +94,18 @@ static bool isBase64Letter(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
 }
 
-static char16_t unitOf(QChar c) { return c.unicode(); }
-static char16_t unitOf(char c) { return static_cast<unsigned char>(c); }
-
-// The shape test below over UTF-16 or Latin-1 text (`size` before the final line break is dropped).
-template <class View>
-static bool hasBase64Shape(qsizetype size, View body) {
-  if (size == 0 || size % 4 != 0) return false;
+// ^[A-Za-z0-9+/]+={0,2}$ with a length that is a multiple of 4.
+bool looksLikeBase64Candidate(const QString& s) {
+  if (s.isEmpty() || s.size() % 4 != 0) return false;
+  const QStringView body = withoutFinalLineBreak(s);
   qsizetype letters = body.size();
-  while (letters > 0 && unitOf(body[letters - 1]) == u'=') --letters;
+  while (letters > 0 && body[letters - 1] == u'=') --letters;
   if (letters == 0 || body.size() - letters > 2) return false;
   for (qsizetype i = 0; i < letters; ++i) {
-    if (!isBase64Letter(unitOf(body[i]))) return false;
+    if (!isBase64Letter(body[i].unicode())) return false;
   }
   return true;
 }
-
-// ^[A-Za-z0-9+/]+={0,2}$ with a length that is a multiple of 4.
-bool looksLikeBase64Candidate(const QString& s) { return hasBase64Shape(s.size(), withoutFinalLineBreak(s)); }
 
 bool isReadableText(const QString& s) {
   if (s.isEmpty()) return false;
@@ -212,42 +204,6 @@ QString decodeQuestionContent(const QString& text) {
   if (decoder.hasError()) return text;
   if (isReadableText(decoded) && !shouldKeepOriginal(text, decoded)) return decoded;
   return text;
-}
-
-QByteArray decodeQuestionContentUtf8(QByteArrayView text) {
-  using namespace content_decoding;
-  const auto viaUtf16 = [text] { return decodeQuestionContent(QString::fromUtf8(text)).toUtf8(); };
-  // Text that is not plain ASCII (Unicode blanks, say) takes the general path.
-  bool blanks = false;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x80) return viaUtf16();
-    if (isBase64Letter(c) || c == '=') continue;
-    if (!QChar::isSpace(c)) return text.toByteArray();  // a character Base64 never holds
-    blanks = true;
-  }
-  QByteArray candidate = QByteArray::fromRawData(text.data(), text.size());
-  if (blanks) candidate = text.toByteArray().removeIf([](char c) { return QChar::isSpace(uchar(c)); });
-  // The blanks are gone, so no final line break is left to drop.
-  if (!hasBase64Shape(candidate.size(), QByteArrayView(candidate))) return text.toByteArray();
-  const auto bytes = QByteArray::fromBase64Encoding(candidate, QByteArray::AbortOnBase64DecodingErrors);
-  if (!bytes) return text.toByteArray();
-  // The decoder drops a leading byte order mark and rejects malformed UTF-8:
-  // well-formed text without one is its own UTF-8 after decoding.
-  const QByteArray& utf8 = *bytes;
-  if (utf8.startsWith("\xEF\xBB\xBF")) return viaUtf16();
-  for (const char *p = utf8.constData(), *end = p + utf8.size(); p < end;) {
-    if (static_cast<unsigned char>(*p) < 0x80) {
-      ++p;
-      continue;
-    }
-    const int length = utf8::sequenceLength(p, end);
-    if (length == 0) return text.toByteArray();
-    p += length;
-  }
-  const QString decoded = utf8::toQString(utf8);
-  if (isReadableText(decoded) && !shouldKeepOriginal(QString::fromLatin1(text), decoded)) return utf8;
-  return text.toByteArray();
 }
 
 QString questionContentToPlainText(const QString& text) {

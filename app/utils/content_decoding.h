@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 
 namespace pellbrook {
@@ -10,10 +8,6 @@ namespace pellbrook {
 // its UTF-8 bytes. Returns the decoded text when `text` is Base64 of readable
 // text, else `text` unchanged. Never fails.
 QString decodeQuestionContent(const QString& text);
-// The same over stored UTF-8 bytes, giving UTF-8: exactly
-// decodeQuestionContent(QString::fromUtf8(text)).toUtf8(), without the trips
-// through UTF-16 for ASCII text.
-QByteArray decodeQuestionContentUtf8(QByteArrayView text);
 // One line of plain text from HTML question content (list cards, previews).
 QString questionContentToPlainText(const QString& text);
 // One line of plain text from Markdown content (exam tips).

@@ -44,39 +44,6 @@ TEST(ContentDecodingTest, DecodesOnlyBase64OfReadableText) {
   EXPECT_TRUE(content_decoding::isReadableText(QStringLiteral("abcd") + QChar(0x01)));
 }
 
-// The options of a question are decoded from their stored bytes: the UTF-8
-// form must give exactly what the UTF-16 one gives, whatever the bytes.
-TEST(ContentDecodingTest, Utf8FormAnswersAsTheUtf16Form) {
-  const auto base64 = [](const QByteArray& bytes) { return bytes.toBase64(); };
-  QByteArray wrapped = base64(QStringLiteral("<p>二叉树的遍历方式有哪些？</p>").toUtf8());
-  wrapped.insert(8, "\n").insert(20, "\r\n \t\v\f ");
-  const std::vector<std::pair<const char*, QByteArray>> cases = {
-      {"empty", ""},
-      {"options JSON", R"([{"key":"A","content":"选项"}])"},
-      {"Base64 of options JSON", base64(QStringLiteral(R"([{"key":"A","content":"选项"}])").toUtf8())},
-      {"broken over lines", wrapped},
-      {"Base64 of an ASCII word", base64("Man")},
-      {"kept ASCII word", "test"},
-      {"decodes to Latin letters", "w6nDqcOp"},
-      {"Base64 of malformed UTF-8", base64("\xE4\xB8")},
-      {"Base64 of a surrogate", base64("\xED\xA0\x80" "abc")},
-      {"Base64 of text after a byte order mark", base64("\xEF\xBB\xBF中文")},
-      {"Base64 of a byte order mark alone", base64("\xEF\xBB\xBF")},
-      {"Base64 of control characters", base64("\x01\x02\x03" "a")},
-      {"a Unicode blank after Base64", base64("中文") + QStringLiteral("\u3000").toUtf8()},
-      {"malformed UTF-8 that may be Base64", "QUJD\xFF"},
-      {"padding before the end", "ab=c"},
-      {"too much padding", "Q==="},
-      {"length not a multiple of 4", "abcde"},
-      {"only blanks", " \n\t"},
-  };
-  for (const auto& [name, bytes] : cases) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(decodeQuestionContentUtf8(bytes), decodeQuestionContent(QString::fromUtf8(bytes)).toUtf8());
-  }
-  EXPECT_EQ(decodeQuestionContentUtf8(wrapped), QStringLiteral("<p>二叉树的遍历方式有哪些？</p>").toUtf8());
-}
-
 // The character-class tests are loops; they must answer exactly as the
 // patterns they stand for, including "$" before one final line break.
 TEST(ContentDecodingTest, CharacterClassTestsAnswerAsTheirPatterns) {

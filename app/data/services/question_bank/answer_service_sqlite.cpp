@@ -252,7 +252,7 @@ std::vector<Answer> AnswerServiceSqlite::parseAnswersUtf8(QByteArrayView content
     // through the (slower) decoding check.
     QByteArray decoded;
     if (mayBeBase64(content)) {
-      decoded = decodeQuestionContentUtf8(content);
+      decoded = decodeQuestionContent(QString::fromUtf8(content)).toUtf8();
       content = decoded;
     }
     // The flat reader builds no nesting; the size limit holds for it as well.
