@@ -47,8 +47,10 @@ void SearchPageModel::setText(const QString& text) {
 
 QString SearchPageModel::summary() const {
   const int count = resultCount();
-  if (multiBlankCount_ == 0) return QStringLiteral("找到 %1 个相关题目").arg(count);
-  return QStringLiteral("找到 %1 个相关题目（含 %2 道多空题）").arg(count).arg(multiBlankCount_);
+  const auto multiBlankCount =
+      std::count_if(groups().begin(), groups().end(), [](const auto& g) { return g.isMultiBlank; });
+  if (multiBlankCount == 0) return QStringLiteral("找到 %1 个相关题目").arg(count);
+  return QStringLiteral("找到 %1 个相关题目（含 %2 道多空题）").arg(count).arg(multiBlankCount);
 }
 
 QString SearchPageModel::noResultsText() const {
@@ -102,7 +104,6 @@ QCoro::Task<> SearchPageModel::performSearch(QString raw) {
 }
 
 void SearchPageModel::showGroups(std::vector<search::SearchResultGroup> groups) {
-  multiBlankCount_ = int(std::count_if(groups.begin(), groups.end(), [](const auto& g) { return g.isMultiBlank; }));
   results_->reset(std::move(groups));
   hasSearched_ = true;
   searching_ = false;

@@ -86,7 +86,6 @@ class SearchPageModel : public pellbrook::PageModel {
   bool hasSearched_ = false;
   bool searching_ = false;
   SearchResultListModel* results_ = new SearchResultListModel(this);
-  int multiBlankCount_ = 0;
   bool historyLoaded_ = false;  // shown from the store, or changed here since
   int run_ = 0;  // a newer search makes an older one's rows stale
 };
