@@ -45,13 +45,7 @@ void QuestionGroupsPageModel::update() {
   const auto value = container()->read((*kind_.family)(filter_));
   if (value.hasData()) groups_ = value.value();
   showAsyncRows(
-      value,
-      [this](const QuestionGroup& g) {
-        return QVariantMap{{QStringLiteral("id"), g.id},
-                           {QStringLiteral("name"), g.name},
-                           {QStringLiteral("subtitle"), kind_.countLabel.arg(g.count)},
-                           {QStringLiteral("count"), g.count}};
-      },
+      value, [this](const QuestionGroup& g) { return rowOf(g); },
       [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, status_, errorText_, rows_);
   // A failed reload offers none of the groups read before.
   if (value.hasError()) {
@@ -60,6 +54,15 @@ void QuestionGroupsPageModel::update() {
   }
   emit changed();
 }
+
+QVariantMap QuestionGroupsPageModel::rowOf(const QuestionGroup& g) const {
+  return QVariantMap{{QStringLiteral("id"), g.id},
+                     {QStringLiteral("name"), g.name},
+                     {QStringLiteral("subtitle"), countLabel(g)},
+                     {QStringLiteral("count"), g.count}};
+}
+
+QString QuestionGroupsPageModel::countLabel(const QuestionGroup& g) const { return kind_.countLabel.arg(g.count); }
 
 void QuestionGroupsPageModel::selectFilter(int index) {
   if (index < 0 || index > 2 || index == filterIndex()) return;

@@ -12,9 +12,9 @@
 
 namespace pellbrook {
 
-// A page of grouped questions ("草稿纸", "笔记"): a menu of the three
-// groupings, one card per group. A card practises its group in place of the
-// page; its eye button reviews the questions one by one first.
+// A page of grouped questions ("草稿纸", "笔记", "错题本"): a menu of the
+// three groupings, one card per group. A card practises its group in place of
+// the page; its eye button reviews the questions one by one first.
 class QuestionGroupsPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ANONYMOUS
@@ -55,7 +55,7 @@ class QuestionGroupsPageModel : public pellbrook::PageModel {
   // Reads the grouping again (the error view's "重试").
   Q_INVOKABLE void retry();
   // Practises the group in place of this page; nothing without a current subject.
-  Q_INVOKABLE void practiseGroup(int row);
+  Q_INVOKABLE virtual void practiseGroup(int row);
   // Opens the group's questions one by one.
   Q_INVOKABLE void reviewGroup(int row);
 
@@ -66,11 +66,16 @@ class QuestionGroupsPageModel : public pellbrook::PageModel {
   void pageReady() override;
   // The groups shown are the previous user's.
   void signedInUserChanged() override;
+  // A card's row: {id, name, subtitle, count}.
+  virtual QVariantMap rowOf(const QuestionGroup& group) const;
+  // The kind's count label filled with the group's count.
+  QString countLabel(const QuestionGroup& group) const;
+  // The group of a card, while the groups shown are the ones read.
+  const QuestionGroup* groupAt(int row) const;
 
  private:
   void watchGrouping();
   void update();
-  const QuestionGroup* groupAt(int row) const;
 
   Kind kind_;
   QuestionGrouping filter_ = QuestionGrouping::testPaper;

@@ -1,7 +1,5 @@
 #include "ui/pages/wrong_answers/wrong_answers_page_model.h"
 
-#include <functional>
-
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
@@ -9,73 +7,42 @@
 #include "data/providers/subject_providers.h"
 #include "ui/navigation/question_collection_routes.h"
 #include "ui/navigation/route_transition.h"
-#include "ui/page_model/async_rows.h"
 #include "ui/pages/wrong_answers/wrong_answer_group_detail_page_model.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
 
-WrongAnswersPageModel::WrongAnswersPageModel(QObject* parent) : PageModel(parent) {}
+namespace {
+
+// The book asks the server for its groups, so they are the signed-in user's.
+// It opens its groups itself and practises them over the page, with the
+// switch: the review texts are not used.
+QuestionGroupsPageModel::Kind wrongAnswersKind() {
+  return {&wrongAnswersProvider, true, QStringLiteral("错题 %1 道"), QString(), QString()};
+}
+
+}  // namespace
+
+WrongAnswersPageModel::WrongAnswersPageModel(QObject* parent)
+    : QuestionGroupsPageModel(wrongAnswersKind(), parent) {}
 
 WrongAnswersPageModel::WrongAnswersPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                              QObject* parent)
-    : PageModel(std::move(container), router, parent) {
+    : QuestionGroupsPageModel(wrongAnswersKind(), std::move(container), router, parent) {
   componentComplete();
 }
 
 void WrongAnswersPageModel::pageReady() {
-  watchGrouping();
+  QuestionGroupsPageModel::pageReady();
   scheduleAfterRouteTransition(this, [this] { return loadSwitch(); });
 }
 
-void WrongAnswersPageModel::signedInUserChanged() {
-  groups_.clear();
-  status_ = QStringLiteral("loading");
-  emit changed();
-}
-
-void WrongAnswersPageModel::watchGrouping() {
-  // The grouping no longer watched is dropped; coming back to it asks the server again.
-  stopListening();
-  groups_.clear();
-  if (!hasContainer()) return;
-  listenToUserData(wrongAnswersProvider(filter_), [this](const auto&) { update(); });
-  update();
-}
-
-void WrongAnswersPageModel::update() {
-  if (!hasContainer()) return;
-  const auto value = container()->read(wrongAnswersProvider(filter_));
-  showAsyncRows(
-      value, std::identity(),
-      [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, status_, errorText_, groups_);
-  // The groups read before are not what the server holds now: none is offered.
-  if (value.hasError()) groups_.clear();
-  emit changed();
-}
-
-QVariantList WrongAnswersPageModel::groups() const {
-  QVariantList rows;
-  for (const QuestionGroup& g : groups_) {
-    rows << QVariantMap{{QStringLiteral("key"), g.id},
-                        {QStringLiteral("title"), g.name},
-                        {QStringLiteral("subtitle"), QStringLiteral("错题 %1 道").arg(g.count)},
-                        {QStringLiteral("count"), g.count}};
-  }
-  return rows;
-}
-
-void WrongAnswersPageModel::selectFilter(int index) {
-  if (index < 0 || index > 2 || index == filterIndex()) return;
-  filter_ = static_cast<QuestionGrouping>(index);
-  watchGrouping();
-}
-
-void WrongAnswersPageModel::retry() {
-  if (!hasContainer()) return;
-  container()->invalidate(wrongAnswersProvider(filter_));
-  update();
+QVariantMap WrongAnswersPageModel::rowOf(const QuestionGroup& g) const {
+  return QVariantMap{{QStringLiteral("key"), g.id},
+                     {QStringLiteral("title"), g.name},
+                     {QStringLiteral("subtitle"), countLabel(g)},
+                     {QStringLiteral("count"), g.count}};
 }
 
 QCoro::Task<> WrongAnswersPageModel::loadSwitch() {
@@ -120,17 +87,17 @@ QCoro::Task<> WrongAnswersPageModel::storeSwitch(bool on) {
 }
 
 void WrongAnswersPageModel::practiseGroup(int row) {
-  if (!hasContainer() || row < 0 || row >= static_cast<int>(groups_.size())) return;
+  const QuestionGroup* group = groupAt(row);
+  if (!group || !hasContainer()) return;
   const auto& subject = container()->read(currentSubjectProvider)->subject();
   if (!subject) return;
-  const QuestionGroup& group = groups_[static_cast<size_t>(row)];
-  pushPracticeSession(router(), group.questionIds, group.name, subject->id, removeOnRight_);
+  pushPracticeSession(router(), group->questionIds, group->name, subject->id, removeOnRight_);
 }
 
 void WrongAnswersPageModel::openGroup(int row) {
-  if (!router() || row < 0 || row >= static_cast<int>(groups_.size())) return;
-  router()->pushPage(QStringLiteral("WrongAnswerGroupDetailPage"),
-                     WrongAnswerGroupDetailPageModel::arguments(groups_[static_cast<size_t>(row)]));
+  const QuestionGroup* group = groupAt(row);
+  if (!group || !router()) return;
+  router()->pushPage(QStringLiteral("WrongAnswerGroupDetailPage"), WrongAnswerGroupDetailPageModel::arguments(*group));
 }
 
 }  // namespace pellbrook
