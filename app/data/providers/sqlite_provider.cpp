@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/errors/app_error.h"
+#include "core/platform/startup_milestones.h"
 #include "data/services/database/database_index_manager.h"
 #include "data/services/database/database_preparation_stage.h"
 #include "data/services/database/question_database_bootstrap.h"
@@ -24,6 +25,26 @@ void bindToProvider(const std::shared_ptr<state::Ref>& ref, const DatabaseHandle
   ref->onDispose([db, logClose] {
     db->close();
     if (logClose) LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 数据库已关闭"));
+  });
+}
+
+// The search's title index is built beside the bank once the start page is
+// up: a first start's own reads and writes go first. Searches scan until the
+// index is there.
+void startSearchIndexOnceStarted(state::Ref& ref, const QString& bankPath) {
+  auto builder = std::make_shared<std::shared_ptr<QuestionSearchIndexBuilder>>();
+  auto start = [builder, bankPath] { *builder = QuestionSearchIndexBuilder::start(bankPath); };
+  auto& milestones = StartupMilestones::instance();
+  QMetaObject::Connection waiting;
+  if (milestones.startPageUsable()) {
+    start();
+  } else {
+    waiting = QObject::connect(&milestones, &StartupMilestones::startPageBecameUsable, &milestones, start,
+                               Qt::SingleShotConnection);
+  }
+  ref.onDispose([builder, waiting] {
+    QObject::disconnect(waiting);
+    if (*builder) (*builder)->stop();
   });
 }
 
@@ -52,10 +73,7 @@ QCoro::Task<DatabaseHandle> openQuestionDatabaseProvider(state::Ref& r) {
     co_await indexing;
     databasePreparationStage().set(DatabasePreparationStage::Ready);
     bindToProvider(ref, db, true);
-    // The search's title index is built beside the bank, never in the way of
-    // its first reads; searches scan until it is there.
-    auto searchIndex = QuestionSearchIndexBuilder::start(db->path());
-    ref->onDispose([searchIndex] { searchIndex->stop(); });
+    startSearchIndexOnceStarted(*ref, db->path());
     LogUtils::log(QStringLiteral("🔧 [SqliteProvider] ========== 数据库初始化完成 =========="));
     co_return db;
   } catch (const std::exception& e) {
