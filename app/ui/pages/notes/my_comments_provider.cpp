@@ -1,7 +1,5 @@
 #include "ui/pages/notes/my_comments_provider.h"
 
-#include <QSet>
-
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "data/api/reply_reading.h"
@@ -53,7 +51,6 @@ QStringList readMyCommentQuestionIds(const Json& reply) {
   const Json data = replyData(reply);
   QStringList ids;
   if (!data.is_array()) return ids;
-  QSet<QString> seen;
   for (const Json& element : data) {
     if (!element.is_object()) continue;
     QString id;
@@ -63,10 +60,9 @@ QStringList readMyCommentQuestionIds(const Json& reply) {
       log(QStringLiteral("跳过无法读取的评论: ") + errorText(e));
       continue;
     }
-    if (id.isEmpty() || seen.contains(id)) continue;
-    seen.insert(id);
-    ids << id;
+    if (!id.isEmpty()) ids << id;
   }
+  ids.removeDuplicates();
   return ids;
 }
 

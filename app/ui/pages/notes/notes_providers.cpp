@@ -1,7 +1,5 @@
 #include "ui/pages/notes/notes_providers.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 #include "core/errors/app_error.h"
@@ -52,11 +50,8 @@ QCoro::Task<std::vector<NoteWithQuestion>> loadAllNotes(std::shared_ptr<state::R
   auto readingNotes = notes->getAllNotes();
   const std::vector<Note> all = co_await readingNotes;
   QStringList ids;
-  QSet<QString> seen;
-  for (const Note& n : all) {
-    if (!seen.contains(n.questionid)) ids << n.questionid;
-    seen.insert(n.questionid);
-  }
+  for (const Note& n : all) ids << n.questionid;
+  ids.removeDuplicates();
   auto readingQuestions = questions->getByIds(ids);
   const std::vector<Question> rows = co_await readingQuestions;
   QHash<QString, const Question*> byId;
