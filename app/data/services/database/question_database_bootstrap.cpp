@@ -185,14 +185,15 @@ void QuestionDatabaseBootstrap::replaceDamagedBlocking(const QString& path) {
 QCoro::Task<QString> QuestionDatabaseBootstrap::resolveRuntimeDatabasePath() { co_return runtimePath(); }
 
 QCoro::Task<QString> QuestionDatabaseBootstrap::ensureMainDatabaseReady() {
-  return inFlight().join([]() -> QCoro::Task<QString> {
-    databasePreparationStage().set(DatabasePreparationStage::Preparing);
-    auto resolvingPath = resolveRuntimeDatabasePath();
-    QString path = co_await resolvingPath;
-    auto preparing = runOffUiThread([path] { return prepareBlocking(path); });
-    co_await preparing;
-    co_return path;
-  });
+  const QString path = runtimePath();
+  return inFlight().join(
+      [path]() -> QCoro::Task<QString> {
+        databasePreparationStage().set(DatabasePreparationStage::Preparing);
+        auto preparing = runOffUiThread([path] { return prepareBlocking(path); });
+        co_await preparing;
+        co_return path;
+      },
+      path);
 }
 
 QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openRuntimeDatabase(QString path) {

@@ -7,19 +7,25 @@
 #include <optional>
 #include <vector>
 
+#include <QString>
+
 #include <QCoro/QCoroTask>
 
 namespace pellbrook {
 
 // One asynchronous operation shared by every caller that asks while it runs.
 // When it ends (either way) the slot empties and the next call starts anew.
+// A caller that names what the operation works on (`key`: the file it
+// prepares) joins only one started for the same key; one still running for
+// another key (a data folder left meanwhile) ends on its own, unjoined.
 template <class T>
 class SharedOperation {
  public:
-  QCoro::Task<T> join(std::function<QCoro::Task<T>()> start) {
+  QCoro::Task<T> join(std::function<QCoro::Task<T>()> start, QString key = {}) {
     std::shared_ptr<State> state = running_;
-    if (!state) {
+    if (!state || state->key != key) {
       state = std::make_shared<State>();
+      state->key = std::move(key);
       running_ = state;
       drive(start(), state, this);
     }
@@ -38,6 +44,7 @@ class SharedOperation {
 
  private:
   struct State {
+    QString key;
     bool done = false;
     std::optional<T> value;
     std::exception_ptr error;

@@ -27,6 +27,10 @@ SharedOperation<QString>& inFlight() {
   return operation;
 }
 
+QString runtimePath() {
+  return QDir(AppStoragePaths::writableDataDirectory()).filePath(QStringLiteral("user_data.db"));
+}
+
 // The schema of user_data.db, one numbered step per change: step N brings a
 // file of version N - 1 to version N. A change is a new step at the end; a
 // step is never edited once released.
@@ -145,18 +149,17 @@ QString UserDatabaseBootstrap::prepareBlocking(const QString& path) {
   });
 }
 
-QCoro::Task<QString> UserDatabaseBootstrap::resolveRuntimeDatabasePath() {
-  co_return QDir(AppStoragePaths::writableDataDirectory()).filePath(QStringLiteral("user_data.db"));
-}
+QCoro::Task<QString> UserDatabaseBootstrap::resolveRuntimeDatabasePath() { co_return runtimePath(); }
 
 QCoro::Task<QString> UserDatabaseBootstrap::ensureDatabaseReady() {
-  return inFlight().join([]() -> QCoro::Task<QString> {
-    auto resolvingPath = resolveRuntimeDatabasePath();
-    QString path = co_await resolvingPath;
-    auto preparing = runOffUiThread([path] { return prepareBlocking(path); });
-    QString ready = co_await preparing;
-    co_return ready;
-  });
+  const QString path = runtimePath();
+  return inFlight().join(
+      [path]() -> QCoro::Task<QString> {
+        auto preparing = runOffUiThread([path] { return prepareBlocking(path); });
+        QString ready = co_await preparing;
+        co_return ready;
+      },
+      path);
 }
 
 void UserDatabaseBootstrap::prepareSchema(SqliteConnection& c) {

@@ -110,6 +110,20 @@ TEST_F(QuestionDatabaseBootstrapTest, ConcurrentCallersShareOnePreparation) {
   EXPECT_EQ(folder.logLines().filter(QStringLiteral("从 assets 复制")).size(), 1);
 }
 
+TEST_F(QuestionDatabaseBootstrapTest, APreparationForAnotherDataFolderIsNeverJoined) {
+  // Still running for a data folder that is left meanwhile (a container
+  // disposed while it prepared): the next caller prepares its own file.
+  auto forTheLeftFolder = QuestionDatabaseBootstrap::ensureMainDatabaseReady();
+  const QByteArray first = qgetenv("LOCALAPPDATA");
+  qputenv("LOCALAPPDATA", folder.path(QStringLiteral("other")).toUtf8());
+  const QString otherDb = folder.path(QStringLiteral("other/Ambervale/Pellbrook/question.db"));
+  EXPECT_EQ(prepare(), otherDb);
+  EXPECT_TRUE(QFileInfo::exists(otherDb));
+  qputenv("LOCALAPPDATA", first);
+  EXPECT_EQ(pellbrook::test::waitFor(std::move(forTheLeftFolder)), folder.runtimeQuestionDb());
+  EXPECT_EQ(firstSubjectName(folder.runtimeQuestionDb()), QStringLiteral("中级 软件设计师"));
+}
+
 TEST_F(QuestionDatabaseBootstrapTest, StaleTemporaryFilesAreReplaced) {
   const QString seeding = folder.runtimeQuestionDb() + QStringLiteral(".seeding");
   pellbrook::test::writeFile(seeding, "left by an interrupted start");
