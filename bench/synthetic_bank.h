@@ -30,9 +30,8 @@ inline void buildSyntheticBank(const QString& path, int questions) {
 
 // The bank at `path` opened by the app and given the app's indexes.
 inline std::shared_ptr<pellbrook::SqliteDatabase> openIndexed(const QString& path) {
-  auto db = wait(pellbrook::SqliteDatabase::open(path, pellbrook::SqliteDatabase::Mode::ReadWrite));
-  wait(pellbrook::DatabaseIndexManager::ensureIndexes(db));
-  return db;
+  return wait(pellbrook::SqliteDatabase::open(path, pellbrook::SqliteDatabase::Mode::ReadWrite,
+                                              &pellbrook::DatabaseIndexManager::ensureIndexesBlocking));
 }
 
 // The ids of a practice set of `size` questions spread over a bank of

@@ -2,6 +2,8 @@
 
 #include "app_restart/restart_app.h"
 #include "data/providers/preferences_provider.h"
+#include "data/services/storage_service.h"
+#include "ui/widgets/gates/data_initialization_gate_model.h"
 
 namespace pellbrook {
 
@@ -26,7 +28,17 @@ AppBootstrap::~AppBootstrap() {
 std::shared_ptr<state::Container> AppBootstrap::createContainer() const {
   std::vector<state::Override> overrides{state::overrideWithValue(sharedPreferencesProvider, preferences_)};
   overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
-  return std::make_shared<state::Container>(std::move(overrides));
+  auto container = std::make_shared<state::Container>(std::move(overrides));
+  // Behind an accepted agreement the tree will hold the data gate: what it
+  // waits for starts now, while the tree is built and first drawn.
+  bool accepted = false;
+  try {
+    accepted = container->read(storageServiceProvider)->getPrivacyAgreementAccepted();
+  } catch (const std::exception&) {
+    accepted = false;  // the privacy gate asks; the data gate starts it later
+  }
+  if (accepted) DataInitializationGateModel::startPreparation(*container);
+  return container;
 }
 
 void AppBootstrap::restartApp() {

@@ -65,12 +65,15 @@ QCoro::Task<DatabaseHandle> openQuestionDatabaseProvider(state::Ref& r) {
       LogUtils::log(QStringLiteral("✅ [SqliteProvider] 数据库文件已存在"));
     }
     LogUtils::log(QStringLiteral("🔧 [SqliteProvider] 正在打开数据库..."));
-    auto opening = QuestionDatabaseBootstrap::openRuntimeDatabase(path);
+    // The indexes are made in the opening's own step on the database's
+    // thread: no round trip through the UI thread (busy drawing the first
+    // frames of a first start) between the two.
+    auto opening = QuestionDatabaseBootstrap::openRuntimeDatabase(path, [](SqliteConnection& c) {
+      databasePreparationStage().set(DatabasePreparationStage::Indexing);
+      DatabaseIndexManager::ensureIndexesBlocking(c);
+    });
     DatabaseHandle db = co_await opening;
     LogUtils::log(QStringLiteral("✅ [SqliteProvider] 数据库打开成功"));
-    databasePreparationStage().set(DatabasePreparationStage::Indexing);
-    auto indexing = DatabaseIndexManager::ensureIndexes(db);
-    co_await indexing;
     databasePreparationStage().set(DatabasePreparationStage::Ready);
     bindToProvider(ref, db, true);
     startSearchIndexOnceStarted(*ref, db->path());

@@ -124,13 +124,4 @@ void DatabaseIndexManager::ensureIndexesBlocking(SqliteConnection& c) {
   }
 }
 
-QCoro::Task<> DatabaseIndexManager::ensureIndexes(std::shared_ptr<SqliteDatabase> database) {
-  try {
-    auto indexing = database->run([](SqliteConnection& c) { ensureIndexesBlocking(c); });
-    co_await indexing;
-  } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("❌ [IndexManager] 索引创建失败: ") + errorText(e));
-  }
-}
-
 }  // namespace pellbrook

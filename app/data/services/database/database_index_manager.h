@@ -2,14 +2,9 @@
 
 #include <QStringList>
 
-#include <memory>
-
-#include <QCoro/QCoroTask>
-
 namespace pellbrook {
 
 class SqliteConnection;
-class SqliteDatabase;
 
 // Creates the question bank's indexes once per file and records it under
 // `_metadata.index_version`. Never fails: problems are logged and the database
@@ -18,8 +13,7 @@ class DatabaseIndexManager {
  public:
   static constexpr int kIndexVersion = 1;
 
-  static QCoro::Task<> ensureIndexes(std::shared_ptr<SqliteDatabase> database);
-  // The same, on the database's own thread.
+  // On the database's own thread (the question bank opens with it).
   static void ensureIndexesBlocking(SqliteConnection& connection);
   // The CREATE INDEX statements, in creation order.
   static QStringList createStatements();

@@ -196,11 +196,15 @@ QCoro::Task<QString> QuestionDatabaseBootstrap::ensureMainDatabaseReady() {
       path);
 }
 
-QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openRuntimeDatabase(QString path) {
-  std::exception_ptr damage;
+QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openRuntimeDatabase(
+    QString path, std::function<void(SqliteConnection&)> afterProbe) {
+  const SqliteDatabase::OnOpen onOpen = [afterProbe](SqliteConnection& c) {
+    probeQuestionBank(c);
+    if (afterProbe) afterProbe(c);
+  };
   QString reason;
   try {
-    auto opening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank, failurePolicy(path));
+    auto opening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, onOpen, failurePolicy(path));
     auto db = co_await opening;
     co_return db;
   } catch (const DamagedFileError& e) {
@@ -214,7 +218,7 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> QuestionDatabaseBootstrap::openRunt
   databasePreparationStage().set(DatabasePreparationStage::Preparing);
   auto replacingDamaged = runOffUiThread([path] { replaceDamagedBlocking(path); });
   co_await replacingDamaged;
-  auto reopening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, probeQuestionBank, failurePolicy(path));
+  auto reopening = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite, onOpen, failurePolicy(path));
   auto db = co_await reopening;
   co_return db;
 }

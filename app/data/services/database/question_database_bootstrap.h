@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include <QCoro/QCoroTask>
@@ -11,6 +12,7 @@
 
 namespace pellbrook {
 
+class SqliteConnection;
 class SqliteDatabase;
 
 // Finds or creates `question.db` in the data folder before anything opens it:
@@ -29,7 +31,9 @@ class QuestionDatabaseBootstrap {
   // turns out to be damaged is moved aside and prepared again from the seed.
   static QCoro::Task<std::shared_ptr<SqliteDatabase>> openMainDatabase();
   // Opens a prepared runtime file read-write and probes it (see openMainDatabase).
-  static QCoro::Task<std::shared_ptr<SqliteDatabase>> openRuntimeDatabase(QString path);
+  // `afterProbe` runs next on the database's thread, in the same step.
+  static QCoro::Task<std::shared_ptr<SqliteDatabase>> openRuntimeDatabase(
+      QString path, std::function<void(SqliteConnection&)> afterProbe = {});
 
   // The work done under the preparation lock: what one process does, start to end.
   static Outcome prepareBlocking(const QString& runtimePath);

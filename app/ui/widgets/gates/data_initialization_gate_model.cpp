@@ -53,6 +53,12 @@ void DataInitializationGateModel::watch() {
   update();
 }
 
+void DataInitializationGateModel::startPreparation(state::Container& container) {
+  container.read(sqliteProvider);
+  container.read(userSqliteProvider);
+  container.read(initialSubjectProvider);
+}
+
 void DataInitializationGateModel::update() {
   if (!hasContainer()) return;
   const auto database = container()->read(sqliteProvider);

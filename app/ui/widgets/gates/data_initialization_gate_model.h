@@ -48,6 +48,11 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   bool canSetAside() const { return userDataDamaged_; }
   bool busy() const { return busy_; }
 
+  // Reads what the gate waits for, which starts the question bank's
+  // preparation, the user database and the subject's restore in `container`:
+  // a gate built later finds them under way or done.
+  static void startPreparation(state::Container& container);
+
   Q_INVOKABLE void retry();
   // Keeps the damaged user database under a dated name beside it and starts
   // with a fresh one; the message says what was kept and what is lost.
