@@ -116,6 +116,10 @@ int runPellbrookApp(int argc, char** argv) {
     return 1;
   }
   if (parser.isSet(reportStartupOption)) reportStartupFrames(window);
+  OneShot<bool> firstFrame;
+  QObject::connect(window, &QQuickWindow::frameSwapped, &app, [firstFrame]() mutable { firstFrame.complete(true); },
+                   Qt::SingleShotConnection);
+  host.setFirstFrame(firstFrame);
   // From now on "after the next frame" means after the window has drawn it.
   host.setFrameScheduler(windowFrameScheduler(window));
   DesktopWindowOptions windowOptions;

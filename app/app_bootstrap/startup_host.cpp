@@ -48,7 +48,14 @@ QCoro::Task<> StartupHost::prepareApplication() {
     if (!alive) co_return;
     co_await steps_.initializeApiEndpoint();
     if (!alive) co_return;
-    bootstrap_ = new AppBootstrap(preferences, afterNextFrame_, containerOverrides_, this);
+    auto* made = new AppBootstrap(preferences, afterNextFrame_, containerOverrides_, this);
+    if (firstFrame_) {
+      // A window that never draws (hidden) gets its tree a second later.
+      auto drawing = firstFrame_->wait(std::chrono::seconds(1));
+      co_await drawing;
+      if (!alive) co_return;
+    }
+    bootstrap_ = made;
     emit bootstrapChanged();
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("应用启动失败: ") + errorText(e));

@@ -4,10 +4,13 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 
 #include "app_bootstrap/app_bootstrap.h"
 #include "app_bootstrap/startup_steps.h"
+#include "core/async/one_shot.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -39,6 +42,11 @@ class StartupHost : public QObject {
   Q_INVOKABLE void retry();
   // How the bootstrap it makes waits for "after the next frame".
   void setFrameScheduler(FrameScheduler scheduler) { afterNextFrame_ = std::move(scheduler); }
+  // Completed when the window has drawn its first frame. The bootstrap is made
+  // before it (its container starts preparing the data) and handed to the view
+  // after it: a first frame drawn with the whole tree keeps the UI thread
+  // waiting for all of it. Without one (tests) the bootstrap is handed over at once.
+  void setFirstFrame(OneShot<bool> shown) { firstFrame_ = std::move(shown); }
 
   // QML gets the one C++-owned instance.
   static void setInstance(StartupHost* host);
@@ -56,6 +64,7 @@ class StartupHost : public QObject {
   StartupSteps steps_;
   FrameScheduler afterNextFrame_;
   std::vector<state::Override> containerOverrides_;
+  std::optional<OneShot<bool>> firstFrame_;
   bool startupFailed_ = false;
   bool preparing_ = false;
   AppBootstrap* bootstrap_ = nullptr;

@@ -73,6 +73,33 @@ TEST(StartupHost, ASuccessfulRunShowsTheBootstrapWithTheLoadedPreferences) {
   EXPECT_EQ(script.endpointInits, 1);
 }
 
+TEST(StartupHost, TheBootstrapIsMadeAtOnceButHandedOverOnceTheWindowHasDrawnItsFirstFrame) {
+  ScriptedSteps script;
+  StartupHost host(script.steps(), eventLoopFrameScheduler());
+  OneShot<bool> firstFrame;
+  host.setFirstFrame(firstFrame);
+  int handedOver = 0;
+  QObject::connect(&host, &StartupHost::bootstrapChanged, [&] { ++handedOver; });
+  auto running = host.prepareApplication();
+  ASSERT_TRUE(test::waitUntil([&] { return host.findChild<AppBootstrap*>() != nullptr; }));
+  EXPECT_EQ(host.bootstrap(), nullptr) << "the view gets no tree before the first frame";
+  EXPECT_EQ(handedOver, 0);
+  EXPECT_TRUE(host.preparing());
+
+  firstFrame.complete(true);
+  test::waitFor(std::move(running));
+  EXPECT_EQ(host.bootstrap(), host.findChild<AppBootstrap*>());
+  EXPECT_EQ(handedOver, 1);
+  EXPECT_FALSE(host.preparing());
+
+  // A window that never draws gets its tree anyway.
+  ScriptedSteps second;
+  StartupHost hidden(second.steps(), eventLoopFrameScheduler());
+  hidden.setFirstFrame(OneShot<bool>());
+  test::waitFor(hidden.prepareApplication());
+  EXPECT_NE(hidden.bootstrap(), nullptr);
+}
+
 TEST(StartupHost, AFailedEndpointShowsRetryAndARetryRunsEverythingAgain) {
   ScriptedSteps script;
   script.failEndpoint = true;
