@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include <limits>
+#include <utility>
 
 #include "core/json/json_input.h"
 #include "core/async/clock.h"
@@ -305,7 +306,6 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request) {
     throw ApiError(kind, record, std::nullopt, QStringLiteral("request timed out"));
   }
   const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  const QByteArray body = reply->readAll();
   if (!statusAttribute.isValid()) {
     ApiError::Kind kind = ApiError::Kind::ConnectionError;
     switch (reply->error()) {
@@ -316,6 +316,9 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request) {
     }
     throw ApiError(kind, record, std::nullopt, reply->errorString());
   }
+  // Only a reply that got an answer has a body to read (a cancelled or
+  // refused one is closed already).
+  const QByteArray body = reply->readAll();
   const int status = statusAttribute.toInt();
   if (status != 200) {
     throw ApiError(ApiError::Kind::BadResponse, record, ApiError::Response{status, body, nullptr},
@@ -434,7 +437,14 @@ QCoro::Task<ApiResponse> ApiClient::retry(ApiRequest request) {
 }
 
 ApiClient& apiClient() {
-  static ApiClient* client = new ApiClient(QCoreApplication::instance());
+  // Made on the UI thread, which owns it. It goes before the application's
+  // event dispatcher does: cancelling the requests still in flight restarts
+  // their replies' timers, which needs the dispatcher.
+  static ApiClient* client = nullptr;
+  if (!client) {
+    client = new ApiClient(QCoreApplication::instance());
+    qAddPostRoutine([] { delete std::exchange(client, nullptr); });
+  }
   return *client;
 }
 

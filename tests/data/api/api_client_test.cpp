@@ -396,19 +396,42 @@ TEST_F(ApiClientTest, MissingTokenFieldsAreLoggedByNameOnly) {
 namespace pellbrook {
 namespace {
 
+// Qt's warnings while it lives (a read of a closed reply, a timer without a
+// dispatcher): the cancelled request's own path must not cause any.
+class QtWarningCapture {
+ public:
+  QtWarningCapture() { previous_ = qInstallMessageHandler(&QtWarningCapture::record); }
+  ~QtWarningCapture() { qInstallMessageHandler(previous_); }
+  static QStringList& warnings() {
+    static QStringList seen;
+    return seen;
+  }
+
+ private:
+  static void record(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg) warnings().append(text);
+  }
+  QtMessageHandler previous_ = nullptr;
+};
+
 TEST_F(ApiClientTest, ClientDestroyedMidRequestCancelsIt) {
+  QtWarningCapture::warnings().clear();
   storeTokens(server->issueTokens(), true);
   server->on(QStringLiteral("GET"), QStringLiteral("/v1/slow"),
              [](const test::RecordedRequest&) { return ScriptedReply::ok().delayed(200); });
   auto pending = client->get(QStringLiteral("/v1/slow"));
   ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(QStringLiteral("/v1/slow")) == 1; }));
-  client.reset();
-  try {
-    test::waitFor(std::move(pending), std::chrono::seconds(5));
-    FAIL() << "the request should be cancelled";
-  } catch (const ApiError& e) {
-    EXPECT_EQ(e.kind(), ApiError::Kind::Cancel);
+  {
+    QtWarningCapture capture;
+    client.reset();
+    try {
+      test::waitFor(std::move(pending), std::chrono::seconds(5));
+      FAIL() << "the request should be cancelled";
+    } catch (const ApiError& e) {
+      EXPECT_EQ(e.kind(), ApiError::Kind::Cancel);
+    }
   }
+  EXPECT_EQ(QtWarningCapture::warnings(), QStringList{});
 }
 
 }  // namespace
