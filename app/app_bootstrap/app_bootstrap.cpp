@@ -31,13 +31,7 @@ std::shared_ptr<state::Container> AppBootstrap::createContainer() const {
   auto container = std::make_shared<state::Container>(std::move(overrides));
   // Behind an accepted agreement the tree will hold the data gate: what it
   // waits for starts now, while the tree is built and first drawn.
-  bool accepted = false;
-  try {
-    accepted = container->read(storageServiceProvider)->getPrivacyAgreementAccepted();
-  } catch (const std::exception&) {
-    accepted = false;  // the privacy gate asks; the data gate starts it later
-  }
-  if (accepted) DataInitializationGateModel::startPreparation(*container);
+  if (privacyAgreementAcceptedIn(*container)) DataInitializationGateModel::startPreparation(*container);
   return container;
 }
 

@@ -115,13 +115,7 @@ void MyApp::windowsRouteChanged() {
 
 QCoro::Task<> MyApp::initializeThirdPartyServices() {
   if (servicesStarted_ || !containerUsable()) co_return;
-  bool accepted = false;
-  try {
-    accepted = container_->read(storageServiceProvider)->getPrivacyAgreementAccepted();
-  } catch (const std::exception&) {
-    accepted = false;  // an unreadable flag counts as not accepted
-  }
-  if (!accepted) {
+  if (!privacyAgreementAcceptedIn(*container_)) {
     // One pending check at a time; the timer dies with this root.
     QTimer::singleShot(kAgreementCheckIntervalMs, this, [this] {
       launch(initializeThirdPartyServices(), QStringLiteral("后台服务启动"));

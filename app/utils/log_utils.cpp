@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <span>
 
 namespace pellbrook {
 namespace {
@@ -16,7 +17,7 @@ LogUtils::Sink& sink() {
   return s;
 }
 
-void emitLines(const QStringList& lines) {
+void emitLines(std::span<const QString> lines) {
   std::lock_guard lock(sinkMutex());
   if (sink()) {
     for (const QString& line : lines) sink()(line);
@@ -31,7 +32,7 @@ void emitLines(const QStringList& lines) {
   std::fflush(stdout);
 }
 
-void emitLine(const QString& line) { emitLines(QStringList{line}); }
+void emitLine(const QString& line) { emitLines({&line, 1}); }
 
 const char* levelTag(Logger::Level level) {
   switch (level) {
@@ -82,7 +83,7 @@ void LogUtils::log(const QStringList& messages) {
   QStringList lines;
   lines.reserve(messages.size());
   for (const QString& message : messages) lines << QLatin1Char('[') + timestamp() + QStringLiteral("] ") + message;
-  emitLines(lines);
+  emitLines({lines.constData(), static_cast<size_t>(lines.size())});
 }
 
 void LogUtils::setSinkForTesting(Sink s) {

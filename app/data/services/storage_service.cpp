@@ -13,6 +13,14 @@ const state::Provider<std::shared_ptr<StorageService>> storageServiceProvider(
     [](state::Ref& ref) { return std::make_shared<StorageService>(ref.watch(sharedPreferencesProvider)); },
     QStringLiteral("storageServiceProvider"));
 
+bool privacyAgreementAcceptedIn(state::Container& container) {
+  try {
+    return container.read(storageServiceProvider)->getPrivacyAgreementAccepted();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool StorageService::getPrivacyAgreementAccepted() const {
   return preferences_->getBool(kPrivacyAgreementAcceptedKey).value_or(false);
 }

@@ -88,4 +88,8 @@ class StorageService {
 
 extern const state::Provider<std::shared_ptr<StorageService>> storageServiceProvider;
 
+// The stored agreement flag of `container`'s storage; a flag that cannot be
+// read counts as not accepted (the privacy gate asks again).
+bool privacyAgreementAcceptedIn(state::Container& container);
+
 }  // namespace pellbrook

@@ -182,8 +182,6 @@ void QuestionDatabaseBootstrap::replaceDamagedBlocking(const QString& path) {
   });
 }
 
-QCoro::Task<QString> QuestionDatabaseBootstrap::resolveRuntimeDatabasePath() { co_return runtimePath(); }
-
 QCoro::Task<QString> QuestionDatabaseBootstrap::ensureMainDatabaseReady() {
   const QString path = runtimePath();
   return inFlight().join(

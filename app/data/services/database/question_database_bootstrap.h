@@ -26,7 +26,6 @@ class QuestionDatabaseBootstrap {
   // The path of a prepared question.db. Callers that ask while a preparation
   // runs share it.
   static QCoro::Task<QString> ensureMainDatabaseReady();
-  static QCoro::Task<QString> resolveRuntimeDatabasePath();
   // ensureMainDatabaseReady(), then opens the file read-write. A file that
   // turns out to be damaged is moved aside and prepared again from the seed.
   static QCoro::Task<std::shared_ptr<SqliteDatabase>> openMainDatabase();

@@ -149,8 +149,6 @@ QString UserDatabaseBootstrap::prepareBlocking(const QString& path) {
   });
 }
 
-QCoro::Task<QString> UserDatabaseBootstrap::resolveRuntimeDatabasePath() { co_return runtimePath(); }
-
 QCoro::Task<QString> UserDatabaseBootstrap::ensureDatabaseReady() {
   const QString path = runtimePath();
   return inFlight().join(
@@ -250,9 +248,7 @@ UserDatabaseBootstrap::SetAside UserDatabaseBootstrap::setAsideBlocking(const QS
 }
 
 QCoro::Task<UserDatabaseBootstrap::SetAside> UserDatabaseBootstrap::setAsideDamagedDatabase() {
-  auto resolvingPath = resolveRuntimeDatabasePath();
-  QString path = co_await resolvingPath;
-  auto settingAside = runOffUiThread([path] { return setAsideBlocking(path); });
+  auto settingAside = runOffUiThread([path = runtimePath()] { return setAsideBlocking(path); });
   SetAside result = co_await settingAside;
   co_return result;
 }

@@ -26,7 +26,6 @@ class UserDatabaseBootstrap {
 
   // The path of user_data.db (the file may not exist yet). Shared while running.
   static QCoro::Task<QString> ensureDatabaseReady();
-  static QCoro::Task<QString> resolveRuntimeDatabasePath();
   // Start-up step: prepares the file and carries a legacy theme into the preferences.
   static QCoro::Task<> prepareLegacyCompatibility(std::shared_ptr<PreferencesStore> preferences);
   // ensureDatabaseReady(), then opens the file read-write and brings its schema

@@ -12,6 +12,19 @@
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
+namespace {
+
+// What the gate waits for: the question bank, the user database and the
+// subject restored from it. A failure to open the user database has its own
+// message (the restore itself only reports that no subject came back).
+template <typename Visit>
+void forEachAwaited(Visit&& visit) {
+  visit(sqliteProvider);
+  visit(userSqliteProvider);
+  visit(initialSubjectProvider);
+}
+
+}  // namespace
 
 DataInitializationGateModel::DataInitializationGateModel(QObject* parent) : PageModel(parent) {}
 
@@ -44,19 +57,13 @@ void DataInitializationGateModel::watch() {
   connect(&databasePreparationStage(), &DatabasePreparationProgress::stageChanged, this,
           &DataInitializationGateModel::changed, Qt::UniqueConnection);
   stopListening();
-  // Reading them starts the preparation and the restore.
-  listen(sqliteProvider, [this](const auto&) { update(); });
-  listen(initialSubjectProvider, [this](const auto&) { update(); });
-  // The subject is restored from the user database; a failure to open it has
-  // its own message (the restore itself only reports that no subject came back).
-  listen(userSqliteProvider, [this](const auto&) { update(); });
+  // Listening reads them, which starts the preparation and the restore.
+  forEachAwaited([this](const auto& provider) { listen(provider, [this](const auto&) { update(); }); });
   update();
 }
 
 void DataInitializationGateModel::startPreparation(state::Container& container) {
-  container.read(sqliteProvider);
-  container.read(userSqliteProvider);
-  container.read(initialSubjectProvider);
+  forEachAwaited([&container](const auto& provider) { container.read(provider); });
 }
 
 void DataInitializationGateModel::update() {
