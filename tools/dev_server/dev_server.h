@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <typeindex>
 #include <variant>
 #include <vector>
 
@@ -92,6 +93,14 @@ class DevServer : public QObject {
     kept_.push_back(std::shared_ptr<T>(std::move(state)));
     return kept;
   }
+  // The one T of this server, made from it on first use: state that the
+  // routes of several files share (the accounts of the auth routes).
+  template <typename T>
+  T& shared() {
+    std::shared_ptr<void>& slot = shared_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>(*this);
+    return *static_cast<T*>(slot.get());
+  }
   // The built-in question bank, opened on first use.
   const SeedBank& seedBank();
   // One console line, prefixed "[dev-server] ".
@@ -107,6 +116,7 @@ class DevServer : public QObject {
   apiserver::ApiHttpServer* http_;
   AccessCheck accessCheck_;
   std::vector<std::shared_ptr<void>> kept_;
+  std::map<std::type_index, std::shared_ptr<void>> shared_;
   std::unique_ptr<SeedBank> seedBank_;
   std::map<QString, std::unique_ptr<StateFile>> sharedFiles_;
   bool installed_ = false;

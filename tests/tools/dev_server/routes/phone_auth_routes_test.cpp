@@ -13,7 +13,7 @@ const QString kOtherPhone = QStringLiteral("13900000000");
 // Registration allows up to 32 characters; the change must accept such an old password.
 const QString kLongPassword = QStringLiteral("a-rather-long-password-20");
 
-class AuthRoutesTest : public DevServerTest {
+class PhoneAuthRoutesTest : public DevServerTest {
  protected:
   // Registers `phone` and keeps the tokens of a fresh sign-in.
   Json signIn(const QString& phone, const QString& password) {
@@ -28,7 +28,7 @@ class AuthRoutesTest : public DevServerTest {
   }
 };
 
-TEST_F(AuthRoutesTest, PasswordChangeChecksTheOldPasswordAndEndsTheOtherSessions) {
+TEST_F(PhoneAuthRoutesTest, PasswordChangeChecksTheOldPasswordAndEndsTheOtherSessions) {
   registerAccount(kRoutesPhone, kLongPassword);
   const Json other = signIn(kRoutesPhone, kLongPassword);
   signIn(kRoutesPhone, kLongPassword);
@@ -66,7 +66,7 @@ TEST_F(AuthRoutesTest, PasswordChangeChecksTheOldPasswordAndEndsTheOtherSessions
   EXPECT_EQ(login(kRoutesPhone, QStringLiteral("renewed"))["success"], true);
 }
 
-TEST_F(AuthRoutesTest, PhoneChangeMovesTheSignInToTheNewNumber) {
+TEST_F(PhoneAuthRoutesTest, PhoneChangeMovesTheSignInToTheNewNumber) {
   registerAccount(kOtherPhone, QStringLiteral("other-pass"));
   registerAccount(kRoutesPhone, QStringLiteral("my-pass"));
   signIn(kRoutesPhone, QStringLiteral("my-pass"));
@@ -83,7 +83,7 @@ TEST_F(AuthRoutesTest, PhoneChangeMovesTheSignInToTheNewNumber) {
   EXPECT_EQ(login(QStringLiteral("13700000000"), QStringLiteral("my-pass"))["success"], true);
 }
 
-TEST_F(AuthRoutesTest, GuestsCannotChangeAccountDetails) {
+TEST_F(PhoneAuthRoutesTest, GuestsCannotChangeAccountDetails) {
   keepTokens(post(QStringLiteral("/v1/auth/guest"), Json{{"DeviceId", "device-1"}, {"ClientType", "APP"}}), true);
   EXPECT_EQ(post(QStringLiteral("/v1/auth/phone/change"), Json{{"NewPhone", "13700000000"}})["msg"], "请先登录");
   EXPECT_EQ(post(QStringLiteral("/v1/auth/password/change"),
@@ -97,7 +97,7 @@ TEST_F(AuthRoutesTest, GuestsCannotChangeAccountDetails) {
             "昵称不能为空");
 }
 
-TEST_F(AuthRoutesTest, PhoneLoginSetupNeedsTheCodeSentForTheNumber) {
+TEST_F(PhoneAuthRoutesTest, PhoneLoginSetupNeedsTheCodeSentForTheNumber) {
   registerAccount(kRoutesPhone, QStringLiteral("my-pass"));
   signIn(kRoutesPhone, QStringLiteral("my-pass"));
   const QString number = QStringLiteral("13600000000");
