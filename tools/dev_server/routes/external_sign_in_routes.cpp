@@ -60,26 +60,25 @@ class ExternalSignInArea {
 
   ServerReply wechatLogin(const ServerRequest& request) {
     const QString code = request.text("Code").trimmed();
-    const QString deviceId = request.text("DeviceId").trimmed();
-    if (!store_.providerEnabled(QStringLiteral("WECHAT"))) return ServerReply::refuse(QStringLiteral("该登录方式暂未开放"));
-    if (code.isEmpty() || request.text("AppId").trimmed().isEmpty()) {
-      return ServerReply::refuse(QStringLiteral("授权信息不完整"));
-    }
-    if (deviceId.isEmpty()) return ServerReply::refuse(QStringLiteral("设备信息不可用"));
-    const Json reply = signInWithIdentity(QStringLiteral("WECHAT"), code, deviceId);
-    store_.save();
-    return ServerReply::ok(reply);
+    return signInWithProvider(QStringLiteral("WECHAT"), code,
+                              !code.isEmpty() && !request.text("AppId").trimmed().isEmpty(), request);
   }
 
   ServerReply appleLogin(const ServerRequest& request) {
     const QString subject = request.text("UserIdentifier").trimmed();
+    return signInWithProvider(QStringLiteral("APPLE"), subject,
+                              !subject.isEmpty() && !request.text("IdentityToken").trimmed().isEmpty(), request);
+  }
+
+  // The sign-in routes of one provider each: `complete` tells whether the
+  // request carries all the provider's authorisation.
+  ServerReply signInWithProvider(const QString& provider, const QString& subject, bool complete,
+                                 const ServerRequest& request) {
     const QString deviceId = request.text("DeviceId").trimmed();
-    if (!store_.providerEnabled(QStringLiteral("APPLE"))) return ServerReply::refuse(QStringLiteral("该登录方式暂未开放"));
-    if (subject.isEmpty() || request.text("IdentityToken").trimmed().isEmpty()) {
-      return ServerReply::refuse(QStringLiteral("授权信息不完整"));
-    }
+    if (!store_.providerEnabled(provider)) return ServerReply::refuse(QStringLiteral("该登录方式暂未开放"));
+    if (!complete) return ServerReply::refuse(QStringLiteral("授权信息不完整"));
     if (deviceId.isEmpty()) return ServerReply::refuse(QStringLiteral("设备信息不可用"));
-    const Json reply = signInWithIdentity(QStringLiteral("APPLE"), subject, deviceId);
+    const Json reply = signInWithIdentity(provider, subject, deviceId);
     store_.save();
     return ServerReply::ok(reply);
   }
