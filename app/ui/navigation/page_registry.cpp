@@ -29,7 +29,7 @@ const QHash<QString, QString>& pageFiles() {
        QStringLiteral("ui/pages/knowledge_point_practice/KnowledgePointPracticePageV2.qml")},
       {QStringLiteral("PastPapersPage"), QStringLiteral("ui/pages/past_papers/PastPapersPage.qml")},
       {QStringLiteral("PracticeResultsPage"), QStringLiteral("ui/pages/question_detail/PracticeResultsPage.qml")},
-      {QStringLiteral("PellbrookPage"), QStringLiteral("ui/pages/pellbrook/PellbrookPage.qml")},
+      {QStringLiteral("PracticePage"), QStringLiteral("ui/pages/practice/PracticePage.qml")},
       {QStringLiteral("WebViewPage"), QStringLiteral("ui/pages/webview/WebViewPage.qml")},
       {QStringLiteral("WebViewPageHorizontal"), QStringLiteral("ui/pages/webview/WebViewPageHorizontal.qml")},
       {QStringLiteral("LoginPage"), QStringLiteral("ui/pages/auth/LoginPage.qml")},

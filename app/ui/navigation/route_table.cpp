@@ -37,7 +37,7 @@ QVariantMap webArguments(const QString& url, const QString& title, const ExtraRe
 struct PracticeArgs {
   std::optional<QString> subjectId;
   QString title;
-  QVariantMap selection;  // which questions: kind + ids (see PellbrookParams::fromPageArguments)
+  QVariantMap selection;  // which questions: kind + ids (see PracticeSessionParams::fromPageArguments)
   std::optional<QStringList> questionIds;
   QString action;
   std::optional<QString> examId;

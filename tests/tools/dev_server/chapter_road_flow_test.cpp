@@ -97,7 +97,7 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
 
   // A new attempt: three answers (right, wrong, right), on to the fourth, back.
   attempts.start();
-  PellbrookPageModel& screen = openPractice();
+  PracticePageModel& screen = openPractice();
   ASSERT_EQ(screen.totalQuestions(), total);
   const QList<bool> verdicts{true, false, true};
   QStringList given;
@@ -141,7 +141,7 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
   // Continue: the screen resumes at the fourth question with the three answers.
   attempts.continueAttempt(examId);
   EXPECT_EQ(router.visiblePage().arguments.value("examId").toString(), examId);
-  PellbrookPageModel& resumed = openPractice();
+  PracticePageModel& resumed = openPractice();
   EXPECT_EQ(resumed.currentIndex(), 3);
   EXPECT_EQ(resumed.totalQuestions(), total);
   EXPECT_EQ(resumed.rightCount(), 2);

@@ -62,7 +62,7 @@ class UserDataSwitchFlowTest : public test::ChapterRoadFixture {
   // A new attempt on the chapter: the first questions answered right or wrong as given.
   void practise(const QList<bool>& verdicts) {
     attempts->start();
-    PellbrookPageModel& screen = openPractice();
+    PracticePageModel& screen = openPractice();
     for (int i = 0; i < verdicts.size(); ++i) {
       test::waitFor(screen.answer(i, keysFor(screen.questions()->at(i), verdicts[i])));
       ASSERT_EQ(screen.questions()->questionAt(i).value("uploadPending"), false) << "the answer reached the server";

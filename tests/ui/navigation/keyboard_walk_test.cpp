@@ -149,7 +149,7 @@ TEST_F(KeyboardWalkTest, HomeTabToAnAnswerAndBackWithoutAPointer) {
   ASSERT_TRUE(tabToName(QStringLiteral("startButton"))) << focusedName().toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
   QTest::keyClick(window.get(), Qt::Key_Space);
-  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("PellbrookPage"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("PracticePage"); }));
 
   // The practice screen: the arrow keys page at once.
   QQuickItem* position = nullptr;

@@ -53,7 +53,7 @@ TEST(AttemptListLocations, ThePracticePageGetsTheItemAndTheNameBack) {
         AppRouter router(buildRouteTable());
         router.go(o.location, extra);
         const nav::PageSpec page = router.visiblePage();
-        ASSERT_EQ(page.page, QStringLiteral("PellbrookPage")) << o.location.toStdString();
+        ASSERT_EQ(page.page, QStringLiteral("PracticePage")) << o.location.toStdString();
         EXPECT_EQ(page.arguments.value("title").toString(), name);
         EXPECT_EQ(page.arguments.value("selection").toMap().value("itemId").toString(), item);
         const QVariant id = page.arguments.value(QString::fromLatin1(o.idKey));
