@@ -16,7 +16,7 @@ const QHash<QString, QString>& pageFiles() {
        QStringLiteral("ui/pages/question_preview/SingleQuestionPreviewPage.qml")},
       {QStringLiteral("QuestionGroupReviewPage"), QStringLiteral("ui/pages/question_preview/QuestionGroupReviewPage.qml")},
       {QStringLiteral("QuestionUpdatePage"), QStringLiteral("ui/pages/question_update/QuestionUpdatePage.qml")},
-      {QStringLiteral("ChapterListDispatcherPage"), QStringLiteral("ui/pages/chapter_list/ChapterListDispatcherPage.qml")},
+      {QStringLiteral("ChapterListPage"), QStringLiteral("ui/pages/chapter_list/ChapterListPage.qml")},
       {QStringLiteral("ChapterPracticeNavPage"), QStringLiteral("ui/pages/chapter_practice_nav/AttemptListPage.qml")},
       {QStringLiteral("KnowledgePointPracticeNavPage"),
        QStringLiteral("ui/pages/chapter_practice_nav/AttemptListPage.qml")},

@@ -223,7 +223,7 @@ Route subjectRoutes() {
   return Route::page(
       QStringLiteral("/question_bank/subject/:subjectId"),
       [](const RouteState& s) {
-        return PageSpec{QStringLiteral("ChapterListDispatcherPage"),
+        return PageSpec{QStringLiteral("ChapterListPage"),
                         {{QStringLiteral("subjectId"), s.param(QStringLiteral("subjectId"))}}};
       },
       {chapter, point, aiSet});

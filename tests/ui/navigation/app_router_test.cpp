@@ -45,7 +45,7 @@ TEST(AppRouter, GoBuildsTheWholeChainSoBackLeadsToTheParent) {
   EXPECT_EQ(router.visiblePage().arguments.value("name"), "第一章");
   ASSERT_TRUE(router.canPop());
   router.pop();
-  EXPECT_EQ(router.visiblePage().page, "ChapterListDispatcherPage");
+  EXPECT_EQ(router.visiblePage().page, "ChapterListPage");
   EXPECT_EQ(router.location(), "/question_bank/subject/s1");
   EXPECT_FALSE(router.canPop());
 }

@@ -131,7 +131,7 @@ TEST_F(KeyboardWalkTest, HomeTabToAnAnswerAndBackWithoutAPointer) {
   ASSERT_TRUE(tabToName(QStringLiteral("entry-chapter_practice"))) << visited.join(", ").toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
   QTest::keyClick(window.get(), Qt::Key_Return);
-  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterListDispatcherPage"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterListPage"); }));
 
   // The chapter card, then the attempt page's start button.
   ASSERT_TRUE(test::waitUntil([&] { return test::findVisibleQuickItem(window->contentItem(), "chapter-wg-c1-2") != nullptr; }));
