@@ -20,7 +20,7 @@ QString daysText(qint64 days) { return days < 1 ? kEnded : QString::number(days)
 
 }  // namespace
 
-QStringList ServerConfig::builtInChapterV2SubjectIds() {
+QStringList ServerConfig::builtInChapterTreeSubjectIds() {
   return {QStringLiteral("6090d81481504e55890fd24bc69d2a4c"), QStringLiteral("3c2d17d0a657404f9c57b102bd5635cd"),
           QStringLiteral("11743810783b404e93394ac3513e1a89")};
 }
@@ -29,7 +29,7 @@ ServerConfig ServerConfig::defaults(const QDateTime& now) {
   ServerConfig config;
   config.examDate = builtInExamDate();
   config.djsDay = examCountdownText(config.examDate, now);
-  config.useChapterV2SubjectIds = builtInChapterV2SubjectIds();
+  config.chapterTreeSubjectIds = builtInChapterTreeSubjectIds();
   config.showHideInfo = false;
   return config;
 }
@@ -41,7 +41,7 @@ ServerConfig ServerConfig::copyWith(std::optional<QString> newDjsDay, std::optio
   ServerConfig copy = *this;
   if (newDjsDay) copy.djsDay = *newDjsDay;
   if (newShowHideInfo) copy.showHideInfo = *newShowHideInfo;
-  if (newSubjectIds) copy.useChapterV2SubjectIds = *newSubjectIds;
+  if (newSubjectIds) copy.chapterTreeSubjectIds = *newSubjectIds;
   return copy;
 }
 
@@ -135,7 +135,7 @@ void ServerConfigNotifier::applyReply(const Json& body) {
   ServerConfig next = state_.copyWith(
       server_config_parsers::parseDjsDay(field("djsDay"), state_.djsDay),
       server_config_parsers::parseBool(field("showHideInfo"), state_.showHideInfo),
-      server_config_parsers::parseSubjectIds(field("useChapterV2Subjectids"), state_.useChapterV2SubjectIds));
+      server_config_parsers::parseSubjectIds(field("useChapterV2Subjectids"), state_.chapterTreeSubjectIds));
   if (next == state_) return;
   state_ = std::move(next);
   emit changed();

@@ -20,17 +20,17 @@ namespace pellbrook {
 struct ServerConfig {
   QDate examDate;                       // fixed; the server never changes it
   QString djsDay;                       // "<n>天" or "已结束"
-  QStringList useChapterV2SubjectIds;   // subjects whose chapter list is a tree
+  QStringList chapterTreeSubjectIds;   // subjects whose chapter list is a tree
   bool showHideInfo = false;            // shows the video tab and review rewards
 
   static QDate builtInExamDate() { return QDate(2026, 5, 23); }
-  static QStringList builtInChapterV2SubjectIds();
+  static QStringList builtInChapterTreeSubjectIds();
   // The built-in values, the countdown computed from `now`.
   static ServerConfig defaults(const QDateTime& now);
   static ServerConfig defaults();
 
   ServerConfig copyWith(std::optional<QString> djsDay, std::optional<bool> showHideInfo,
-                        std::optional<QStringList> useChapterV2SubjectIds) const;
+                        std::optional<QStringList> chapterTreeSubjectIds) const;
   bool operator==(const ServerConfig&) const = default;
 };
 

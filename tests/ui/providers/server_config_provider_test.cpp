@@ -101,7 +101,7 @@ TEST(ServerConfig, DefaultsCountDownToTheExamDay) {
     const ServerConfig config = ServerConfig::defaults(c.now);
     EXPECT_EQ(config.djsDay, c.expected) << c.now.toString().toStdString();
     EXPECT_EQ(config.examDate, exam);
-    EXPECT_EQ(config.useChapterV2SubjectIds, ServerConfig::builtInChapterV2SubjectIds());
+    EXPECT_EQ(config.chapterTreeSubjectIds, ServerConfig::builtInChapterTreeSubjectIds());
     EXPECT_FALSE(config.showHideInfo);
   }
 }
