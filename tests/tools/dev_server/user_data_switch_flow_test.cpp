@@ -53,9 +53,8 @@ class UserDataSwitchFlowTest : public test::ChapterRoadFixture {
     list = std::make_unique<ChapterListPageModel>(container, kSwitchSubject, &router);
     ASSERT_TRUE(test::waitUntil([&] { return list->status() == QLatin1String("ready"); })) << list->status().toStdString();
     list->openChapter(kChapter, chapterName);
-    ASSERT_EQ(router.visiblePage().page, QStringLiteral("ChapterPracticeNavPage"));
-    attempts = std::make_unique<AttemptListPageModel>(container, router.visiblePage().page,
-                                                      router.visiblePage().arguments, &router);
+    ASSERT_EQ(router.visiblePage().page, QStringLiteral("AttemptListPage"));
+    attempts = std::make_unique<AttemptListPageModel>(container, router.visiblePage().arguments, &router);
     ASSERT_TRUE(test::waitUntil([&] { return attempts->status() != QLatin1String("loading"); }));
   }
 

@@ -138,7 +138,7 @@ TEST_F(KeyboardWalkTest, HomeTabToAnAnswerAndBackWithoutAPointer) {
   ASSERT_TRUE(tabToName(QStringLiteral("chapter-wg-c1-2"))) << focusedName().toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
   QTest::keyClick(window.get(), Qt::Key_Enter);
-  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterPracticeNavPage"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("AttemptListPage"); }));
   ASSERT_TRUE(test::waitUntil([&] {
     QQuickItem* empty = test::findVisibleQuickItem(window->contentItem(), "asyncEmpty");
     return empty && empty->isVisible();
@@ -197,7 +197,7 @@ TEST_F(KeyboardWalkTest, HomeTabToAnAnswerAndBackWithoutAPointer) {
   ASSERT_TRUE(tabToName(QStringLiteral("appBarBack"))) << focusedName().toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
   QTest::keyClick(window.get(), Qt::Key_Return);
-  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterPracticeNavPage"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("AttemptListPage"); }));
   EXPECT_TRUE(test::waitUntil([&] { return test::findVisibleQuickItem(window->contentItem(), "continueButton") != nullptr; }))
       << "the attempt just made is listed";
 }
