@@ -1,4 +1,4 @@
-#include "app_bootstrap/my_app.h"
+#include "app_bootstrap/app_root.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -24,13 +24,13 @@
 
 namespace pellbrook {
 
-MyApp::MyApp(QObject* parent) : QObject(parent) {}
+AppRoot::AppRoot(QObject* parent) : QObject(parent) {}
 
-MyApp::MyApp(std::shared_ptr<state::Container> container, AppRouter* router, FrameScheduler afterNextFrame,
+AppRoot::AppRoot(std::shared_ptr<state::Container> container, AppRouter* router, FrameScheduler afterNextFrame,
              QObject* parent)
     : QObject(parent), container_(std::move(container)), router_(router), afterNextFrame_(std::move(afterNextFrame)) {}
 
-MyApp::~MyApp() {
+AppRoot::~AppRoot() {
   themeSubscription_.close();
   QObject::disconnect(routeConnection_);
   if (authStatusPoller_) authStatusPoller_->stopPolling();
@@ -39,7 +39,7 @@ MyApp::~MyApp() {
   // that this root still exists before they touch anything.
 }
 
-void MyApp::setBootstrap(AppBootstrap* bootstrap) {
+void AppRoot::setBootstrap(AppBootstrap* bootstrap) {
   if (bootstrap_ == bootstrap) return;
   bootstrap_ = bootstrap;
   // Before anything below completes: QML sets every binding of the tree
@@ -52,7 +52,7 @@ void MyApp::setBootstrap(AppBootstrap* bootstrap) {
   emit bootstrapChanged();
 }
 
-void MyApp::componentComplete() {
+void AppRoot::componentComplete() {
   if (bootstrap_) {
     container_ = bootstrap_->sharedContainer();
     router_ = bootstrap_->router();
@@ -65,7 +65,7 @@ void MyApp::componentComplete() {
   start();
 }
 
-void MyApp::start() {
+void AppRoot::start() {
   if (started_ || !container_ || !afterNextFrame_) return;
   started_ = true;
   followTheme();
@@ -74,7 +74,7 @@ void MyApp::start() {
   });
 }
 
-void MyApp::followTheme() {
+void AppRoot::followTheme() {
   try {
     themeSubscription_ = container_->listen(
         themeProvider,
@@ -86,10 +86,10 @@ void MyApp::followTheme() {
   }
 }
 
-void MyApp::afterFirstFrame() {
+void AppRoot::afterFirstFrame() {
   if (!containerUsable()) return;
   if (router_) {
-    routeConnection_ = connect(router_, &AppRouter::locationChanged, this, &MyApp::windowsRouteChanged);
+    routeConnection_ = connect(router_, &AppRouter::locationChanged, this, &AppRoot::windowsRouteChanged);
   }
   windowsRouteChanged();
 
@@ -101,7 +101,7 @@ void MyApp::afterFirstFrame() {
   launch(initializeThirdPartyServices(), QStringLiteral("后台服务启动"));
 }
 
-QObject* MyApp::windowsUpdateService() {
+QObject* AppRoot::windowsUpdateService() {
   if (!containerUsable()) return nullptr;
   auto* service = container_->read(windowsUpdateServiceProvider).get();
   // Owned by the container: QML must never collect it.
@@ -109,11 +109,11 @@ QObject* MyApp::windowsUpdateService() {
   return service;
 }
 
-void MyApp::windowsRouteChanged() {
+void AppRoot::windowsRouteChanged() {
   if (router_) WindowsUpdateGuard::instance().setCurrentRoutePath(router_->path());
 }
 
-QCoro::Task<> MyApp::initializeThirdPartyServices() {
+QCoro::Task<> AppRoot::initializeThirdPartyServices() {
   if (servicesStarted_ || !containerUsable()) co_return;
   if (!privacyAgreementAcceptedIn(*container_)) {
     // One pending check at a time; the timer dies with this root.
@@ -134,8 +134,8 @@ QCoro::Task<> MyApp::initializeThirdPartyServices() {
   co_await AnalyticsService::instance().initialize();
 }
 
-void MyApp::installAuthHooks() {
-  QPointer<MyApp> self(this);
+void AppRoot::installAuthHooks() {
+  QPointer<AppRoot> self(this);
   ApiAuthHooks::onSessionExpired() = [self]() -> QCoro::Task<> {
     if (!self || !self->containerUsable()) co_return;
     co_await self->signOutLocally(QStringLiteral("session_revoked"));
@@ -153,7 +153,7 @@ void MyApp::installAuthHooks() {
   };
 }
 
-QCoro::Task<> MyApp::signOutLocally(QString reason) {
+QCoro::Task<> AppRoot::signOutLocally(QString reason) {
   auto alive = guardOf(this);
   auto user = container_->read(currentUserProvider);
   co_await user->invalidateSession();

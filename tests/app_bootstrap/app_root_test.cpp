@@ -1,4 +1,4 @@
-#include "app_bootstrap/my_app.h"
+#include "app_bootstrap/app_root.h"
 
 #include "app_bootstrap/app_bootstrap.h"
 
@@ -28,7 +28,7 @@ using namespace pellbrook;
 
 namespace {
 
-class MyAppTest : public ::testing::Test {
+class AppRootTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ApiAuthHooks::resetForTesting();
@@ -63,7 +63,7 @@ class MyAppTest : public ::testing::Test {
   }
 
   void startApp() {
-    app = std::make_unique<MyApp>(container, router.get(), [this](std::function<void()> cb) {
+    app = std::make_unique<AppRoot>(container, router.get(), [this](std::function<void()> cb) {
       pendingFrames.push_back(std::move(cb));
     });
     app->start();
@@ -81,11 +81,11 @@ class MyAppTest : public ::testing::Test {
   std::shared_ptr<PreferencesStore> preferences;
   std::shared_ptr<state::Container> container;
   std::shared_ptr<AppRouter> router;
-  std::unique_ptr<MyApp> app;
+  std::unique_ptr<AppRoot> app;
   std::vector<std::function<void()>> pendingFrames;
 };
 
-TEST_F(MyAppTest, NothingStartsBeforeTheFirstFrame) {
+TEST_F(AppRootTest, NothingStartsBeforeTheFirstFrame) {
   startApp();
   QTest::qWait(150);
   EXPECT_FALSE(container->exists(windowsUpdateServiceProvider));
@@ -94,7 +94,7 @@ TEST_F(MyAppTest, NothingStartsBeforeTheFirstFrame) {
       << "the update client runs whether or not the agreement was accepted";
 }
 
-TEST_F(MyAppTest, TheUpdateClientSendsNothingBeforeTheAgreementIsAccepted) {
+TEST_F(AppRootTest, TheUpdateClientSendsNothingBeforeTheAgreementIsAccepted) {
   test::StaticFileServer fileServer;
   ASSERT_TRUE(fileServer.listen());
   fileServer.setHandler([](const test::StaticFileRequest&) { return test::StaticFileResponse{.status = 404}; });
@@ -119,7 +119,7 @@ TEST_F(MyAppTest, TheUpdateClientSendsNothingBeforeTheAgreementIsAccepted) {
   EXPECT_TRUE(fileServer.requests().first().target.startsWith("/latest.json"));
 }
 
-TEST_F(MyAppTest, AcceptedAgreementServicesStartOnceWithinAFewChecks) {
+TEST_F(AppRootTest, AcceptedAgreementServicesStartOnceWithinAFewChecks) {
   startApp();
   drawFrame();
   QTest::qWait(350);
@@ -149,14 +149,14 @@ TEST_F(MyAppTest, AcceptedAgreementServicesStartOnceWithinAFewChecks) {
   EXPECT_FALSE(tracker->started()) << "the root stops the tracker when it goes away";
 }
 
-TEST_F(MyAppTest, AnAlreadyAcceptedAgreementStartsAtTheFirstCheck) {
+TEST_F(AppRootTest, AnAlreadyAcceptedAgreementStartsAtTheFirstCheck) {
   accept();
   startApp();
   drawFrame();
   EXPECT_TRUE(test::waitUntil([&] { return app->servicesStarted(); }, std::chrono::milliseconds(500)));
 }
 
-TEST_F(MyAppTest, AuthEventsSignOutLocallyExceptARefreshSuccess) {
+TEST_F(AppRootTest, AuthEventsSignOutLocallyExceptARefreshSuccess) {
   accept();
   // A signed-in session from an earlier run.
   const auto tokens = server.issueTokens();
@@ -189,7 +189,7 @@ TEST_F(MyAppTest, AuthEventsSignOutLocallyExceptARefreshSuccess) {
   EXPECT_EQ(authState->state().reason, "session_revoked");
 }
 
-TEST_F(MyAppTest, HooksOfAGoneRootDoNothing) {
+TEST_F(AppRootTest, HooksOfAGoneRootDoNothing) {
   accept();
   startApp();
   drawFrame();
@@ -201,7 +201,7 @@ TEST_F(MyAppTest, HooksOfAGoneRootDoNothing) {
   EXPECT_EQ(container->read(authStateProvider)->state().status, AuthStatus::normal);
 }
 
-TEST_F(MyAppTest, TheUpdateGuardFollowsTheRoutePath) {
+TEST_F(AppRootTest, TheUpdateGuardFollowsTheRoutePath) {
   startApp();
   drawFrame();
   EXPECT_EQ(WindowsUpdateGuard::instance().currentRoutePath(), "/home");
@@ -213,7 +213,7 @@ TEST_F(MyAppTest, TheUpdateGuardFollowsTheRoutePath) {
 
 namespace {
 
-TEST_F(MyAppTest, TheUpdateDialogGetsTheContainersServiceKeptOutOfQmlsHands) {
+TEST_F(AppRootTest, TheUpdateDialogGetsTheContainersServiceKeptOutOfQmlsHands) {
   startApp();
   QObject* service = app->windowsUpdateService();
   EXPECT_EQ(service, container->read(windowsUpdateServiceProvider).get());

@@ -27,10 +27,11 @@ class PageScope;
 // hooks and starts the status poll, the online-time tracker and analytics,
 // exactly once. Going away stops the poll and the tracker. Its QML context
 // carries the page scope of its generation: every page model made below it
-// takes its container and router from there.
-class MyApp : public QObject, public QQmlParserStatus {
+// takes its container and router from there. In QML it is `AppRootModel`:
+// `AppRoot` is the root's QML file, which holds it.
+class AppRoot : public QObject, public QQmlParserStatus {
   Q_OBJECT
-  QML_ELEMENT
+  QML_NAMED_ELEMENT(AppRootModel)
   Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(pellbrook::AppBootstrap* bootstrap READ bootstrap WRITE setBootstrap NOTIFY bootstrapChanged)
   Q_PROPERTY(pellbrook::AppRouter* router READ router NOTIFY bootstrapChanged)
@@ -44,11 +45,11 @@ class MyApp : public QObject, public QQmlParserStatus {
   // From QML: set `bootstrap`; the container and router of its current
   // generation become the page scope at once and are taken when the
   // component completes.
-  explicit MyApp(QObject* parent = nullptr);
+  explicit AppRoot(QObject* parent = nullptr);
   // Directly (tests): this container and router, this frame scheduler.
-  MyApp(std::shared_ptr<state::Container> container, AppRouter* router, FrameScheduler afterNextFrame,
+  AppRoot(std::shared_ptr<state::Container> container, AppRouter* router, FrameScheduler afterNextFrame,
         QObject* parent = nullptr);
-  ~MyApp() override;
+  ~AppRoot() override;
 
   AppBootstrap* bootstrap() const { return bootstrap_; }
   void setBootstrap(AppBootstrap* bootstrap);
