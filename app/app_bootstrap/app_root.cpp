@@ -13,7 +13,7 @@
 #include "data/services/storage_service.h"
 #include "services/analytics_service.h"
 #include "services/auth_status_poller.h"
-#include "services/daily_punch_tracker_service.h"
+#include "services/online_time_tracker.h"
 #include "services/windows_update_guard.h"
 #include "services/windows_update_service.h"
 #include "ui/page_model/page_scope.h"
@@ -34,7 +34,7 @@ AppRoot::~AppRoot() {
   themeSubscription_.close();
   QObject::disconnect(routeConnection_);
   if (authStatusPoller_) authStatusPoller_->stopPolling();
-  if (dailyPunchTracker_) dailyPunchTracker_->stop();
+  if (onlineTimeTracker_) onlineTimeTracker_->stop();
   // The auth hooks stay filled until the next root fills them; they check
   // that this root still exists before they touch anything.
 }
@@ -129,8 +129,8 @@ QCoro::Task<> AppRoot::initializeThirdPartyServices() {
   installAuthHooks();
   authStatusPoller_ = container_->read(authStatusPollerProvider);
   authStatusPoller_->startPolling();
-  dailyPunchTracker_ = container_->read(dailyPunchTrackerServiceProvider);
-  dailyPunchTracker_->start();
+  onlineTimeTracker_ = container_->read(onlineTimeTrackerProvider);
+  onlineTimeTracker_->start();
   co_await AnalyticsService::instance().initialize();
 }
 

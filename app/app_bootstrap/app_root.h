@@ -18,7 +18,7 @@
 namespace pellbrook {
 
 class AuthStatusPoller;
-class DailyPunchTrackerService;
+class OnlineTimeTracker;
 class PageScope;
 
 // The root of one app generation. After the first frame it follows the route
@@ -90,7 +90,7 @@ class AppRoot : public QObject, public QQmlParserStatus {
   bool started_ = false;
   bool servicesStarted_ = false;
   std::shared_ptr<AuthStatusPoller> authStatusPoller_;
-  std::shared_ptr<DailyPunchTrackerService> dailyPunchTracker_;
+  std::shared_ptr<OnlineTimeTracker> onlineTimeTracker_;
   QMetaObject::Connection routeConnection_;
   state::Subscription themeSubscription_;
 };

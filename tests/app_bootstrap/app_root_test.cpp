@@ -14,7 +14,7 @@
 #include "data/services/storage_service.h"
 #include "services/analytics_service.h"
 #include "services/auth_status_poller.h"
-#include "services/daily_punch_tracker_service.h"
+#include "services/online_time_tracker.h"
 #include "services/windows_update_guard.h"
 #include "services/windows_update_service.h"
 #include "support/static_file_server.h"
@@ -126,7 +126,7 @@ TEST_F(AppRootTest, AcceptedAgreementServicesStartOnceWithinAFewChecks) {
   EXPECT_FALSE(app->servicesStarted());
   EXPECT_FALSE(static_cast<bool>(ApiAuthHooks::onAuthEvent()));
   EXPECT_FALSE(container->exists(authStatusPollerProvider));
-  EXPECT_FALSE(container->exists(dailyPunchTrackerServiceProvider));
+  EXPECT_FALSE(container->exists(onlineTimeTrackerProvider));
   EXPECT_FALSE(AnalyticsService::instance().initialized());
 
   accept();
@@ -134,7 +134,7 @@ TEST_F(AppRootTest, AcceptedAgreementServicesStartOnceWithinAFewChecks) {
   EXPECT_TRUE(static_cast<bool>(ApiAuthHooks::onAuthEvent()));
   EXPECT_TRUE(static_cast<bool>(ApiAuthHooks::onSessionExpired()));
   auto poller = container->read(authStatusPollerProvider);
-  auto tracker = container->read(dailyPunchTrackerServiceProvider);
+  auto tracker = container->read(onlineTimeTrackerProvider);
   EXPECT_TRUE(poller->polling());
   EXPECT_TRUE(tracker->started());
   EXPECT_TRUE(AnalyticsService::instance().initialized());

@@ -7,13 +7,14 @@
 
 namespace pellbrook {
 
-// Counts the time the app spends in the foreground for the daily online reward.
+// Counts the time the app spends in the foreground for the daily online reward
+// (its log lines keep the tag "[DailyPunchTracker]").
 // The app root starts it once the privacy agreement is accepted and stops it
 // when the root goes away.
-class DailyPunchTrackerService : public QObject {
+class OnlineTimeTracker : public QObject {
   Q_OBJECT
  public:
-  explicit DailyPunchTrackerService(std::shared_ptr<PreferencesStore> preferences);
+  explicit OnlineTimeTracker(std::shared_ptr<PreferencesStore> preferences);
 
   void start();
   void stop();
@@ -24,7 +25,6 @@ class DailyPunchTrackerService : public QObject {
   bool started_ = false;
 };
 
-extern const state::Provider<std::shared_ptr<DailyPunchTrackerService>>
-    dailyPunchTrackerServiceProvider;
+extern const state::Provider<std::shared_ptr<OnlineTimeTracker>> onlineTimeTrackerProvider;
 
 }  // namespace pellbrook
