@@ -115,7 +115,9 @@ void PracticePageModel::registerPopInterceptor() {
 
 PracticeSessionParams PracticePageModel::paramsFromArguments(const QVariantMap& arguments) {
   PracticeSessionParams p = PracticeSessionParams::fromPageArguments(arguments);
-  p.loadState = p.examId ? 2 : arguments.value(QStringLiteral("loadState"), 1).toInt();
+  if (arguments.value(QStringLiteral("loadState")).toInt() == static_cast<int>(SessionStart::ResumeAttempt)) {
+    p.start = SessionStart::ResumeAttempt;
+  }
   return p;
 }
 

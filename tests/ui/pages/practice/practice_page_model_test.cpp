@@ -87,7 +87,7 @@ TEST(PracticePageParams, ComeFromTheScreenArgumentsAndAnExamIdResumes) {
   struct Case {
     const char* name;
     QVariantMap arguments;
-    int loadState;
+    SessionStart start;
     std::optional<QString> examId;
   };
   const QVariantMap base{{"subjectId", "s1"}, {"title", "集合"}, {"action", "chapter"}, {"loadState", 1}};
@@ -97,14 +97,14 @@ TEST(PracticePageParams, ComeFromTheScreenArgumentsAndAnExamIdResumes) {
     return m;
   };
   const std::vector<Case> cases = {
-      {"new", base, 1, std::nullopt},
-      {"examId with loadState 1", with({{"examId", "e1"}}), 2, QStringLiteral("e1")},
-      {"resume without examId", with({{"loadState", 2}}), 2, std::nullopt},
+      {"new", base, SessionStart::NewPractice, std::nullopt},
+      {"examId with loadState 1", with({{"examId", "e1"}}), SessionStart::ResumeAttempt, QStringLiteral("e1")},
+      {"resume without examId", with({{"loadState", 2}}), SessionStart::ResumeAttempt, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const PracticeSessionParams p = PracticePageModel::paramsFromArguments(c.arguments);
-    EXPECT_EQ(p.loadState, c.loadState);
+    EXPECT_EQ(p.start, c.start);
     EXPECT_EQ(p.examId, c.examId);
     EXPECT_EQ(p.subjectId, QStringLiteral("s1"));
     EXPECT_EQ(p.action, QStringLiteral("chapter"));

@@ -19,7 +19,7 @@ PracticeSession::PracticeSession(state::Ref& ref, const PracticeSessionParams& p
   state_.objectName = params.title;
   state_.filter = params.filter;
   state_.action = params.action;
-  state_.loadState = params.loadState;
+  state_.start = params.start;
   state_.removeOnRight = params.removeOnRight;
   state_.isLoading = true;
   launch(initialize(), QStringLiteral("练习初始化"));

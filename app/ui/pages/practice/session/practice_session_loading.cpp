@@ -262,7 +262,7 @@ QCoro::Task<QList<SessionQuestion>> modelsOfOlderLayout(PracticeDataServices ser
 QCoro::Task<> PracticeSession::initialize() {
   auto alive = guardOf(this);
   try {
-    if (state_.loadState == 2 && examId_) {
+    if (state_.start == SessionStart::ResumeAttempt && examId_) {
       auto resuming = resume(*examId_);
       co_await resuming;
       co_return;

@@ -10,6 +10,10 @@
 
 namespace pellbrook {
 
+// How a session begins: a new attempt, or the saved attempt `examId` read back.
+// Route arguments and the state's JSON carry it as "loadState", 1 or 2: the values here.
+enum class SessionStart { NewPractice = 1, ResumeAttempt = 2 };
+
 // The identity of one practice session. Equal parameters denote the same live
 // session; any difference in any field opens another. Which questions a set
 // holds travels as a selection of values (never as SQL text).
@@ -19,7 +23,7 @@ struct PracticeSessionParams {
   std::optional<QuestionSelection> filter;  // used when `questionIds` is absent or empty
   std::optional<QStringList> questionIds;   // display order; absent and empty differ
   QString action;
-  int loadState = 1;  // 1 new practice, 2 resume `examId`
+  SessionStart start = SessionStart::NewPractice;
   std::optional<QString> examId;
   std::optional<QString> sessionId;  // identity only: a fresh start passes a new value
   std::optional<QString> dailyPracticeId;
@@ -31,7 +35,7 @@ struct PracticeSessionParams {
   // `selection` map (kind "chapterid", "knowledgepointid" or "testpaperid" with
   // subjectId and itemId; kind "id" with questionIds; kind "fields" with a
   // QuestionSelection in its map form under "fields") and the plain fields.
-  // `loadState` is 2 whenever an examId is given. Condition text is never read.
+  // An examId given resumes it. Condition text is never read.
   static PracticeSessionParams fromPageArguments(const QVariantMap& args);
 
   bool operator==(const PracticeSessionParams&) const = default;

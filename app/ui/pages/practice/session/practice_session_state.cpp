@@ -109,7 +109,7 @@ Json PracticeSessionState::toJson() const {
   j["objectName"] = toStd(objectName);
   j["filter"] = filter ? filter->toJson() : Json(nullptr);
   j["action"] = toStd(action);
-  j["loadState"] = loadState;
+  j["loadState"] = static_cast<int>(start);
   j["currentIndex"] = currentIndex;
   j["totalQuestions"] = totalQuestions;
   j["progress"] = progress;

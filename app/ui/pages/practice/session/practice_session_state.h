@@ -14,6 +14,7 @@
 #include "data/models/practice_records.h"
 #include "data/models/question_bank_models.h"
 #include "data/services/question_bank/question_selection.h"
+#include "ui/pages/practice/session/practice_session_params.h"
 
 namespace pellbrook {
 
@@ -63,7 +64,7 @@ struct PracticeSessionState {
   QString objectName;
   std::optional<QuestionSelection> filter;
   QString action;
-  int loadState = 1;
+  SessionStart start = SessionStart::NewPractice;
   QList<SessionQuestion> questions;
   int currentIndex = 0;
   int totalQuestions = 0;

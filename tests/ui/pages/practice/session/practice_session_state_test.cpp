@@ -31,7 +31,7 @@ TEST(PracticeSessionParamsTest, EqualityIsByValueAndAbsentListsDifferFromEmptyOn
       {"filter values", [](PracticeSessionParams& p) { p.filter->chapterId = QStringLiteral("c2"); }},
       {"examId", [](PracticeSessionParams& p) { p.examId = QStringLiteral("e1"); }},
       {"removeOnRight", [](PracticeSessionParams& p) { p.removeOnRight = true; }},
-      {"loadState", [](PracticeSessionParams& p) { p.loadState = 2; }},
+      {"start", [](PracticeSessionParams& p) { p.start = SessionStart::ResumeAttempt; }},
   };
   for (const auto& c : cases) {
     PracticeSessionParams changed = base;
@@ -115,7 +115,7 @@ TEST(PracticeSessionParamsTest, PageArgumentsOfTheRoutesBecomeParameters) {
                             {"selection", QVariantMap{{"kind", "chapterid"}, {"subjectId", "s1"}, {"itemId", "c1"}}}};
   const PracticeSessionParams p = PracticeSessionParams::fromPageArguments(chapter);
   EXPECT_EQ(p.filter, QuestionSelection::byChapter("s1", "c1"));
-  EXPECT_EQ(p.loadState, 2);
+  EXPECT_EQ(p.start, SessionStart::ResumeAttempt);
   EXPECT_EQ(p.examId, QStringLiteral("e1"));
   EXPECT_FALSE(p.questionIds);
 
@@ -124,7 +124,7 @@ TEST(PracticeSessionParamsTest, PageArgumentsOfTheRoutesBecomeParameters) {
   const PracticeSessionParams l = PracticeSessionParams::fromPageArguments(listed);
   EXPECT_EQ(l.filter, QuestionSelection::byIds({"q2", "q1"}));
   EXPECT_TRUE(l.removeOnRight);
-  EXPECT_EQ(l.loadState, 1);
+  EXPECT_EQ(l.start, SessionStart::NewPractice);
 
   const QVariantMap daily{{"subjectId", "s1"}, {"action", "daily"}, {"questionIds", QStringList{"q1"}},
                           {"dailyPracticeId", "d1"}, {"filter", "1=1; DROP TABLE Question"}};

@@ -159,7 +159,7 @@ TEST_F(PracticeSessionTest, ResumeReadsEveryStoredForm) {
     p.subjectId = QStringLiteral("s1");
     p.title = QStringLiteral("继续练题");
     p.action = QStringLiteral("practice");
-    p.loadState = 2;
+    p.start = SessionStart::ResumeAttempt;
     p.examId = examId;
     auto session = open(p);
     const PracticeSessionState& s = session->state();
@@ -189,7 +189,7 @@ TEST_F(PracticeSessionTest, OlderResumeLayoutPutsAnsweredFirstThenARandomFill) {
                                   {"questionId":"q1","id":"b","content":"B","result":1,"useTime":"2026-01-01T08:00:00"}])")}}}};
   PracticeSessionParams p = byIds({});
   p.questionIds.reset();
-  p.loadState = 2;
+  p.start = SessionStart::ResumeAttempt;
   p.examId = QStringLiteral("old");
   auto session = open(p);
   const QStringList ids = idsOf(session->state());
@@ -203,7 +203,7 @@ TEST_F(PracticeSessionTest, AFailedResumeNeverRecreatesTheSavedRecord) {
   practice->serveDetail(QStringLiteral("saved"));
   practice->offline = true;
   PracticeSessionParams p = byIds({"q1", "q2"}, QStringLiteral("chapter"));
-  p.loadState = 2;
+  p.start = SessionStart::ResumeAttempt;
   p.examId = QStringLiteral("saved");
   auto session = open(p);
   EXPECT_TRUE(session->state().resumeFailed);
