@@ -18,7 +18,7 @@
 #include "bank_bench_main.h"
 #include "synthetic_bank.h"
 #include "task_wait.h"
-#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "ui/pages/practice/session/practice_session.h"
 
 using namespace pellbrook;
 
@@ -70,7 +70,7 @@ void BM_OpenPracticeSet(benchmark::State& state) {
         favoriteApiServiceProvider.overrideWith([client](state::Ref&) { return std::make_shared<FavoriteApiService>(*client); }),
         examApiServiceProvider.overrideWith([client](state::Ref&) { return std::make_shared<ExamApiService>(*client); }),
     });
-    PellbrookParams params;
+    PracticeSessionParams params;
     params.subjectId = QStringLiteral("s0");
     params.title = QStringLiteral("练习");
     params.questionIds = b.setIds;
@@ -78,10 +78,10 @@ void BM_OpenPracticeSet(benchmark::State& state) {
     params.sessionId = QString::number(++run);
     QEventLoop loop;
     state.ResumeTiming();
-    auto subscription = container.listen(pellbrookProvider(params), [&loop](const auto& n) {
+    auto subscription = container.listen(practiceSessionProvider(params), [&loop](const auto& n) {
       if (!n->state().isLoading) loop.quit();
     });
-    auto notifier = container.read(pellbrookProvider(params));
+    auto notifier = container.read(practiceSessionProvider(params));
     if (notifier->state().isLoading) loop.exec();
     state.PauseTiming();
     if (notifier->state().questions.size() != kPracticeSet) state.SkipWithError("incomplete set");

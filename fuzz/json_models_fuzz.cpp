@@ -47,7 +47,7 @@ void readAll(const Json& value) {
   });
   read([&] { (void)QuestionUpdateService::processData(value); });
   read([&] {
-    (void)server_config_parsers::parseDjsDay(value, QStringLiteral("100天"));
+    (void)server_config_parsers::parseExamCountdown(value, QStringLiteral("100天"));
     (void)server_config_parsers::parseBool(value, false);
     (void)server_config_parsers::parseSubjectIds(value, {});
   });

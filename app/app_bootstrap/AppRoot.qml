@@ -11,7 +11,7 @@ Item {
     objectName: "appRoot"
     property AppBootstrap bootstrap
 
-    MyApp {
+    AppRootModel {
         id: app
         bootstrap: root.bootstrap
         onUpdateReadyToInstall: root.showUpdateDialog()

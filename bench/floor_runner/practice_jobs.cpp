@@ -8,7 +8,7 @@
 #include "data/providers/sqlite_provider.h"
 #include "data/services/secure_storage_service.h"
 #include "floor_bank.h"
-#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "ui/pages/practice/session/practice_session.h"
 
 using namespace pellbrook;
 
@@ -35,19 +35,19 @@ double openSession(Bank& bank, int setSize, int run) {
           [client](state::Ref&) { return std::make_shared<FavoriteApiService>(*client); }),
       examApiServiceProvider.overrideWith([client](state::Ref&) { return std::make_shared<ExamApiService>(*client); }),
   });
-  PellbrookParams params;
+  PracticeSessionParams params;
   params.subjectId = bank.subjectId;
   params.title = QStringLiteral("练习");
   params.questionIds = bank.setIds;
   params.action = QStringLiteral("practice");
   params.sessionId = QString::number(run);
   QEventLoop loop;
-  std::shared_ptr<PellbrookNotifier> notifier;
+  std::shared_ptr<PracticeSession> notifier;
   const double ms = timeMs([&] {
-    auto subscription = container.listen(pellbrookProvider(params), [&loop](const auto& n) {
+    auto subscription = container.listen(practiceSessionProvider(params), [&loop](const auto& n) {
       if (!n->state().isLoading) loop.quit();
     });
-    notifier = container.read(pellbrookProvider(params));
+    notifier = container.read(practiceSessionProvider(params));
     if (notifier->state().isLoading) loop.exec();
   });
   if (notifier->state().questions.size() != setSize) throw JobFailed("incomplete practice set");

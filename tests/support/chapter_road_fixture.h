@@ -16,8 +16,8 @@
 #include "support/dev_server_app_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
-#include "ui/pages/pellbrook/pellbrook_page_model.h"
-#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "ui/pages/practice/practice_page_model.h"
+#include "ui/pages/practice/session/practice_session.h"
 #include "ui/providers/current_user_provider.h"
 
 namespace pellbrook::test {
@@ -52,7 +52,7 @@ inline QString expectedStatistics(bool tree, int count, int done, int right) {
 }
 
 // The keys a user picks on a shown choice question to answer it right or wrong.
-inline QString keysFor(const QuestionViewModel* question, bool right) {
+inline QString keysFor(const SessionQuestion* question, bool right) {
   QString rightKeys;
   QString wrongKey;
   for (const Answer& option : question ? question->answers : std::vector<Answer>{}) {
@@ -91,9 +91,9 @@ class ChapterRoadFixture : public DevServerAppTest {
   }
 
   // The practice screen of the page the router shows, once its set is on screen.
-  PellbrookPageModel& openPractice() {
-    EXPECT_EQ(router.visiblePage().page, QStringLiteral("PellbrookPage"));
-    practice = std::make_unique<PellbrookPageModel>(container, router.visiblePage().arguments, &router,
+  PracticePageModel& openPractice() {
+    EXPECT_EQ(router.visiblePage().page, QStringLiteral("PracticePage"));
+    practice = std::make_unique<PracticePageModel>(container, router.visiblePage().arguments, &router,
                                                     router.visibleEntryId());
     EXPECT_TRUE(waitUntil([&] {
       return practice->bodyState() == QLatin1String("ready") && practice->notifier()->recordReady();
@@ -109,7 +109,7 @@ class ChapterRoadFixture : public DevServerAppTest {
 
   std::shared_ptr<state::Container> container;
   AppRouter router{buildRouteTable()};
-  std::unique_ptr<PellbrookPageModel> practice;
+  std::unique_ptr<PracticePageModel> practice;
 };
 
 }  // namespace pellbrook::test

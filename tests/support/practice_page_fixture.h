@@ -10,7 +10,7 @@
 #include "support/practice_session_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
-#include "ui/pages/pellbrook/pellbrook_page_model.h"
+#include "ui/pages/practice/practice_page_model.h"
 
 namespace pellbrook::test {
 
@@ -36,10 +36,10 @@ class PracticePageFixture : public PracticeSessionFixture {
 
   // The practice page of `location`, as the router shows it; its set loaded
   // (and, unless `recordNeeded` is false, its practice record made).
-  PellbrookPageModel& openPage(const QString& location, const QVariant& extra = {}, bool recordNeeded = true) {
+  PracticePageModel& openPage(const QString& location, const QVariant& extra = {}, bool recordNeeded = true) {
     router->go(location, extra);
-    EXPECT_EQ(router->visiblePage().page, QStringLiteral("PellbrookPage"));
-    pages.push_back(std::make_unique<PellbrookPageModel>(shared, router->visiblePage().arguments, router.get(),
+    EXPECT_EQ(router->visiblePage().page, QStringLiteral("PracticePage"));
+    pages.push_back(std::make_unique<PracticePageModel>(shared, router->visiblePage().arguments, router.get(),
                                                             router->visibleEntryId()));
     auto& vm = *pages.back();
     vm.setFrameScheduler(frames.scheduler());
@@ -50,13 +50,13 @@ class PracticePageFixture : public PracticeSessionFixture {
   }
 
   // Chapter c1: questions q1, q2 and q3.
-  PellbrookPageModel& openChapter() {
+  PracticePageModel& openChapter() {
     return openPage(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E7%AC%AC%E4%B8%80%E7%AB%A0"));
   }
 
   std::shared_ptr<state::Container> shared;
   std::unique_ptr<AppRouter> router;
-  std::vector<std::unique_ptr<PellbrookPageModel>> pages;
+  std::vector<std::unique_ptr<PracticePageModel>> pages;
   ManualFrames frames;
 };
 

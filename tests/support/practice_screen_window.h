@@ -27,7 +27,7 @@ inline QQuickWindow* openPracticeScreen(QQmlApplicationEngine& engine, PageScope
     Window {
       width: %1; height: %2; visible: true
       color: Theme.pageBackground
-      PellbrookPage {
+      PracticePage {
         anchors.fill: parent
         arguments: shotEntry.arguments
         router: shotRouter

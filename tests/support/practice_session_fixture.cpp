@@ -31,7 +31,7 @@ ScriptedReply refused(const char* msg) {
 
 ScriptedReply unavailable() { return ScriptedReply::plain(Json{{"error", "down"}}, 503); }
 
-QStringList idsOf(const PellbrookState& s) {
+QStringList idsOf(const PracticeSessionState& s) {
   QStringList ids;
   for (const auto& q : s.questions) ids << q.question.id;
   return ids;

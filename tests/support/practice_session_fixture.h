@@ -19,15 +19,15 @@
 #include "support/api_test_fixture.h"
 #include "support/comment_server.h"
 #include "support/wait.h"
-#include "ui/pages/pellbrook/pellbrook_params.h"
+#include "ui/pages/practice/session/practice_session_params.h"
 #include "data/services/user_data/answer_outbox.h"
-#include "ui/pages/pellbrook/pellbrook_provider.h"
+#include "ui/pages/practice/session/practice_session.h"
 
 namespace pellbrook::test {
 
 ScriptedReply refused(const char* msg);
 ScriptedReply unavailable();
-QStringList idsOf(const PellbrookState& s);
+QStringList idsOf(const PracticeSessionState& s);
 
 // The practice services over `client` and the two databases.
 std::vector<state::Override> practiceServiceOverrides(ApiClient* client, std::shared_ptr<SqliteDatabase> questionDb,
@@ -72,22 +72,22 @@ class PracticeSessionFixture : public ApiTestFixture {
   std::unique_ptr<state::Container> makeContainer(std::vector<state::Override> extra = {});
 
   // The session for `params`, kept alive by a listener as a page would.
-  std::shared_ptr<PellbrookNotifier> open(const PellbrookParams& params) {
-    subscriptions.push_back(container->listen(pellbrookProvider(params), [](const auto&) {}));
-    auto n = container->read(pellbrookProvider(params));
+  std::shared_ptr<PracticeSession> open(const PracticeSessionParams& params) {
+    subscriptions.push_back(container->listen(practiceSessionProvider(params), [](const auto&) {}));
+    auto n = container->read(practiceSessionProvider(params));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !n->state().isLoading; }, 10000));
     return n;
   }
 
   // A new set whose record creation has landed.
-  std::shared_ptr<PellbrookNotifier> openNew(const PellbrookParams& params) {
+  std::shared_ptr<PracticeSession> openNew(const PracticeSessionParams& params) {
     auto n = open(params);
     EXPECT_TRUE(QTest::qWaitFor([&] { return n->recordReady(); }, 10000));
     return n;
   }
 
-  static PellbrookParams byIds(QStringList ids, const QString& action = QStringLiteral("practice_session")) {
-    PellbrookParams p;
+  static PracticeSessionParams byIds(QStringList ids, const QString& action = QStringLiteral("practice_session")) {
+    PracticeSessionParams p;
     p.subjectId = QStringLiteral("s1");
     p.title = QStringLiteral("练习");
     p.questionIds = ids;

@@ -89,8 +89,8 @@ QCoro::Task<User> AuthService::getUserInfo() {
   co_return co_await asIs<User>("getUserInfo", std::move(task));
 }
 
-QCoro::Task<Json> AuthService::loginV2(QString phone, QString password, QString deviceId) {
-  logStart("loginV2");
+QCoro::Task<Json> AuthService::loginPhone(QString phone, QString password, QString deviceId) {
+  logStart("loginPhone");
   auto api = api_;
   auto work = [api, phone, password, deviceId]() -> QCoro::Task<Json> {
     const ApiResponse reply = co_await api->loginPhone(phone, password, deviceId);
@@ -99,7 +99,7 @@ QCoro::Task<Json> AuthService::loginV2(QString phone, QString password, QString 
     co_return map;
   };
   auto task = work();
-  co_return co_await asIs<Json>("loginV2", std::move(task));
+  co_return co_await asIs<Json>("loginPhone", std::move(task));
 }
 
 QCoro::Task<> AuthService::registerAccount(QString phone, QString nickname, QString password, QString code) {

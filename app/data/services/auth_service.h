@@ -30,7 +30,7 @@ class AuthService {
 
   QCoro::Task<User> getUserInfo();
   // The reply map; it holds "access_token" and "refresh_token".
-  QCoro::Task<Json> loginV2(QString phone, QString password, QString deviceId);
+  QCoro::Task<Json> loginPhone(QString phone, QString password, QString deviceId);
   QCoro::Task<> registerAccount(QString phone, QString nickname, QString password, QString code);
   // The scene sent: `scene` when given, else "register" or "reset".
   QCoro::Task<> sendVerificationCode(QString target, bool isRegister = true,

@@ -19,7 +19,10 @@ namespace nav {
 
 // Page names the route builders use beyond the pages of each area.
 namespace pages {
-inline const QString kPractice = QStringLiteral("PellbrookPage");
+inline const QString kPractice = QStringLiteral("PracticePage");
+// The attempts on one item; its `kind` argument says which: "chapter",
+// "knowledgePoint" or "pastPaper".
+inline const QString kAttemptList = QStringLiteral("AttemptListPage");
 inline const QString kWebView = QStringLiteral("WebViewPage");
 inline const QString kWebViewHorizontal = QStringLiteral("WebViewPageHorizontal");
 inline const QString kMockExamRoute = QStringLiteral("MockExamRoute");

@@ -37,7 +37,7 @@ QVariantMap webArguments(const QString& url, const QString& title, const ExtraRe
 struct PracticeArgs {
   std::optional<QString> subjectId;
   QString title;
-  QVariantMap selection;  // which questions: kind + ids (see PellbrookParams::fromPageArguments)
+  QVariantMap selection;  // which questions: kind + ids (see PracticeSessionParams::fromPageArguments)
   std::optional<QStringList> questionIds;
   QString action;
   std::optional<QString> examId;
@@ -183,8 +183,9 @@ Route subjectRoutes() {
       QStringLiteral("chapter/:chapterId"),
       [](const RouteState& s) {
         const QString chapterId = s.param(QStringLiteral("chapterId"));
-        return PageSpec{QStringLiteral("ChapterPracticeNavPage"),
-                        {{QStringLiteral("subjectId"), s.param(QStringLiteral("subjectId"))},
+        return PageSpec{nav::pages::kAttemptList,
+                        {{QStringLiteral("kind"), QStringLiteral("chapter")},
+                         {QStringLiteral("subjectId"), s.param(QStringLiteral("subjectId"))},
                          {QStringLiteral("chapterId"), chapterId},
                          {QStringLiteral("name"), s.query(QStringLiteral("name")).value_or(chapterId)}}};
       },
@@ -199,8 +200,9 @@ Route subjectRoutes() {
       QStringLiteral("knowledge_point/:knowledgePointId"),
       [](const RouteState& s) {
         const QString pointId = s.param(QStringLiteral("knowledgePointId"));
-        return PageSpec{QStringLiteral("KnowledgePointPracticeNavPage"),
-                        {{QStringLiteral("subjectId"), s.param(QStringLiteral("subjectId"))},
+        return PageSpec{nav::pages::kAttemptList,
+                        {{QStringLiteral("kind"), QStringLiteral("knowledgePoint")},
+                         {QStringLiteral("subjectId"), s.param(QStringLiteral("subjectId"))},
                          {QStringLiteral("knowledgePointId"), pointId},
                          {QStringLiteral("name"), s.query(QStringLiteral("name")).value_or(pointId)}}};
       },
@@ -223,7 +225,7 @@ Route subjectRoutes() {
   return Route::page(
       QStringLiteral("/question_bank/subject/:subjectId"),
       [](const RouteState& s) {
-        return PageSpec{QStringLiteral("ChapterListDispatcherPage"),
+        return PageSpec{QStringLiteral("ChapterListPage"),
                         {{QStringLiteral("subjectId"), s.param(QStringLiteral("subjectId"))}}};
       },
       {chapter, point, aiSet});
@@ -232,8 +234,9 @@ Route subjectRoutes() {
 Route pastPaperRoutes() {
   auto nav = Route::page(QStringLiteral("nav/:testPaperId"), [](const RouteState& s) {
     ExtraReader extra(s.extra);
-    return PageSpec{QStringLiteral("PastPaperPracticeNavPage"),
-                    {{QStringLiteral("subjectId"), extra.text(QStringLiteral("subjectId")).value_or(QString())},
+    return PageSpec{nav::pages::kAttemptList,
+                    {{QStringLiteral("kind"), QStringLiteral("pastPaper")},
+                     {QStringLiteral("subjectId"), extra.text(QStringLiteral("subjectId")).value_or(QString())},
                      {QStringLiteral("testPaperId"), s.param(QStringLiteral("testPaperId"))},
                      {QStringLiteral("paperName"),
                       extra.text(QStringLiteral("paperName")).value_or(QStringLiteral("历年真题"))}}};

@@ -225,7 +225,7 @@ QCoro::Task<> CurrentUserNotifier::signInByPhone(QString phone, QString password
       if (deviceId.isEmpty()) throw ServiceError(QStringLiteral("绑定手机号失败: 设备信息不可用"));
       reply = co_await service->bindPhone(deviceId, password, phone);
     } else {
-      reply = co_await service->loginV2(phone, password, deviceId);
+      reply = co_await service->loginPhone(phone, password, deviceId);
     }
     if (!alive || !isSessionEpochActive(epoch, stage("after auth"))) co_return;
 

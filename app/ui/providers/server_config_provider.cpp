@@ -20,7 +20,7 @@ QString daysText(qint64 days) { return days < 1 ? kEnded : QString::number(days)
 
 }  // namespace
 
-QStringList ServerConfig::builtInChapterV2SubjectIds() {
+QStringList ServerConfig::builtInChapterTreeSubjectIds() {
   return {QStringLiteral("6090d81481504e55890fd24bc69d2a4c"), QStringLiteral("3c2d17d0a657404f9c57b102bd5635cd"),
           QStringLiteral("11743810783b404e93394ac3513e1a89")};
 }
@@ -28,20 +28,20 @@ QStringList ServerConfig::builtInChapterV2SubjectIds() {
 ServerConfig ServerConfig::defaults(const QDateTime& now) {
   ServerConfig config;
   config.examDate = builtInExamDate();
-  config.djsDay = examCountdownText(config.examDate, now);
-  config.useChapterV2SubjectIds = builtInChapterV2SubjectIds();
-  config.showHideInfo = false;
+  config.examCountdown = examCountdownText(config.examDate, now);
+  config.chapterTreeSubjectIds = builtInChapterTreeSubjectIds();
+  config.showsVideoAndReviewRewards = false;
   return config;
 }
 
 ServerConfig ServerConfig::defaults() { return defaults(AppClock::get().now()); }
 
-ServerConfig ServerConfig::copyWith(std::optional<QString> newDjsDay, std::optional<bool> newShowHideInfo,
+ServerConfig ServerConfig::copyWith(std::optional<QString> newCountdown, std::optional<bool> newShowsRewards,
                                     std::optional<QStringList> newSubjectIds) const {
   ServerConfig copy = *this;
-  if (newDjsDay) copy.djsDay = *newDjsDay;
-  if (newShowHideInfo) copy.showHideInfo = *newShowHideInfo;
-  if (newSubjectIds) copy.useChapterV2SubjectIds = *newSubjectIds;
+  if (newCountdown) copy.examCountdown = *newCountdown;
+  if (newShowsRewards) copy.showsVideoAndReviewRewards = *newShowsRewards;
+  if (newSubjectIds) copy.chapterTreeSubjectIds = *newSubjectIds;
   return copy;
 }
 
@@ -54,7 +54,7 @@ QString examCountdownText(const QDate& examDate, const QDateTime& now) {
 
 namespace server_config_parsers {
 
-QString parseDjsDay(const Json& value, const QString& current) {
+QString parseExamCountdown(const Json& value, const QString& current) {
   if (value.is_null()) return current;
   if (value.is_number()) {
     const double days = std::trunc(value.get<double>());
@@ -133,9 +133,9 @@ void ServerConfigNotifier::applyReply(const Json& body) {
     return it == body.end() ? none : *it;
   };
   ServerConfig next = state_.copyWith(
-      server_config_parsers::parseDjsDay(field("djsDay"), state_.djsDay),
-      server_config_parsers::parseBool(field("showHideInfo"), state_.showHideInfo),
-      server_config_parsers::parseSubjectIds(field("useChapterV2Subjectids"), state_.useChapterV2SubjectIds));
+      server_config_parsers::parseExamCountdown(field("djsDay"), state_.examCountdown),
+      server_config_parsers::parseBool(field("showHideInfo"), state_.showsVideoAndReviewRewards),
+      server_config_parsers::parseSubjectIds(field("useChapterV2Subjectids"), state_.chapterTreeSubjectIds));
   if (next == state_) return;
   state_ = std::move(next);
   emit changed();

@@ -132,12 +132,12 @@ TEST_F(AuthServiceTest, SignInRepliesMustCarryTheirTokenKeys) {
     return copy;
   };
   server->replyJson("POST", "/v1/auth/login/phone", ScriptedReply::ok(without("refresh_token")).json);
-  EXPECT_EQ(failureOf(service->loginV2("138", "pw", "dev-1")), "登录失败: 响应缺少 token");
+  EXPECT_EQ(failureOf(service->loginPhone("138", "pw", "dev-1")), "登录失败: 响应缺少 token");
 
   Json nullAccess = tokens;
   nullAccess["access_token"] = nullptr;
   server->replyJson("POST", "/v1/auth/login/phone", ScriptedReply::ok(nullAccess).json);
-  EXPECT_EQ(failureOf(service->loginV2("138", "pw", "dev-1")), "") << "a null value passes this check";
+  EXPECT_EQ(failureOf(service->loginPhone("138", "pw", "dev-1")), "") << "a null value passes this check";
 
   server->replyJson("POST", "/v1/auth/bind-phone", ScriptedReply::ok(without("sid")).json);
   EXPECT_EQ(failureOf(service->bindPhone("dev-1", "pw", "138")), "绑定手机号失败: 响应缺少 token");
@@ -146,7 +146,7 @@ TEST_F(AuthServiceTest, SignInRepliesMustCarryTheirTokenKeys) {
   EXPECT_EQ(map.value("sid", ""), "s");
 
   server->replyJson("POST", "/v1/auth/login/phone", Json{{"code", 2}, {"msg", "密码错误"}});
-  EXPECT_EQ(failureOf(service->loginV2("138", "pw", "dev-1")), "密码错误");
+  EXPECT_EQ(failureOf(service->loginPhone("138", "pw", "dev-1")), "密码错误");
 }
 
 TEST_F(AuthServiceTest, UserInfoIsReadFromTheReplyMap) {

@@ -76,9 +76,9 @@ TEST_F(AppAccountFlowTest, TheServerConfigurationComesFromTheInitRoute) {
   keepTokens(guest, true);
   const ServerConfig defaults = ServerConfig::defaults(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
   ServerConfigNotifier config(fetchInitData(std::make_shared<InitApiService>(*client)), defaults);
-  ASSERT_TRUE(test::waitUntil([&] { return config.state().djsDay != defaults.djsDay; }));
-  EXPECT_TRUE(config.state().djsDay.endsWith(QStringLiteral("天"))) << config.state().djsDay.toStdString();
-  EXPECT_FALSE(config.state().showHideInfo);
+  ASSERT_TRUE(test::waitUntil([&] { return config.state().examCountdown != defaults.examCountdown; }));
+  EXPECT_TRUE(config.state().examCountdown.endsWith(QStringLiteral("天"))) << config.state().examCountdown.toStdString();
+  EXPECT_FALSE(config.state().showsVideoAndReviewRewards);
 }
 
 }  // namespace

@@ -87,8 +87,8 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
 
   // The chapter's attempt page: no attempt yet.
   list.openChapter(chapterId, chapterName);
-  ASSERT_EQ(router.visiblePage().page, QStringLiteral("ChapterPracticeNavPage"));
-  AttemptListPageModel attempts(container, router.visiblePage().page, router.visiblePage().arguments, &router);
+  ASSERT_EQ(router.visiblePage().page, QStringLiteral("AttemptListPage"));
+  AttemptListPageModel attempts(container, router.visiblePage().arguments, &router);
   QStringList snackBars;
   QObject::connect(&attempts, &AttemptListPageModel::snackBar, [&](const QString& text) { snackBars << text; });
   EXPECT_EQ(attempts.title(), chapterName);
@@ -97,7 +97,7 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
 
   // A new attempt: three answers (right, wrong, right), on to the fourth, back.
   attempts.start();
-  PellbrookPageModel& screen = openPractice();
+  PracticePageModel& screen = openPractice();
   ASSERT_EQ(screen.totalQuestions(), total);
   const QList<bool> verdicts{true, false, true};
   QStringList given;
@@ -118,7 +118,7 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
   ASSERT_TRUE(screen.notifier()->examId());
   const QString examId = *screen.notifier()->examId();
   leavePractice();
-  ASSERT_EQ(router.visiblePage().page, QStringLiteral("ChapterPracticeNavPage"));
+  ASSERT_EQ(router.visiblePage().page, QStringLiteral("AttemptListPage"));
 
   // The record on the server: three answers, and the position reached.
   const Json saved = record(examId);
@@ -141,7 +141,7 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
   // Continue: the screen resumes at the fourth question with the three answers.
   attempts.continueAttempt(examId);
   EXPECT_EQ(router.visiblePage().arguments.value("examId").toString(), examId);
-  PellbrookPageModel& resumed = openPractice();
+  PracticePageModel& resumed = openPractice();
   EXPECT_EQ(resumed.currentIndex(), 3);
   EXPECT_EQ(resumed.totalQuestions(), total);
   EXPECT_EQ(resumed.rightCount(), 2);

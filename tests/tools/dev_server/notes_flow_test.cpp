@@ -11,7 +11,7 @@
 #include "support/wait.h"
 #include "ui/pages/notes/all_notes_page_model.h"
 #include "ui/pages/notes/question_groups_page_model.h"
-#include "ui/pages/pellbrook/comment_section_model.h"
+#include "ui/pages/practice/comments/comment_section_model.h"
 #include "ui/pages/question_preview/question_group_review_page_model.h"
 #include "ui/widgets/drawing_board/drawing_board_controller.h"
 
@@ -45,7 +45,7 @@ class NotesFlowTest : public test::ChapterRoadFixture {
     return rows.size() == 1 ? QString::fromStdString(rows[0]["name"].get<std::string>()) : QString();
   }
 
-  static void drawStroke(PellbrookPageModel& screen) {
+  static void drawStroke(PracticePageModel& screen) {
     DrawingBoardController* board = screen.draftPaper()->board();
     board->setViewSize(QSizeF(600, 400));
     board->setTool(DrawingBoardController::Pen);
@@ -58,7 +58,7 @@ class NotesFlowTest : public test::ChapterRoadFixture {
 
 TEST_F(NotesFlowTest, ADrawingPutsItsQuestionUnderTheDraftPapersWhoseGroupIsReviewedAndPractised) {
   router.push(QString::fromLatin1(kDataChapter));
-  PellbrookPageModel& screen = openPractice();
+  PracticePageModel& screen = openPractice();
   screen.toggleDraftPaper();
   ASSERT_TRUE(screen.showDraftPaper());
   drawStroke(screen);
@@ -97,7 +97,7 @@ TEST_F(NotesFlowTest, ADrawingPutsItsQuestionUnderTheDraftPapersWhoseGroupIsRevi
   drafts.practiseGroup(0);
   ASSERT_EQ(router.path(), QStringLiteral("/practice_session"));
   EXPECT_FALSE(router.canPop());
-  PellbrookPageModel& again = openPractice();
+  PracticePageModel& again = openPractice();
   EXPECT_EQ(again.totalQuestions(), 1);
   leavePractice();
   EXPECT_EQ(router.path(), QStringLiteral("/home"));
@@ -112,7 +112,7 @@ TEST_F(NotesFlowTest, ACommentPutsItsQuestionUnderTheNotes) {
   }
 
   router.push(QString::fromLatin1(kDataChapter));
-  PellbrookPageModel& screen = openPractice();
+  PracticePageModel& screen = openPractice();
   CommentSectionModel section;
   section.setScreen(&screen);
   section.setRow(0);

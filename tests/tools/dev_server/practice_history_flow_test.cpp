@@ -41,7 +41,7 @@ class PracticeHistoryFlowTest : public test::ChapterRoadFixture {
   }
 
   // Answers the first `verdicts.size()` questions of the open practice screen.
-  void answer(PellbrookPageModel& screen, const QList<bool>& verdicts) {
+  void answer(PracticePageModel& screen, const QList<bool>& verdicts) {
     for (int i = 0; i < static_cast<int>(verdicts.size()); ++i) {
       SCOPED_TRACE(i);
       ASSERT_EQ(screen.currentIndex(), i);
@@ -75,7 +75,7 @@ TEST_F(PracticeHistoryFlowTest, AnAttemptIsListedContinuedReviewedAndDeleted) {
   // Practise the chapter in the app: right, wrong; then back.
   router.push(QStringLiteral("/question_bank/subject/sub-wg/chapter/wg-c1-2/practice?name=") + encodeUriComponent(name) +
               QStringLiteral("&sessionId=1"));
-  PellbrookPageModel& screen = openPractice();
+  PracticePageModel& screen = openPractice();
   answer(screen, {true, false});
   ASSERT_TRUE(screen.notifier()->examId());
   const QString examId = *screen.notifier()->examId();
@@ -100,7 +100,7 @@ TEST_F(PracticeHistoryFlowTest, AnAttemptIsListedContinuedReviewedAndDeleted) {
   // Continue: the chapter's practice route resumes the attempt at the third question.
   history->continueAttempt(examId);
   ASSERT_EQ(router.visiblePage().arguments.value("examId").toString(), examId);
-  PellbrookPageModel& resumed = openPractice();
+  PracticePageModel& resumed = openPractice();
   EXPECT_EQ(resumed.notifier()->examId(), examId) << "the same record";
   EXPECT_EQ(resumed.currentIndex(), 2);
   EXPECT_EQ(resumed.rightCount(), 1);
@@ -149,7 +149,7 @@ TEST_F(PracticeHistoryFlowTest, AnAiSetFromTheFilterToItsDeletion) {
   page->setQuestionType(1);
   page->setQuantity(5);
   page->start();
-  ASSERT_TRUE(test::waitUntil([&] { return router.visiblePage().page == QLatin1String("PellbrookPage"); }))
+  ASSERT_TRUE(test::waitUntil([&] { return router.visiblePage().page == QLatin1String("PracticePage"); }))
       << snackBars.join(" ").toStdString();
   const QStringList ids = router.visiblePage().arguments.value("questionIds").toStringList();
   ASSERT_FALSE(ids.isEmpty());
@@ -160,7 +160,7 @@ TEST_F(PracticeHistoryFlowTest, AnAiSetFromTheFilterToItsDeletion) {
     EXPECT_EQ(q[0]["subjectid"], "sub-jg");
     EXPECT_EQ(q[0]["type"], 0);
   }
-  PellbrookPageModel& screen = openPractice();
+  PracticePageModel& screen = openPractice();
   ASSERT_EQ(screen.totalQuestions(), ids.size());
   answer(screen, {true});
   const QString examId = *screen.notifier()->examId();
@@ -185,7 +185,7 @@ TEST_F(PracticeHistoryFlowTest, AnAiSetFromTheFilterToItsDeletion) {
   // Continue resumes it; back, the list is fetched again.
   page->continueAttempt(examId);
   ASSERT_EQ(router.visiblePage().arguments.value("examId").toString(), examId);
-  PellbrookPageModel& resumed = openPractice();
+  PracticePageModel& resumed = openPractice();
   EXPECT_EQ(resumed.notifier()->examId(), examId);
   EXPECT_EQ(resumed.currentIndex(), 1);
   leavePractice();

@@ -31,7 +31,7 @@ class QuestionCollectionsFlowTest : public test::ChapterRoadFixture {
   }
 
   // Answers the shown set's first questions right (true) or wrong (false).
-  void answerInOrder(PellbrookPageModel& screen, const QList<bool>& verdicts) {
+  void answerInOrder(PracticePageModel& screen, const QList<bool>& verdicts) {
     for (int i = 0; i < verdicts.size(); ++i) {
       ASSERT_EQ(screen.currentIndex(), i);
       test::waitFor(screen.answer(i, keysFor(screen.questions()->at(i), verdicts[i])));
@@ -74,7 +74,7 @@ TEST_F(QuestionCollectionsFlowTest, AWrongAnswerIsInTheBookUntilItIsPractisedRig
   ASSERT_TRUE(test::waitUntil([&] { return !book.settingLoading(); }));
   book.setRemoveOnRight(true);
   book.practiseGroup(0);
-  PellbrookPageModel& again = openPractice();
+  PracticePageModel& again = openPractice();
   ASSERT_EQ(again.totalQuestions(), 2);
   answerInOrder(again, {true, false});
   // The right answer's wrong-answer mark is cleared behind it, through the outbox.
@@ -87,7 +87,7 @@ TEST_F(QuestionCollectionsFlowTest, AWrongAnswerIsInTheBookUntilItIsPractisedRig
 
 TEST_F(QuestionCollectionsFlowTest, AFavouriteMadeWhilePractisingIsListedAndRemovedFromThePage) {
   router.push(QStringLiteral("/question_bank/subject/sub-rs/chapter/rs-c1-1/practice?name=%E6%95%B0%E6%8D%AE%E8%A1%A8%E7%A4%BA"));
-  PellbrookPageModel& screen = openPractice();
+  PracticePageModel& screen = openPractice();
   screen.toggleFavorite();
   ASSERT_TRUE(test::waitUntil([&] { return screen.currentIsFavorite(); }));
   leavePractice();

@@ -53,16 +53,15 @@ class UserDataSwitchFlowTest : public test::ChapterRoadFixture {
     list = std::make_unique<ChapterListPageModel>(container, kSwitchSubject, &router);
     ASSERT_TRUE(test::waitUntil([&] { return list->status() == QLatin1String("ready"); })) << list->status().toStdString();
     list->openChapter(kChapter, chapterName);
-    ASSERT_EQ(router.visiblePage().page, QStringLiteral("ChapterPracticeNavPage"));
-    attempts = std::make_unique<AttemptListPageModel>(container, router.visiblePage().page,
-                                                      router.visiblePage().arguments, &router);
+    ASSERT_EQ(router.visiblePage().page, QStringLiteral("AttemptListPage"));
+    attempts = std::make_unique<AttemptListPageModel>(container, router.visiblePage().arguments, &router);
     ASSERT_TRUE(test::waitUntil([&] { return attempts->status() != QLatin1String("loading"); }));
   }
 
   // A new attempt on the chapter: the first questions answered right or wrong as given.
   void practise(const QList<bool>& verdicts) {
     attempts->start();
-    PellbrookPageModel& screen = openPractice();
+    PracticePageModel& screen = openPractice();
     for (int i = 0; i < verdicts.size(); ++i) {
       test::waitFor(screen.answer(i, keysFor(screen.questions()->at(i), verdicts[i])));
       ASSERT_EQ(screen.questions()->questionAt(i).value("uploadPending"), false) << "the answer reached the server";

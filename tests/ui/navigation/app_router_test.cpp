@@ -41,11 +41,11 @@ TEST(AppRouter, ABranchChildIsPushedInsideItsBranchAndOtherRoutesCoverTheShell) 
 TEST(AppRouter, GoBuildsTheWholeChainSoBackLeadsToTheParent) {
   AppRouter router(buildRouteTable());
   router.go("/question_bank/subject/s1/chapter/c1?name=%E7%AC%AC%E4%B8%80%E7%AB%A0");
-  EXPECT_EQ(router.visiblePage().page, "ChapterPracticeNavPage");
+  EXPECT_EQ(router.visiblePage().page, "AttemptListPage");
   EXPECT_EQ(router.visiblePage().arguments.value("name"), "第一章");
   ASSERT_TRUE(router.canPop());
   router.pop();
-  EXPECT_EQ(router.visiblePage().page, "ChapterListDispatcherPage");
+  EXPECT_EQ(router.visiblePage().page, "ChapterListPage");
   EXPECT_EQ(router.location(), "/question_bank/subject/s1");
   EXPECT_FALSE(router.canPop());
 }
@@ -140,7 +140,7 @@ TEST(AppRouter, AnInterceptedPageDecidesHowItIsLeft) {
   router.releasePop(owner.get());
   EXPECT_TRUE(router.pop());
   EXPECT_EQ(asked, 3);
-  EXPECT_EQ(router.visiblePage().page, "ChapterPracticeNavPage");
+  EXPECT_EQ(router.visiblePage().page, "AttemptListPage");
 
   router.go("/question_bank/subject/s1/chapter/c1/practice");
   router.interceptPop(router.visibleEntryId(), owner.get(), [&] { ++asked; });

@@ -131,14 +131,14 @@ TEST_F(KeyboardWalkTest, HomeTabToAnAnswerAndBackWithoutAPointer) {
   ASSERT_TRUE(tabToName(QStringLiteral("entry-chapter_practice"))) << visited.join(", ").toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
   QTest::keyClick(window.get(), Qt::Key_Return);
-  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterListDispatcherPage"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterListPage"); }));
 
   // The chapter card, then the attempt page's start button.
   ASSERT_TRUE(test::waitUntil([&] { return test::findVisibleQuickItem(window->contentItem(), "chapter-wg-c1-2") != nullptr; }));
   ASSERT_TRUE(tabToName(QStringLiteral("chapter-wg-c1-2"))) << focusedName().toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
   QTest::keyClick(window.get(), Qt::Key_Enter);
-  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterPracticeNavPage"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("AttemptListPage"); }));
   ASSERT_TRUE(test::waitUntil([&] {
     QQuickItem* empty = test::findVisibleQuickItem(window->contentItem(), "asyncEmpty");
     return empty && empty->isVisible();
@@ -149,7 +149,7 @@ TEST_F(KeyboardWalkTest, HomeTabToAnAnswerAndBackWithoutAPointer) {
   ASSERT_TRUE(tabToName(QStringLiteral("startButton"))) << focusedName().toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
   QTest::keyClick(window.get(), Qt::Key_Space);
-  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("PellbrookPage"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("PracticePage"); }));
 
   // The practice screen: the arrow keys page at once.
   QQuickItem* position = nullptr;
@@ -197,7 +197,7 @@ TEST_F(KeyboardWalkTest, HomeTabToAnAnswerAndBackWithoutAPointer) {
   ASSERT_TRUE(tabToName(QStringLiteral("appBarBack"))) << focusedName().toStdString();
   EXPECT_TRUE(showsFocusRing(focused()));
   QTest::keyClick(window.get(), Qt::Key_Return);
-  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterPracticeNavPage"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("AttemptListPage"); }));
   EXPECT_TRUE(test::waitUntil([&] { return test::findVisibleQuickItem(window->contentItem(), "continueButton") != nullptr; }))
       << "the attempt just made is listed";
 }

@@ -18,7 +18,7 @@ using namespace server_config_parsers;
 
 const QString kPrevious = QStringLiteral("99天");
 
-TEST(ServerConfigParsers, DjsDay) {
+TEST(ServerConfigParsers, ExamCountdown) {
   struct Case {
     Json value;
     QString expected;
@@ -41,7 +41,7 @@ TEST(ServerConfigParsers, DjsDay) {
       {Json("   "), kPrevious},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(parseDjsDay(c.value, kPrevious), c.expected) << c.value.dump();
+    EXPECT_EQ(parseExamCountdown(c.value, kPrevious), c.expected) << c.value.dump();
   }
 }
 
@@ -99,10 +99,10 @@ TEST(ServerConfig, DefaultsCountDownToTheExamDay) {
   };
   for (const auto& c : cases) {
     const ServerConfig config = ServerConfig::defaults(c.now);
-    EXPECT_EQ(config.djsDay, c.expected) << c.now.toString().toStdString();
+    EXPECT_EQ(config.examCountdown, c.expected) << c.now.toString().toStdString();
     EXPECT_EQ(config.examDate, exam);
-    EXPECT_EQ(config.useChapterV2SubjectIds, ServerConfig::builtInChapterV2SubjectIds());
-    EXPECT_FALSE(config.showHideInfo);
+    EXPECT_EQ(config.chapterTreeSubjectIds, ServerConfig::builtInChapterTreeSubjectIds());
+    EXPECT_FALSE(config.showsVideoAndReviewRewards);
   }
 }
 
@@ -152,14 +152,14 @@ TEST(ServerConfigNotifier, FetchesOncePerContainer) {
   };
   auto container = makeContainer();
   auto first = container->read(serverConfigProvider);
-  ASSERT_TRUE(test::waitUntil([&] { return first->state().showHideInfo; }));
+  ASSERT_TRUE(test::waitUntil([&] { return first->state().showsVideoAndReviewRewards; }));
   EXPECT_EQ(container->read(serverConfigProvider), first);
   QCoreApplication::processEvents();
   EXPECT_EQ(*fetches, 1);
 
   auto restarted = makeContainer();
   auto second = restarted->read(serverConfigProvider);
-  ASSERT_TRUE(test::waitUntil([&] { return second->state().showHideInfo; }));
+  ASSERT_TRUE(test::waitUntil([&] { return second->state().showsVideoAndReviewRewards; }));
   EXPECT_EQ(*fetches, 2);
 }
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app_bootstrap/app_bootstrap.h"
-#include "app_bootstrap/my_app.h"
+#include "app_bootstrap/app_root.h"
 #include "core/state/container.h"
 #include "data/providers/preferences_provider.h"
 #include "support/wait.h"
@@ -85,7 +85,7 @@ TEST_F(ThemeProviderTest, AppRootAppliesTheCurrentTheme) {
   AppRouter router(buildRouteTable());
   FrameScheduler never = [](std::function<void()>) {};
   {
-    MyApp app(container, &router, never);
+    AppRoot app(container, &router, never);
     app.start();
     EXPECT_EQ(AppTheme::instance().name(), QStringLiteral("Green"));
     QSignalSpy spy(&AppTheme::instance(), &AppTheme::changed);
@@ -98,7 +98,7 @@ TEST_F(ThemeProviderTest, AppRootAppliesTheCurrentTheme) {
   auto broken = std::make_shared<state::Container>();
   QStringList lines;
   LogUtils::setSinkForTesting([&](const QString& line) { lines << line; });
-  MyApp app(broken, &router, never);
+  AppRoot app(broken, &router, never);
   app.start();
   LogUtils::setSinkForTesting(nullptr);
   EXPECT_EQ(AppTheme::instance().name(), QStringLiteral("Default"));

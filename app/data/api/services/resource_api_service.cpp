@@ -28,7 +28,7 @@ QCoro::Task<ApiResponse> ResourceApiService::create(QString classId, QString fil
 
 QCoro::Task<ApiResponse> ResourceApiService::uploaded() { return client().get(QStringLiteral("/v1/resources/uploaded")); }
 
-QCoro::Task<ApiResponse> ResourceApiService::listV2(const QString& classId, int pageIndex, const QString& title) {
+QCoro::Task<ApiResponse> ResourceApiService::list(const QString& classId, int pageIndex, const QString& title) {
   return client().get(QStringLiteral("/v1/resources"), {{QStringLiteral("pageIndex"), QString::number(pageIndex)},
                                                         {QStringLiteral("pageSize"), QStringLiteral("10")},
                                                         {QStringLiteral("classId"), classId},

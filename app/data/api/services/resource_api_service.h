@@ -12,7 +12,7 @@ class ResourceApiService : public EndpointService {
   // Uploads the file at `filePath` as a multipart form signed with the legacy session.
   QCoro::Task<ApiResponse> create(QString classId, QString filePath, int price, QString title, QString yunPath);
   QCoro::Task<ApiResponse> uploaded();
-  QCoro::Task<ApiResponse> listV2(const QString& classId, int pageIndex, const QString& title);
+  QCoro::Task<ApiResponse> list(const QString& classId, int pageIndex, const QString& title);
   QCoro::Task<ApiResponse> getClassifies();
   QCoro::Task<ApiResponse> buy(const QString& id);
   QCoro::Task<ApiResponse> purchased();

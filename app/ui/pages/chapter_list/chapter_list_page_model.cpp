@@ -85,7 +85,7 @@ void ChapterListPageModel::connectSources() {
   });
   useTree_ = treeConfigured();
   if (useTree_) {
-    listenToUserData(chapterListV2Provider(subjectId_), [this](const auto&) { update(); });
+    listenToUserData(chapterTreeProvider(subjectId_), [this](const auto&) { update(); });
   } else {
     listenToUserData(chapterListFlatProvider(subjectId_), [this](const auto&) { update(); });
   }
@@ -95,7 +95,7 @@ void ChapterListPageModel::connectSources() {
 void ChapterListPageModel::update() {
   if (!hasContainer()) return;
   if (useTree_) {
-    showAsyncRows(container()->read(chapterListV2Provider(subjectId_)), treeRow, errorWords, status_, errorText_,
+    showAsyncRows(container()->read(chapterTreeProvider(subjectId_)), treeRow, errorWords, status_, errorText_,
                   chapters_);
   } else {
     showAsyncRows(container()->read(chapterListFlatProvider(subjectId_)), flatRow, errorWords, status_, errorText_,
@@ -105,12 +105,12 @@ void ChapterListPageModel::update() {
 }
 
 bool ChapterListPageModel::treeConfigured() const {
-  return container()->read(serverConfigProvider)->state().useChapterV2SubjectIds.contains(subjectId_);
+  return container()->read(serverConfigProvider)->state().chapterTreeSubjectIds.contains(subjectId_);
 }
 
 void ChapterListPageModel::fetchAgain() {
   if (useTree_) {
-    container()->invalidate(chapterListV2Provider(subjectId_));
+    container()->invalidate(chapterTreeProvider(subjectId_));
   } else {
     container()->invalidate(chapterListFlatProvider(subjectId_));
   }

@@ -43,11 +43,11 @@ const state::FutureProviderFamily<std::vector<FlatChapter>, QString> chapterList
     },
     QStringLiteral("chapterListFlatProvider"));
 
-const state::FutureProviderFamily<std::vector<ChapterNode>, QString> chapterListV2Provider(
+const state::FutureProviderFamily<std::vector<ChapterNode>, QString> chapterTreeProvider(
     [](state::Ref& ref, const QString& subjectId) {
       belongsToSignedInUser(ref);
       return loadTree(ref.read(initApiServiceProvider), subjectId);
     },
-    QStringLiteral("chapterListV2Provider"));
+    QStringLiteral("chapterTreeProvider"));
 
 }  // namespace pellbrook

@@ -11,6 +11,6 @@ namespace pellbrook {
 // and user; the pages invalidate an entry to fetch again (retry, return from
 // a practice).
 extern const state::FutureProviderFamily<std::vector<FlatChapter>, QString> chapterListFlatProvider;
-extern const state::FutureProviderFamily<std::vector<ChapterNode>, QString> chapterListV2Provider;
+extern const state::FutureProviderFamily<std::vector<ChapterNode>, QString> chapterTreeProvider;
 
 }  // namespace pellbrook

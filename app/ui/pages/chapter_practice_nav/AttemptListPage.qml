@@ -14,7 +14,6 @@ Item {
 
     AttemptListPageModel {
         id: vm
-        pageName: page.pageName
         arguments: page.arguments || ({})
         router: page.router
         onSnackBar: (text, failure) => snack.show(text, undefined, failure)

@@ -14,29 +14,23 @@
 namespace pellbrook {
 namespace {
 
-const QString kChapterPage = QStringLiteral("ChapterPracticeNavPage");
-const QString kPointPage = QStringLiteral("KnowledgePointPracticeNavPage");
-const QString kPaperPage = QStringLiteral("PastPaperPracticeNavPage");
-
 QString arg(const QVariantMap& arguments, const char* key) { return arguments.value(QString::fromLatin1(key)).toString(); }
+
+AttemptItemKind kindOf(const QVariantMap& arguments) {
+  const QString kind = arg(arguments, "kind");
+  if (kind == QLatin1String("pastPaper")) return AttemptItemKind::paper;
+  if (kind == QLatin1String("knowledgePoint")) return AttemptItemKind::knowledgePoint;
+  return AttemptItemKind::chapter;
+}
 
 }  // namespace
 
 AttemptListPageModel::AttemptListPageModel(QObject* parent) : DeleteConfirmingPageModel(parent) {}
 
-AttemptListPageModel::AttemptListPageModel(std::shared_ptr<state::Container> container, QString pageName,
-                                           QVariantMap arguments, AppRouter* router, QObject* parent)
-    : DeleteConfirmingPageModel(std::move(container), router, parent),
-      pageName_(std::move(pageName)),
-      arguments_(std::move(arguments)) {
+AttemptListPageModel::AttemptListPageModel(std::shared_ptr<state::Container> container, QVariantMap arguments,
+                                           AppRouter* router, QObject* parent)
+    : DeleteConfirmingPageModel(std::move(container), router, parent), arguments_(std::move(arguments)) {
   componentComplete();
-}
-
-void AttemptListPageModel::setPageName(const QString& name) {
-  if (name == pageName_) return;
-  pageName_ = name;
-  emit configured();
-  if (isReady()) connectNotifier();
 }
 
 void AttemptListPageModel::setArguments(const QVariantMap& arguments) {
@@ -47,27 +41,28 @@ void AttemptListPageModel::setArguments(const QVariantMap& arguments) {
 }
 
 AttemptListKey AttemptListPageModel::key() const {
-  if (pageName_ == kPaperPage) {
-    return {AttemptItemKind::paper, arg(arguments_, "subjectId"), arg(arguments_, "testPaperId"),
-            arg(arguments_, "paperName")};
-  }
-  if (pageName_ == kPointPage) {
-    return {AttemptItemKind::knowledgePoint, arg(arguments_, "subjectId"), arg(arguments_, "knowledgePointId"),
-            arg(arguments_, "name")};
+  switch (kindOf(arguments_)) {
+    case AttemptItemKind::paper:
+      return {AttemptItemKind::paper, arg(arguments_, "subjectId"), arg(arguments_, "testPaperId"),
+              arg(arguments_, "paperName")};
+    case AttemptItemKind::knowledgePoint:
+      return {AttemptItemKind::knowledgePoint, arg(arguments_, "subjectId"), arg(arguments_, "knowledgePointId"),
+              arg(arguments_, "name")};
+    case AttemptItemKind::chapter:
+      break;
   }
   return {AttemptItemKind::chapter, arg(arguments_, "subjectId"), arg(arguments_, "chapterId"), arg(arguments_, "name")};
 }
 
 std::shared_ptr<AttemptListNotifier> AttemptListPageModel::notifier() const {
-  if (!hasContainer() || pageName_.isEmpty()) return nullptr;
+  if (!hasContainer() || arguments_.isEmpty()) return nullptr;
   return container()->read(attemptListProvider(key()));
 }
 
-// The page is given its name and its arguments one after the other: only
-// both together name an item, so nothing is read before then.
+// Only the arguments name an item, so nothing is read before they are given.
 void AttemptListPageModel::connectNotifier() {
   stopListening();
-  if (!hasContainer() || pageName_.isEmpty() || arguments_.isEmpty()) return;
+  if (!hasContainer() || arguments_.isEmpty()) return;
   listenToUserData(attemptListProvider(key()), [this](const auto&) { emit changed(); });
   if (!outbox_) launch(watchUploads(), QStringLiteral("暂存答题记录状态"));
   emit changed();
@@ -152,19 +147,19 @@ QVariantList AttemptListPageModel::attempts() const {
 }
 
 QString AttemptListPageModel::emptyTitle() const {
-  return pageName_ == kPointPage ? QStringLiteral("还没有练习记录") : QStringLiteral("还没有练题记录");
+  return key().kind == AttemptItemKind::knowledgePoint ? QStringLiteral("还没有练习记录") : QStringLiteral("还没有练题记录");
 }
 
 QString AttemptListPageModel::emptyHint() const {
-  return pageName_ == kPointPage ? QStringLiteral("点击下方按钮开始练习") : QStringLiteral("点击下方按钮开始新的练题");
+  return key().kind == AttemptItemKind::knowledgePoint ? QStringLiteral("点击下方按钮开始练习") : QStringLiteral("点击下方按钮开始新的练题");
 }
 
 QString AttemptListPageModel::emptyIcon() const {
-  return pageName_ == kPointPage ? QStringLiteral("lightbulb") : QStringLiteral("history");
+  return key().kind == AttemptItemKind::knowledgePoint ? QStringLiteral("lightbulb") : QStringLiteral("history");
 }
 
 QString AttemptListPageModel::startText() const {
-  return pageName_ == kPointPage ? QStringLiteral("开始新练习") : QStringLiteral("开始新练题");
+  return key().kind == AttemptItemKind::knowledgePoint ? QStringLiteral("开始新练习") : QStringLiteral("开始新练题");
 }
 
 QString AttemptListPageModel::startLocation(qint64 nowMs) const {

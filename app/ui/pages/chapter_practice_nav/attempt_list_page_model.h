@@ -13,11 +13,11 @@ namespace pellbrook {
 
 // The attempt page of one chapter, knowledge point or past paper: the attempt
 // list with start, continue, review and delete (asked first: "确认删除").
-// `pageName` picks the kind.
+// The arguments' `kind` ("chapter", "knowledgePoint" or "pastPaper"; a chapter
+// when absent) picks which.
 class AttemptListPageModel : public pellbrook::DeleteConfirmingPageModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString pageName READ pageName WRITE setPageName NOTIFY configured)
   Q_PROPERTY(QVariantMap arguments READ arguments WRITE setArguments NOTIFY configured)
   Q_PROPERTY(QString title READ title NOTIFY configured)
   // "loading", "error", "empty" or "ready"
@@ -34,12 +34,10 @@ class AttemptListPageModel : public pellbrook::DeleteConfirmingPageModel {
  public:
   explicit AttemptListPageModel(QObject* parent = nullptr);
   // Tests: a container of their own.
-  AttemptListPageModel(std::shared_ptr<state::Container> container, QString pageName, QVariantMap arguments,
-                       AppRouter* router, QObject* parent = nullptr);
+  AttemptListPageModel(std::shared_ptr<state::Container> container, QVariantMap arguments, AppRouter* router,
+                       QObject* parent = nullptr);
   ~AttemptListPageModel() override;
 
-  QString pageName() const { return pageName_; }
-  void setPageName(const QString& name);
   QVariantMap arguments() const { return arguments_; }
   void setArguments(const QVariantMap& arguments);
 
@@ -88,7 +86,6 @@ class AttemptListPageModel : public pellbrook::DeleteConfirmingPageModel {
   QCoro::Task<> watchUploads();
   QCoro::Task<> countSetAside();
 
-  QString pageName_;
   QVariantMap arguments_;
   std::shared_ptr<AnswerOutbox> outbox_;
   QMetaObject::Connection outboxConnection_;

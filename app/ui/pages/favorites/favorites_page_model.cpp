@@ -11,7 +11,7 @@
 #include "data/services/favorites_service.h"
 #include "ui/navigation/question_collection_routes.h"
 #include "ui/page_model/async_rows.h"
-#include "ui/pages/pellbrook/question_page.h"
+#include "ui/widgets/question/question_presentation.h"
 #include "utils/content_decoding.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"

@@ -16,7 +16,7 @@ Item {
         id: loader
         anchors.fill: parent
         focus: true
-        source: vm.useTree ? "KnowledgePointPracticePageV2.qml" : "KnowledgePointPracticePage.qml"
+        source: vm.useTree ? "KnowledgePointTreePage.qml" : "KnowledgePointPracticePage.qml"
     }
     // Bound, not assigned: the router arrives after the page has loaded its content.
     Binding {

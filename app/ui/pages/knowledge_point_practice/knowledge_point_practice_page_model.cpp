@@ -22,10 +22,10 @@ QVariantMap flatRow(const FlatKnowledgePoint& point) {
           {QStringLiteral("accuracyText"), percentText(point.accuracy, 2)}};
 }
 
-QVariantMap treeRow(const KnowledgePointV2& node) {
+QVariantMap treeRow(const KnowledgePointTreeNode& node) {
   QVariantList members;
   // Deeper levels have no rows of their own: their numbers are in their member's.
-  for (const KnowledgePointV2& member : node.subCounts) {
+  for (const KnowledgePointTreeNode& member : node.subCounts) {
     members << QVariantMap{{QStringLiteral("id"), member.id},
                            {QStringLiteral("name"), member.name},
                            {QStringLiteral("detailText"), QStringLiteral("正确率: %1  进度: %2")
@@ -126,7 +126,7 @@ void KnowledgePointPracticePageModel::connectSources() {
     return;
   }
   if (tree_) {
-    listenToUserData(knowledgePointV2Provider(subject_->id), [this](const auto&) { update(); });
+    listenToUserData(knowledgePointTreeProvider(subject_->id), [this](const auto&) { update(); });
   } else {
     listenToUserData(knowledgePointListProvider(subject_->id), [this](const auto&) { update(); });
   }
@@ -136,7 +136,7 @@ void KnowledgePointPracticePageModel::connectSources() {
 void KnowledgePointPracticePageModel::update() {
   if (!hasContainer() || !subject_) return;
   if (tree_) {
-    showAsyncRows(container()->read(knowledgePointV2Provider(subject_->id)), treeRow, errorWords, status_, errorText_,
+    showAsyncRows(container()->read(knowledgePointTreeProvider(subject_->id)), treeRow, errorWords, status_, errorText_,
                   points_);
   } else {
     showAsyncRows(container()->read(knowledgePointListProvider(subject_->id)), flatRow, errorWords, status_, errorText_,
@@ -148,7 +148,7 @@ void KnowledgePointPracticePageModel::update() {
 void KnowledgePointPracticePageModel::invalidateList() {
   if (!hasContainer() || !subject_) return;
   if (tree_) {
-    container()->invalidate(knowledgePointV2Provider(subject_->id));
+    container()->invalidate(knowledgePointTreeProvider(subject_->id));
   } else {
     container()->invalidate(knowledgePointListProvider(subject_->id));
   }

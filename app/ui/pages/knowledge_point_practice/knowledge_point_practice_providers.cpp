@@ -23,7 +23,7 @@ QCoro::Task<std::vector<FlatKnowledgePoint>> loadFlat(std::shared_ptr<InitApiSer
   }
 }
 
-QCoro::Task<std::vector<KnowledgePointV2>> loadTree(std::shared_ptr<InitApiService> init, QString subjectId) {
+QCoro::Task<std::vector<KnowledgePointTreeNode>> loadTree(std::shared_ptr<InitApiService> init, QString subjectId) {
   auto request = init->knowledgePointListTree(subjectId);
   const ApiResponse reply = co_await request;
   if (!succeeded(reply.data)) throw ServiceError(serverMessage(reply.data, QStringLiteral("加载考点数据失败")));
@@ -39,12 +39,12 @@ const state::FutureProviderFamily<std::vector<FlatKnowledgePoint>, QString> know
     },
     QStringLiteral("knowledgePointListProvider"));
 
-const state::FutureProviderFamily<std::vector<KnowledgePointV2>, QString> knowledgePointV2Provider(
+const state::FutureProviderFamily<std::vector<KnowledgePointTreeNode>, QString> knowledgePointTreeProvider(
     [](state::Ref& ref, const QString& subjectId) {
       belongsToSignedInUser(ref);
       return loadTree(ref.read(initApiServiceProvider), subjectId);
     },
-    QStringLiteral("knowledgePointV2Provider"));
+    QStringLiteral("knowledgePointTreeProvider"));
 
 QString knowledgePointLoadMessage(const std::exception_ptr& error) {
   bool network = errorText(error).contains(QLatin1String("Failed host lookup"), Qt::CaseInsensitive);

@@ -19,7 +19,7 @@ using FlatKnowledgePoint = FlatChapter;
 // fetched once per run and user; "重试" and the return from an attempt page
 // fetch an entry again.
 extern const state::FutureProviderFamily<std::vector<FlatKnowledgePoint>, QString> knowledgePointListProvider;
-extern const state::FutureProviderFamily<std::vector<KnowledgePointV2>, QString> knowledgePointV2Provider;
+extern const state::FutureProviderFamily<std::vector<KnowledgePointTreeNode>, QString> knowledgePointTreeProvider;
 
 // The error view's message for a failed load: a failed connection apart from
 // every other failure.

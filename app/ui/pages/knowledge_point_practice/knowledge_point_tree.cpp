@@ -54,14 +54,14 @@ bool hasText(const std::optional<QString>& text) { return text && !text->trimmed
 
 double percent(qint64 right, qint64 done) { return done > 0 ? static_cast<double>(right) / done * 100.0 : 0.0; }
 
-std::optional<KnowledgePointV2> normalizeNode(const KnowledgePointV2& node) {
-  std::vector<KnowledgePointV2> members;
-  for (const KnowledgePointV2& member : node.subCounts) {
+std::optional<KnowledgePointTreeNode> normalizeNode(const KnowledgePointTreeNode& node) {
+  std::vector<KnowledgePointTreeNode> members;
+  for (const KnowledgePointTreeNode& member : node.subCounts) {
     if (auto kept = normalizeNode(member)) members.push_back(std::move(*kept));
   }
   const qint64 ownWrong = node.errCount >= 1 ? node.errCount : std::max<qint64>(0, node.doCount - node.rightCount);
 
-  KnowledgePointV2 result;
+  KnowledgePointTreeNode result;
   result.id = node.id;
   result.name = node.name;
   result.qIds = node.qIds;
@@ -79,7 +79,7 @@ std::optional<KnowledgePointV2> normalizeNode(const KnowledgePointV2& node) {
   qint64 done = 0;
   qint64 right = 0;
   qint64 wrong = 0;
-  for (const KnowledgePointV2& member : members) {
+  for (const KnowledgePointTreeNode& member : members) {
     count += member.count;
     done += member.doCount;
     right += member.rightCount;
@@ -98,9 +98,9 @@ std::optional<KnowledgePointV2> normalizeNode(const KnowledgePointV2& node) {
 
 }  // namespace
 
-KnowledgePointV2 KnowledgePointV2::fromJson(const Json& map) {
+KnowledgePointTreeNode KnowledgePointTreeNode::fromJson(const Json& map) {
   if (!map.is_object()) throw std::invalid_argument("a knowledge point is not a map");
-  KnowledgePointV2 node;
+  KnowledgePointTreeNode node;
   node.id = readText(map, {"id", "Id"});
   node.name = readText(map, {"name", "Name"});
   if (const Json* qIds = firstKey(map, {"qIds", "QIds"}); qIds && !qIds->is_null()) node.qIds = textForm(*qIds);
@@ -117,21 +117,21 @@ KnowledgePointV2 KnowledgePointV2::fromJson(const Json& map) {
   return node;
 }
 
-bool KnowledgePointV2::hasPracticeContent() const { return count >= 1 || hasText(qIds); }
+bool KnowledgePointTreeNode::hasPracticeContent() const { return count >= 1 || hasText(qIds); }
 
-std::vector<KnowledgePointV2> readKnowledgePointTree(const Json& data) {
-  std::vector<KnowledgePointV2> nodes;
+std::vector<KnowledgePointTreeNode> readKnowledgePointTree(const Json& data) {
+  std::vector<KnowledgePointTreeNode> nodes;
   if (data.is_null()) return nodes;
   if (!data.is_array()) throw std::invalid_argument("the knowledge-point tree is not a list");
   for (const Json& element : data) {
-    if (element.is_object()) nodes.push_back(KnowledgePointV2::fromJson(element));
+    if (element.is_object()) nodes.push_back(KnowledgePointTreeNode::fromJson(element));
   }
   return nodes;
 }
 
-std::vector<KnowledgePointV2> normalizeKnowledgePointTree(const std::vector<KnowledgePointV2>& nodes) {
-  std::vector<KnowledgePointV2> kept;
-  for (const KnowledgePointV2& node : nodes) {
+std::vector<KnowledgePointTreeNode> normalizeKnowledgePointTree(const std::vector<KnowledgePointTreeNode>& nodes) {
+  std::vector<KnowledgePointTreeNode> kept;
+  for (const KnowledgePointTreeNode& node : nodes) {
     if (auto normalized = normalizeNode(node)) kept.push_back(std::move(*normalized));
   }
   return kept;

@@ -39,7 +39,7 @@ AttemptOpening openingFor(const PracticeAttempt& a) {
   }
   AttemptOpening direct;
   direct.byRoute = false;
-  direct.page = QStringLiteral("PellbrookPage");
+  direct.page = QStringLiteral("PracticePage");
   direct.arguments = {{QStringLiteral("subjectId"), a.subjectId},
                       {QStringLiteral("title"), a.title.isEmpty() ? QStringLiteral("继续练题") : a.title},
                       {QStringLiteral("action"), a.action.isEmpty() ? QStringLiteral("practice") : a.action},

@@ -5,7 +5,7 @@
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
 #include "data/providers/data_service_providers.h"
-#include "ui/pages/pellbrook/question_page.h"
+#include "ui/widgets/question/question_presentation.h"
 #include "ui/pages/question_preview/question_preview_navigation.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"

@@ -4,7 +4,7 @@
 #include "core/async/launch.h"
 #include "data/providers/data_service_providers.h"
 #include "ui/navigation/question_collection_routes.h"
-#include "ui/pages/pellbrook/question_page.h"
+#include "ui/widgets/question/question_presentation.h"
 #include "utils/content_decoding.h"
 #include "utils/friendly_error.h"
 

@@ -28,17 +28,17 @@ void MainShellModel::connectSources() {
 }
 
 void MainShellModel::rebuild() {
-  bool showHideInfo = false;
+  bool showsVideoAndReviewRewards = false;
   QString subjectId;
   QString subjectName;
   if (hasContainer()) {
-    showHideInfo = container()->read(serverConfigProvider)->state().showHideInfo;
+    showsVideoAndReviewRewards = container()->read(serverConfigProvider)->state().showsVideoAndReviewRewards;
     if (const auto& subject = container()->read(currentSubjectProvider)->subject()) {
       subjectId = subject->id;
       subjectName = subject->name;
     }
   }
-  showVideo_ = shouldShowVideoTab(showHideInfo, subjectName);
+  showVideo_ = shouldShowVideoTab(showsVideoAndReviewRewards, subjectName);
   showGuide_ = shouldShowSoftwareDesignerGuideTab(subjectId, subjectName);
   visible_ = visibleMainShellBranches(showVideo_, showGuide_);
 

@@ -21,8 +21,8 @@ bool shouldShowSoftwareDesignerGuideTab(const QString& subjectId, const QString&
   return nav::journeyCourseExists(subjectId, subjectName);
 }
 
-bool shouldShowVideoTab(bool showHideInfo, const QString& subjectName) {
-  return showHideInfo && nav::videoCoursesExistFor(subjectName);
+bool shouldShowVideoTab(bool showsVideoAndReviewRewards, const QString& subjectName) {
+  return showsVideoAndReviewRewards && nav::videoCoursesExistFor(subjectName);
 }
 
 QVector<int> visibleMainShellBranches(bool showVideo, bool showGuide) {

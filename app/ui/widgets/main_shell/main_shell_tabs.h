@@ -20,7 +20,7 @@ const QVector<MainShellTab>& mainShellTabs();
 // The study-guide tab: only when the subject has a study-journey course.
 bool shouldShowSoftwareDesignerGuideTab(const QString& subjectId, const QString& subjectName);
 // The video tab: only with the server's switch on and video courses for the subject.
-bool shouldShowVideoTab(bool showHideInfo, const QString& subjectName);
+bool shouldShowVideoTab(bool showsVideoAndReviewRewards, const QString& subjectName);
 
 // Branch indexes in tab order: 1, (6), (2), 0, 3, 4, 5.
 QVector<int> visibleMainShellBranches(bool showVideo, bool showGuide);

@@ -79,7 +79,7 @@ TEST_F(AiPracticePageModelTest, StartSendsTheFilterAndOpensOnePracticeForADouble
   EXPECT_EQ(vm.quantityText(), "35题");
   vm.start();
   vm.start();
-  ASSERT_TRUE(test::waitUntil([&] { return router.visiblePage().page == QLatin1String("PellbrookPage"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return router.visiblePage().page == QLatin1String("PracticePage"); }));
   EXPECT_EQ(server->requestCount(kIdsPath), 1);
   const Json sent = server->requests(kIdsPath).front().body;
   EXPECT_EQ(sent.dump(), R"({"subjectId":"s1","keyWord":"WBS","questionState":1,"questionType":0,"questionQuantity":35})");

@@ -153,7 +153,7 @@ TEST_F(KnowledgePointPageModelTest, PractisingOpensTheAttemptPageAndTheStatistic
   vm.practise(QStringLiteral("k1"), QStringLiteral("进制/转换"));
   EXPECT_EQ(router.location(),
             QStringLiteral("/question_bank/subject/s1/knowledge_point/k1?name=%E8%BF%9B%E5%88%B6%2F%E8%BD%AC%E6%8D%A2"));
-  EXPECT_EQ(router.visiblePage().page, QStringLiteral("KnowledgePointPracticeNavPage"));
+  EXPECT_EQ(router.visiblePage().page, QStringLiteral("AttemptListPage"));
 
   script(kTreePoints, ok(Json::parse(R"([{"id":"k1","name":"进制/转换","count":3,"doCount":3,"rightCount":2}])")));
   ASSERT_TRUE(router.pop());

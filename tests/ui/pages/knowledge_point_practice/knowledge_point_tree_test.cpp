@@ -10,13 +10,13 @@
 namespace pellbrook {
 namespace {
 
-KnowledgePointV2 readNode(const char* json) { return KnowledgePointV2::fromJson(Json::parse(json)); }
+KnowledgePointTreeNode readNode(const char* json) { return KnowledgePointTreeNode::fromJson(Json::parse(json)); }
 
 TEST(KnowledgePointTreeReading, KeysNumbersAndMembersAreReadLeniently) {
   struct Case {
     const char* name;
     const char* json;
-    KnowledgePointV2 expected;
+    KnowledgePointTreeNode expected;
   };
   const std::vector<Case> cases = {
       {"camelCase keys", R"({"id":"k1","name":"进制","qIds":"q1,q2","count":2,"doCount":1,"rightCount":1,"errCount":0,"accuracy":100})",
@@ -54,9 +54,9 @@ TEST(KnowledgePointTreeReading, TheListSkipsNonObjectsAndRefusesOtherKinds) {
 }
 
 // One node: id, own count, doCount, rightCount, errCount, qIds, members.
-KnowledgePointV2 node(const char* id, qint64 count, qint64 done = 0, qint64 right = 0, qint64 wrong = 0,
-                      std::optional<QString> qIds = std::nullopt, std::vector<KnowledgePointV2> members = {}) {
-  KnowledgePointV2 n;
+KnowledgePointTreeNode node(const char* id, qint64 count, qint64 done = 0, qint64 right = 0, qint64 wrong = 0,
+                      std::optional<QString> qIds = std::nullopt, std::vector<KnowledgePointTreeNode> members = {}) {
+  KnowledgePointTreeNode n;
   n.id = QString::fromUtf8(id);
   n.name = n.id;
   n.count = count;
@@ -70,7 +70,7 @@ KnowledgePointV2 node(const char* id, qint64 count, qint64 done = 0, qint64 righ
 }
 
 // What a kept node shows: "id count/done/right/wrong accuracy [members]".
-std::string shown(const std::vector<KnowledgePointV2>& nodes) {
+std::string shown(const std::vector<KnowledgePointTreeNode>& nodes) {
   std::string out;
   for (const auto& n : nodes) {
     if (!out.empty()) out += "; ";
@@ -85,7 +85,7 @@ std::string shown(const std::vector<KnowledgePointV2>& nodes) {
 TEST(KnowledgePointTreeNormalisation, DropsEmptyBranchesRollsUpCountsAndRecomputesAccuracy) {
   struct Case {
     const char* name;
-    std::vector<KnowledgePointV2> input;
+    std::vector<KnowledgePointTreeNode> input;
     std::string expected;
   };
   const std::vector<Case> cases = {
@@ -112,7 +112,7 @@ TEST(KnowledgePointTreeNormalisation, DropsEmptyBranchesRollsUpCountsAndRecomput
       {"the server's order is kept", {node("z", 1), node("a", 1)}, "z 1/0/0/0 0.0; a 1/0/0/0 0.0"},
   };
   for (const Case& c : cases) {
-    const std::vector<KnowledgePointV2> before = c.input;
+    const std::vector<KnowledgePointTreeNode> before = c.input;
     EXPECT_EQ(shown(normalizeKnowledgePointTree(c.input)), c.expected) << c.name;
     EXPECT_EQ(c.input, before) << c.name << ": the input is left alone";
   }

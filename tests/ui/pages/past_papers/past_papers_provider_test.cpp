@@ -350,8 +350,9 @@ TEST_F(PastPapersNotifierTest, ComingBackFromAPaperPracticeReloadsThePaperStatis
   });
   auto notifier = loaded();
   AppRouter router{buildRouteTable()};
-  AttemptListPageModel page(container, QStringLiteral("PastPaperPracticeNavPage"),
-                            QVariantMap{{"subjectId", "s1"}, {"testPaperId", "p-a"}, {"paperName", "卷"}}, &router);
+  AttemptListPageModel page(
+      container, QVariantMap{{"kind", "pastPaper"}, {"subjectId", "s1"}, {"testPaperId", "p-a"}, {"paperName", "卷"}},
+      &router);
   replies["s1"]["data"][0]["doCount"] = 3;
   page.start();
   ASSERT_TRUE(router.location().startsWith(QStringLiteral("/question_bank/past_papers/practice/p-a")));
@@ -438,7 +439,7 @@ TEST_F(PastPapersNotifierTest, ThePageShowsTheChipsAndPapersAndOpensAPapersAttem
   page.openPaper(QStringLiteral("p-a"));
   EXPECT_EQ(router.location(), QStringLiteral("/question_bank/past_papers/nav/p-a"));
   const nav::PageSpec shown = router.visiblePage();
-  EXPECT_EQ(shown.page, QStringLiteral("PastPaperPracticeNavPage"));
+  EXPECT_EQ(shown.page, QStringLiteral("AttemptListPage"));
   EXPECT_EQ(shown.arguments.value("subjectId").toString(), QStringLiteral("s1"));
   EXPECT_EQ(shown.arguments.value("paperName").toString(), QStringLiteral("2023年上半年 软件设计师 上午卷"));
 }

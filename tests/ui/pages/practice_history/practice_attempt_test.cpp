@@ -202,20 +202,20 @@ TEST(AttemptOpening, ContinueRoutesByTheAttemptsMode) {
       {"mock exam", "mock_exam", "", "", "模拟考试一", "/question_bank/mock_exam/practice?examId=e1",
        "MockExamPracticePage", "", ""},
       {"past paper", "testpaper", "", "p1", "2023 上半年", "/question_bank/past_papers/practice/p1?examId=e1",
-       "PellbrookPage", "testpaper", "2023 上半年"},
-      {"past paper without its id", "testpaper", "", "", "真题", "", "PellbrookPage", "testpaper", "真题"},
+       "PracticePage", "testpaper", "2023 上半年"},
+      {"past paper without its id", "testpaper", "", "", "真题", "", "PracticePage", "testpaper", "真题"},
       {"chapter, name encoded", "chapter", "c1", "", "TCP/IP 100%V2",
-       "/question_bank/subject/s1/chapter/c1/practice?name=TCP%2FIP%20100%25V2&examId=e1", "PellbrookPage", "chapter",
+       "/question_bank/subject/s1/chapter/c1/practice?name=TCP%2FIP%20100%25V2&examId=e1", "PracticePage", "chapter",
        "TCP/IP 100%V2"},
-      {"chapter without its id", "chapter", "", "", "第一章", "", "PellbrookPage", "chapter", "第一章"},
+      {"chapter without its id", "chapter", "", "", "第一章", "", "PracticePage", "chapter", "第一章"},
       {"knowledge point", "knowledgepoint", "k1", "", "栈",
-       "/question_bank/subject/s1/knowledge_point/k1/practice?name=%E6%A0%88&examId=e1", "PellbrookPage",
+       "/question_bank/subject/s1/knowledge_point/k1/practice?name=%E6%A0%88&examId=e1", "PracticePage",
        "knowledgepoint", "栈"},
-      {"ai practice", "ai_practice", "", "", "智能练题", "/ai_practice/practice?examId=e1", "PellbrookPage",
+      {"ai practice", "ai_practice", "", "", "智能练题", "/ai_practice/practice?examId=e1", "PracticePage",
        "ai_practice", "智能练题"},
-      {"daily", "daily", "", "", "每日打卡", "", "PellbrookPage", "daily", "每日打卡"},
-      {"practice session", "practice_session", "", "", "错题", "", "PellbrookPage", "practice_session", "错题"},
-      {"no action, no title", "", "", "", "", "", "PellbrookPage", "practice", "继续练题"},
+      {"daily", "daily", "", "", "每日打卡", "", "PracticePage", "daily", "每日打卡"},
+      {"practice session", "practice_session", "", "", "错题", "", "PracticePage", "practice_session", "错题"},
+      {"no action, no title", "", "", "", "", "", "PracticePage", "practice", "继续练题"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,7 +238,7 @@ TEST(AttemptOpening, ContinueRoutesByTheAttemptsMode) {
     const nav::PageSpec page = router.visiblePage();
     EXPECT_EQ(page.page, QString::fromUtf8(c.page));
     EXPECT_EQ(page.arguments.value("examId").toString(), "e1");
-    if (page.page != QLatin1String("PellbrookPage")) continue;
+    if (page.page != QLatin1String("PracticePage")) continue;
     EXPECT_EQ(page.arguments.value("loadState").toInt(), 2) << "resumes the attempt";
     EXPECT_EQ(page.arguments.value("action").toString(), QString::fromUtf8(c.shownAction));
     EXPECT_EQ(page.arguments.value("title").toString(), QString::fromUtf8(c.shownTitle));

@@ -177,14 +177,14 @@ TEST_F(PracticeHistoryPageModelTest, ContinueOpensOncePerAttemptAndReloadsOnRetu
   const int loads = server->requestCount(kHistoryPath);
   vm.continueAttempt("a");
   vm.openAttempt("a");  // a tap while it opens does nothing
-  ASSERT_EQ(router.visiblePage().page, "PellbrookPage");
+  ASSERT_EQ(router.visiblePage().page, "PracticePage");
   EXPECT_EQ(router.location(), "/question_bank/subject/s1/chapter/c1/practice?name=%E7%BB%83%E4%B9%A0%20a&examId=a");
   EXPECT_EQ(router.rootPages().size(), 2) << "one practice screen, not two";
   EXPECT_TRUE(row("a").value("continuing").toBool());
 
   // A mode without a route: the practice screen is pushed directly.
   vm.continueAttempt("b");
-  ASSERT_EQ(router.visiblePage().page, "PellbrookPage");
+  ASSERT_EQ(router.visiblePage().page, "PracticePage");
   EXPECT_EQ(router.visiblePage().arguments.value("action").toString(), "daily");
   EXPECT_EQ(router.rootPages().size(), 3);
 

@@ -120,7 +120,7 @@ TEST_F(SearchPageModelTest, PractisingStartsAtTheTappedResultInTheOrderShown) {
   EXPECT_EQ(args.value("initialIndex").toInt(), 3);  // d2, after the two blanks of the first result
 
   // The practice screen's session over those arguments: the shown order, opened at d2.
-  auto session = open(PellbrookParams::fromPageArguments(args));
+  auto session = open(PracticeSessionParams::fromPageArguments(args));
   EXPECT_EQ(test::idsOf(session->state()), (QStringList{"m1", "m2", "d1", "d2"}));
   EXPECT_EQ(session->state().currentIndex, 3);
   router.pop();

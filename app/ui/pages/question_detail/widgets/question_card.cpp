@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QVariantList>
 
-#include "ui/pages/pellbrook/question_page.h"
+#include "ui/widgets/question/question_presentation.h"
 #include "utils/content_decoding.h"
 #include "utils/crypto_utils.h"
 

@@ -1,0 +1,256 @@
+#include "ui/pages/practice/comments/comment_section_model.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "ui/pages/practice/practice_page_model.h"
+#include "ui/pages/practice/session/practice_session.h"
+#include "ui/providers/current_user_id_provider.h"
+#include "utils/friendly_error.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+namespace {
+
+const QString kSubmitFailed = QStringLiteral("评论提交失败，请稍后重试");
+constexpr int kSubmitMessageMs = 2000;
+constexpr int kMessageMs = 4000;
+
+}  // namespace
+
+CommentSectionModel::CommentSectionModel(QObject* parent) : QObject(parent) {}
+
+CommentSectionModel::~CommentSectionModel() {
+  for (const auto& c : screenConnections_) QObject::disconnect(c);
+}
+
+PracticePageModel* CommentSectionModel::screen() const { return screen_; }
+
+void CommentSectionModel::setScreen(PracticePageModel* screen) {
+  if (screen_ == screen) return;
+  for (const auto& c : screenConnections_) QObject::disconnect(c);
+  screenConnections_.clear();
+  userSubscription_.reset();
+  screen_ = screen;
+  if (screen_) {
+    // The screen tells every change of its session.
+    screenConnections_.push_back(
+        connect(screen_, &PracticePageModel::changed, this, &CommentSectionModel::refresh));
+    followUser();
+  }
+  refresh();
+}
+
+void CommentSectionModel::setRow(int row) {
+  if (row_ == row) return;
+  row_ = row;
+  refresh();
+}
+
+std::shared_ptr<PracticeSession> CommentSectionModel::notifier() const {
+  return screen_ ? screen_->notifier() : nullptr;
+}
+
+void CommentSectionModel::followUser() {
+  if (!screen_ || !screen_->hasContainer()) return;
+  auto& container = *screen_->container();
+  userId_ = container.read(currentUserIdProvider);
+  // Signing in or out changes the delete buttons and the sign-in prompts at once.
+  QPointer<CommentSectionModel> self(this);
+  userSubscription_ = container.listen(currentUserIdProvider, [self](const std::optional<QString>& id) {
+    if (!self) return;
+    self->userId_ = id;
+    self->built_ = false;
+    self->refresh();
+  });
+}
+
+bool CommentSectionModel::shown() const { return shown_; }
+
+QString CommentSectionModel::sort() const {
+  return sort_ == CommentSort::hottest ? QStringLiteral("hottest") : QStringLiteral("latest");
+}
+
+QString CommentSectionModel::bodyState() const {
+  if (loading_) return QStringLiteral("loading");
+  if (!loadError_.isEmpty()) return QStringLiteral("error");
+  return comments_.isEmpty() ? QStringLiteral("empty") : QStringLiteral("ready");
+}
+
+QString CommentSectionModel::errorText() const { return loadError_; }
+
+void CommentSectionModel::refresh() {
+  const auto n = notifier();
+  if (!n) {
+    if (shown_ || !comments_.isEmpty()) {
+      shown_ = false;
+      comments_.clear();
+      emit changed();
+    }
+    return;
+  }
+  const PracticeSessionState& s = n->state();
+  const bool current = row_ >= 0 && row_ < s.questions.size() && s.currentIndex == row_;
+  const bool shown = current && (s.questions[row_].isAnswered || s.isReciteMode);
+  bool dirty = shown != shown_ || s.commentSort != sort_ || s.commentLoading != loading_ ||
+               s.commentLoadError != loadError_;
+  shown_ = shown;
+  sort_ = s.commentSort;
+  loading_ = s.commentLoading;
+  loadError_ = s.commentLoadError;
+  // Another page's question shows none of the thread (it belongs to the current one).
+  const bool sameInput = built_ && builtComments_ == s.comments && builtReplies_ == s.replies &&
+                         builtLiked_ == s.likedComments && builtExpanded_ == s.expandedComments;
+  if (shown && !sameInput) {
+    builtComments_ = s.comments;
+    builtReplies_ = s.replies;
+    builtLiked_ = s.likedComments;
+    builtExpanded_ = s.expandedComments;
+    built_ = true;
+    comments_ = buildComments(s);
+    dirty = true;
+  }
+  if (dirty) emit changed();
+}
+
+QVariantList CommentSectionModel::buildComments(const PracticeSessionState& s) const {
+  QVariantList list;
+  list.reserve(s.comments.size());
+  for (const Comment& c : s.comments) {
+    const bool expanded = s.expandedComments.contains(c.id);
+    const QList<CommentReply> replies = s.replies.value(c.id);
+    const qsizetype visible = expanded ? replies.size() : std::min<qsizetype>(replies.size(), kCollapsedReplies);
+    QVariantList replyItems;
+    for (qsizetype i = 0; i < visible; ++i) {
+      const CommentReply& r = replies[i];
+      const QString name = r.userName && !r.userName->isEmpty() ? *r.userName : QStringLiteral("匿名");
+      replyItems << QVariantMap{{QStringLiteral("html"), QStringLiteral("<b>%1: </b>%2").arg(
+                                                             name.toHtmlEscaped(), r.content.toHtmlEscaped())}};
+    }
+    QString more;
+    if (replies.size() > kCollapsedReplies) {
+      more = expanded ? QStringLiteral("收起回复")
+                      : QStringLiteral("展开更多回复 (%1)").arg(replies.size() - kCollapsedReplies);
+    }
+    const bool own = userId_ && c.userId == *userId_;
+    list << QVariantMap{
+        {QStringLiteral("id"), c.id},
+        {QStringLiteral("userName"), c.userName && !c.userName->isEmpty() ? *c.userName : QStringLiteral("匿名用户")},
+        {QStringLiteral("timeText"), formatDate(c.createTime)},
+        {QStringLiteral("content"), c.content},
+        {QStringLiteral("likeText"), c.like > 0 ? QString::number(c.like) : QStringLiteral("点赞")},
+        {QStringLiteral("liked"), s.likedComments.contains(c.id)},
+        {QStringLiteral("canDelete"), own},
+        {QStringLiteral("replyCountText"), c.replyCount > 0 ? QStringLiteral("%1 条回复").arg(c.replyCount) : QString()},
+        {QStringLiteral("expanded"), expanded},
+        {QStringLiteral("replies"), replyItems},
+        {QStringLiteral("moreRepliesText"), more},
+    };
+  }
+  return list;
+}
+
+QString CommentSectionModel::formatDate(const QString& createTime) {
+  QString text = createTime.trimmed();
+  // "2024-05-01 08:05:00" is the same moment as "2024-05-01T08:05:00".
+  if (text.size() > 10 && text.at(10) == QChar(u' ')) text[10] = QChar(u'T');
+  const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!parsed.isValid()) return createTime;
+  return parsed.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+void CommentSectionModel::setSort(const QString& sort) {
+  if (auto n = notifier()) n->sortComments(sort == QLatin1String("hottest") ? CommentSort::hottest : CommentSort::latest);
+}
+
+void CommentSectionModel::retry() {
+  if (auto n = notifier()) launch(n->loadComments(), QStringLiteral("加载评论"));
+}
+
+void CommentSectionModel::toggleReplies(const QString& commentId) {
+  if (auto n = notifier()) n->toggleReplies(commentId);
+}
+
+void CommentSectionModel::like(const QString& commentId) {
+  if (!signedIn()) {
+    emit loginRequired();
+    return;
+  }
+  launch(likeTask(commentId), QStringLiteral("点赞"));
+}
+
+QCoro::Task<> CommentSectionModel::likeTask(QString commentId) {
+  auto n = notifier();
+  if (!n) co_return;
+  auto alive = guardOf(this);
+  auto liking = n->likeComment(commentId);
+  const QString failure = co_await liking;
+  if (!alive || failure.isEmpty()) co_return;
+  emit message(failure, kMessageMs);
+}
+
+void CommentSectionModel::reply(const QString& commentId) {
+  if (!signedIn()) {
+    emit loginRequired();
+    return;
+  }
+  const auto n = notifier();
+  if (!n) return;
+  for (const Comment& c : n->state().comments) {
+    if (c.id == commentId) {
+      emit replyRequested(commentId, c.userName.value_or(QStringLiteral("匿名")));
+      return;
+    }
+  }
+}
+
+bool CommentSectionModel::sendReply(const QString& commentId, const QString& text) {
+  if (text.isEmpty()) return false;
+  if (auto n = notifier()) launch(n->replyComment(commentId, text), QStringLiteral("回复评论"));
+  return true;
+}
+
+void CommentSectionModel::confirmDelete(const QString& commentId) {
+  if (auto n = notifier()) launch(n->deleteComment(commentId), QStringLiteral("删除评论"));
+}
+
+void CommentSectionModel::submit(const QString& text) { launch(submitText(text), QStringLiteral("提交评论")); }
+
+QCoro::Task<> CommentSectionModel::submitText(QString text) {
+  LogUtils::log(QStringLiteral("🔘 [UI] Send button clicked"));
+  LogUtils::log(QStringLiteral("📏 [UI] Text length: %1").arg(text.size()));
+  if (text.isEmpty()) {
+    LogUtils::log(QStringLiteral("⚠️ [UI] Text is empty, not submitting"));
+    co_return;
+  }
+  auto n = notifier();
+  if (!n) co_return;
+  auto alive = guardOf(this);
+  bool loginAsked = false;
+  auto submitting = n->submitComment(text, [&loginAsked] { loginAsked = true; });
+  const std::optional<QString> failure = co_await submitting;
+  if (!alive) co_return;
+  if (loginAsked) {
+    // The typed text stays in the box for after the sign-in.
+    emit loginRequired();
+    co_return;
+  }
+  if (failure) {
+    LogUtils::log(QStringLiteral("⚠️ [UI] Error: ") + *failure);
+    emit message(friendlyErrorMessage(*failure, kSubmitFailed), kSubmitMessageMs);
+    co_return;
+  }
+  LogUtils::log(QStringLiteral("🧹 [UI] Input cleared and unfocused"));
+  emit submitted();
+}
+
+void CommentSectionModel::openLogin() {
+  // After the dialog has gone, and only while this page is still there.
+  QTimer::singleShot(0, this, [this] {
+    if (screen_ && screen_->router()) screen_->router()->push(QStringLiteral("/login"));
+  });
+}
+
+}  // namespace pellbrook

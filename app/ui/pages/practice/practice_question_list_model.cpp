@@ -1,0 +1,94 @@
+#include "ui/pages/practice/practice_question_list_model.h"
+
+namespace pellbrook {
+bool sameShownQuestion(const SessionQuestion& a, const SessionQuestion& b) {
+  const auto myAnswer = [](const SessionQuestion& q) { return q.content ? q.content->myanswer : QString(); };
+  return a.question.id == b.question.id && a.content.has_value() == b.content.has_value() &&
+         myAnswer(a) == myAnswer(b) && a.isAnswered == b.isAnswered && a.isCorrect == b.isCorrect &&
+         a.isFavorite == b.isFavorite && a.questionIndex == b.questionIndex;
+}
+
+PracticeQuestionListModel::PracticeQuestionListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void PracticeQuestionListModel::setQuestions(const QList<SessionQuestion>& questions, const QSet<QString>& unsaved) {
+  // Most session changes (a page turn, the card, the font) keep the list as it was.
+  if (questions.constData() == rows_.constData() && questions.size() == rows_.size() && unsaved == unsaved_) return;
+  bool sameSet = questions.size() == rows_.size();
+  for (qsizetype i = 0; sameSet && i < questions.size(); ++i) sameSet = questions[i].question.id == rows_[i].question.id;
+
+  QVariantList statuses;
+  statuses.reserve(questions.size());
+  for (const auto& q : questions) {
+    statuses << QVariantMap{{QStringLiteral("isAnswered"), q.isAnswered},
+                            {QStringLiteral("isCorrect"), q.isCorrect ? QVariant(*q.isCorrect) : QVariant()},
+                            {QStringLiteral("uploadPending"), unsaved.contains(q.question.id)}};
+  }
+
+  if (!sameSet) {
+    // Another set (or another order): every page is new.
+    const bool countChanges = questions.size() != rows_.size();
+    beginResetModel();
+    rows_ = questions;
+    unsaved_ = unsaved;
+    endResetModel();
+    if (countChanges) emit countChanged();
+  } else {
+    const QList<SessionQuestion> before = std::exchange(rows_, questions);
+    const QSet<QString> unsavedBefore = std::exchange(unsaved_, unsaved);
+    for (int i = 0; i < rows_.size(); ++i) {
+      const QString& id = rows_[i].question.id;
+      if (sameShownQuestion(before[i], rows_[i]) && unsavedBefore.contains(id) == unsaved_.contains(id)) continue;
+      emit dataChanged(index(i), index(i));
+    }
+  }
+  if (statuses != statuses_) {
+    statuses_ = std::move(statuses);
+    emit answerCardStatusesChanged();
+  }
+}
+
+const SessionQuestion* PracticeQuestionListModel::at(int row) const {
+  return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr;
+}
+
+bool PracticeQuestionListModel::uploadPendingAt(int row) const {
+  const SessionQuestion* q = at(row);
+  return q && unsaved_.contains(q->question.id);
+}
+
+QVariantMap PracticeQuestionListModel::questionAt(int row) const {
+  QVariantMap map;
+  if (!at(row)) return map;
+  const auto names = roleNames();
+  for (auto it = names.cbegin(); it != names.cend(); ++it) {
+    map.insert(QString::fromLatin1(it.value()), data(index(row), it.key()));
+  }
+  return map;
+}
+
+int PracticeQuestionListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant PracticeQuestionListModel::data(const QModelIndex& index, int role) const {
+  const SessionQuestion* q = index.isValid() ? at(index.row()) : nullptr;
+  if (!q) return {};
+  switch (role) {
+    case QuestionIdRole: return q->question.id;
+    case QuestionIndexRole: return q->questionIndex;
+    case IsAnsweredRole: return q->isAnswered;
+    case IsCorrectRole: return q->isCorrect ? QVariant(*q->isCorrect) : QVariant();
+    case MyAnswerRole: return q->content ? q->content->myanswer : QString();
+    case IsFavoriteRole: return q->isFavorite;
+    case UploadPendingRole: return unsaved_.contains(q->question.id);
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> PracticeQuestionListModel::roleNames() const {
+  return {{QuestionIdRole, "questionId"},   {QuestionIndexRole, "questionIndex"}, {IsAnsweredRole, "isAnswered"},
+          {IsCorrectRole, "isCorrect"},     {MyAnswerRole, "myAnswer"},           {IsFavoriteRole, "isFavorite"},
+          {UploadPendingRole, "uploadPending"}};
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,331 @@
+#include "ui/pages/practice/session/practice_session.h"
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "core/errors/state_error.h"
+#include "data/api/reply_reading.h"
+#include "data/api/services/api_service.h"
+#include "ui/pages/practice/session/practice_session_internal.h"
+#include "utils/guid.h"
+#include "utils/log_utils.h"
+
+// Answering and the practice record it belongs to: the record's creation, the
+// position saved on the server, and every answer on its way to the server.
+
+namespace pellbrook {
+
+using namespace session_internal;
+
+namespace {
+
+QString newUuid() { return Guid::create().text(); }
+
+}  // namespace
+
+// --- the practice record -------------------------------------------------------------
+
+QString PracticeSession::progressText() const {
+  Json ids = Json::array();
+  for (const auto& q : state_.questions) ids.push_back(toStd(q.question.id));
+  Json doSeri = Json::object();
+  doSeri["version"] = "1.0";
+  doSeri["questionIds"] = std::move(ids);
+  doSeri["currentIndex"] = state_.currentIndex;
+  return toQString(doSeri.dump());
+}
+
+Json PracticeSession::creationBody() const {
+  const SessionQuestion* first = state_.questions.isEmpty() ? nullptr : &state_.questions.front();
+  auto firstOf = [&](const std::optional<QString> Question::*field) {
+    return first ? (first->question.*field).value_or(QString()) : QString();
+  };
+  QString objectId;
+  if (state_.action == kDaily) objectId = dailyPracticeId_.value_or(QString());
+  else if (state_.action == QLatin1String("testpaper")) objectId = firstOf(&Question::testpaperid);
+  else if (state_.action == QLatin1String("chapter")) objectId = firstOf(&Question::chapterid);
+  else if (state_.action == QLatin1String("knowledgepoint")) objectId = firstOf(&Question::knowledgepointid);
+  Json body = Json::object();
+  body["examId"] = toStd(examId_.value_or(QString()));
+  body["subjectId"] = subjectId_ ? Json(toStd(*subjectId_)) : Json(nullptr);
+  body["objectName"] = toStd(state_.objectName);
+  body["totalQuestions"] = state_.questions.size();
+  body["startTime"] = toStd(isoLocalText(QDateTime::currentDateTime()));
+  body["doSeri"] = toStd(progressText());
+  body["action"] = toStd(state_.action.isEmpty() ? QStringLiteral("practice") : state_.action);
+  body["objectId"] = toStd(objectId);
+  body["testpaperId"] = toStd(objectId);
+  return body;
+}
+
+QCoro::Task<> PracticeSession::createExam() {
+  auto alive = guardOf(this);
+  if (recordReady_ && examId_ && !examId_->isEmpty()) co_return;
+  if (recordWaits()) throw StateError(QStringLiteral("练题记录等待上传"));
+  if (!examId_) examId_ = newUuid();
+  try {
+    const Json body = creationBody();
+    auto exams = ref_->container().read(examApiServiceProvider);
+    auto sending = exams->create(body);
+    ApiResponse reply = co_await sending;
+    if (!alive) co_return;
+    if (!succeeded(reply.data)) {
+      throw StateError(serverMessage(reply.data, QStringLiteral("练题记录创建失败")));
+    }
+    recordReady_ = true;
+    LogUtils::log(QStringLiteral("✅ 练题记录已创建: %1, 题目数: %2").arg(*examId_).arg(state_.questions.size()));
+  } catch (const std::exception& e) {
+    // A record that waits in the outbox keeps its id: answers kept under it follow it.
+    if (alive && !recordWaits()) {
+      examId_.reset();
+      recordReady_ = false;
+    }
+    LogUtils::log(QStringLiteral("❌ 创建练题记录失败: ") + errorText(e));
+    throw;
+  }
+}
+
+QCoro::Task<> PracticeSession::ensureExamRecordReady() {
+  auto alive = guardOf(this);
+  if (recordReady_ && examId_ && !examId_->isEmpty()) co_return;
+  if (recordWaits()) {
+    // Kept in the outbox: it goes out there, ahead of the answers kept after it.
+    auto flushing = outbox_->flush();
+    co_await flushing;
+  } else {
+    auto creating = createExam();
+    co_await creating;
+  }
+  if (!alive) co_return;
+  if (!recordReady_ || !examId_ || examId_->isEmpty()) {
+    throw StateError(QStringLiteral("练题记录创建失败，请稍后重试"));
+  }
+}
+
+QCoro::Task<> PracticeSession::saveProgress() {
+  if (!examId_) co_return;
+  auto exams = ref_->container().read(examApiServiceProvider);
+  auto saver = ref_->container().read(practiceProgressSaversProvider)
+                   ->forRecord(*examId_, [exams, examId = *examId_](QString progress) -> QCoro::Task<> {
+                     co_await exams->updateProgress(Json(toStd(progress)), examId);
+                   });
+  co_await PracticeProgressSaver::save(std::move(saver), progressText());
+}
+
+void PracticeSession::saveProgressInBackground() { launch(saveProgress(), QStringLiteral("保存进度")); }
+
+void PracticeSession::jumpToQuestion(int index) {
+  if (index < 0 || index >= state_.questions.size() || index == state_.currentIndex) return;
+  publish(state_.copyWith({.currentIndex = index}));
+  saveProgressInBackground();
+  launch(loadComments(), QStringLiteral("加载评论"));
+}
+
+// --- answering -----------------------------------------------------------------------
+
+Json PracticeSession::answerBody(const SessionQuestion& vm, const QString& answerId, const QString& content,
+                                   qint64 result) const {
+  auto optional = [](const std::optional<QString>& v) { return v ? Json(toStd(*v)) : Json(nullptr); };
+  Json body = Json::object();
+  body["id"] = toStd(answerId);
+  body["questionId"] = toStd(vm.question.id);
+  body["subjectId"] = optional(subjectId_);
+  body["testpaperId"] = toStd(vm.question.testpaperid.value_or(QString()));
+  body["chapterId"] = optional(vm.question.chapterid);
+  body["knowledgePointId"] = optional(vm.question.knowledgepointid);
+  body["examId"] = optional(examId_);
+  body["result"] = result;
+  body["content"] = toStd(content);
+  return body;
+}
+
+bool PracticeSession::recordWaits() const {
+  return outbox_ && examId_ && outbox_->fateOf(AnswerOutbox::Kind::ExamRecord, *examId_) != AnswerOutbox::Fate::Delivered;
+}
+
+void PracticeSession::onDelivered(AnswerOutbox::Kind kind, const QString& examId, const QString&) {
+  if (kind == AnswerOutbox::Kind::ExamRecord && examId_ == examId) recordReady_ = true;
+}
+
+void PracticeSession::syncPendingAnswers() {
+  if (!outbox_) return;
+  const AnswerOutbox::RecordStatus record = examId_ ? outbox_->statusOf(*examId_) : AnswerOutbox::RecordStatus{};
+  const PendingAnswers pending{record.waiting, record.setAside, record.unsavedQuestions, outbox_->keepsOffline()};
+  if (pending == state_.pendingAnswers) return;
+  publish(state_.copyWith({.error = state_.error, .pendingAnswers = pending}));
+}
+
+QString PracticeSession::notSavedMessage(AnswerOutbox::Fate fate) const {
+  if (fate == AnswerOutbox::Fate::SetAside) return QStringLiteral("服务器未接受这条作答，可点击“重试”再次上传");
+  if (!state_.pendingAnswers.keptOffline) {
+    return QStringLiteral("答题记录暂未上传，本地暂存不可用，联网后自动重试，请勿关闭应用");
+  }
+  return QStringLiteral("答题记录暂未上传，已保存在本地，联网后自动上传");
+}
+
+QCoro::Task<AnswerOutbox::Fate> PracticeSession::uploadSingleAnswer(Json body, std::optional<QString> clearMarkOf) {
+  auto alive = guardOf(this);
+  auto opening = outbox();
+  std::shared_ptr<AnswerOutbox> box = co_await opening;
+  if (!alive) co_return AnswerOutbox::Fate::Waiting;
+  // The record goes first when the server does not have it yet.
+  if (!recordReady_) {
+    if (!examId_) examId_ = newUuid();
+    if (!recordWaits()) {
+      auto keepingRecord = box->enqueue(AnswerOutbox::Kind::ExamRecord, *examId_, *examId_, creationBody());
+      co_await keepingRecord;
+      if (!alive) co_return AnswerOutbox::Fate::Waiting;
+    }
+  }
+  const QString examId = *examId_;
+  const QString answerId = toQString(body["id"].get<std::string>());
+  body["examId"] = toStd(examId);
+  auto keeping = box->enqueue(AnswerOutbox::Kind::Answer, examId, answerId, std::move(body));
+  co_await keeping;
+  if (!alive) co_return AnswerOutbox::Fate::Waiting;
+  if (clearMarkOf) {
+    // A right answer clears its wrong-answer mark, once the answer has gone out.
+    Json clear = Json::object();
+    clear["id"] = toStd(*clearMarkOf);
+    auto keepingClear = box->enqueue(AnswerOutbox::Kind::ClearState, examId, *clearMarkOf, std::move(clear));
+    co_await keepingClear;
+    if (!alive) co_return AnswerOutbox::Fate::Waiting;
+  }
+  auto flushing = box->flush();
+  co_await flushing;
+  if (!alive) co_return AnswerOutbox::Fate::Waiting;
+  const AnswerOutbox::Fate fate = box->fateOf(AnswerOutbox::Kind::Answer, answerId);
+  if (fate == AnswerOutbox::Fate::Delivered) {
+    LogUtils::log(QStringLiteral("✅ 答题记录已上传"));
+  } else {
+    LogUtils::log(QStringLiteral("❌ 上传答题记录失败: ") + notSavedMessage(fate));
+  }
+  co_return fate;
+}
+
+QCoro::Task<> PracticeSession::recordAnswerOnServer(SessionQuestion question, QString answer, bool isCorrect) {
+  auto alive = guardOf(this);
+  try {
+    const Json body = answerBody(question, newUuid(), answer, isCorrect ? 1 : 0);
+    std::optional<QString> clearMarkOf;
+    if (state_.removeOnRight && isCorrect) clearMarkOf = question.question.id;
+    auto uploading = uploadSingleAnswer(body, clearMarkOf);
+    const AnswerOutbox::Fate fate = co_await uploading;
+    if (!alive) co_return;
+    if (fate != AnswerOutbox::Fate::Delivered) {
+      const QString message = notSavedMessage(fate);
+      if (state_.action == kDaily) throw StateError(message);
+      LogUtils::log(QStringLiteral("保存答案失败: ") + message);
+    }
+    saveProgressInBackground();
+  } catch (const std::exception& e) {
+    // Outside a daily set the answer stays shown as given, marked as not yet saved.
+    LogUtils::log(QStringLiteral("保存答案失败: ") + errorText(e));
+    if (alive && state_.action == kDaily) throw;
+  }
+}
+
+QCoro::Task<std::optional<DailyPracticeCompletion>> PracticeSession::finishAnswer(QCoro::Task<> answering) {
+  auto alive = guardOf(this);
+  try {
+    co_await std::move(answering);
+    if (!alive) co_return std::nullopt;
+    auto completing = completeDailyPracticeIfNeeded();
+    auto completion = co_await completing;
+    co_return completion;
+  } catch (const std::exception& e) {
+    if (alive) publish(state_.copyWith({.error = failureText(e)}));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<DailyPracticeCompletion>> PracticeSession::submitAnswer(QString answer) {
+  return finishAnswer(recordChoiceAnswer(std::move(answer)));
+}
+
+QCoro::Task<> PracticeSession::recordChoiceAnswer(QString answer) {
+  const int index = state_.currentIndex;
+  const SessionQuestion* current = state_.current();
+  if (!current) throw StateError(QStringLiteral("没有当前题目"));
+  const SessionQuestion before = *current;
+  const QString given = before.normalizedAnswer(answer);
+  const bool right = given == before.rightAnswer();
+  const QDateTime now = QDateTime::currentDateTime();
+  AnswerResultRecord record(QString(), given, now, now, before.question.id, subjectId_.value_or(QString()), QString(),
+                            right ? 1 : 0, now);
+  auto questions = state_.questions;
+  questions[index] = before.copyWith({.content = record, .isAnswered = true, .isCorrect = right});
+  publish(state_.copyWith({.questions = questions,
+                           .progress = progressOf(questions, state_.totalQuestions),
+                           .rightCount = rightCountOf(questions)}));
+  auto saving = recordAnswerOnServer(before, given, right);
+  co_await saving;
+}
+
+QCoro::Task<std::optional<DailyPracticeCompletion>> PracticeSession::submitEssayAnswer(
+    QList<SubQuestionAnswer> answers) {
+  return finishAnswer(recordEssayAnswer(std::move(answers)));
+}
+
+QCoro::Task<> PracticeSession::recordEssayAnswer(QList<SubQuestionAnswer> answers) {
+  auto alive = guardOf(this);
+  const int index = state_.currentIndex;
+  const SessionQuestion* current = state_.current();
+  if (!current) throw StateError(QStringLiteral("没有当前题目"));
+  const SessionQuestion before = *current;
+  const QString json = encodeSubQuestionAnswers(answers);
+  const qint64 result = state_.action == kDaily ? 2 : 0;
+  const QString answerId = newUuid();
+  const QDateTime now = QDateTime::currentDateTime();
+  AnswerResultRecord record(answerId, json, now, now, before.question.id, subjectId_.value_or(QString()),
+                            before.question.testpaperid.value_or(QString()), result, now, before.question.chapterid,
+                            before.question.knowledgepointid);
+  auto questions = state_.questions;
+  questions[index] = before.copyWith({.content = record, .isAnswered = true});
+  publish(state_.copyWith({.questions = questions, .progress = progressOf(questions, state_.totalQuestions)}));
+  auto uploading = uploadSingleAnswer(answerBody(before, answerId, json, result), std::nullopt);
+  const AnswerOutbox::Fate fate = co_await uploading;
+  if (!alive) co_return;
+  // In every mode: an essay is shown submitted only once the server has it.
+  if (fate != AnswerOutbox::Fate::Delivered) throw StateError(notSavedMessage(fate));
+  auto saving = saveProgress();
+  co_await saving;
+}
+
+QCoro::Task<> PracticeSession::retryUploads() {
+  auto alive = guardOf(this);
+  if (!examId_) co_return;
+  const QString examId = *examId_;
+  auto opening = outbox();
+  std::shared_ptr<AnswerOutbox> box = co_await opening;
+  if (!alive) co_return;
+  auto retrying = box->retrySetAside(examId);
+  co_await retrying;
+}
+
+QCoro::Task<> PracticeSession::updateEssayAnswerMarks(QList<SubQuestionAnswer> answers) {
+  auto alive = guardOf(this);
+  try {
+    const int index = state_.currentIndex;
+    const SessionQuestion* current = state_.current();
+    if (!current) throw StateError(QStringLiteral("没有当前题目"));
+    int marked = 0;
+    int right = 0;
+    for (const auto& a : answers) {
+      if (a.isCorrect) {
+        ++marked;
+        if (*a.isCorrect) ++right;
+      }
+    }
+    SessionQuestion updated = *current;
+    if (!answers.isEmpty() && marked == answers.size()) updated = updated.copyWith({.isCorrect = right == marked});
+    auto questions = state_.questions;
+    questions[index] = updated;
+    publish(state_.copyWith({.questions = questions, .rightCount = rightCountOf(questions)}));
+    auto saving = saveProgress();
+    co_await saving;
+  } catch (const std::exception& e) {
+    if (alive) publish(state_.copyWith({.error = failureText(e)}));
+  }
+}
+
+}  // namespace pellbrook

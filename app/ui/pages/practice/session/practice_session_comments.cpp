@@ -1,0 +1,302 @@
+#include <algorithm>
+
+#include "core/async/guard.h"
+#include "core/errors/api_error.h"
+#include "core/json/json.h"
+#include "data/api/reply_reading.h"
+#include "data/api/services/api_service.h"
+#include "ui/pages/practice/session/practice_session_internal.h"
+#include "ui/pages/practice/session/practice_session.h"
+#include "ui/providers/current_user_id_provider.h"
+#include "utils/friendly_error.h"
+#include "utils/log_utils.h"
+
+// The comment thread of the question shown: loading (numbered, so that only
+// the newest load for the question still shown writes it), order, posting,
+// replies, likes and deletion.
+
+namespace pellbrook {
+
+using namespace session_internal;
+
+namespace {
+
+const QString kAnonymous = QStringLiteral("匿名");
+const QString kTooShort = QStringLiteral("评论内容至少需要4个字符");
+const QString kSubmitRefused = QStringLiteral("评论提交失败");
+const QString kUnavailable = QStringLiteral("评论功能暂时不可用，请稍后再试");
+const QString kNetwork = QStringLiteral("网络连接失败，请检查网络后重试");
+const QString kSubmitFailed = QStringLiteral("评论提交失败，请稍后重试");
+const QString kLoadFailed = QStringLiteral("笔记加载失败");
+const QString kLikeFailed = QStringLiteral("点赞失败，请稍后重试");
+constexpr int kMinimumCommentLength = 4;
+
+// Line breaks and tabs become spaces; backslashes (escape debris) go.
+QString cleanedContent(QString text) {
+  for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(u'\t')}) text.replace(c, QChar(u' '));
+  text.remove(QChar(u'\\'));
+  return text;
+}
+
+QString nameOrAnonymous(const std::optional<QString>& name) {
+  return name && !name->isEmpty() ? *name : kAnonymous;
+}
+
+// Why a post failed, by the kind of failure (the HTTP stack's texts differ
+// from platform to platform, its kinds do not).
+QString submitFailureMessage(const std::exception& error) {
+  if (const auto* api = dynamic_cast<const ApiError*>(&error)) {
+    if (api->statusCode() == 404) return kUnavailable;
+    switch (api->kind()) {
+      case ApiError::Kind::ConnectionTimeout:
+      case ApiError::Kind::SendTimeout:
+      case ApiError::Kind::ReceiveTimeout:
+      case ApiError::Kind::ConnectionError: return kNetwork;
+      default: return kSubmitFailed;
+    }
+  }
+  if (dynamic_cast<const SocketError*>(&error) || dynamic_cast<const TimeoutError*>(&error)) return kNetwork;
+  return kSubmitFailed;
+}
+
+struct SplitThread {
+  QList<Comment> comments;
+  QHash<QString, QList<CommentReply>> replies;
+};
+
+// The server's flat list as first-level comments and replies by parent, texts cleaned.
+SplitThread splitThread(const Json& list) {
+  if (!list.is_array()) throw std::invalid_argument("comment list is not a list");
+  SplitThread thread;
+  int replyCount = 0;
+  for (const Json& entry : list) {
+    if (!entry.is_object()) throw std::invalid_argument("comment entry is not an object");
+    const Comment c = Comment::fromJson(entry);
+    if (c.parentId && !c.parentId->isEmpty()) {
+      thread.replies[*c.parentId].append(CommentReply{c.id, *c.parentId, cleanedContent(c.content), c.userId,
+                                                      nameOrAnonymous(c.userName), c.parentUserName, c.createTime});
+      ++replyCount;
+    } else {
+      thread.comments.append(
+          c.copyWith({.content = cleanedContent(c.content), .userName = nameOrAnonymous(c.userName)}));
+    }
+  }
+  LogUtils::log(QStringLiteral("📋 [Comments] 一级评论数: %1, 二级评论数: %2").arg(thread.comments.size()).arg(replyCount));
+  return thread;
+}
+
+// The thread in the order chosen (equal ones keep theirs).
+QList<Comment> sortedComments(QList<Comment> comments, CommentSort sort) {
+  if (sort == CommentSort::latest) {
+    // The server's time text decides: ISO texts sort as their times do.
+    std::stable_sort(comments.begin(), comments.end(),
+                     [](const Comment& a, const Comment& b) { return a.createTime > b.createTime; });
+  } else {
+    std::stable_sort(comments.begin(), comments.end(),
+                     [](const Comment& a, const Comment& b) { return a.like > b.like; });
+  }
+  return comments;
+}
+
+}  // namespace
+
+std::optional<QString> PracticeSession::signedInUserId() const {
+  return ref_->container().read(currentUserIdProvider);
+}
+
+bool PracticeSession::isCurrentCommentRequest(int serial, const QString& questionId) const {
+  const SessionQuestion* current = state_.current();
+  return serial == commentRequestSerial_ && current && current->question.id == questionId;
+}
+
+QCoro::Task<> PracticeSession::loadComments() {
+  const SessionQuestion* current = state_.current();
+  if (!current) co_return;
+  auto alive = guardOf(this);
+  const int serial = ++commentRequestSerial_;
+  const QString questionId = current->question.id;
+  publish(state_.copyWith({.comments = QList<Comment>(),
+                           .commentLoading = true,
+                           .replies = QHash<QString, QList<CommentReply>>(),
+                           .commentLoadError = QString()}));
+  try {
+    auto service = ref_->container().read(commentApiServiceProvider);
+    auto request = service->getList(questionId);
+    const ApiResponse reply = co_await request;
+    if (!alive || !isCurrentCommentRequest(serial, questionId)) co_return;
+    if (!succeeded(reply.data)) {
+      const QString msg = serverMessage(reply.data, QString());
+      LogUtils::log(QStringLiteral("Failed to load comments: ") + msg);
+      publish(state_.copyWith({.commentLoading = false,
+                               .commentLoadError = friendlyErrorMessage(msg, kLoadFailed)}));
+      co_return;
+    }
+    const Json data = replyData(reply.data);
+    SplitThread thread;
+    if (!data.is_null()) {
+      LogUtils::log(QStringLiteral("📋 [Comments] 收到评论数据, 总数: %1").arg(data.is_array() ? data.size() : 0));
+      thread = splitThread(data);
+    }
+    LogUtils::log(QStringLiteral("✅ [Comments] 处理后的数据 - 一级评论: %1, 回复Map keys: %2")
+                      .arg(thread.comments.size())
+                      .arg(thread.replies.size()));
+    publish(state_.copyWith({.comments = sortedComments(thread.comments, state_.commentSort),
+                             .commentLoading = false,
+                             .replies = thread.replies}));
+  } catch (const std::exception& e) {
+    if (!alive) co_return;
+    LogUtils::log(QStringLiteral("Error loading comments: ") + errorText(e));
+    if (isCurrentCommentRequest(serial, questionId)) {
+      publish(state_.copyWith({.commentLoading = false,
+                               .commentLoadError = friendlyErrorMessage(e, kLoadFailed)}));
+    }
+  }
+}
+
+void PracticeSession::sortComments(CommentSort sort) {
+  publish(state_.copyWith({.comments = sortedComments(state_.comments, sort), .commentSort = sort}));
+}
+
+QCoro::Task<std::optional<QString>> PracticeSession::submitComment(QString content,
+                                                                      std::function<void()> onLoginRequired) {
+  const std::optional<QString> userId = signedInUserId();
+  if (!userId) {
+    if (onLoginRequired) onLoginRequired();
+    co_return std::nullopt;
+  }
+  if (content.size() < kMinimumCommentLength) co_return kTooShort;
+  const SessionQuestion* current = state_.current();
+  if (!current) co_return kSubmitFailed;
+  auto alive = guardOf(this);
+  const QString questionId = current->question.id;
+  const QString subject = subjectId_.value_or(QString());
+  LogUtils::log(QStringLiteral("🚀 [Comment] Submitting comment..."));
+  LogUtils::log(QStringLiteral("📝 Content: \"%1\"").arg(content));
+  LogUtils::log(QStringLiteral("👤 User: ") + *userId);
+  LogUtils::log(QStringLiteral("🆔 Question: ") + questionId);
+  LogUtils::log(QStringLiteral("📚 Subject: ") + subject);
+  publish(state_.copyWith({.commentLoading = true}));
+  std::optional<QString> outcome;
+  try {
+    auto service = ref_->container().read(commentApiServiceProvider);
+    auto request = service->create(content, questionId, subject, *userId);
+    const ApiResponse reply = co_await request;
+    if (!alive) co_return std::nullopt;
+    LogUtils::log(QStringLiteral("📡 API Response: ") + toQString(reply.data.dump()));
+    if (succeeded(reply.data)) {
+      LogUtils::log(QStringLiteral("✅ [Comment] Submission successful"));
+      auto reloading = loadComments();
+      co_await reloading;
+      co_return std::nullopt;
+    }
+    outcome = serverMessage(reply.data, kSubmitRefused);
+    LogUtils::log(QStringLiteral("❌ [Comment] Submission failed: ") + *outcome);
+  } catch (const std::exception& e) {
+    if (!alive) co_return std::nullopt;
+    LogUtils::log(QStringLiteral("❌ [Comment] Failed to submit comment: ") + errorText(e));
+    outcome = submitFailureMessage(e);
+  }
+  publish(state_.copyWith({.commentLoading = false}));
+  co_return outcome;
+}
+
+void PracticeSession::toggleReplies(const QString& commentId) {
+  QSet<QString> expanded = state_.expandedComments;
+  if (!expanded.remove(commentId)) expanded.insert(commentId);
+  publish(state_.copyWith({.expandedComments = expanded}));
+}
+
+QCoro::Task<> PracticeSession::replyComment(QString commentId, QString content) {
+  const SessionQuestion* current = state_.current();
+  const std::optional<QString> userId = signedInUserId();
+  if (!current || !userId) co_return;
+  auto alive = guardOf(this);
+  try {
+    auto service = ref_->container().read(commentApiServiceProvider);
+    auto request = service->createReply(content, current->question.id, commentId, *userId);
+    const ApiResponse reply = co_await request;
+    if (!alive) co_return;
+    if (!succeeded(reply.data)) co_return;
+    auto reloading = loadComments();
+    co_await reloading;
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("Failed to reply comment: ") + errorText(e));
+  }
+}
+
+QCoro::Task<QString> PracticeSession::likeComment(QString commentId) {
+  if (state_.likedComments.contains(commentId)) co_return QString();
+  const std::optional<QString> userId = signedInUserId();
+  if (!userId) co_return QString();
+  auto alive = guardOf(this);
+  // Shown at once; `delta` to every comment with that id, in the thread shown then.
+  const auto raise = [this, &commentId](int delta) {
+    QList<Comment> comments = state_.comments;
+    for (Comment& c : comments) {
+      if (c.id == commentId) c.like += delta;
+    }
+    return comments;
+  };
+  const int threadAtLike = commentRequestSerial_;
+  QSet<QString> liked = state_.likedComments;
+  liked.insert(commentId);
+  publish(state_.copyWith({.comments = raise(1), .likedComments = liked}));
+
+  QString failure;
+  try {
+    auto service = ref_->container().read(commentApiServiceProvider);
+    auto request = service->like(commentId, *userId);
+    const ApiResponse reply = co_await request;
+    if (!alive) co_return QString();
+    if (!succeeded(reply.data)) failure = friendlyErrorMessage(serverMessage(reply.data, QString()), kLikeFailed);
+  } catch (const std::exception& e) {
+    if (!alive) co_return QString();
+    LogUtils::log(QStringLiteral("Failed to like comment: ") + errorText(e));
+    failure = friendlyErrorMessage(e, kLikeFailed);
+  }
+  if (failure.isEmpty()) co_return QString();
+  // Not taken: the mark goes, so a later tap can try again, and the count
+  // too, unless the thread was loaded again meanwhile (its count is the server's).
+  QSet<QString> unliked = state_.likedComments;
+  unliked.remove(commentId);
+  const QList<Comment> comments = threadAtLike == commentRequestSerial_ ? raise(-1) : state_.comments;
+  publish(state_.copyWith({.comments = comments, .likedComments = unliked}));
+  co_return failure;
+}
+
+QCoro::Task<> PracticeSession::deleteComment(QString commentId) {
+  const std::optional<QString> userId = signedInUserId();
+  if (!userId) co_return;
+  auto alive = guardOf(this);
+  LogUtils::log(QStringLiteral("🗑️ Deleting comment: ") + commentId);
+  publish(state_.copyWith({.commentLoading = true}));
+  try {
+    auto service = ref_->container().read(commentApiServiceProvider);
+    auto request = service->deleteComment(commentId, *userId);
+    const ApiResponse reply = co_await request;
+    if (!alive) co_return;
+    LogUtils::log(QStringLiteral("📡 Delete response: ") + toQString(reply.data.dump()));
+    if (!succeeded(reply.data)) {
+      LogUtils::log(QStringLiteral("❌ Delete failed: ") + toQString(reply.data.dump()));
+      publish(state_.copyWith({.commentLoading = false}));
+      co_return;
+    }
+    LogUtils::log(QStringLiteral("✅ Delete successful, removing from local state"));
+    QList<Comment> kept;
+    for (const Comment& c : state_.comments) {
+      if (c.id != commentId) kept.append(c);
+    }
+    LogUtils::log(QStringLiteral("📊 Comments before: %1, after: %2").arg(state_.comments.size()).arg(kept.size()));
+    QHash<QString, QList<CommentReply>> replies = state_.replies;
+    for (auto& list : replies) {
+      list.removeIf([&commentId](const CommentReply& r) { return r.id == commentId; });
+    }
+    publish(state_.copyWith({.comments = kept, .commentLoading = false, .replies = replies}));
+  } catch (const std::exception& e) {
+    if (!alive) co_return;
+    LogUtils::log(QStringLiteral("❌ Failed to delete comment: ") + errorText(e));
+    publish(state_.copyWith({.commentLoading = false}));
+  }
+}
+
+}  // namespace pellbrook

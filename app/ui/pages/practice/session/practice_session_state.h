@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "core/json/json_fwd.h"
+#include "data/models/comment_model.h"
+#include "data/models/practice_records.h"
+#include "data/models/question_bank_models.h"
+#include "data/services/question_bank/question_selection.h"
+#include "ui/pages/practice/session/practice_session_params.h"
+
+namespace pellbrook {
+
+// One question of a practice session.
+struct SessionQuestion {
+  Question question;
+  std::vector<Answer> answers;
+  std::optional<AnswerResultRecord> content;  // the recorded answer
+  bool isAnswered = false;
+  std::optional<bool> isCorrect;
+  int questionIndex = 0;
+  bool isFavorite = false;
+  std::optional<QString> note;  // the draft drawing JSON
+
+  struct Changes {
+    std::optional<AnswerResultRecord> content{};
+    std::optional<bool> isAnswered{};
+    std::optional<bool> isCorrect{};
+    std::optional<bool> isFavorite{};
+    std::optional<QString> note{};
+  };
+  // Unset changes keep the current value; question, options and index never change.
+  SessionQuestion copyWith(const Changes& c) const;
+
+  // The keys of the right options in option order ("AC"); "" when none is right.
+  QString rightAnswer() const;
+  // Several right keys: answered by picking options and confirming.
+  bool isMultipleChoice() const { return rightAnswer().size() > 1; }
+  // The picked keys in option order, each once; unknown keys keep their place at the end.
+  QString normalizedAnswer(const QString& keys) const;
+
+  Json toJson() const;
+};
+
+// This session's answers that are not on the server, as the answer outbox
+// (the one place that knows) holds them.
+struct PendingAnswers {
+  int waiting = 0;           // kept, going out as soon as the server answers
+  int setAside = 0;          // refused by the server; sent again when the user retries
+  QSet<QString> questions;   // the questions those answers belong to
+  bool keptOffline = true;   // the outbox keeps them on disk, beyond this run
+  bool operator==(const PendingAnswers&) const = default;
+};
+
+// The immutable state of one practice session.
+struct PracticeSessionState {
+  QString objectName;
+  std::optional<QuestionSelection> filter;
+  QString action;
+  SessionStart start = SessionStart::NewPractice;
+  QList<SessionQuestion> questions;
+  int currentIndex = 0;
+  int totalQuestions = 0;
+  double progress = 0.0;
+  int rightCount = 0;
+  int totalScore = 0;
+  int currentScore = 0;
+  bool isLoading = true;
+  bool showAnswerCard = false;
+  std::optional<QString> error;
+  double fontMultiple = 1.0;
+  int doType = 0;
+  bool isDarkMode = false;
+  bool isReciteMode = false;
+  bool showDraftPaper = false;
+  bool removeOnRight = false;
+  QList<Comment> comments;
+  CommentFilter commentFilter = CommentFilter::all;
+  CommentSort commentSort = CommentSort::latest;
+  bool commentLoading = false;
+  QSet<QString> likedComments;
+  QSet<QString> expandedComments;
+  QHash<QString, QList<CommentReply>> replies;
+  // The last thread load failed: what the section says, beside a retry ("" when none).
+  QString commentLoadError;
+  QDateTime startTime = QDateTime::currentDateTime();
+  PendingAnswers pendingAnswers;
+  // Loading the saved attempt failed; the screen offers a retry or a new attempt.
+  bool resumeFailed = false;
+
+  struct Changes {
+    std::optional<QList<SessionQuestion>> questions{};
+    std::optional<int> currentIndex{};
+    std::optional<int> totalQuestions{};
+    std::optional<double> progress{};
+    std::optional<int> rightCount{};
+    std::optional<bool> isLoading{};
+    std::optional<bool> showAnswerCard{};
+    std::optional<QString> error{};  // not given: the copy has no error
+    std::optional<double> fontMultiple{};
+    std::optional<bool> isReciteMode{};
+    std::optional<bool> showDraftPaper{};
+    std::optional<QList<Comment>> comments{};
+    std::optional<CommentSort> commentSort{};
+    std::optional<bool> commentLoading{};
+    std::optional<QSet<QString>> likedComments{};
+    std::optional<QSet<QString>> expandedComments{};
+    std::optional<QHash<QString, QList<CommentReply>>> replies{};
+    std::optional<QString> commentLoadError{};
+    std::optional<PendingAnswers> pendingAnswers{};
+    std::optional<bool> resumeFailed{};
+  };
+  // Every copy clears `error` unless it sets one; the identity fields and the
+  // start time are kept; the unused scores and switches are reset.
+  PracticeSessionState copyWith(const Changes& c) const;
+
+  // The current question, or null when the set is empty.
+  const SessionQuestion* current() const;
+
+  Json toJson() const;
+};
+
+}  // namespace pellbrook

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "data/models/sub_question.h"
+#include "ui/pages/practice/session/practice_session_state.h"
+
+namespace pellbrook {
+
+// How a question is shown (badge, options, result, analysis, essay answers),
+// as plain functions of its record: the practice pager's pages and the pages
+// that show a question read-only share them, and so do their tests.
+
+// The badge of a question type: "选择题", "案例题", "论文题", else "未知".
+QString questionTypeText(qint64 type);
+// Case-analysis and essay questions: sub-questions instead of options.
+bool isEssayType(qint64 type);
+
+// The keys of the right options in option order, joined ("AB"; "" when none).
+QString correctAnswerKeys(const SessionQuestion& vm);
+
+// The text without empty HTML (blank paragraphs, line breaks, &nbsp;) at its two ends.
+QString trimEmptyHtmlEdges(const QString& html);
+// Stored question text as shown: decoded, then trimmed at its ends.
+QString decodeDisplayHtml(const QString& text);
+
+// An option counts as chosen when the recorded answer holds its key.
+bool isOptionChosen(const std::optional<AnswerResultRecord>& record, const QString& key);
+
+// The colours of one option row.
+struct OptionLook {
+  QColor background;
+  QColor border;  // also the key circle
+  QColor keyText;
+  bool keyWhite = false;  // the key sits in a coloured circle
+  bool operator==(const OptionLook&) const = default;
+};
+// `chosen`: recorded (or, while composing a new answer, picked) key.
+OptionLook optionLook(bool answered, bool isRight, bool chosen, bool dark, const QColor& primary);
+
+// Options take taps until the question is answered; recite mode allows answering again.
+bool optionsTappable(bool answered, bool reciteMode);
+
+// The panel under the options of an answered choice question (or any one in recite mode).
+struct ResultPanel {
+  enum class Verdict { Right, Wrong, Neutral };
+  bool visible = false;
+  Verdict verdict = Verdict::Neutral;
+  QString heading;          // "回答正确！" / "回答错误"; "" for the neutral panel
+  QString correctAnswer;    // "正确答案：AB"
+  QString myAnswer;         // "你的答案：A"; "" without an answer record
+};
+ResultPanel resultPanel(const SessionQuestion& vm, bool reciteMode);
+
+// The colours of the result panel.
+struct ResultLook {
+  QColor background;
+  QColor border;  // transparent when the panel has none
+  QColor accent;  // icon and heading
+  bool operator==(const ResultLook&) const = default;
+};
+ResultLook resultLook(ResultPanel::Verdict verdict, bool dark, const QColor& primary);
+
+// The analysis HTML of a choice question: deciphered, decoded, trimmed; "" for none.
+QString analysisHtml(const std::optional<QString>& parse);
+// The reference answer of an essay-type question: deciphered only.
+QString referenceAnswerText(const std::optional<QString>& parse);
+
+// A CSS length in pixels for the style sheets of question HTML ("22.5px").
+QString cssPixels(double size);
+
+// Room left under the page so its end scrolls clear of the bottom bar.
+double bottomSafeSpacing(bool dailyFooterShown);
+
+// The sub-questions of a case-analysis or essay question; its stored content
+// may be Base64 like any other question text.
+std::vector<SubQuestion> questionSubQuestions(const Question& question);
+
+// The sub-answers kept in the answer record; anything malformed gives none.
+QList<SubQuestionAnswer> storedSubAnswers(const std::optional<AnswerResultRecord>& record);
+// The working sub-answers of a question: `entry` mapped onto its sub-questions.
+QList<SubQuestionAnswer> currentEssayAnswers(const std::vector<SubQuestion>& subQuestions,
+                                             const QList<SubQuestionAnswer>& entry);
+QList<SubQuestionAnswer> currentEssayAnswers(const SessionQuestion& vm,
+                                             const QHash<int, QList<SubQuestionAnswer>>& essayAnswersByQuestion);
+// At least one sub-question, an answer for each, none of them blank.
+bool canSubmitEssayQuestion(const std::vector<SubQuestion>& subQuestions, const QList<SubQuestionAnswer>& current);
+bool canSubmitEssayQuestion(const SessionQuestion& vm,
+                            const QHash<int, QList<SubQuestionAnswer>>& essayAnswersByQuestion);
+
+}  // namespace pellbrook
