@@ -16,8 +16,6 @@ Item {
         id: vm
         pageName: page.pageName
         arguments: page.arguments || ({})
-        router: page.router
-        onSnackBar: (text, failure) => snack.show(text, undefined, failure)
     }
 
     StandardAppBar {
@@ -139,9 +137,4 @@ Item {
     }
 
     DeleteConfirmDialog { model: vm }
-
-    SnackBar {
-        id: snack
-        bottomSpacing: footer.height + 16
-    }
 }
