@@ -9,7 +9,7 @@
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
 #include "ui/navigation/route_transition.h"
-#include "ui/pages/auth/account_form_rules.h"
+#include "ui/widgets/account_form/account_form_rules.h"
 #include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
@@ -119,7 +119,7 @@ QCoro::Task<> BindPhonePageModel::requestCode() {
       showMessage(QStringLiteral("验证码已发送"));
     }
   } catch (...) {
-    if (alive) showError(std::current_exception());
+    if (alive) showFailure(std::current_exception());
   }
   if (!alive) co_return;
   sendingCode_ = false;

@@ -3,7 +3,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/services/auth_service.h"
-#include "ui/pages/auth/account_form_rules.h"
+#include "ui/widgets/account_form/account_form_rules.h"
 #include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {

@@ -4,7 +4,7 @@
 #include "core/async/launch.h"
 #include "data/services/auth_service.h"
 #include "ui/navigation/route_transition.h"
-#include "ui/pages/auth/account_form_rules.h"
+#include "ui/widgets/account_form/account_form_rules.h"
 #include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {

@@ -79,10 +79,10 @@ class HomePageModelTest : public test::AccountPageTest {
           *checked << subjectId;
           co_return;
         });
-    QObject::connect(model.get(), &HomePageModel::message, model.get(),
-                     [this](const QString& text, int, bool failure) {
+    QObject::connect(model.get(), &PageModel::message, model.get(),
+                     [this](const QString& text, PageModel::MessageKind kind) {
                        messages << text;
-                       failures << failure;
+                       failures << (kind == PageModel::MessageKind::Failure);
                      });
     return model;
   }
