@@ -109,6 +109,32 @@ QColor withAlphaF(QColor color, double alpha) {
 // The chrome text colour that is dark where the table's is not white.
 const QColor kChromeDark(0xFF172033);
 
+// A box tinted with `fill` on `ground`, edged in `hue` at a lightness that
+// stands out from the ground and from the box, with the key's letter legible
+// on the edge colour: white on a light page; on a dark one (where an edge
+// light enough to stand out leaves white too faint) white or dark text.
+OptionColors markedOption(const QColor& fill, const QColor& hue, const QColor& ground, bool dark) {
+  const QList<QColor> keys = dark ? QList<QColor>{QColor(Qt::white), kChromeDark} : QList<QColor>{QColor(Qt::white)};
+  const FilledColors edge = fitFill(hue, {ground, composite(fill, ground)}, kControlContrast, keys, kTextContrast);
+  return {fill, edge.fill, edge.on};
+}
+
+// A result panel of `fill` on `ground`, its heading and icon in `hue` made legible on it.
+ResultColors resultPanel(const QColor& fill, const QColor& edge, const QColor& hue, const QColor& ground) {
+  return {fill, edge, fitContrast(hue, {composite(fill, ground)}, kTextContrast)};
+}
+
+// `hue` legible on `card` and on its own light tint of the card (badges and tags).
+QColor legibleOnOwnTint(const QColor& hue, const QColor& card, double tint) {
+  QColor tone = fitContrast(hue, {card}, kTextContrast);
+  for (int pass = 0; pass < 4; ++pass) {
+    const QColor tinted = composite(withAlphaF(tone, tint), card);
+    if (contrastRatio(tone, tinted) >= kTextContrast) break;
+    tone = fitContrast(tone, {tinted, card}, kTextContrast);
+  }
+  return tone;
+}
+
 }  // namespace
 
 ThemeData createAppTheme(const QString& name) {
@@ -163,6 +189,37 @@ ThemeData createAppTheme(const QString& name) {
   theme.failureSnackForeground = fitContrast(s.onErrorContainer, {s.errorContainer}, kTextContrast);
   theme.backdrop = withAlphaF(Qt::black, dark ? 0.7 : 0.54);
 
+  // The options lie on the practice screen's body.
+  const QColor optionGround = s.surfaceContainerLowest;
+  const QColor green = dark ? QColor(0xFF4A8B4A) : QColor(0xFF4CAF50);
+  const QColor red = dark ? QColor(0xFF8B3A3A) : QColor(0xFFF44336);
+  const QColor rightTint = dark ? QColor(0xFF1F3D1F) : withAlphaF(green, 0.1);
+  const QColor wrongTint = dark ? QColor(0xFF3D1F1F) : withAlphaF(red, 0.1);
+  // The night theme's accent is drawn on black; a pick takes a blue of its own there.
+  const QColor pick = dark ? QColor(0xFF42A5F5) : theme.accent;
+  theme.optionRight = markedOption(rightTint, green, optionGround, dark);
+  theme.optionWrong = markedOption(wrongTint, red, optionGround, dark);
+  theme.optionPicked = markedOption(withAlphaF(pick, dark ? 0.2 : 0.1), pick, optionGround, dark);
+  theme.optionPlain = dark ? OptionColors{theme.cardColor, QColor(0xFF616161), QColor(0xFFE0E0E0)}
+                           : OptionColors{theme.cardColor, QColor(0xFFE0E0E0), QColor(0xFF212121)};
+  const QColor none(Qt::transparent);
+  theme.resultRight = resultPanel(rightTint, dark ? green : none, dark ? QColor(0xFF81C784) : green, optionGround);
+  theme.resultWrong = resultPanel(wrongTint, dark ? red : none, dark ? QColor(0xFFEF9A9A) : red, optionGround);
+  theme.resultNeutral = dark ? resultPanel(withAlphaF(QColor(0xFF424242), 0.5), QColor(0xFF757575),
+                                           QColor(0xFFE0E0E0), optionGround)
+                             : resultPanel(withAlphaF(theme.accent, 0.1), none, theme.accent, optionGround);
+
+  // The Material blue, orange, green, purple, red, teal and grey; deeper shades at night.
+  static constexpr std::array<QRgb, kMarkToneCount> kLightMarks = {0xFF2196F3, 0xFFFF9800, 0xFF4CAF50, 0xFF9C27B0,
+                                                                  0xFFF44336, 0xFF009688, 0xFF9E9E9E};
+  static constexpr std::array<QRgb, kMarkToneCount> kDarkMarks = {0xFF4A6B8B, 0xFF8B6B3A, 0xFF4A8B4A, 0xFF6B4A8B,
+                                                                 0xFF8B3A3A, 0xFF4A8B8B, 0xFF616161};
+  for (int i = 0; i < kMarkToneCount; ++i) {
+    theme.markTones[i] = legibleOnOwnTint(QColor::fromRgba(dark ? kDarkMarks[i] : kLightMarks[i]), theme.cardColor,
+                                          kMarkTint);
+  }
+  theme.searchHighlight = fitContrast(dark ? QColor(0xFFB8860B) : QColor(0xFFD4A017), {theme.cardColor}, kTextContrast);
+
   theme.windowIcon = dark ? QColor(0xFFF1F5F9) : QColor(0xFF334155);
   theme.windowButton = dark ? withAlphaF(Qt::black, 0.18) : withAlphaF(Qt::white, 0.72);
   theme.windowButtonHover = dark ? withAlphaF(Qt::white, 0.16) : withAlphaF(QColor(0xFFCBD5E1), 0.72);
@@ -209,6 +266,8 @@ const FixedColors& FixedColors::get() {
     c.webOnDarkOutline = withAlphaF(Qt::white, 0.6);
     c.webHint = QColor::fromRgba(0xCC1F2937);
     c.webCloseButton = QColor(0xFF1E3A8A);
+    c.draftPaper = QColor(Qt::white);
+    c.draftSurround = QColor(0xFFE0E0E0);
     return c;
   }();
   return colors;
@@ -249,6 +308,11 @@ QColor AppTheme::legibleOn(const QColor& color, const QColor& background, double
 }
 
 QColor AppTheme::withAlpha(const QColor& color, double alpha) const { return withAlphaF(color, alpha); }
+
+QColor AppTheme::markTone(int tone) const {
+  if (tone < 0 || tone >= kMarkToneCount) tone = static_cast<int>(MarkTone::Grey);
+  return data_.markTones[tone];
+}
 
 QVariantMap AppTheme::updatePanelColors(bool dark) const {
   const UpdatePanelColors c = UpdatePanelColors::of(dark);

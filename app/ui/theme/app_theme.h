@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,27 @@ struct ColorScheme {
   // The scheme a Material 3 app derives from a seed colour (tonal spot; a
   // monochrome one for greys), with the seed itself as primary colour.
   static ColorScheme fromSeed(const QColor& seed, bool dark);
+};
+
+// Marks told apart by their hue alone: a search result's question type, a
+// past paper's kind.
+enum class MarkTone { Blue, Orange, Green, Purple, Red, Teal, Grey };
+inline constexpr int kMarkToneCount = 7;
+// How strongly a badge or tag is tinted with its mark tone, over a card.
+inline constexpr double kMarkTint = 0.12;
+
+// A choice question's option as drawn: its box, the box's edge (also the
+// circle of its key) and the key's letter on that circle.
+struct OptionColors {
+  QColor fill, edge, key;
+  bool operator==(const OptionColors&) const = default;
+};
+
+// The panel under an answered choice question: its box, its edge
+// (transparent: none) and the colour of its icon and heading.
+struct ResultColors {
+  QColor fill, edge, ink;
+  bool operator==(const ResultColors&) const = default;
 };
 
 // Everything the views take from the theme: the colour scheme plus the rules
@@ -77,6 +99,18 @@ struct ThemeData {
   QColor failureSnackBackground, failureSnackForeground;
   // The shade behind modal panels.
   QColor backdrop;
+  // A choice question's options: right, chosen but wrong, picked and waiting
+  // for "确认答案", and any other. The question bank's green and red (and the
+  // accent for a pick) tint the boxes; edges and key circles take those hues
+  // at a lightness that stands out from the page, with a legible key on them.
+  OptionColors optionRight, optionWrong, optionPicked, optionPlain;
+  // The result panel: right, wrong, and nothing judged (recite mode).
+  ResultColors resultRight, resultWrong, resultNeutral;
+  // The mark tones (MarkTone order), legible on a card and on their own light
+  // (12 %) tint of it, where badges and tags draw them.
+  std::array<QColor, kMarkToneCount> markTones;
+  // A search term found in a result's title, on a card.
+  QColor searchHighlight;
   // The window frame: its buttons when no colours are given, the close
   // button's hover, the hairline around the floating window and under the bar.
   QColor windowIcon, windowButton, windowButtonHover, windowCloseHover, windowCloseHoverIcon, windowBorder,
@@ -90,8 +124,8 @@ ThemeData createAppTheme(const QString& name);
 
 // Colours of fixed parts of the app that do not follow the theme: the start-up
 // placeholder, the page of a page that failed to build, the gates' barriers,
-// the question bank's preparation card, the forced-logout strip and the
-// full-window web page.
+// the question bank's preparation card, the forced-logout strip, the
+// full-window web page and the draft paper.
 struct FixedColors {
   QColor startupBackground, startupAccent, startupOnAccent;
   QColor pageErrorBackground, pageErrorText;
@@ -103,6 +137,9 @@ struct FixedColors {
   // toolbar, hint and mock-exam close button drawn over the web content.
   QColor webPage, webAccent, webOnAccent, webErrorIcon;
   QColor webToolbar, webToolbarLine, webOnDark, webOnDarkMuted, webOnDarkOutline, webHint, webCloseButton;
+  // The draft paper: a white sheet whatever the theme (the inks are drawn on
+  // it), on a grey surround until its page gives one.
+  QColor draftPaper, draftSurround;
   static const FixedColors& get();
 };
 
@@ -196,6 +233,7 @@ class AppTheme : public QObject {
   PELLBROOK_THEME_RULE(QColor, failureSnackBackground)
   PELLBROOK_THEME_RULE(QColor, failureSnackForeground)
   PELLBROOK_THEME_RULE(QColor, backdrop)
+  PELLBROOK_THEME_RULE(QColor, searchHighlight)
   PELLBROOK_THEME_RULE(QColor, windowIcon)
   PELLBROOK_THEME_RULE(QColor, windowButton)
   PELLBROOK_THEME_RULE(QColor, windowButtonHover)
@@ -289,6 +327,11 @@ class AppTheme : public QObject {
   Q_INVOKABLE QColor legibleOn(const QColor& color, const QColor& background, double minimum = 4.5) const;
   // `color` at `alpha` (0..1): tints and hovers made from a theme colour.
   Q_INVOKABLE QColor withAlpha(const QColor& color, double alpha) const;
+  // The colour of a MarkTone (given as its number), as badges and tags draw it
+  // on a tint of `markTint` of it.
+  Q_INVOKABLE QColor markTone(int tone) const;
+  Q_PROPERTY(double markTint READ markTint CONSTANT)
+  static constexpr double markTint() { return kMarkTint; }
 
   // The update dialog's own palette ("accent", "onAccent", "failure", ...).
   Q_INVOKABLE QVariantMap updatePanelColors(bool dark) const;

@@ -81,6 +81,37 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
                   composite(withAlpha(color, 0.08), t.cardColor), kTextContrast});
   }
   pairs.append({QStringLiteral("right option key"), t.successContainer, t.success, kTextContrast});
+
+  // A choice question's options on the practice screen's body: the edges and
+  // key circles of a marked option stand out from the body and from its box,
+  // the key is legible on its circle, the option's text on its box.
+  const QColor body = s.surfaceContainerLowest;
+  for (const auto& [what, o] : {std::pair{"right option", t.optionRight}, std::pair{"wrong option", t.optionWrong},
+                                std::pair{"picked option", t.optionPicked}}) {
+    const QString name = QLatin1String(what);
+    pairs.append({name + QStringLiteral(" edge on the body"), o.edge, body, kControlContrast});
+    pairs.append({name + QStringLiteral(" edge on its box"), o.edge, composite(o.fill, body), kControlContrast});
+    pairs.append({name + QStringLiteral(" key"), o.key, o.edge, kTextContrast});
+    pairs.append({name + QStringLiteral(" text"), s.onSurface, composite(o.fill, body), kTextContrast});
+  }
+  pairs.append({QStringLiteral("plain option key"), t.optionPlain.key, t.optionPlain.edge, kTextContrast});
+  pairs.append({QStringLiteral("plain option text"), s.onSurface, composite(t.optionPlain.fill, body), kTextContrast});
+  // The result panel: its icon and heading (18 px bold) and its lines of text.
+  for (const auto& [what, r] : {std::pair{"right result", t.resultRight}, std::pair{"wrong result", t.resultWrong},
+                                std::pair{"neutral result", t.resultNeutral}}) {
+    const QString name = QLatin1String(what);
+    pairs.append({name + QStringLiteral(" heading"), r.ink, composite(r.fill, body), kTextContrast});
+    pairs.append({name + QStringLiteral(" text"), s.onSurface, composite(r.fill, body), kTextContrast});
+  }
+  // Badges and tags (a search result's type, a past paper's kind): the tone
+  // as text and edge on its own tint of a card.
+  for (int i = 0; i < kMarkToneCount; ++i) {
+    const QColor tone = t.markTones[i];
+    pairs.append({QStringLiteral("mark tone %1 on a card").arg(i), tone, t.cardColor, kTextContrast});
+    pairs.append({QStringLiteral("mark tone %1 on its tint").arg(i), tone,
+                  composite(withAlpha(tone, kMarkTint), t.cardColor), kTextContrast});
+  }
+  pairs.append({QStringLiteral("search match in a title"), t.searchHighlight, t.cardColor, kTextContrast});
   return pairs;
 }
 

@@ -117,6 +117,61 @@ TEST(ThemeContrast, TheTablesColoursStayWhereverTheyAreLegible) {
   EXPECT_EQ(night.snackBarBackground, night.accent);
 }
 
+// The answer, badge and search colours keep the question bank's hues: the
+// tints of the boxes as they were, the edges, keys, headings and tones the
+// same hue wherever they had to change to stay legible.
+TEST(ThemeContrast, TheAnswerAndMarkColoursKeepTheirHues) {
+  const auto sameHue = [](const QColor& a, const QColor& b) {
+    const material::Hct x = material::Hct::fromArgb(a.rgb()), y = material::Hct::fromArgb(b.rgb());
+    return std::abs(std::remainder(x.hue - y.hue, 360.0)) < 8.0;
+  };
+  const ThemeData light = createAppTheme(kDefaultThemeName);
+  const ThemeData night = createAppTheme(kNightThemeName);
+  struct Tint {
+    const char* what;
+    QColor shown, was;
+  };
+  const Tint tints[] = {
+      {"light right box", light.optionRight.fill, QColor(0x4C, 0xAF, 0x50, 26)},
+      {"light wrong box", light.optionWrong.fill, QColor(0xF4, 0x43, 0x36, 26)},
+      {"night right box", night.optionRight.fill, QColor(0xFF1F3D1F)},
+      {"night wrong box", night.optionWrong.fill, QColor(0xFF3D1F1F)},
+      {"night picked box", night.optionPicked.fill, QColor(0x42, 0xA5, 0xF5, 51)},
+      {"light plain box", light.optionPlain.fill, QColor(Qt::white)},
+      {"night plain box", night.optionPlain.fill, QColor(0xFF1E1E1E)},
+      {"night right panel", night.resultRight.fill, QColor(0xFF1F3D1F)},
+      {"night wrong panel", night.resultWrong.fill, QColor(0xFF3D1F1F)},
+  };
+  for (const Tint& t : tints) EXPECT_EQ(t.shown.rgba(), t.was.rgba()) << t.what;
+  struct Hue {
+    const char* what;
+    QColor shown, hue;
+  };
+  const Hue hues[] = {
+      {"light right edge", light.optionRight.edge, QColor(0xFF4CAF50)},
+      {"light wrong edge", light.optionWrong.edge, QColor(0xFFF44336)},
+      {"night right edge", night.optionRight.edge, QColor(0xFF4A8B4A)},
+      {"night wrong edge", night.optionWrong.edge, QColor(0xFF8B3A3A)},
+      {"night picked edge", night.optionPicked.edge, QColor(0xFF42A5F5)},
+      {"light right heading", light.resultRight.ink, QColor(0xFF4CAF50)},
+      {"light wrong heading", light.resultWrong.ink, QColor(0xFFF44336)},
+      {"night right heading", night.resultRight.ink, QColor(0xFF81C784)},
+      {"night wrong heading", night.resultWrong.ink, QColor(0xFFEF9A9A)},
+      {"light search match", light.searchHighlight, QColor(0xFFD4A017)},
+      {"night search match", night.searchHighlight, QColor(0xFFB8860B)},
+  };
+  for (const Hue& h : hues) EXPECT_TRUE(sameHue(h.shown, h.hue)) << h.what;
+  // A pick on a light theme is the accent's.
+  EXPECT_EQ(light.optionPicked.edge, light.accent);
+  // The mark tones, light then night: blue, orange, green, purple, red, teal (grey has no hue).
+  const QRgb lightMarks[] = {0xFF2196F3, 0xFFFF9800, 0xFF4CAF50, 0xFF9C27B0, 0xFFF44336, 0xFF009688};
+  const QRgb nightMarks[] = {0xFF4A6B8B, 0xFF8B6B3A, 0xFF4A8B4A, 0xFF6B4A8B, 0xFF8B3A3A, 0xFF4A8B8B};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(sameHue(light.markTones[i], QColor::fromRgba(lightMarks[i]))) << "light mark " << i;
+    EXPECT_TRUE(sameHue(night.markTones[i], QColor::fromRgba(nightMarks[i]))) << "night mark " << i;
+  }
+}
+
 TEST(ThemeContrast, FailureAndInformationSnackBarsLookDifferent) {
   for (const QString& name : themeNames()) {
     const ThemeData t = createAppTheme(name);

@@ -70,10 +70,9 @@ Item {
                     id: card
                     objectName: "paper-" + modelData.id
                     required property var modelData
-                    // The tag's own colour, as near as it may stay legible on the card.
-                    readonly property color tagInk: Theme.legibleOn(modelData.tagColor !== undefined
-                                                                    ? modelData.tagColor : Theme.accent,
-                                                                    Theme.cardColor)
+                    // The tag's tone, legible on the card and on its tint.
+                    readonly property color tagInk: modelData.tagTone !== undefined ? Theme.markTone(modelData.tagTone)
+                                                                                  : Theme.accent
                     Layout.fillWidth: true
                     text: modelData.name
                     onClicked: vm.openPaper(modelData.id)
@@ -98,7 +97,7 @@ Item {
                                 implicitWidth: tagLabel.implicitWidth + 12
                                 implicitHeight: tagLabel.implicitHeight + 4
                                 radius: Theme.radiusSmall
-                                color: Theme.withAlpha(card.tagInk, 0.12)
+                                color: Theme.withAlpha(card.tagInk, Theme.markTint)
                                 border.width: 1
                                 border.color: Theme.withAlpha(card.tagInk, 0.4)
                                 Label {

@@ -1,6 +1,5 @@
 #include "ui/pages/past_papers/past_papers_page_model.h"
 
-#include <QColor>
 
 #include "core/async/launch.h"
 #include "data/providers/subject_providers.h"
@@ -18,8 +17,8 @@ QVariantMap paperRow(const TestPaperWithStats& paper) {
   return {{QStringLiteral("id"), paper.id},
           {QStringLiteral("name"), paper.displayName},
           {QStringLiteral("typeTag"), paper.typeTag},
-          // The tag's own colour; the page makes it legible on the card.
-          {QStringLiteral("tagColor"), paper.tagColor ? QColor::fromRgba(*paper.tagColor) : QVariant()},
+          // The tag's tone (a MarkTone), which the theme colours.
+          {QStringLiteral("tagTone"), paper.tagTone ? QVariant(static_cast<int>(*paper.tagTone)) : QVariant()},
           {QStringLiteral("progressText"), QStringLiteral("%1/%2").arg(paper.doCount).arg(paper.count)},
           {QStringLiteral("accuracyText"), QString::number(paper.accuracy, 'f', 2) + QLatin1Char('%')}};
 }

@@ -18,7 +18,7 @@ class PastPapersPageModel : public pellbrook::PageModel {
   // {value, label, selected} per chip, in order.
   Q_PROPERTY(QVariantList typeChips READ typeChips NOTIFY changed)
   Q_PROPERTY(QVariantList yearChips READ yearChips NOTIFY changed)
-  // {id, name, typeTag, tagColor, progressText, accuracyText} per paper.
+  // {id, name, typeTag, tagTone, progressText, accuracyText} per paper.
   Q_PROPERTY(QVariantList papers READ papers NOTIFY changed)
 
  public:

@@ -25,9 +25,9 @@ std::optional<int> parseYear(const Json& value, const QString& name) {
 
 struct TypeTag {
   const char* text;
-  quint32 color;
+  MarkTone tone;
 };
-constexpr TypeTag kTypeTags[] = {{"综合知识", 0xFF007AFF}, {"案例", 0xFFF84C58}, {"论文", 0xFF2AD6A6}};
+constexpr TypeTag kTypeTags[] = {{"综合知识", MarkTone::Blue}, {"案例", MarkTone::Red}, {"论文", MarkTone::Teal}};
 
 }  // namespace
 
@@ -39,7 +39,7 @@ TestPaperWithStats TestPaperWithStats::fromJson(const Json& map) {
   for (const auto& tag : kTypeTags) {
     if (paper.name.contains(QString::fromUtf8(tag.text))) {
       paper.typeTag = QString::fromUtf8(tag.text);
-      paper.tagColor = tag.color;
+      paper.tagTone = tag.tone;
       break;
     }
   }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/json/json_fwd.h"
+#include "ui/theme/app_theme.h"
 
 namespace pellbrook {
 
@@ -22,7 +23,7 @@ struct TestPaperWithStats {
   double accuracy = 0.0;
   qint64 order = 0;
   QString typeTag;                  // "综合知识", "案例", "论文" or ""
-  std::optional<quint32> tagColor;  // ARGB
+  std::optional<MarkTone> tagTone;  // the tag's colour: blue, red or teal
 
   // One element of the server's list; throws std::invalid_argument for a value of the wrong type.
   static TestPaperWithStats fromJson(const Json& map);

@@ -196,8 +196,7 @@ Item {
                 required property int index
                 required property string title
                 required property string typeLabel
-                required property color badgeColor
-                required property color badgeColorDark
+                required property int badgeTone
                 width: resultList.width
                 height: card.implicitHeight
 
@@ -213,15 +212,14 @@ Item {
 
                     contentItem: RowLayout {
                         spacing: Theme.spacingMedium
-                        readonly property color badgeTone: Theme.legibleOn(
-                            Theme.dark ? slot.badgeColorDark : slot.badgeColor, Theme.cardColor)
+                        readonly property color badgeTone: Theme.markTone(slot.badgeTone)
 
                         Rectangle {
                             Layout.alignment: Qt.AlignVCenter
                             implicitWidth: badgeLabel.implicitWidth + 2 * Theme.spacingSmall
                             implicitHeight: 24
                             radius: Theme.radiusSmall
-                            color: Theme.withAlpha(parent.badgeTone, 0.12)
+                            color: Theme.withAlpha(parent.badgeTone, Theme.markTint)
                             border.width: 1
                             border.color: parent.badgeTone
                             Label {
@@ -239,7 +237,7 @@ Item {
                             Layout.alignment: Qt.AlignVCenter
                             textFormat: Text.StyledText
                             text: vm.highlightedTitle(slot.index, vm.text,
-                                                      Theme.legibleOn(vm.highlightColor(Theme.dark), Theme.cardColor))
+                                                      Theme.searchHighlight)
                             font.pixelSize: 15
                             lineHeight: 1.2
                             color: Theme.onSurface

@@ -63,7 +63,6 @@ class SearchPageModel : public pellbrook::PageModel {
   Q_INVOKABLE void practiseFrom(int row);
   // A result's title as styled text, `keyword` bold in `color`.
   Q_INVOKABLE QString highlightedTitle(int row, const QString& keyword, const QColor& color) const;
-  Q_INVOKABLE QColor highlightColor(bool dark) const { return search::highlightColor(dark); }
 
   // Tests: the whole search of a term (what the actions above start).
   QCoro::Task<> performSearch(QString term);

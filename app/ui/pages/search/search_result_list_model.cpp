@@ -26,8 +26,7 @@ QVariant SearchResultListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case TitleRole: return title(index.row());
     case TypeLabelRole: return search::questionTypeLabel(group);
-    case BadgeColorRole: return search::questionTypeColor(group, false);
-    case BadgeColorDarkRole: return search::questionTypeColor(group, true);
+    case BadgeToneRole: return static_cast<int>(search::questionTypeTone(group));
     case MultiBlankRole: return group.isMultiBlank;
     default: return {};
   }
@@ -36,8 +35,7 @@ QVariant SearchResultListModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> SearchResultListModel::roleNames() const {
   return {{TitleRole, "title"},
           {TypeLabelRole, "typeLabel"},
-          {BadgeColorRole, "badgeColor"},
-          {BadgeColorDarkRole, "badgeColorDark"},
+          {BadgeToneRole, "badgeTone"},
           {MultiBlankRole, "isMultiBlank"}};
 }
 

@@ -17,7 +17,7 @@ class SearchResultListModel : public QAbstractListModel {
   Q_OBJECT
   QML_ANONYMOUS
  public:
-  enum Role { TitleRole = Qt::UserRole + 1, TypeLabelRole, BadgeColorRole, BadgeColorDarkRole, MultiBlankRole };
+  enum Role { TitleRole = Qt::UserRole + 1, TypeLabelRole, BadgeToneRole, MultiBlankRole };
 
   using QAbstractListModel::QAbstractListModel;
 

@@ -216,24 +216,12 @@ QString questionTypeLabel(const SearchResultGroup& group) {
   }
 }
 
-QColor questionTypeColor(const SearchResultGroup& group, bool dark) {
-  // Light: the Material purple, blue, orange, green, red, teal and grey.
-  struct Pair {
-    QRgb light, dark;
-  };
-  static constexpr Pair kPurple{0xFF9C27B0, 0xFF6B4A8B};
-  static constexpr Pair kByType[] = {{0xFF2196F3, 0xFF4A6B8B}, {0xFFFF9800, 0xFF8B6B3A}, {0xFF4CAF50, 0xFF4A8B4A},
-                                     kPurple,                  {0xFFF44336, 0xFF8B3A3A}, {0xFF009688, 0xFF4A8B8B}};
-  static constexpr Pair kGrey{0xFF9E9E9E, 0xFF616161};
-  Pair pair = kGrey;
-  if (group.isMultiBlank) {
-    pair = kPurple;
-  } else if (group.question().type >= 0 && group.question().type < qint64(std::size(kByType))) {
-    pair = kByType[group.question().type];
-  }
-  return QColor::fromRgba(dark ? pair.dark : pair.light);
+MarkTone questionTypeTone(const SearchResultGroup& group) {
+  static constexpr MarkTone kByType[] = {MarkTone::Blue,   MarkTone::Orange, MarkTone::Green,
+                                         MarkTone::Purple, MarkTone::Red,    MarkTone::Teal};
+  if (group.isMultiBlank) return MarkTone::Purple;
+  const qint64 type = group.question().type;
+  return type >= 0 && type < qint64(std::size(kByType)) ? kByType[type] : MarkTone::Grey;
 }
-
-QColor highlightColor(bool dark) { return QColor::fromRgb(dark ? 0xB8860B : 0xD4A017); }
 
 }  // namespace pellbrook::search

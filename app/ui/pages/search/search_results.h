@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/models/question_bank_models.h"
+#include "ui/theme/app_theme.h"
 
 namespace pellbrook::search {
 
@@ -68,8 +69,7 @@ QString highlightedStyledText(const QString& text, const QString& keyword, const
 
 // The result's badge: "多空" for a multi-blank group, else by the question type.
 QString questionTypeLabel(const SearchResultGroup& group);
-QColor questionTypeColor(const SearchResultGroup& group, bool dark);
-// The keyword's colour in the result titles.
-QColor highlightColor(bool dark);
+// The badge's tone: one hue per question type; multi-blank groups purple, unknown types grey.
+MarkTone questionTypeTone(const SearchResultGroup& group);
 
 }  // namespace pellbrook::search

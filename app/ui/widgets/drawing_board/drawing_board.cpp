@@ -5,11 +5,15 @@
 #include <QPainter>
 #include <QQuickWindow>
 
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/drawing_board/shape_painter.h"
 
 namespace pellbrook {
 
-DrawingBoard::DrawingBoard(QQuickItem* parent) : QQuickPaintedItem(parent) {
+DrawingBoard::DrawingBoard(QQuickItem* parent)
+    : QQuickPaintedItem(parent),
+      paperColor_(FixedColors::get().draftPaper),
+      surroundColor_(FixedColors::get().draftSurround) {
   setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton | Qt::RightButton);
   setOpaquePainting(true);
   setCursor(Qt::CrossCursor);

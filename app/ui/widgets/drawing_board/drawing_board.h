@@ -59,8 +59,8 @@ class DrawingBoard : public QQuickPaintedItem {
   void setVisualFocus(bool on);
 
   QPointer<DrawingBoardController> controller_;
-  QColor paperColor_ = Qt::white;
-  QColor surroundColor_ = QColor(0xE0, 0xE0, 0xE0);
+  QColor paperColor_;
+  QColor surroundColor_;
   // The finished shapes as last rendered; null when they must be rendered again.
   QImage layer_;
   bool visualFocus_ = false;

@@ -11,21 +11,6 @@ namespace pellbrook {
 
 namespace {
 
-// Material shades the option and result colours are made of.
-constexpr QRgb kGreen = 0xFF4CAF50;
-constexpr QRgb kRed = 0xFFF44336;
-constexpr QRgb kGrey300 = 0xFFE0E0E0;
-constexpr QRgb kGrey600 = 0xFF757575;
-constexpr QRgb kGrey700 = 0xFF616161;
-constexpr QRgb kGrey800 = 0xFF424242;
-constexpr QRgb kBlue400 = 0xFF42A5F5;
-constexpr QRgb kNearBlack = 0xFF212121;
-
-QColor withOpacity(QColor color, double opacity) {
-  color.setAlpha(qRound(opacity * 255));
-  return color;
-}
-
 // One run of empty tokens: blanks, non-breaking spaces, line and rule tags,
 // paragraphs and divisions holding nothing else.
 const QString kEmptyToken = QStringLiteral(
@@ -84,24 +69,14 @@ bool isOptionChosen(const std::optional<AnswerResultRecord>& record, const QStri
   return record && !key.isEmpty() && record->myanswer.contains(key);
 }
 
-OptionLook optionLook(bool answered, bool isRight, bool chosen, bool dark, const QColor& primary) {
-  if (answered && isRight) {
-    return dark ? OptionLook{QColor(0xFF1F3D1F), QColor(0xFF4A8B4A), Qt::white, true}
-                : OptionLook{withOpacity(QColor(kGreen), 0.1), QColor(kGreen), Qt::white, true};
-  }
-  if (answered && chosen) {
-    return dark ? OptionLook{QColor(0xFF3D1F1F), QColor(0xFF8B3A3A), Qt::white, true}
-                : OptionLook{withOpacity(QColor(kRed), 0.1), QColor(kRed), Qt::white, true};
-  }
+OptionLook optionLook(bool answered, bool isRight, bool chosen, const ThemeData& theme) {
+  const auto marked = [](const OptionColors& c) { return OptionLook{c.fill, c.edge, c.key, true}; };
+  if (answered && isRight) return marked(theme.optionRight);
+  if (answered && chosen) return marked(theme.optionWrong);
   // Picks wait for "确认答案" on questions with several right keys, so they
-  // must stand out from the plain options. The night theme's primary colour
-  // is black, so the dark look has a blue of its own.
-  if (!answered && chosen) {
-    return dark ? OptionLook{withOpacity(QColor(kBlue400), 0.2), QColor(kBlue400), Qt::white, true}
-                : OptionLook{withOpacity(primary, 0.1), primary, Qt::white, true};
-  }
-  return dark ? OptionLook{QColor(0xFF1E1E1E), QColor(kGrey700), QColor(kGrey300), false}
-              : OptionLook{QColor(Qt::white), QColor(kGrey300), QColor(kNearBlack), false};
+  // must stand out from the plain options.
+  if (!answered && chosen) return marked(theme.optionPicked);
+  return OptionLook{theme.optionPlain.fill, theme.optionPlain.edge, theme.optionPlain.key, false};
 }
 
 bool optionsTappable(bool answered, bool reciteMode) { return !answered || reciteMode; }
@@ -131,19 +106,17 @@ ResultPanel resultPanel(const SessionQuestion& vm, bool reciteMode) {
   return panel;
 }
 
-ResultLook resultLook(ResultPanel::Verdict verdict, bool dark, const QColor& primary) {
+ResultLook resultLook(ResultPanel::Verdict verdict, const ThemeData& theme) {
+  const auto look = [](const ResultColors& c) { return ResultLook{c.fill, c.edge, c.ink}; };
   switch (verdict) {
     case ResultPanel::Verdict::Right:
-      return dark ? ResultLook{QColor(0xFF1F3D1F), QColor(0xFF4A8B4A), QColor(0xFF81C784)}
-                  : ResultLook{withOpacity(QColor(kGreen), 0.1), QColor(Qt::transparent), QColor(kGreen)};
+      return look(theme.resultRight);
     case ResultPanel::Verdict::Wrong:
-      return dark ? ResultLook{QColor(0xFF3D1F1F), QColor(0xFF8B3A3A), QColor(0xFFEF9A9A)}
-                  : ResultLook{withOpacity(QColor(kRed), 0.1), QColor(Qt::transparent), QColor(kRed)};
+      return look(theme.resultWrong);
     case ResultPanel::Verdict::Neutral:
       break;
   }
-  return dark ? ResultLook{withOpacity(QColor(kGrey800), 0.5), QColor(kGrey600), QColor(kGrey300)}
-              : ResultLook{withOpacity(primary, 0.1), QColor(Qt::transparent), primary};
+  return look(theme.resultNeutral);
 }
 
 QString analysisHtml(const std::optional<QString>& parse) {

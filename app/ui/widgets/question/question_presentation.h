@@ -10,6 +10,7 @@
 
 #include "data/models/sub_question.h"
 #include "ui/pages/practice/session/practice_session_state.h"
+#include "ui/theme/app_theme.h"
 
 namespace pellbrook {
 
@@ -33,7 +34,7 @@ QString decodeDisplayHtml(const QString& text);
 // An option counts as chosen when the recorded answer holds its key.
 bool isOptionChosen(const std::optional<AnswerResultRecord>& record, const QString& key);
 
-// The colours of one option row.
+// The colours of one option row: the theme's option colours of its state.
 struct OptionLook {
   QColor background;
   QColor border;  // also the key circle
@@ -42,7 +43,7 @@ struct OptionLook {
   bool operator==(const OptionLook&) const = default;
 };
 // `chosen`: recorded (or, while composing a new answer, picked) key.
-OptionLook optionLook(bool answered, bool isRight, bool chosen, bool dark, const QColor& primary);
+OptionLook optionLook(bool answered, bool isRight, bool chosen, const ThemeData& theme);
 
 // Options take taps until the question is answered; recite mode allows answering again.
 bool optionsTappable(bool answered, bool reciteMode);
@@ -58,14 +59,14 @@ struct ResultPanel {
 };
 ResultPanel resultPanel(const SessionQuestion& vm, bool reciteMode);
 
-// The colours of the result panel.
+// The colours of the result panel: the theme's result colours of its verdict.
 struct ResultLook {
   QColor background;
   QColor border;  // transparent when the panel has none
   QColor accent;  // icon and heading
   bool operator==(const ResultLook&) const = default;
 };
-ResultLook resultLook(ResultPanel::Verdict verdict, bool dark, const QColor& primary);
+ResultLook resultLook(ResultPanel::Verdict verdict, const ThemeData& theme);
 
 // The analysis HTML of a choice question: deciphered, decoded, trimmed; "" for none.
 QString analysisHtml(const std::optional<QString>& parse);

@@ -162,33 +162,28 @@ TEST(SearchHighlightTest, RangesFoldLetterCaseAndNeverOverlap) {
 }
 
 TEST(SearchHighlightTest, StyledTextMarksTheRangesAndEscapesTheRest) {
-  const QColor gold = highlightColor(false);
-  EXPECT_EQ(gold, QColor(0xD4, 0xA0, 0x17));
-  EXPECT_EQ(highlightColor(true), QColor(0xB8, 0x86, 0x0B));
+  const QColor gold(0xD4, 0xA0, 0x17);
   EXPECT_EQ(highlightedStyledText(QStringLiteral("a<b>&SQL"), QStringLiteral("sql"), gold),
             QStringLiteral("a&lt;b&gt;&amp;<b><font color=\"#d4a017\">SQL</font></b>"));
   EXPECT_EQ(highlightedStyledText(QStringLiteral("<i>"), QString(), gold), QStringLiteral("&lt;i&gt;"));
 }
 
-TEST(SearchBadgeTest, EachTypeHasItsLabelAndColours) {
+TEST(SearchBadgeTest, EachTypeHasItsLabelAndTone) {
   struct Case {
     qint64 type;
     bool multi;
     const char* label;
-    QRgb light, dark;
+    MarkTone tone;
   };
   const Case cases[] = {
-      {0, false, "单选", 0xFF2196F3, 0xFF4A6B8B}, {1, false, "多选", 0xFFFF9800, 0xFF8B6B3A},
-      {2, false, "判断", 0xFF4CAF50, 0xFF4A8B4A}, {3, false, "填空", 0xFF9C27B0, 0xFF6B4A8B},
-      {4, false, "简答", 0xFFF44336, 0xFF8B3A3A}, {5, false, "论述", 0xFF009688, 0xFF4A8B8B},
-      {9, false, "其他", 0xFF9E9E9E, 0xFF616161}, {-1, false, "其他", 0xFF9E9E9E, 0xFF616161},
-      {0, true, "多空", 0xFF9C27B0, 0xFF6B4A8B},
+      {0, false, "单选", MarkTone::Blue},   {1, false, "多选", MarkTone::Orange}, {2, false, "判断", MarkTone::Green},
+      {3, false, "填空", MarkTone::Purple}, {4, false, "简答", MarkTone::Red},    {5, false, "论述", MarkTone::Teal},
+      {9, false, "其他", MarkTone::Grey},   {-1, false, "其他", MarkTone::Grey},  {0, true, "多空", MarkTone::Purple},
   };
   for (const auto& c : cases) {
     const SearchResultGroup group{{titled("q", "题", "p1", "c1", c.type)}, c.multi};
     EXPECT_EQ(questionTypeLabel(group), QString::fromUtf8(c.label)) << c.type;
-    EXPECT_EQ(questionTypeColor(group, false).rgba(), c.light) << c.type;
-    EXPECT_EQ(questionTypeColor(group, true).rgba(), c.dark) << c.type;
+    EXPECT_EQ(questionTypeTone(group), c.tone) << c.type;
   }
 }
 

@@ -68,35 +68,29 @@ TEST(QuestionPresentationTest, DisplayHtmlIsDecodedThenTrimmed) {
 }
 
 TEST(QuestionPresentationTest, OptionLooks) {
-  const QColor primary(0xFF3F51B5);
-  struct Case {
-    const char* name;
-    bool answered, isRight, chosen, dark;
-    QColor background, border, keyText;
-    bool keyWhite;
-  };
-  const std::vector<Case> cases = {
-      {"answered right", true, true, false, false, QColor(0x4C, 0xAF, 0x50, 26), QColor(0xFF4CAF50), Qt::white, true},
-      {"answered right, chosen", true, true, true, false, QColor(0x4C, 0xAF, 0x50, 26), QColor(0xFF4CAF50), Qt::white,
-       true},
-      {"answered chosen wrong", true, false, true, false, QColor(0xF4, 0x43, 0x36, 26), QColor(0xFFF44336), Qt::white,
-       true},
-      {"unanswered chosen", false, false, true, false, QColor(0x3F, 0x51, 0xB5, 26), primary, Qt::white, true},
-      {"unanswered right, not chosen", false, true, false, false, Qt::white, QColor(0xFFE0E0E0), QColor(0xFF212121),
-       false},
-      {"answered other", true, false, false, false, Qt::white, QColor(0xFFE0E0E0), QColor(0xFF212121), false},
-      {"dark answered right", true, true, false, true, QColor(0xFF1F3D1F), QColor(0xFF4A8B4A), Qt::white, true},
-      {"dark answered chosen wrong", true, false, true, true, QColor(0xFF3D1F1F), QColor(0xFF8B3A3A), Qt::white, true},
-      {"dark unanswered chosen", false, false, true, true, QColor(0x42, 0xA5, 0xF5, 51), QColor(0xFF42A5F5), Qt::white,
-       true},
-      {"dark other", false, false, false, true, QColor(0xFF1E1E1E), QColor(0xFF616161), QColor(0xFFE0E0E0), false},
-  };
-  for (const auto& c : cases) {
-    const OptionLook look = optionLook(c.answered, c.isRight, c.chosen, c.dark, primary);
-    EXPECT_EQ(look.background.rgba(), c.background.rgba()) << c.name;
-    EXPECT_EQ(look.border.rgba(), c.border.rgba()) << c.name;
-    EXPECT_EQ(look.keyText.rgba(), c.keyText.rgba()) << c.name;
-    EXPECT_EQ(look.keyWhite, c.keyWhite) << c.name;
+  for (const QString& name : {kDefaultThemeName, kNightThemeName}) {
+    const ThemeData theme = createAppTheme(name);
+    struct Case {
+      const char* name;
+      bool answered, isRight, chosen;
+      OptionColors colors;
+      bool keyWhite;
+    };
+    const std::vector<Case> cases = {
+        {"answered right", true, true, false, theme.optionRight, true},
+        {"answered right, chosen", true, true, true, theme.optionRight, true},
+        {"answered chosen wrong", true, false, true, theme.optionWrong, true},
+        {"unanswered chosen", false, false, true, theme.optionPicked, true},
+        {"unanswered right, not chosen", false, true, false, theme.optionPlain, false},
+        {"answered other", true, false, false, theme.optionPlain, false},
+    };
+    for (const auto& c : cases) {
+      const OptionLook look = optionLook(c.answered, c.isRight, c.chosen, theme);
+      EXPECT_EQ(look.background.rgba(), c.colors.fill.rgba()) << c.name << " " << name.toStdString();
+      EXPECT_EQ(look.border.rgba(), c.colors.edge.rgba()) << c.name << " " << name.toStdString();
+      EXPECT_EQ(look.keyText.rgba(), c.colors.key.rgba()) << c.name << " " << name.toStdString();
+      EXPECT_EQ(look.keyWhite, c.keyWhite) << c.name << " " << name.toStdString();
+    }
   }
 }
 
@@ -162,17 +156,17 @@ TEST(QuestionPresentationTest, ResultPanel) {
 }
 
 TEST(QuestionPresentationTest, ResultLooks) {
-  const QColor primary(0xFF3F51B5);
   using V = ResultPanel::Verdict;
-  EXPECT_EQ(resultLook(V::Right, false, primary).accent.rgba(), QColor(0xFF4CAF50).rgba());
-  EXPECT_EQ(resultLook(V::Right, true, primary), (ResultLook{QColor(0xFF1F3D1F), QColor(0xFF4A8B4A), QColor(0xFF81C784)}));
-  EXPECT_EQ(resultLook(V::Wrong, false, primary).accent.rgba(), QColor(0xFFF44336).rgba());
-  EXPECT_EQ(resultLook(V::Wrong, true, primary), (ResultLook{QColor(0xFF3D1F1F), QColor(0xFF8B3A3A), QColor(0xFFEF9A9A)}));
-  // Nothing judged: neither green nor red.
-  for (bool dark : {false, true}) {
-    const QColor accent = resultLook(V::Neutral, dark, primary).accent;
-    EXPECT_NE(accent, resultLook(V::Right, dark, primary).accent);
-    EXPECT_NE(accent, resultLook(V::Wrong, dark, primary).accent);
+  for (const QString& name : {kDefaultThemeName, kNightThemeName}) {
+    const ThemeData theme = createAppTheme(name);
+    const auto looksOf = [](const ResultColors& c) { return ResultLook{c.fill, c.edge, c.ink}; };
+    EXPECT_EQ(resultLook(V::Right, theme), looksOf(theme.resultRight)) << name.toStdString();
+    EXPECT_EQ(resultLook(V::Wrong, theme), looksOf(theme.resultWrong)) << name.toStdString();
+    // Nothing judged: neither green nor red.
+    const QColor accent = resultLook(V::Neutral, theme).accent;
+    EXPECT_EQ(accent, theme.resultNeutral.ink) << name.toStdString();
+    EXPECT_NE(accent, resultLook(V::Right, theme).accent) << name.toStdString();
+    EXPECT_NE(accent, resultLook(V::Wrong, theme).accent) << name.toStdString();
   }
 }
 

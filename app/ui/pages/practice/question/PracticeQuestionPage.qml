@@ -28,9 +28,7 @@ Item {
         screen: root.screen
         reciteMode: root.reciteMode
         fontMultiple: root.fontMultiple
-        darkTheme: Theme.dark
-        // The accent, not the bare primary: black on the night page, too faint on light seeds.
-        primaryColor: Theme.accent
+        themeName: Theme.name
         dailyFooterShown: root.dailyFooterShown
     }
 

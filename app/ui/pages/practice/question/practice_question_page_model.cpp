@@ -136,15 +136,11 @@ void PracticeQuestionPageModel::setFontMultiple(qreal multiple) {
   emit changed();
 }
 
-void PracticeQuestionPageModel::setDarkTheme(bool dark) {
-  if (dark == darkTheme_) return;
-  darkTheme_ = dark;
-  emit changed();
-}
-
-void PracticeQuestionPageModel::setPrimaryColor(const QColor& color) {
-  if (color == primaryColor_) return;
-  primaryColor_ = color;
+void PracticeQuestionPageModel::setThemeName(const QString& name) {
+  if (name == theme_.name) return;
+  // Usually the running theme: its colours are made already.
+  const AppTheme& running = AppTheme::instance();
+  theme_ = name == running.name() ? running.data() : createAppTheme(name);
   emit changed();
 }
 
@@ -178,7 +174,7 @@ QVariantList PracticeQuestionPageModel::options() const {
     const Answer& a = vm_.answers[i];
     const bool picked = composing() && picked_.contains(a.key);
     const bool chosen = composing() ? picked : isOptionChosen(vm_.content, a.key);
-    const OptionLook look = optionLook(judged, a.isright == 1, chosen, darkTheme_, primaryColor_);
+    const OptionLook look = optionLook(judged, a.isright == 1, chosen, theme_);
     rows << QVariantMap{{QStringLiteral("key"), a.key},
                         {QStringLiteral("html"), optionHtml_.value(static_cast<qsizetype>(i))},
                         {QStringLiteral("background"), look.background},
@@ -240,13 +236,13 @@ QString PracticeQuestionPageModel::resultCorrectAnswer() const {
 QString PracticeQuestionPageModel::resultMyAnswer() const { return resultPanel(vm_, reciteMode_).myAnswer; }
 
 QColor PracticeQuestionPageModel::resultBackground() const {
-  return resultLook(resultPanel(vm_, reciteMode_).verdict, darkTheme_, primaryColor_).background;
+  return resultLook(resultPanel(vm_, reciteMode_).verdict, theme_).background;
 }
 QColor PracticeQuestionPageModel::resultBorder() const {
-  return resultLook(resultPanel(vm_, reciteMode_).verdict, darkTheme_, primaryColor_).border;
+  return resultLook(resultPanel(vm_, reciteMode_).verdict, theme_).border;
 }
 QColor PracticeQuestionPageModel::resultAccent() const {
-  return resultLook(resultPanel(vm_, reciteMode_).verdict, darkTheme_, primaryColor_).accent;
+  return resultLook(resultPanel(vm_, reciteMode_).verdict, theme_).accent;
 }
 
 bool PracticeQuestionPageModel::showAnalysis() const {

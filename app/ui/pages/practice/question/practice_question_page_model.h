@@ -14,6 +14,7 @@
 #include "ui/pages/practice/question/essay_question_widget.h"
 #include "ui/pages/practice/session/practice_session_state.h"
 #include "ui/pages/practice/practice_question_list_model.h"
+#include "ui/theme/app_theme.h"
 
 Q_MOC_INCLUDE("ui/pages/practice/practice_page_model.h")
 
@@ -37,8 +38,8 @@ class PracticeQuestionPageModel : public QObject {
   Q_PROPERTY(pellbrook::PracticePageModel* screen READ screen WRITE setScreen NOTIFY changed)
   Q_PROPERTY(bool reciteMode READ reciteMode WRITE setReciteMode NOTIFY changed)
   Q_PROPERTY(qreal fontMultiple READ fontMultiple WRITE setFontMultiple NOTIFY changed)
-  Q_PROPERTY(bool darkTheme READ darkTheme WRITE setDarkTheme NOTIFY changed)
-  Q_PROPERTY(QColor primaryColor READ primaryColor WRITE setPrimaryColor NOTIFY changed)
+  // The theme whose option and result colours the page draws (its name).
+  Q_PROPERTY(QString themeName READ themeName WRITE setThemeName NOTIFY changed)
   Q_PROPERTY(bool dailyFooterShown READ dailyFooterShown WRITE setDailyFooterShown NOTIFY changed)
   // The question card.
   Q_PROPERTY(QString questionId READ questionId NOTIFY changed)
@@ -87,10 +88,8 @@ class PracticeQuestionPageModel : public QObject {
   void setReciteMode(bool on);
   qreal fontMultiple() const { return fontMultiple_; }
   void setFontMultiple(qreal multiple);
-  bool darkTheme() const { return darkTheme_; }
-  void setDarkTheme(bool dark);
-  QColor primaryColor() const { return primaryColor_; }
-  void setPrimaryColor(const QColor& color);
+  QString themeName() const { return theme_.name; }
+  void setThemeName(const QString& name);
   bool dailyFooterShown() const { return dailyFooterShown_; }
   void setDailyFooterShown(bool shown);
 
@@ -166,8 +165,7 @@ class PracticeQuestionPageModel : public QObject {
   QString picked_;
   bool reciteMode_ = false;
   qreal fontMultiple_ = 1.0;
-  bool darkTheme_ = false;
-  QColor primaryColor_ = QColor(0xFF2196F3);
+  ThemeData theme_ = createAppTheme(kDefaultThemeName);
   bool dailyFooterShown_ = false;
 };
 

@@ -119,9 +119,10 @@ TEST_F(PageModelTest, AnsweredQuestionsIgnoreTapsUnlessReciting) {
   model.confirmPicks();
   EXPECT_EQ(model.pickedKeys(), QString());
   EXPECT_EQ(chosen.size(), 0);
-  // Answered B of AC: B red, A and C green.
-  EXPECT_EQ(optionField("border"), (QStringList{QColor(0xFF4CAF50).name(), QColor(0xFFF44336).name(),
-                                                QColor(0xFF4CAF50).name(), QColor(0xFFE0E0E0).name()}));
+  // Answered B of AC: B red, A and C green (the theme's, the model's default theme).
+  const ThemeData theme = createAppTheme(kDefaultThemeName);
+  EXPECT_EQ(optionField("border"), (QStringList{theme.optionRight.edge.name(), theme.optionWrong.edge.name(),
+                                                theme.optionRight.edge.name(), theme.optionPlain.edge.name()}));
 
   model.setReciteMode(true);
   model.tapOption(0);
