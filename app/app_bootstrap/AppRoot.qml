@@ -31,6 +31,8 @@ Item {
         // Nothing of the app is built until the agreement is accepted.
         PrivacyAgreementGate {
             anchors.fill: parent
+            // Loaded by URL on the first document, not with the gate.
+            documentPage: Qt.resolvedUrl("../ui/pages/webview/AgreementDocumentPage.qml")
             content: Component {
                 ColumnLayout {
                     anchors.fill: parent

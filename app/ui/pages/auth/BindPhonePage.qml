@@ -22,10 +22,9 @@ Item {
         router: page.router
     }
 
-    BusyIndicator {
+    Spinner {
         anchors.centerIn: parent
         running: vm.mode === "loading"
-        visible: running
     }
 
     ScrollColumn {

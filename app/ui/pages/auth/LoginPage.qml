@@ -136,7 +136,7 @@ Item {
                 id: overlayColumn
                 anchors.centerIn: parent
                 spacing: 14
-                BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: page.signingIn }
+                Spinner { Layout.alignment: Qt.AlignHCenter; running: page.signingIn }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: page.otherPlatforms.loading ? page.otherPlatforms.overlayText : vm.loadingText

@@ -72,11 +72,9 @@ AppCard {
                 Layout.fillWidth: true
                 spacing: Theme.spacingTiny
 
-                BusyIndicator {
-                    visible: selector.modelData.status === "loading"
-                    running: visible
-                    implicitWidth: 24
-                    implicitHeight: 24
+                Spinner {
+                    running: selector.modelData.status === "loading"
+                    size: 24
                 }
                 Label {
                     visible: selector.modelData.status === "error"

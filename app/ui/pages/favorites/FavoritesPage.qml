@@ -111,12 +111,10 @@ Item {
                             Layout.alignment: Qt.AlignVCenter
                             implicitWidth: 44
                             implicitHeight: 44
-                            BusyIndicator {
+                            Spinner {
                                 anchors.centerIn: parent
-                                implicitWidth: 28
-                                implicitHeight: 28
+                                size: 28
                                 running: vm.serviceStatus === "loading" || card.modelData.removing
-                                visible: running
                             }
                             Icon {
                                 anchors.centerIn: parent

@@ -26,10 +26,9 @@ AppCard {
             Label { text: card.title; font.pixelSize: 17; font.bold: true; color: Theme.onSurface }
         }
 
-        BusyIndicator {
+        Spinner {
             Layout.alignment: Qt.AlignHCenter
             running: card.loading
-            visible: running
         }
 
         GridLayout {

@@ -215,6 +215,6 @@ Item {
         padding: Theme.spacingXLarge
         Overlay.modal: Rectangle { color: Theme.backdrop }
         background: Rectangle { radius: Theme.radiusLarge; color: Theme.cardColor }
-        contentItem: BusyIndicator { running: resetSpinner.visible }
+        contentItem: Spinner { running: resetSpinner.visible }
     }
 }

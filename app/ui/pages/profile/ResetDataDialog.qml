@@ -15,9 +15,8 @@ AppDialog {
 
     contentItem: ColumnLayout {
         spacing: Theme.spacingSmall
-        BusyIndicator {
-            visible: dialog.loading
-            running: visible
+        Spinner {
+            running: dialog.loading
             Layout.alignment: Qt.AlignHCenter
         }
         Label {

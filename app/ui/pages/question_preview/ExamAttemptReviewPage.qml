@@ -34,102 +34,69 @@ Item {
         router: page.router
     }
 
-    AsyncValueView {
+    ReviewPageBody {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
-        status: vm.status
-        errorText: vm.errorText
-        canRetry: true
-        onRetry: vm.retry()
+        pageModel: vm
+        headerName: "attemptSummary"
+        heading: vm.summaryTitle
+        descriptionName: "summaryLine"
+        description: vm.summaryLine
+        practiseButtonName: "practiseAttemptButton"
+        practiseText: vm.practiceLabel
+        canPractise: vm.canPractise
+        onPractise: vm.practise()
 
-        ScrollColumn {
-            anchors.fill: parent
-            spacing: Theme.spacingMedium
-
-            AppCard {
-                objectName: "attemptSummary"
+        Repeater {
+            model: vm.entries
+            delegate: CardButton {
+                id: card
+                required property var modelData
+                required property int index
+                objectName: "attemptEntry-" + index
                 Layout.fillWidth: true
-                ColumnLayout {
-                    width: parent.width
-                    spacing: Theme.spacingMedium
-                    Label {
-                        Layout.fillWidth: true
-                        text: vm.summaryTitle
-                        wrapMode: Text.Wrap
-                        font.pixelSize: 20
-                        font.bold: true
-                        color: Theme.onSurface
-                    }
-                    Label {
-                        objectName: "summaryLine"
-                        Layout.fillWidth: true
-                        text: vm.summaryLine
-                        wrapMode: Text.Wrap
-                        font.pixelSize: 15
-                        color: Theme.onSurfaceVariant
-                    }
-                    FilledButton {
-                        objectName: "practiseAttemptButton"
-                        Layout.fillWidth: true
-                        text: vm.practiceLabel
-                        iconName: "play_arrow"
-                        enabled: vm.canPractise
-                        onClicked: vm.practise()
-                    }
-                }
-            }
-
-            Repeater {
-                model: vm.entries
-                delegate: CardButton {
-                    id: card
-                    required property var modelData
-                    required property int index
-                    objectName: "attemptEntry-" + index
-                    Layout.fillWidth: true
-                    Accessible.name: "第" + modelData.number + "题，" + modelData.verdictText
-                    onClicked: vm.openEntry(index)
-                    readonly property color verdictColor: modelData.verdict === "right" ? Theme.success
-                                                          : modelData.verdict === "wrong" ? Theme.failure
-                                                          : Theme.onSurfaceVariant
-                    contentItem: ColumnLayout {
+                Accessible.name: "第" + modelData.number + "题，" + modelData.verdictText
+                onClicked: vm.openEntry(index)
+                readonly property color verdictColor: modelData.verdict === "right" ? Theme.success
+                                                      : modelData.verdict === "wrong" ? Theme.failure
+                                                      : Theme.onSurfaceVariant
+                contentItem: ColumnLayout {
+                    spacing: Theme.spacingSmall
+                    RowLayout {
                         spacing: Theme.spacingSmall
-                        RowLayout {
-                            spacing: Theme.spacingSmall
-                            Rectangle {
-                                implicitWidth: 28
-                                implicitHeight: 28
-                                radius: 6
-                                color: Theme.primaryContainer
-                                Label {
-                                    anchors.centerIn: parent
-                                    text: card.modelData.number
-                                    font.pixelSize: 13
-                                    font.bold: true
-                                    color: Theme.onPrimaryContainer
-                                }
+                        Rectangle {
+                            implicitWidth: 28
+                            implicitHeight: 28
+                            radius: 6
+                            color: Theme.primaryContainer
+                            Label {
+                                anchors.centerIn: parent
+                                text: card.modelData.number
+                                font.pixelSize: 13
+                                font.bold: true
+                                color: Theme.onPrimaryContainer
                             }
-                            StatusChip {
-                                label: card.modelData.verdictText
-                                chipColor: card.verdictColor
-                            }
-                            StatusChip {
-                                visible: card.modelData.answer !== ""
-                                Layout.maximumWidth: Math.max(80, card.width - 220)
-                                label: "作答 " + card.modelData.answer
-                                chipColor: Theme.accent
-                            }
-                            Item { Layout.fillWidth: true }
-                            Icon { name: "chevron_right"; size: 22; color: Theme.onSurfaceVariant }
                         }
-                        Label {
-                            Layout.fillWidth: true
-                            text: card.modelData.text
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 3
-                            elide: Text.ElideRight
-                            font.pixelSize: 15
-                            color: Theme.onSurface
+                        StatusChip {
+                            label: card.modelData.verdictText
+                            chipColor: card.verdictColor
                         }
+                        StatusChip {
+                            visible: card.modelData.answer !== ""
+                            Layout.maximumWidth: Math.max(80, card.width - 220)
+                            label: "作答 " + card.modelData.answer
+                            chipColor: Theme.accent
+                        }
+                        Item { Layout.fillWidth: true }
+                        Icon { name: "chevron_right"; size: 22; color: Theme.onSurfaceVariant }
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: card.modelData.text
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        font.pixelSize: 15
+                        color: Theme.onSurface
                     }
                 }
             }

@@ -34,86 +34,52 @@ Item {
         router: page.router
     }
 
-    AsyncValueView {
+    ReviewPageBody {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
-        status: vm.status
-        errorText: vm.errorText
-        canRetry: true
-        onRetry: vm.retry()
+        pageModel: vm
+        heading: vm.title
+        description: vm.description
+        practiseButtonName: "practiseGroupButton"
+        practiseText: vm.practiceLabel
+        canPractise: vm.canPractise
+        onPractise: vm.practise()
 
-        ScrollColumn {
-            anchors.fill: parent
-            spacing: Theme.spacingMedium
-
-            AppCard {
+        Repeater {
+            model: vm.rows
+            delegate: CardButton {
+                id: row
+                required property var modelData
+                required property int index
+                objectName: "groupRow-" + index
                 Layout.fillWidth: true
-                ColumnLayout {
-                    width: parent.width
+                Accessible.name: "第" + modelData.number + "题"
+                onClicked: vm.openRow(index)
+                contentItem: RowLayout {
                     spacing: Theme.spacingMedium
+                    Rectangle {
+                        Layout.alignment: Qt.AlignTop
+                        implicitWidth: 28
+                        implicitHeight: 28
+                        radius: 6
+                        color: Theme.primaryContainer
+                        Label {
+                            anchors.centerIn: parent
+                            text: row.modelData.number
+                            font.pixelSize: 13
+                            font.bold: true
+                            color: Theme.onPrimaryContainer
+                        }
+                    }
                     Label {
                         Layout.fillWidth: true
-                        text: vm.title
+                        text: row.modelData.text
                         wrapMode: Text.Wrap
-                        font.pixelSize: 20
-                        font.bold: true
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        font.pixelSize: 15
                         color: Theme.onSurface
                     }
-                    Label {
-                        Layout.fillWidth: true
-                        visible: vm.description !== ""
-                        text: vm.description
-                        wrapMode: Text.Wrap
-                        font.pixelSize: 15
-                        color: Theme.onSurfaceVariant
-                    }
-                    FilledButton {
-                        objectName: "practiseGroupButton"
-                        Layout.fillWidth: true
-                        text: vm.practiceLabel
-                        iconName: "play_arrow"
-                        enabled: vm.canPractise
-                        onClicked: vm.practise()
-                    }
-                }
-            }
-
-            Repeater {
-                model: vm.rows
-                delegate: CardButton {
-                    id: row
-                    required property var modelData
-                    required property int index
-                    objectName: "groupRow-" + index
-                    Layout.fillWidth: true
-                    Accessible.name: "第" + modelData.number + "题"
-                    onClicked: vm.openRow(index)
-                    contentItem: RowLayout {
-                        spacing: Theme.spacingMedium
-                        Rectangle {
-                            Layout.alignment: Qt.AlignTop
-                            implicitWidth: 28
-                            implicitHeight: 28
-                            radius: 6
-                            color: Theme.primaryContainer
-                            Label {
-                                anchors.centerIn: parent
-                                text: row.modelData.number
-                                font.pixelSize: 13
-                                font.bold: true
-                                color: Theme.onPrimaryContainer
-                            }
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            text: row.modelData.text
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 3
-                            elide: Text.ElideRight
-                            font.pixelSize: 15
-                            color: Theme.onSurface
-                        }
-                        Icon { name: "chevron_right"; size: 22; color: Theme.onSurfaceVariant }
-                    }
+                    Icon { name: "chevron_right"; size: 22; color: Theme.onSurfaceVariant }
                 }
             }
         }

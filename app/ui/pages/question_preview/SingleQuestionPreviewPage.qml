@@ -34,33 +34,22 @@ Item {
         router: page.router
     }
 
-    AsyncValueView {
+    ReviewPageBody {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
-        status: vm.status
-        errorText: vm.errorText
-        canRetry: true
-        onRetry: vm.retry()
+        pageModel: vm
+        spacing: Theme.spacingLarge
 
-        ScrollColumn {
-            anchors.fill: parent
-            spacing: Theme.spacingLarge
+        QuestionCard {
+            Layout.fillWidth: true
+            card: vm.card
+        }
 
-            QuestionCard {
-                Layout.fillWidth: true
-                typeText: vm.typeText
-                stem: vm.stem
-                options: vm.options
-                analysis: vm.analysis
-                rightAnswer: vm.rightAnswer
-            }
-
-            FilledButton {
-                objectName: "practiseQuestionButton"
-                Layout.fillWidth: true
-                text: vm.actionLabel
-                iconName: "play_arrow"
-                onClicked: vm.practise()
-            }
+        FilledButton {
+            objectName: "practiseQuestionButton"
+            Layout.fillWidth: true
+            text: vm.actionLabel
+            iconName: "play_arrow"
+            onClicked: vm.practise()
         }
     }
 }

@@ -1,12 +1,10 @@
 #include "ui/pages/question_preview/single_question_preview_page_model.h"
 
-#include <QVariantMap>
-
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
 #include "data/providers/data_service_providers.h"
-#include "ui/widgets/question/question_presentation.h"
 #include "ui/pages/question_preview/question_preview_navigation.h"
+#include "ui/widgets/question/question_card.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 
@@ -59,28 +57,14 @@ QCoro::Task<> SingleQuestionPreviewPageModel::load() {
     failure = prefix + friendlyErrorMessage(std::current_exception());
   }
   if (!alive || !isLatestLoad(generation)) co_return;
-  options_.clear();
   if (failure.isEmpty()) {
     question_ = std::move(question);
-    for (const Answer& a : answers) {
-      options_ << QVariantMap{{QStringLiteral("key"), a.key},
-                              {QStringLiteral("content"), decodeDisplayHtml(a.content)},
-                              {QStringLiteral("right"), a.isright == 1}};
-    }
+    card_ = questionCardView(*question_, answers);
   } else {
     question_.reset();
+    card_.clear();
   }
   finishLoading(failure);
-}
-
-QString SingleQuestionPreviewPageModel::typeText() const { return question_ ? questionTypeText(question_->type) : QString(); }
-
-QString SingleQuestionPreviewPageModel::stem() const { return question_ ? decodeDisplayHtml(question_->title) : QString(); }
-
-QString SingleQuestionPreviewPageModel::analysis() const { return question_ ? analysisHtml(question_->parse) : QString(); }
-
-QString SingleQuestionPreviewPageModel::rightAnswer() const {
-  return question_ ? question_->rightanswer.value_or(QString()) : QString();
 }
 
 void SingleQuestionPreviewPageModel::practise() {

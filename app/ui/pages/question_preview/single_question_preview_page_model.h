@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -13,20 +14,16 @@
 
 namespace pellbrook {
 
-// One question of the local bank, read only: its type, text, options (the
-// right ones marked), analysis and right answer, and a button that practises
-// it alone.
+// One question of the local bank, read only, as the question card shows it
+// (questionCardView: its type, text, options with the right ones marked,
+// analysis and right answer), and a button that practises it alone.
 class SingleQuestionPreviewPageModel : public pellbrook::QuestionPreviewPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString questionId READ questionId WRITE setQuestionId NOTIFY argumentsChanged)
   Q_PROPERTY(QString actionLabel READ actionLabel WRITE setActionLabel NOTIFY argumentsChanged)
-  Q_PROPERTY(QString typeText READ typeText NOTIFY changed)
-  Q_PROPERTY(QString stem READ stem NOTIFY changed)
-  // [{key, content, right}] in stored order
-  Q_PROPERTY(QVariantList options READ options NOTIFY changed)
-  Q_PROPERTY(QString analysis READ analysis NOTIFY changed)
-  Q_PROPERTY(QString rightAnswer READ rightAnswer NOTIFY changed)
+  // The question card's map; empty until the question is loaded.
+  Q_PROPERTY(QVariantMap card READ card NOTIFY changed)
 
  public:
   explicit SingleQuestionPreviewPageModel(QObject* parent = nullptr) : QuestionPreviewPageModel(kLoadName, parent) {}
@@ -40,11 +37,12 @@ class SingleQuestionPreviewPageModel : public pellbrook::QuestionPreviewPageMode
   // An empty label keeps the one shown.
   void setActionLabel(const QString& label);
 
-  QString typeText() const;
-  QString stem() const;
-  QVariantList options() const { return options_; }
-  QString analysis() const;
-  QString rightAnswer() const;
+  QVariantMap card() const { return card_; }
+  // Parts of the card: the type's name, the options ({key, content, right} in
+  // stored order) and the right answer.
+  QString typeText() const { return card_.value(QStringLiteral("typeBadge")).toString(); }
+  QVariantList options() const { return card_.value(QStringLiteral("options")).toList(); }
+  QString rightAnswer() const { return card_.value(QStringLiteral("rightAnswer")).toString(); }
 
   QCoro::Task<> load() override;
   // Practises this one question.
@@ -56,7 +54,7 @@ class SingleQuestionPreviewPageModel : public pellbrook::QuestionPreviewPageMode
   QString questionId_;
   QString actionLabel_ = QStringLiteral("练这道题");
   std::optional<Question> question_;
-  QVariantList options_;
+  QVariantMap card_;
 };
 
 }  // namespace pellbrook

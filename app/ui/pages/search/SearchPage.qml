@@ -259,10 +259,9 @@ Item {
             }
         }
 
-        BusyIndicator {
+        Spinner {
             anchors.centerIn: parent
             running: vm.searching && !vm.hasSearched
-            visible: running
         }
     }
 }

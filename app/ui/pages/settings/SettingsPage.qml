@@ -65,7 +65,7 @@ Item {
             anchors.centerIn: parent
             RowLayout {
                 spacing: Theme.spacingMedium
-                BusyIndicator { running: vm.signingOut; implicitWidth: 32; implicitHeight: 32 }
+                Spinner { running: vm.signingOut; size: 32 }
                 Label { text: "正在退出登录..."; font.pixelSize: 14; color: Theme.onSurface }
             }
         }

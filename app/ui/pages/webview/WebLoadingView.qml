@@ -13,7 +13,7 @@ Rectangle {
     Column {
         anchors.centerIn: parent
         spacing: 16
-        BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: loading.visible }
+        Spinner { anchors.horizontalCenter: parent.horizontalCenter; running: loading.visible }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: loading.text

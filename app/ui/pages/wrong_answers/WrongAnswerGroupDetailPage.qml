@@ -26,98 +26,68 @@ Item {
         router: page.router
     }
 
-    AsyncValueView {
+    ReviewPageBody {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        status: vm.status
-        errorText: vm.errorText
+        pageModel: vm
         errorTitle: "加载错题失败"
-        canRetry: true
-        onRetry: vm.retry()
+        listName: "groupQuestions"
+        heading: vm.title
+        headingSize: 22
+        headingWeight: Font.Black
+        description: vm.description
+        descriptionSize: 14
+        practiseButtonName: "practiseAllButton"
+        practiseText: vm.practiseText
+        canPractise: vm.canPractise
+        onPractise: vm.practiseAll()
 
-        ScrollColumn {
-            objectName: "groupQuestions"
-            anchors.fill: parent
-            spacing: Theme.spacingMedium
-
-            AppCard {
+        Repeater {
+            model: vm.questions
+            delegate: CardButton {
+                id: row
+                required property var modelData
+                required property int index
+                objectName: "question-" + index
                 Layout.fillWidth: true
-                ColumnLayout {
-                    width: parent.width
+                Accessible.name: "第" + modelData.number + "题，" + modelData.typeLabel
+                onClicked: vm.openQuestion(index)
+
+                contentItem: RowLayout {
                     spacing: Theme.spacingMedium
-                    Label {
-                        Layout.fillWidth: true
-                        text: vm.title
-                        font.pixelSize: 22
-                        font.weight: Font.Black
-                        color: Theme.onSurface
-                        wrapMode: Text.WordWrap
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        text: vm.description
-                        font.pixelSize: 14
-                        color: Theme.onSurfaceVariant
-                        wrapMode: Text.WordWrap
-                    }
-                    FilledButton {
-                        objectName: "practiseAllButton"
-                        Layout.fillWidth: true
-                        iconName: "play_arrow"
-                        text: vm.practiseText
-                        enabled: vm.canPractise
-                        onClicked: vm.practiseAll()
-                    }
-                }
-            }
-
-            Repeater {
-                model: vm.questions
-                delegate: CardButton {
-                    id: row
-                    required property var modelData
-                    required property int index
-                    objectName: "question-" + index
-                    Layout.fillWidth: true
-                    Accessible.name: "第" + modelData.number + "题，" + modelData.typeLabel
-                    onClicked: vm.openQuestion(index)
-
-                    contentItem: RowLayout {
-                        spacing: Theme.spacingMedium
-                        Rectangle {
-                            Layout.alignment: Qt.AlignTop
-                            implicitWidth: 28
-                            implicitHeight: 28
-                            radius: Theme.radiusSmall
-                            color: Theme.primaryContainer
-                            Label {
-                                anchors.centerIn: parent
-                                text: row.modelData.number
-                                font.pixelSize: 13
-                                font.bold: true
-                                color: Theme.onPrimaryContainer
-                            }
+                    Rectangle {
+                        Layout.alignment: Qt.AlignTop
+                        implicitWidth: 28
+                        implicitHeight: 28
+                        radius: Theme.radiusSmall
+                        color: Theme.primaryContainer
+                        Label {
+                            anchors.centerIn: parent
+                            text: row.modelData.number
+                            font.pixelSize: 13
+                            font.bold: true
+                            color: Theme.onPrimaryContainer
                         }
-                        ColumnLayout {
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Label {
+                            text: row.modelData.typeLabel
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: Theme.accent
+                        }
+                        Label {
                             Layout.fillWidth: true
-                            spacing: 4
-                            Label {
-                                text: row.modelData.typeLabel
-                                font.pixelSize: 12
-                                font.weight: Font.Medium
-                                color: Theme.accent
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                text: row.modelData.text
-                                font.pixelSize: 14
-                                color: Theme.onSurface
-                                wrapMode: Text.Wrap
-                                maximumLineCount: 3
-                                elide: Text.ElideRight
-                            }
+                            text: row.modelData.text
+                            font.pixelSize: 14
+                            color: Theme.onSurface
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 3
+                            elide: Text.ElideRight
                         }
-                        Icon { name: "chevron_right"; size: 24; color: Theme.onSurfaceVariant }
                     }
+                    Icon { name: "chevron_right"; size: 24; color: Theme.onSurfaceVariant }
                 }
             }
         }

@@ -24,11 +24,10 @@ Item {
     // In a column: as tall as its content once ready, else room for the state shown.
     implicitHeight: status === "ready" ? (holder.children.length > 0 ? holder.children[0].implicitHeight : 0) : 240
 
-    BusyIndicator {
+    Spinner {
         objectName: "asyncLoading"
         anchors.centerIn: parent
         running: root.status === "loading"
-        visible: running
     }
 
     FriendlyErrorView {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Pellbrook
 
 // The button of a screen's main action, filled with `fillColor`. Drawn from
@@ -30,41 +29,14 @@ Button {
     Keys.onReturnPressed: KeyActivation.press(control)
     Keys.onEnterPressed: KeyActivation.press(control)
 
-    contentItem: Item {
-        // From the label's own width: the row's may be cut to fit the button.
-        implicitWidth: label.implicitWidth + (control.iconName !== "" ? 18 + row.spacing : 0)
-        implicitHeight: row.implicitHeight
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: Theme.spacingSmall
-            opacity: control.busy ? 0 : (control.enabled ? 1 : 0.7)
-            Icon {
-                visible: control.iconName !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                name: control.iconName
-                size: 18
-                color: control.textColor
-            }
-            Label {
-                id: label
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, control.availableWidth
-                                - (control.iconName !== "" ? 18 + row.spacing : 0))
-                text: control.text
-                font: control.font
-                color: control.textColor
-                elide: Text.ElideRight
-            }
-        }
-        BusyIndicator {
-            anchors.centerIn: parent
-            width: 26
-            height: 26
-            visible: control.busy
-            running: control.busy
-            Material.accent: control.textColor
-        }
+    contentItem: ButtonContent {
+        button: control
+        iconName: control.iconName
+        color: control.textColor
+        busy: control.busy
+        spacing: Theme.spacingSmall
+        spinnerSize: 26
+        disabledOpacity: 0.7
     }
     background: Rectangle {
         implicitWidth: 88

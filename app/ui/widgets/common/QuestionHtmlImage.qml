@@ -41,12 +41,11 @@ Item {
             visible: imageState.status === QuestionImageState.Ready && !broken
         }
 
-        BusyIndicator {
+        Spinner {
             anchors.centerIn: parent
-            width: 24; height: 24
+            size: 24
             padding: 0
-            running: visible
-            visible: imageState.status === QuestionImageState.Loading
+            running: imageState.status === QuestionImageState.Loading
         }
 
         Icon {

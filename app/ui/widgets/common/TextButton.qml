@@ -25,35 +25,11 @@ Button {
     Keys.onReturnPressed: KeyActivation.press(control)
     Keys.onEnterPressed: KeyActivation.press(control)
 
-    contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: Theme.spacingTiny
-            opacity: control.busy ? 0 : (control.enabled ? 1 : 0.45)
-            Icon {
-                visible: control.iconName !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                name: control.iconName
-                size: 18
-                color: control.textColor
-            }
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                text: control.text
-                font: control.font
-                color: control.textColor
-            }
-        }
-        BusyIndicator {
-            anchors.centerIn: parent
-            width: 22
-            height: 22
-            visible: control.busy
-            running: control.busy
-        }
+    contentItem: ButtonContent {
+        button: control
+        iconName: control.iconName
+        color: control.textColor
+        busy: control.busy
     }
     background: Rectangle {
         implicitWidth: 48

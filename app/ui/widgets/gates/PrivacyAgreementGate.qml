@@ -12,10 +12,13 @@ Item {
     id: gate
     objectName: "privacyAgreementGate"
     property Component content
+    // The page that shows an agreement document: a page of the app, which the
+    // app root names (the gate builds none itself).
+    property url documentPage
 
     PrivacyAgreementGateModel {
         id: model
-        onDocumentRequested: (title, url) => documents.push(Qt.resolvedUrl("AgreementDocumentPage.qml"), {
+        onDocumentRequested: (title, url) => documents.push(gate.documentPage, {
             arguments: { url: url.toString(), title: title },
             closeAction: () => gate.closeDocument()
         })
@@ -68,10 +71,9 @@ Item {
             color: Theme.agreementBarrier
             MouseArea { anchors.fill: parent; hoverEnabled: true }  // a modal barrier
         }
-        BusyIndicator {
+        Spinner {
             anchors.centerIn: parent
             running: model.loading && !model.showDialog
-            visible: running
         }
         Loader {
             id: dialog

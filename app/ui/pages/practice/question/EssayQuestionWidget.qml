@@ -38,7 +38,7 @@ Column {
 
             // The working answer changed elsewhere: the field follows, unless it
             // already shows it (the field's own typing) or is composing.
-            onAnswerChanged: root.model.pushText(field, answer)
+            onAnswerChanged: root.model.pushText(fieldFrame.field, answer)
 
             Column {
                 width: card.availableWidth
@@ -69,51 +69,20 @@ Column {
                 }
 
                 // Four lines high, growing to six, then scrolling.
-                Rectangle {
+                AutoGrowTextArea {
                     id: fieldFrame
                     visible: root.model.showFields
                     width: parent.width
-                    height: Math.min(Math.max(field.implicitHeight, field.linesHigh(4)), field.linesHigh(6))
-                    radius: Theme.radiusMedium
-                    color: Theme.surfaceContainerLow
-                    border.width: field.activeFocus ? 2 : 1
-                    border.color: field.activeFocus ? Theme.focusRing : Theme.outline
-
-                    ScrollView {
-                        anchors.fill: parent
-                        anchors.margins: 2
-                        clip: true
-                        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-
-                        TextArea {
-                            id: field
-                            objectName: "essay-field-" + card.index
-                            function linesHigh(lines) {
-                                return lines * fieldMetrics.lineSpacing + topPadding + bottomPadding + 4
-                            }
-                            textFormat: TextEdit.PlainText
-                            wrapMode: TextEdit.Wrap
-                            placeholderText: "请输入你的答案..."
-                            placeholderTextColor: Theme.onSurfaceVariant
-                            color: Theme.onSurface
-                            selectionColor: Theme.accent
-                            selectedTextColor: Theme.onAccent
-                            font.pixelSize: 14 * root.fontMultiple
-                            leftPadding: Theme.spacingMedium
-                            rightPadding: Theme.spacingMedium
-                            topPadding: Theme.spacingMedium
-                            bottomPadding: Theme.spacingMedium
-                            background: null
-                            Accessible.name: card.heading
-                            FontMetrics { id: fieldMetrics; font: field.font }
-
-                            Component.onCompleted: root.model.pushText(field, card.answer)
-                            onTextChanged: root.model.updateAnswer(card.index, text)
-                            onActiveFocusChanged: if (activeFocus) root.reveal(fieldFrame)
-                            Keys.onTabPressed: (event) => field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                            Keys.onBacktabPressed: (event) => field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                        }
-                    }
+                    fieldName: "essay-field-" + card.index
+                    placeholderText: "请输入你的答案..."
+                    accessibleName: card.heading
+                    font.pixelSize: 14 * root.fontMultiple
+                    verticalPadding: Theme.spacingMedium
+                    minLines: 4
+                    maxLines: 6
+                    Component.onCompleted: root.model.pushText(fieldFrame.field, card.answer)
+                    onTextChanged: root.model.updateAnswer(card.index, text)
+                    onEditingChanged: if (editing) root.reveal(fieldFrame)
                 }
 
                 // Submitted or recited: the sub-answer, tinted by its mark.

@@ -3,16 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellbrook
 
-// One question read only: its type badge, text, options (the right ones
-// tinted with a check mark), then the analysis and the right answer.
+// One question read only, wherever a question is shown without being
+// answered: its type badge, text and options (the right ones tinted with a
+// check mark) on one card, the analysis and the right answer on another.
+// `card` is the map of questionCardView; each text is question HTML, or
+// Markdown when it holds no tag. It takes no input of its own.
 ColumnLayout {
-    id: card
-    property string typeText
-    property string stem
-    property var options: []
-    property string analysis
-    property string rightAnswer
-    readonly property var textStyles: ({ body: "font-size: 16px; line-height: 150%" })
+    id: root
+    property var card: ({})
 
     spacing: Theme.spacingMedium
 
@@ -22,21 +20,20 @@ ColumnLayout {
             width: parent.width
             spacing: Theme.spacingMedium
             StatusChip {
-                label: card.typeText
+                objectName: "questionTypeBadge"
+                label: root.card.typeBadge || ""
                 chipColor: Theme.accent
             }
-            QuestionHtml {
-                objectName: "previewStem"
-                Layout.fillWidth: true
-                html: card.stem
-                styles: card.textStyles
+            CardText {
+                objectName: "questionStem"
+                content: root.card.title
             }
             Repeater {
-                model: card.options
+                model: root.card.options || []
                 delegate: Rectangle {
                     id: option
                     required property var modelData
-                    objectName: "previewOption-" + modelData.key
+                    objectName: "questionOption-" + modelData.key + (modelData.right ? "-right" : "")
                     Layout.fillWidth: true
                     implicitHeight: Math.max(48, optionRow.implicitHeight + 20)
                     radius: Theme.radiusMedium
@@ -64,11 +61,9 @@ ColumnLayout {
                                 color: option.modelData.right ? Theme.successContainer : Theme.onSurface
                             }
                         }
-                        QuestionHtml {
-                            Layout.fillWidth: true
-                            html: option.modelData.content
-                            styles: card.textStyles
-                            textColor: option.modelData.right ? Theme.onSuccessContainer : Theme.onSurface
+                        CardText {
+                            content: option.modelData.content
+                            ink: option.modelData.right ? Theme.onSuccessContainer : Theme.onSurface
                         }
                         Icon {
                             visible: option.modelData.right
@@ -93,28 +88,56 @@ ColumnLayout {
                 font.bold: true
                 color: Theme.onSurface
             }
-            QuestionHtml {
-                objectName: "previewAnalysis"
-                Layout.fillWidth: true
-                visible: card.analysis !== ""
-                html: card.analysis
-                styles: card.textStyles
+            CardText {
+                objectName: "questionAnalysis"
+                visible: root.card.analysis !== undefined && root.card.analysis.text !== ""
+                content: root.card.analysis
             }
             Label {
-                visible: card.analysis === ""
+                visible: root.card.analysis === undefined || root.card.analysis.text === ""
                 text: "暂无解析"
                 font.pixelSize: 15
                 color: Theme.onSurfaceVariant
             }
             Label {
-                objectName: "previewRightAnswer"
+                objectName: "questionRightAnswer"
                 Layout.fillWidth: true
-                text: "正确答案: " + card.rightAnswer
+                text: "正确答案: " + (root.card.rightAnswer || "")
                 wrapMode: Text.Wrap
                 font.pixelSize: 15
                 font.bold: true
                 color: Theme.success
             }
+        }
+    }
+
+    // A text of the question: question HTML, or Markdown when it has no tag.
+    component CardText: Item {
+        id: holder
+        property var content: ({})
+        property color ink: Theme.onSurface
+        Layout.fillWidth: true
+        readonly property bool isHtml: !!content && content.html === true
+        implicitHeight: isHtml ? htmlView.implicitHeight : markdown.implicitHeight
+        QuestionHtml {
+            id: htmlView
+            width: parent.width
+            visible: holder.isHtml
+            html: holder.isHtml ? holder.content.text : ""
+            textColor: holder.ink
+            styles: ({ body: "font-size: 16px; line-height: 150%" })
+        }
+        TextEdit {
+            id: markdown
+            width: parent.width
+            visible: !htmlView.visible
+            readOnly: true
+            selectByMouse: true
+            textFormat: TextEdit.MarkdownText
+            wrapMode: TextEdit.Wrap
+            text: !holder.isHtml && holder.content ? (holder.content.text || "") : ""
+            font.pixelSize: 16
+            color: holder.ink
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "ui/pages/question_detail/widgets/question_card.h"
+#include "ui/widgets/question/question_card.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 namespace pellbrook {
 
-// A text of a question as the card shows it: decoded, and HTML when it holds
-// a tag, else Markdown.
+// A text of a question as the card shows it: decoded, its empty ends trimmed,
+// and HTML when it holds a tag, else Markdown.
 struct CardText {
   QString text;
   bool html = false;

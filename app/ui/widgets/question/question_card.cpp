@@ -1,10 +1,9 @@
-#include "ui/pages/question_detail/widgets/question_card.h"
+#include "ui/widgets/question/question_card.h"
 
 #include <QRegularExpression>
 #include <QVariantList>
 
 #include "ui/widgets/question/question_presentation.h"
-#include "utils/content_decoding.h"
 #include "utils/crypto_utils.h"
 
 namespace pellbrook {
@@ -18,7 +17,8 @@ QVariantMap textMap(const CardText& text) {
 
 CardText cardText(const QString& stored) {
   static const QRegularExpression tag(QStringLiteral("</?[a-z][^>]*>"), QRegularExpression::CaseInsensitiveOption);
-  const QString decoded = decodeQuestionContent(stored);
+  // Empty paragraphs and breaks at either end show as nothing.
+  const QString decoded = decodeDisplayHtml(stored);
   return {decoded, tag.match(decoded).hasMatch()};
 }
 

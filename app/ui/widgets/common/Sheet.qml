@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Pellbrook
+
+// A bottom sheet: a modal panel that rises from the window's lower edge over a
+// shaded backdrop, its top corners rounded, at most `maxWidth` wide and
+// centred. Esc and a press on the backdrop close it; `opened()` and `closed()`
+// tell when. Its content is laid out in `contentItem` (or the default children),
+// at most the reading width and centred. It takes the window's style, not the
+// page's, so its colours are set here.
+Popup {
+    id: sheet
+    // Wider windows keep the sheet this wide, centred.
+    property real maxWidth: Number.POSITIVE_INFINITY
+    // The room around the content.
+    property real contentPadding: Theme.spacingLarge
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    width: parent ? Math.min(parent.width, maxWidth) : 0
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    padding: contentPadding
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.accent
+    Material.background: Theme.cardColor
+    Material.foreground: Theme.onSurface
+    Overlay.modal: Rectangle { color: Theme.backdrop }
+
+    background: Rectangle {
+        color: Theme.cardColor
+        radius: Theme.radiusLarge
+        // Square lower corners: the sheet stands on the window's edge.
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: parent.radius
+            color: parent.color
+        }
+    }
+    enter: Transition {
+        NumberAnimation {
+            property: "y"
+            from: sheet.parent ? sheet.parent.height : 0
+            to: sheet.parent ? sheet.parent.height - sheet.height : 0
+            duration: PageTransitions.reducedMotion ? 0 : 200
+            easing.type: Easing.OutCubic
+        }
+    }
+}
