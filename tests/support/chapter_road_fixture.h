@@ -96,8 +96,8 @@ class ChapterRoadFixture : public DevServerAppTest {
     practice = std::make_unique<PracticePageModel>(container, router.visiblePage().arguments, &router,
                                                     router.visibleEntryId());
     EXPECT_TRUE(waitUntil([&] {
-      return practice->bodyState() == QLatin1String("ready") && practice->notifier()->recordReady();
-    })) << practice->bodyState().toStdString() << " " << practice->errorText().toStdString();
+      return practice->status() == QLatin1String("ready") && practice->notifier()->recordReady();
+    })) << practice->status().toStdString() << " " << practice->errorText().toStdString();
     return *practice;
   }
 

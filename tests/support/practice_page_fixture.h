@@ -44,7 +44,7 @@ class PracticePageFixture : public PracticeSessionFixture {
     auto& vm = *pages.back();
     vm.setFrameScheduler(frames.scheduler());
     EXPECT_TRUE(test::waitUntil([&] {
-      return vm.routeReady() && !vm.loading() && (!recordNeeded || vm.notifier()->recordReady());
+      return vm.routeReady() && vm.status() != QLatin1String("loading") && (!recordNeeded || vm.notifier()->recordReady());
     }));
     return vm;
   }

@@ -12,6 +12,7 @@
 #include "ui/pages/notes/all_notes_page_model.h"
 #include "ui/pages/notes/notes_page_models.h"
 #include "ui/pages/practice/comments/comment_section_model.h"
+#include "ui/pages/practice/comments/comment_thread_notifier.h"
 #include "ui/pages/question_preview/question_group_review_page_model.h"
 #include "ui/widgets/drawing_board/drawing_board_controller.h"
 
@@ -113,10 +114,10 @@ TEST_F(NotesFlowTest, ACommentPutsItsQuestionUnderTheNotes) {
 
   router.push(QString::fromLatin1(kDataChapter));
   PracticePageModel& screen = openPractice();
-  CommentSectionModel section;
+  CommentSectionModel section(container, &router);
   section.setScreen(&screen);
   section.setRow(0);
-  ASSERT_TRUE(test::waitUntil([&] { return !screen.notifier()->state().commentLoading; }));
+  ASSERT_TRUE(test::waitUntil([&] { return section.thread() && !section.thread()->state().commentLoading; }));
   test::waitFor(section.submitText(QStringLiteral("二进制转十六进制：四位一组")));
   test::waitFor(section.submitText(QStringLiteral("补一句：小数部分从左往右分组")));
   leavePractice();

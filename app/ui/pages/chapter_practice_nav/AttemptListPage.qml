@@ -26,36 +26,16 @@ Item {
     }
 
     // Answers the server refused: kept, and sent again on 重试.
-    Rectangle {
-        id: setAsideNotice
-        objectName: "setAsideNotice"
+    AnswerUploadNotices {
+        id: uploadNotices
         anchors { top: bar.bottom; left: parent.left; right: parent.right }
-        height: visible ? 44 : 0
-        visible: vm.setAsideText !== ""
-        color: Theme.failureContainer
-        RowLayout {
-            anchors { fill: parent; leftMargin: Theme.spacingLarge; rightMargin: Theme.spacingSmall }
-            spacing: Theme.spacingSmall
-            Icon { name: "cloud_off"; size: 20; color: Theme.onFailureContainer }
-            Label {
-                Layout.fillWidth: true
-                text: vm.setAsideText
-                color: Theme.onFailureContainer
-                font.pixelSize: 14
-                elide: Text.ElideRight
-            }
-            TextButton {
-                objectName: "retryUploadsButton"
-                text: "重试"
-                textColor: Theme.onFailureContainer
-                onClicked: vm.retryUploads()
-            }
-        }
+        setAsideText: vm.setAsideText
+        onRetry: vm.retryUploads()
     }
 
     AsyncValueView {
         id: body
-        anchors { top: setAsideNotice.bottom; left: parent.left; right: parent.right; bottom: footer.top }
+        anchors { top: uploadNotices.bottom; left: parent.left; right: parent.right; bottom: footer.top }
         status: vm.status
         errorText: vm.errorText
         errorTitle: "加载失败"

@@ -151,7 +151,7 @@ QCoro::Task<> PracticePageModel::openDailyPracticeResult(DailyPracticeCompletion
   if (!alive) co_return;
 }
 
-void PracticePageModel::showDailyPracticeMessage(const QString& text) { emit message(friendlyErrorMessage(text)); }
+void PracticePageModel::showDailyPracticeMessage(const QString& text) { showFailure(friendlyErrorMessage(text)); }
 
 QCoro::Task<bool> PracticePageModel::maybeHandleDailyPracticeExit() {
   const PracticeSessionState* s = sessionState();
@@ -172,7 +172,7 @@ QCoro::Task<bool> PracticePageModel::maybeHandleDailyPracticeExit() {
       if (alive && outcome == FinishOutcome::failed) {
         // A settlement that keeps failing must not hold the user here.
         leaveOnNextBack_ = true;
-        emit message(lastFinishFailure_ + QLatin1Char('\n') + kLeaveAfterFailure);
+        showFailure(lastFinishFailure_ + QLatin1Char('\n') + kLeaveAfterFailure);
       }
       co_return true;
     }

@@ -14,6 +14,7 @@
 #include "core/platform/frame_scheduler.h"
 #include "data/models/daily_practice_completion.h"
 #include "ui/page_model/page_model.h"
+#include "ui/pages/practice/comments/comment_thread_notifier.h"
 #include "ui/pages/practice/draft_paper/draft_paper.h"
 #include "ui/pages/practice/session/practice_session_params.h"
 #include "ui/pages/practice/session/practice_session.h"
@@ -25,15 +26,14 @@ namespace pellbrook {
 
 class PracticeSession;
 
-// Finishes a forced logout at exit: awaits the session invalidation, logs a
-// failure, and resets the auth state in every case.
-QCoro::Task<> finishExpiredSessionCleanup(QCoro::Task<> invalidation, std::function<void()> reset);
-
 // The practice screen's behaviour: the session of its route arguments (opened
-// once the route has slid in), the pager kept in step with the session's
-// current question, the bottom bar, settings, back handling and the daily
-// check-in finish (practice_page_daily_finish.cpp). PracticePage.qml only
-// lays it out.
+// once the route has slid in; until then the status is "loading"), the bottom
+// bar and settings (practice_page_model.cpp), the pager kept in step with the
+// session's current question and the overlays (practice_page_paging.cpp),
+// leaving (practice_page_leaving.cpp), the essay questions' working answers
+// (practice_page_essay.cpp) and the daily check-in finish
+// (practice_page_daily_finish.cpp). Its messages all report failures.
+// PracticePage.qml only lays it out.
 class PracticePageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -44,10 +44,6 @@ class PracticePageModel : public pellbrook::PageModel {
   Q_PROPERTY(QString title READ title NOTIFY configured)
   Q_PROPERTY(QString action READ action NOTIFY configured)
   Q_PROPERTY(bool routeReady READ routeReady NOTIFY changed)
-  // "opening", "loading", "error", "empty" or "ready"
-  Q_PROPERTY(QString bodyState READ bodyState NOTIFY changed)
-  Q_PROPERTY(bool loading READ loading NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   // Loading the saved attempt failed: the error view offers 重试 and 重新开始.
   Q_PROPERTY(bool resumeFailed READ resumeFailed NOTIFY changed)
   // Lines about answers not on the server ("" when there is nothing to say).
@@ -106,9 +102,6 @@ class PracticePageModel : public pellbrook::PageModel {
   QString title() const;
   QString action() const;
   bool routeReady() const { return routeReady_; }
-  QString bodyState() const;
-  bool loading() const;
-  QString errorText() const;
   bool resumeFailed() const;
   QString pendingUploadsText() const;
   QString setAsideText() const;
@@ -210,8 +203,6 @@ class PracticePageModel : public pellbrook::PageModel {
  signals:
   void configured();
   void changed();
-  // A snack-bar message; it replaces the one shown now.
-  void message(const QString& text);
   // The working sub-answers of that question changed.
   void essayAnswersChanged(int questionIndex);
 
@@ -226,6 +217,8 @@ class PracticePageModel : public pellbrook::PageModel {
   void becomeReady();
   void registerPopInterceptor();
   void onSessionChanged();
+  // The page's status from the session's state.
+  void showSessionStatus();
   void refreshFooter();
   const PracticeSessionState* sessionState() const;
   // One field of the session's state, or `fallback` before there is a session.
@@ -238,6 +231,9 @@ class PracticePageModel : public pellbrook::PageModel {
   void syncPageController(int index);
   void prepareQuestionExit();
   void leave();
+  // What a practice changes elsewhere: the home figures, the notes and my
+  // comments, and the wrong-answer book after practising from it.
+  void invalidateAfterPractice();
   void showDailyPracticeMessage(const QString& text);
   void logQuestionRawData(const SessionQuestion& question);
   QCoro::Task<> openDailyPracticeResult(DailyPracticeCompletion completion);
@@ -273,6 +269,8 @@ class PracticePageModel : public pellbrook::PageModel {
   bool leaveWithoutDraft_ = false;
   QString lastFinishFailure_;
   EssayAnswersByQuestion essayAnswersByQuestion_;
+  // The comment threads of the questions shown, kept as long as the screen.
+  std::optional<ShownCommentThreads> commentThreads_;
   DraftPaper draftPaper_;
 };
 

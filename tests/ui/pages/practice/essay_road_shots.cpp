@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     QQuickWindow* window = test::openPracticeScreen(engine, scope, router, 900, 600);
     require(window != nullptr, "no practice window");
     auto* vm = window->findChild<PracticePageModel*>();
-    require(vm && test::waitUntil([&] { return vm->bodyState() == QLatin1String("ready"); }), "the set did not load");
+    require(vm && test::waitUntil([&] { return vm->status() == QLatin1String("ready"); }), "the set did not load");
     require(test::waitUntil([&] { return vm->notifier()->recordReady(); }), "no practice record on the dev server");
     test::runEventsFor(800);
     Driver d(window, vm, outDir);
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     QQuickWindow* dailyWindow = test::openPracticeScreen(dailyEngine, scope, router, 900, 600);
     require(dailyWindow != nullptr, "no daily window");
     auto* daily = dailyWindow->findChild<PracticePageModel*>();
-    require(daily && test::waitUntil([&] { return daily->bodyState() == QLatin1String("ready"); }), "no daily set");
+    require(daily && test::waitUntil([&] { return daily->status() == QLatin1String("ready"); }), "no daily set");
     require(test::waitUntil([&] { return daily->notifier()->recordReady(); }), "no daily record");
     test::runEventsFor(800);
     Driver dd(dailyWindow, daily, outDir);

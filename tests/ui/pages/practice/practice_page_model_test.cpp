@@ -139,13 +139,13 @@ TEST_F(PracticePageModelTest, NothingLoadsBeforeTheRouteHasSlidIn) {
   vm.setRoute(&lifecycle);
   QTest::qWait(100);
   EXPECT_FALSE(vm.routeReady());
-  EXPECT_EQ(vm.bodyState(), "opening");
+  EXPECT_EQ(vm.status(), "loading") << "the screen is opening";
   EXPECT_EQ(vm.title(), "c1") << "the route's title shows meanwhile";
   EXPECT_TRUE(server->requests(QStringLiteral("/v1/exams/exam/create")).isEmpty());
   EXPECT_EQ(questionQueries.load(), 0);
 
   lifecycle.markEntered();
-  ASSERT_TRUE(test::waitUntil([&] { return vm.bodyState() == "ready"; }));
+  ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "ready"; }));
   EXPECT_EQ(vm.questions()->count(), 3);
   EXPECT_EQ(vm.positionText(), "1/3");
   EXPECT_TRUE(test::waitUntil([&] { return !server->requests(QStringLiteral("/v1/exams/exam/create")).isEmpty(); }));
@@ -295,7 +295,7 @@ TEST_F(PracticePageModelTest, AFailedUploadIsAMessageAndThePagerStays) {
   QSignalSpy messages(&vm, &PracticePageModel::message);
   practice->offline = true;
   answerCurrent(vm, "B");
-  EXPECT_EQ(vm.bodyState(), "ready");
+  EXPECT_EQ(vm.status(), "ready");
   EXPECT_TRUE(vm.errorText().isEmpty());
   ASSERT_FALSE(messages.isEmpty());
   EXPECT_EQ(messages.front().at(0).toString(), "答题记录暂未上传，已保存在本地，联网后自动上传");
@@ -308,7 +308,7 @@ TEST_F(PracticePageModelTest, ThePendingMarkerAppearsOfflineAndClearsOnDelivery)
   auto& vm = openChapter();
   practice->offline = true;
   answerCurrent(vm, "B");
-  EXPECT_EQ(vm.bodyState(), "ready");
+  EXPECT_EQ(vm.status(), "ready");
   EXPECT_TRUE(vm.questions()->questionAt(0)["isAnswered"].toBool());
   EXPECT_EQ(vm.questions()->questionAt(0)["uploadPending"], true);
   EXPECT_EQ(vm.questions()->answerCardStatuses().value(0).toMap()["uploadPending"], true);
@@ -371,7 +371,7 @@ TEST_F(PracticePageModelTest, AFailedResumeOffersBothChoicesAndEachDoesWhatItSay
         {"data", {{"exam", {{"id", c.examId}, {"questionIds", "q2,q1"}}}, {"answers", Json::array()}}}};
     practice->offline = true;
     auto& vm = openPage(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=") + examId, {}, false);
-    EXPECT_EQ(vm.bodyState(), "error");
+    EXPECT_EQ(vm.status(), "error");
     EXPECT_TRUE(vm.resumeFailed());
     EXPECT_FALSE(vm.errorText().isEmpty());
 
@@ -379,7 +379,7 @@ TEST_F(PracticePageModelTest, AFailedResumeOffersBothChoicesAndEachDoesWhatItSay
     server->clearRequests();
     if (c.startAnew) vm.startNewAttempt();
     else vm.retryResume();
-    ASSERT_TRUE(test::waitUntil([&] { return vm.bodyState() == "ready" && vm.notifier()->recordReady(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "ready" && vm.notifier()->recordReady(); }));
     EXPECT_FALSE(vm.resumeFailed());
     if (c.startAnew) {
       EXPECT_NE(vm.notifier()->examId(), examId);
@@ -397,7 +397,7 @@ TEST_F(PracticePageModelTest, AFailedLoadFillsTheBody) {
   practice->offline = true;
   practice->serveDetail(QStringLiteral("e404"));
   auto& vm = openPage(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=e404"), {}, false);
-  EXPECT_EQ(vm.bodyState(), "error");
+  EXPECT_EQ(vm.status(), "error");
   EXPECT_FALSE(vm.errorText().isEmpty());
   EXPECT_FALSE(vm.canGoPrevious());
   EXPECT_FALSE(vm.canGoNext());
@@ -528,23 +528,6 @@ TEST_F(PracticePageModelTest, LeavingAfterAForcedLogoutClearsTheSession) {
   EXPECT_EQ(vm.logoutReason(), "kicked");
   test::waitFor(vm.handleBackNavigation());
   EXPECT_TRUE(test::waitUntil([&] { return auth->state().status == AuthStatus::normal; }));
-}
-
-TEST(ExpiredSessionCleanup, ResetsTheAuthStateAlsoWhenClearingFails) {
-  struct Case {
-    const char* name;
-    bool fails;
-  };
-  for (const Case& c : {Case{"cleared", false}, Case{"clearing failed", true}}) {
-    SCOPED_TRACE(c.name);
-    int resets = 0;
-    auto invalidation = [](bool fails) -> QCoro::Task<> {
-      if (fails) throw std::runtime_error("store locked");
-      co_return;
-    }(c.fails);
-    test::waitFor(finishExpiredSessionCleanup(std::move(invalidation), [&] { ++resets; }));
-    EXPECT_EQ(resets, 1);
-  }
 }
 
 }  // namespace

@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     std::cerr << "no practice page model\n";
     return 1;
   }
-  if (!test::waitUntil([&] { return vm->bodyState() == QLatin1String("ready"); })) {
-    std::cerr << "the practice set did not load: " << vm->bodyState().toStdString() << "\n";
+  if (!test::waitUntil([&] { return vm->status() == QLatin1String("ready"); })) {
+    std::cerr << "the practice set did not load: " << vm->status().toStdString() << "\n";
     return 1;
   }
   test::runEventsFor(800);

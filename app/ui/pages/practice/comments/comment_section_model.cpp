@@ -16,14 +16,24 @@ namespace {
 
 const QString kSubmitFailed = QStringLiteral("评论提交失败，请稍后重试");
 constexpr int kSubmitMessageMs = 2000;
-constexpr int kMessageMs = 4000;
 
 }  // namespace
 
-CommentSectionModel::CommentSectionModel(QObject* parent) : QObject(parent) {}
+CommentSectionModel::CommentSectionModel(QObject* parent) : PageModel(parent) {}
+
+CommentSectionModel::CommentSectionModel(std::shared_ptr<state::Container> container, AppRouter* router,
+                                         QObject* parent)
+    : PageModel(std::move(container), router, parent) {
+  componentComplete();
+}
 
 CommentSectionModel::~CommentSectionModel() {
   for (const auto& c : screenConnections_) QObject::disconnect(c);
+}
+
+void CommentSectionModel::pageReady() {
+  followUser();
+  refresh();
 }
 
 PracticePageModel* CommentSectionModel::screen() const { return screen_; }
@@ -32,13 +42,11 @@ void CommentSectionModel::setScreen(PracticePageModel* screen) {
   if (screen_ == screen) return;
   for (const auto& c : screenConnections_) QObject::disconnect(c);
   screenConnections_.clear();
-  userSubscription_.reset();
   screen_ = screen;
   if (screen_) {
     // The screen tells every change of its session.
     screenConnections_.push_back(
         connect(screen_, &PracticePageModel::changed, this, &CommentSectionModel::refresh));
-    followUser();
   }
   refresh();
 }
@@ -49,41 +57,38 @@ void CommentSectionModel::setRow(int row) {
   refresh();
 }
 
-std::shared_ptr<PracticeSession> CommentSectionModel::notifier() const {
-  return screen_ ? screen_->notifier() : nullptr;
-}
-
 void CommentSectionModel::followUser() {
-  if (!screen_ || !screen_->hasContainer()) return;
-  auto& container = *screen_->container();
-  userId_ = container.read(currentUserIdProvider);
+  if (!hasContainer()) return;
+  userId_ = container()->read(currentUserIdProvider);
   // Signing in or out changes the delete buttons and the sign-in prompts at once.
-  QPointer<CommentSectionModel> self(this);
-  userSubscription_ = container.listen(currentUserIdProvider, [self](const std::optional<QString>& id) {
-    if (!self) return;
-    self->userId_ = id;
-    self->built_ = false;
-    self->refresh();
+  listen(currentUserIdProvider, [this](const std::optional<QString>& id) {
+    userId_ = id;
+    built_ = false;
+    refresh();
   });
 }
 
-bool CommentSectionModel::shown() const { return shown_; }
+void CommentSectionModel::followThread(const QString& questionId) {
+  if (questionId == threadQuestionId_ && (thread_ || questionId.isEmpty())) return;
+  threadSubscription_.reset();
+  thread_.reset();
+  threadQuestionId_ = questionId;
+  if (questionId.isEmpty() || !hasContainer()) return;
+  QPointer<CommentSectionModel> self(this);
+  threadSubscription_ = container()->listen(commentThreadProvider(questionId), [self](const auto&) {
+    if (self) self->refresh();
+  });
+  thread_ = container()->read(commentThreadProvider(questionId));
+}
 
 QString CommentSectionModel::sort() const {
   return sort_ == CommentSort::hottest ? QStringLiteral("hottest") : QStringLiteral("latest");
 }
 
-QString CommentSectionModel::bodyState() const {
-  if (loading_) return QStringLiteral("loading");
-  if (!loadError_.isEmpty()) return QStringLiteral("error");
-  return comments_.isEmpty() ? QStringLiteral("empty") : QStringLiteral("ready");
-}
-
-QString CommentSectionModel::errorText() const { return loadError_; }
-
 void CommentSectionModel::refresh() {
-  const auto n = notifier();
+  const auto n = screen_ ? screen_->notifier() : nullptr;
   if (!n) {
+    followThread(QString());
     if (shown_ || !comments_.isEmpty()) {
       shown_ = false;
       comments_.clear();
@@ -93,34 +98,42 @@ void CommentSectionModel::refresh() {
   }
   const PracticeSessionState& s = n->state();
   const bool current = row_ >= 0 && row_ < s.questions.size() && s.currentIndex == row_;
+  // Only the current question's thread is followed (it is the one loaded).
+  followThread(current ? s.questions[row_].question.id : QString());
   const bool shown = current && (s.questions[row_].isAnswered || s.isReciteMode);
-  bool dirty = shown != shown_ || s.commentSort != sort_ || s.commentLoading != loading_ ||
-               s.commentLoadError != loadError_;
+  static const CommentThreadState kNoThread;
+  const CommentThreadState& t = thread_ ? thread_->state() : kNoThread;
+  bool dirty = shown != shown_ || t.commentSort != sort_;
   shown_ = shown;
-  sort_ = s.commentSort;
-  loading_ = s.commentLoading;
-  loadError_ = s.commentLoadError;
+  sort_ = t.commentSort;
   // Another page's question shows none of the thread (it belongs to the current one).
-  const bool sameInput = built_ && builtComments_ == s.comments && builtReplies_ == s.replies &&
-                         builtLiked_ == s.likedComments && builtExpanded_ == s.expandedComments;
+  const bool sameInput = built_ && builtComments_ == t.comments && builtReplies_ == t.replies &&
+                         builtLiked_ == t.likedComments && builtExpanded_ == t.expandedComments;
   if (shown && !sameInput) {
-    builtComments_ = s.comments;
-    builtReplies_ = s.replies;
-    builtLiked_ = s.likedComments;
-    builtExpanded_ = s.expandedComments;
+    builtComments_ = t.comments;
+    builtReplies_ = t.replies;
+    builtLiked_ = t.likedComments;
+    builtExpanded_ = t.expandedComments;
     built_ = true;
-    comments_ = buildComments(s);
+    comments_ = buildComments(t);
     dirty = true;
+  }
+  if (t.commentLoading) {
+    showLoading();
+  } else if (!t.commentLoadError.isEmpty()) {
+    showError(t.commentLoadError);
+  } else {
+    setPageStatus(comments_.isEmpty() ? PageStatus::Empty : PageStatus::Ready);
   }
   if (dirty) emit changed();
 }
 
-QVariantList CommentSectionModel::buildComments(const PracticeSessionState& s) const {
+QVariantList CommentSectionModel::buildComments(const CommentThreadState& t) const {
   QVariantList list;
-  list.reserve(s.comments.size());
-  for (const Comment& c : s.comments) {
-    const bool expanded = s.expandedComments.contains(c.id);
-    const QList<CommentReply> replies = s.replies.value(c.id);
+  list.reserve(t.comments.size());
+  for (const Comment& c : t.comments) {
+    const bool expanded = t.expandedComments.contains(c.id);
+    const QList<CommentReply> replies = t.replies.value(c.id);
     const qsizetype visible = expanded ? replies.size() : std::min<qsizetype>(replies.size(), kCollapsedReplies);
     QVariantList replyItems;
     for (qsizetype i = 0; i < visible; ++i) {
@@ -141,7 +154,7 @@ QVariantList CommentSectionModel::buildComments(const PracticeSessionState& s) c
         {QStringLiteral("timeText"), formatDate(c.createTime)},
         {QStringLiteral("content"), c.content},
         {QStringLiteral("likeText"), c.like > 0 ? QString::number(c.like) : QStringLiteral("点赞")},
-        {QStringLiteral("liked"), s.likedComments.contains(c.id)},
+        {QStringLiteral("liked"), t.likedComments.contains(c.id)},
         {QStringLiteral("canDelete"), own},
         {QStringLiteral("replyCountText"), c.replyCount > 0 ? QStringLiteral("%1 条回复").arg(c.replyCount) : QString()},
         {QStringLiteral("expanded"), expanded},
@@ -162,15 +175,15 @@ QString CommentSectionModel::formatDate(const QString& createTime) {
 }
 
 void CommentSectionModel::setSort(const QString& sort) {
-  if (auto n = notifier()) n->sortComments(sort == QLatin1String("hottest") ? CommentSort::hottest : CommentSort::latest);
+  if (thread_) thread_->sortComments(sort == QLatin1String("hottest") ? CommentSort::hottest : CommentSort::latest);
 }
 
-void CommentSectionModel::retry() {
-  if (auto n = notifier()) launch(n->loadComments(), QStringLiteral("加载评论"));
+void CommentSectionModel::reload() {
+  if (thread_) launch(thread_->load(), QStringLiteral("加载评论"));
 }
 
 void CommentSectionModel::toggleReplies(const QString& commentId) {
-  if (auto n = notifier()) n->toggleReplies(commentId);
+  if (thread_) thread_->toggleReplies(commentId);
 }
 
 void CommentSectionModel::like(const QString& commentId) {
@@ -182,13 +195,13 @@ void CommentSectionModel::like(const QString& commentId) {
 }
 
 QCoro::Task<> CommentSectionModel::likeTask(QString commentId) {
-  auto n = notifier();
-  if (!n) co_return;
+  auto t = thread_;
+  if (!t) co_return;
   auto alive = guardOf(this);
-  auto liking = n->likeComment(commentId);
+  auto liking = t->likeComment(commentId);
   const QString failure = co_await liking;
   if (!alive || failure.isEmpty()) co_return;
-  emit message(failure, kMessageMs);
+  showFailure(failure);
 }
 
 void CommentSectionModel::reply(const QString& commentId) {
@@ -196,9 +209,8 @@ void CommentSectionModel::reply(const QString& commentId) {
     emit loginRequired();
     return;
   }
-  const auto n = notifier();
-  if (!n) return;
-  for (const Comment& c : n->state().comments) {
+  if (!thread_) return;
+  for (const Comment& c : thread_->state().comments) {
     if (c.id == commentId) {
       emit replyRequested(commentId, c.userName.value_or(QStringLiteral("匿名")));
       return;
@@ -208,12 +220,12 @@ void CommentSectionModel::reply(const QString& commentId) {
 
 bool CommentSectionModel::sendReply(const QString& commentId, const QString& text) {
   if (text.isEmpty()) return false;
-  if (auto n = notifier()) launch(n->replyComment(commentId, text), QStringLiteral("回复评论"));
+  if (thread_) launch(thread_->replyComment(commentId, text), QStringLiteral("回复评论"));
   return true;
 }
 
 void CommentSectionModel::confirmDelete(const QString& commentId) {
-  if (auto n = notifier()) launch(n->deleteComment(commentId), QStringLiteral("删除评论"));
+  if (thread_) launch(thread_->deleteComment(commentId), QStringLiteral("删除评论"));
 }
 
 void CommentSectionModel::submit(const QString& text) { launch(submitText(text), QStringLiteral("提交评论")); }
@@ -225,11 +237,12 @@ QCoro::Task<> CommentSectionModel::submitText(QString text) {
     LogUtils::log(QStringLiteral("⚠️ [UI] Text is empty, not submitting"));
     co_return;
   }
-  auto n = notifier();
-  if (!n) co_return;
+  auto t = thread_;
+  if (!t) co_return;
+  const QString subject = screen_ && screen_->params() ? screen_->params()->subjectId.value_or(QString()) : QString();
   auto alive = guardOf(this);
   bool loginAsked = false;
-  auto submitting = n->submitComment(text, [&loginAsked] { loginAsked = true; });
+  auto submitting = t->submitComment(text, subject, [&loginAsked] { loginAsked = true; });
   const std::optional<QString> failure = co_await submitting;
   if (!alive) co_return;
   if (loginAsked) {
@@ -239,7 +252,7 @@ QCoro::Task<> CommentSectionModel::submitText(QString text) {
   }
   if (failure) {
     LogUtils::log(QStringLiteral("⚠️ [UI] Error: ") + *failure);
-    emit message(friendlyErrorMessage(*failure, kSubmitFailed), kSubmitMessageMs);
+    showFailure(friendlyErrorMessage(*failure, kSubmitFailed), kSubmitMessageMs);
     co_return;
   }
   LogUtils::log(QStringLiteral("🧹 [UI] Input cleared and unfocused"));
@@ -249,7 +262,7 @@ QCoro::Task<> CommentSectionModel::submitText(QString text) {
 void CommentSectionModel::openLogin() {
   // After the dialog has gone, and only while this page is still there.
   QTimer::singleShot(0, this, [this] {
-    if (screen_ && screen_->router()) screen_->router()->push(QStringLiteral("/login"));
+    if (router()) router()->push(QStringLiteral("/login"));
   });
 }
 

@@ -6,27 +6,30 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QCoro/QCoroTask>
 
 #include "core/state/container.h"
-#include "ui/pages/practice/session/practice_session_state.h"
+#include "ui/page_model/page_model.h"
+#include "ui/pages/practice/comments/comment_thread_notifier.h"
 
 Q_MOC_INCLUDE("ui/pages/practice/practice_page_model.h")
 
 namespace pellbrook {
 
-class PracticeSession;
 class PracticePageModel;
 
 // The comment section at the end of a question page ("精选笔记"): shown on
-// the current question once it is answered or in recite mode. It reads the
-// session's thread and calls its comment operations; the signed-in user
+// the current question once it is answered or in recite mode. It follows the
+// thread of its question (commentThreadProvider) while that question is the
+// current one and calls the thread's operations; its status is the thread's
+// load ("loading", "error" with 重试, "empty", "ready"). The signed-in user
 // decides the delete buttons and whether an action asks to sign in first.
 // CommentSection.qml lays it out and presents its dialogs and sheet.
-class CommentSectionModel : public QObject {
+class CommentSectionModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(pellbrook::PracticePageModel* screen READ screen WRITE setScreen NOTIFY changed)
@@ -34,9 +37,6 @@ class CommentSectionModel : public QObject {
   Q_PROPERTY(bool shown READ shown NOTIFY changed)
   // "latest" or "hottest"
   Q_PROPERTY(QString sort READ sort NOTIFY changed)
-  // "loading", "error", "empty" or "ready"
-  Q_PROPERTY(QString bodyState READ bodyState NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   // One map per first-level comment, in display order: id, userName, timeText,
   // content, likeText, liked, canDelete, replyCountText ("" when none),
   // expanded, replies (each {html}), moreRepliesText ("" when none).
@@ -47,6 +47,8 @@ class CommentSectionModel : public QObject {
   static constexpr int kCollapsedReplies = 3;
 
   explicit CommentSectionModel(QObject* parent = nullptr);
+  // Tests: the container and router of the screen.
+  CommentSectionModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
   ~CommentSectionModel() override;
 
   PracticePageModel* screen() const;
@@ -54,20 +56,18 @@ class CommentSectionModel : public QObject {
   int row() const { return row_; }
   void setRow(int row);
 
-  bool shown() const;
+  bool shown() const { return shown_; }
   QString sort() const;
-  QString bodyState() const;
-  QString errorText() const;
   QVariantList comments() const { return comments_; }
   bool signedIn() const { return userId_.has_value(); }
+  // The thread of the row's question while it is the current one; null otherwise.
+  std::shared_ptr<CommentThreadNotifier> thread() const { return thread_; }
 
   // "yyyy-MM-dd HH:mm" of an ISO date and time (a space may stand for the T),
   // in the time zone it was written in; any other text as it is.
   static QString formatDate(const QString& createTime);
 
   Q_INVOKABLE void setSort(const QString& sort);
-  // Loads the thread again (after a failed load).
-  Q_INVOKABLE void retry();
   Q_INVOKABLE void toggleReplies(const QString& commentId);
   // A guest is asked to sign in (loginRequired); a failed like is reported.
   Q_INVOKABLE void like(const QString& commentId);
@@ -92,24 +92,31 @@ class CommentSectionModel : public QObject {
   void changed();
   void loginRequired();
   void replyRequested(const QString& commentId, const QString& userName);
-  // A message for a snack bar, shown for `durationMs`.
-  void message(const QString& text, int durationMs);
   // A comment was posted: the input box empties and lets go of the focus.
   void submitted();
 
+ protected:
+  void pageReady() override;
+  // The failed load's 重试: the thread loads again.
+  void reload() override;
+
  private:
-  std::shared_ptr<PracticeSession> notifier() const;
   void followUser();
+  // Follows the thread of `questionId` ("" for none).
+  void followThread(const QString& questionId);
   void refresh();
-  QVariantList buildComments(const PracticeSessionState& s) const;
+  QVariantList buildComments(const CommentThreadState& t) const;
 
   QPointer<PracticePageModel> screen_;
   std::vector<QMetaObject::Connection> screenConnections_;
   std::optional<state::Subscription> userSubscription_;
+  std::optional<state::Subscription> threadSubscription_;
+  std::shared_ptr<CommentThreadNotifier> thread_;
+  QString threadQuestionId_;
   int row_ = -1;
   std::optional<QString> userId_;
   bool shown_ = false;
-  // What the list was last built from: a change elsewhere in the session keeps it.
+  // What the list was last built from: a change elsewhere in the thread keeps it.
   QList<Comment> builtComments_;
   QHash<QString, QList<CommentReply>> builtReplies_;
   QSet<QString> builtLiked_;
@@ -118,8 +125,6 @@ class CommentSectionModel : public QObject {
   bool built_ = false;
   QVariantList comments_;
   CommentSort sort_ = CommentSort::latest;
-  bool loading_ = false;
-  QString loadError_;
 };
 
 }  // namespace pellbrook

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,22 +72,6 @@ class PracticeSession : public QObject {
   // Sends this record's answers that the server refused again.
   QCoro::Task<> retryUploads();
 
-  // The current question's comment thread (practice_session_comments.cpp). Only the
-  // newest load for the question still shown writes the thread; a failed load
-  // leaves `commentLoadError` set. None of these throws.
-  QCoro::Task<> loadComments();
-  void sortComments(CommentSort sort);
-  // None when the comment was posted or `onLoginRequired` was called (a guest);
-  // otherwise the message to show.
-  QCoro::Task<std::optional<QString>> submitComment(QString content, std::function<void()> onLoginRequired);
-  void toggleReplies(const QString& commentId);
-  QCoro::Task<> replyComment(QString commentId, QString content);
-  // Raises the count at once; when the server does not take the like, it is
-  // taken back and the failure returned ("" when liked or nothing to do).
-  QCoro::Task<QString> likeComment(QString commentId);
-  // The comment goes only once the server agrees.
-  QCoro::Task<> deleteComment(QString commentId);
-
  signals:
   void changed();
 
@@ -127,8 +110,6 @@ class PracticeSession : public QObject {
   // The state's account of unsaved answers, taken from the outbox.
   void syncPendingAnswers();
   QCoro::Task<std::shared_ptr<AnswerOutbox>> outbox();
-  bool isCurrentCommentRequest(int serial, const QString& questionId) const;
-  std::optional<QString> signedInUserId() const;
 
   std::shared_ptr<state::Ref> ref_;
   std::optional<QString> subjectId_;
@@ -139,7 +120,6 @@ class PracticeSession : public QObject {
   bool recordReady_ = false;
   std::shared_ptr<AnswerOutbox> outbox_;
   std::vector<QMetaObject::Connection> outboxConnections_;
-  int commentRequestSerial_ = 0;
   PracticeSessionState state_;
 };
 

@@ -117,7 +117,6 @@ void PracticeSession::jumpToQuestion(int index) {
   if (index < 0 || index >= state_.questions.size() || index == state_.currentIndex) return;
   publish(state_.copyWith({.currentIndex = index}));
   saveProgressInBackground();
-  launch(loadComments(), QStringLiteral("加载评论"));
 }
 
 // --- answering -----------------------------------------------------------------------

@@ -406,7 +406,6 @@ QCoro::Task<> PracticeSession::loadQuestions() {
     publish(state_.copyWith(
         {.questions = std::move(models), .currentIndex = first, .totalQuestions = count, .isLoading = false}));
     logLoadedQuestions(state_.questions);
-    launch(loadComments(), QStringLiteral("加载评论"));
 
     // The first question needs no record on the server: its body (every id
     // of the set) is made once the event loop has had a turn to show it.
@@ -468,7 +467,6 @@ QCoro::Task<> PracticeSession::loadFromExamData(Json data) {
                              .progress = progressOf(models, count),
                              .rightCount = rightCountOf(models),
                              .isLoading = false}));
-    launch(loadComments(), QStringLiteral("加载评论"));
   } catch (const std::exception& e) {
     if (!alive) co_return;
     LogUtils::log(QStringLiteral("❌ _loadFromExamData 失败: ") + errorText(e));

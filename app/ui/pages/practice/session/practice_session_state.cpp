@@ -80,20 +80,12 @@ PracticeSessionState PracticeSessionState::copyWith(const Changes& c) const {
   if (c.fontMultiple) s.fontMultiple = *c.fontMultiple;
   if (c.isReciteMode) s.isReciteMode = *c.isReciteMode;
   if (c.showDraftPaper) s.showDraftPaper = *c.showDraftPaper;
-  if (c.comments) s.comments = *c.comments;
-  if (c.commentSort) s.commentSort = *c.commentSort;
-  if (c.commentLoading) s.commentLoading = *c.commentLoading;
-  if (c.likedComments) s.likedComments = *c.likedComments;
-  if (c.expandedComments) s.expandedComments = *c.expandedComments;
-  if (c.commentLoadError) s.commentLoadError = *c.commentLoadError;
-  if (c.replies) s.replies = *c.replies;
   if (c.pendingAnswers) s.pendingAnswers = *c.pendingAnswers;
   if (c.resumeFailed) s.resumeFailed = *c.resumeFailed;
   s.totalScore = 0;
   s.currentScore = 0;
   s.doType = 0;
   s.isDarkMode = false;
-  s.commentFilter = CommentFilter::all;
   return s;
 }
 

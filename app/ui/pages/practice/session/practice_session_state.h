@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "core/json/json_fwd.h"
-#include "data/models/comment_model.h"
 #include "data/models/practice_records.h"
 #include "data/models/question_bank_models.h"
 #include "data/services/question_bank/question_selection.h"
@@ -81,15 +79,6 @@ struct PracticeSessionState {
   bool isReciteMode = false;
   bool showDraftPaper = false;
   bool removeOnRight = false;
-  QList<Comment> comments;
-  CommentFilter commentFilter = CommentFilter::all;
-  CommentSort commentSort = CommentSort::latest;
-  bool commentLoading = false;
-  QSet<QString> likedComments;
-  QSet<QString> expandedComments;
-  QHash<QString, QList<CommentReply>> replies;
-  // The last thread load failed: what the section says, beside a retry ("" when none).
-  QString commentLoadError;
   QDateTime startTime = QDateTime::currentDateTime();
   PendingAnswers pendingAnswers;
   // Loading the saved attempt failed; the screen offers a retry or a new attempt.
@@ -107,13 +96,6 @@ struct PracticeSessionState {
     std::optional<double> fontMultiple{};
     std::optional<bool> isReciteMode{};
     std::optional<bool> showDraftPaper{};
-    std::optional<QList<Comment>> comments{};
-    std::optional<CommentSort> commentSort{};
-    std::optional<bool> commentLoading{};
-    std::optional<QSet<QString>> likedComments{};
-    std::optional<QSet<QString>> expandedComments{};
-    std::optional<QHash<QString, QList<CommentReply>>> replies{};
-    std::optional<QString> commentLoadError{};
     std::optional<PendingAnswers> pendingAnswers{};
     std::optional<bool> resumeFailed{};
   };

@@ -7,7 +7,7 @@
 #include "support/practice_page_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/practice/comments/comment_section_model.h"
-#include "ui/pages/practice/session/practice_session.h"
+#include "ui/pages/practice/comments/comment_thread_notifier.h"
 #include "ui/providers/current_user_id_provider.h"
 
 namespace pellbrook {
@@ -34,12 +34,12 @@ class CommentSectionTest : public test::PracticePageFixture {
 
   test::CommentServer& comments() { return practice->comments; }
 
-  // The section of `row` on the chapter's screen, its thread loaded.
+  // The section of `row` on the chapter's screen, the thread of its question loaded when it is the current one.
   std::unique_ptr<CommentSectionModel> sectionOf(PracticePageModel& screen, int row = 0) {
-    auto section = std::make_unique<CommentSectionModel>();
+    auto section = std::make_unique<CommentSectionModel>(shared, router.get());
     section->setScreen(&screen);
     section->setRow(row);
-    EXPECT_TRUE(test::waitUntil([&] { return !screen.notifier()->state().commentLoading; }));
+    EXPECT_TRUE(test::waitUntil([&] { return !section->thread() || !section->thread()->state().commentLoading; }));
     return section;
   }
 
@@ -90,7 +90,7 @@ TEST_F(CommentSectionTest, EntriesShowLikesRepliesAndTheirCollapse) {
   auto& screen = openChapter();
   auto section = sectionOf(screen);
   screen.toggleReciteMode();
-  ASSERT_EQ(section->bodyState(), "ready");
+  ASSERT_EQ(section->status(), "ready");
   ASSERT_EQ(section->comments().size(), 3);
 
   const QVariantMap a = entryWith(*section, "五条回复");
@@ -165,7 +165,7 @@ TEST_F(CommentSectionTest, SendingReportsItsOutcome) {
   test::waitFor(section->submitText(QStringLiteral("abc")));
   ASSERT_EQ(messages.count(), 1);
   EXPECT_EQ(messages.at(0).at(0), "评论内容至少需要4个字符");
-  EXPECT_EQ(messages.at(0).at(1), 2000);
+  EXPECT_EQ(messages.at(0).at(2), 2000);
 
   comments().refusal = QStringLiteral("Internal Server Error: NullReferenceException");
   test::waitFor(section->submitText(QStringLiteral("很好的题目")));
@@ -175,7 +175,7 @@ TEST_F(CommentSectionTest, SendingReportsItsOutcome) {
   comments().refusal.clear();
   test::waitFor(section->submitText(QStringLiteral("很好的题目")));
   EXPECT_EQ(submitted.count(), 1);
-  EXPECT_EQ(section->bodyState(), "ready");
+  EXPECT_EQ(section->status(), "ready");
   EXPECT_EQ(entry(*section, 0).value("content"), "很好的题目");
   EXPECT_TRUE(entry(*section, 0).value("canDelete").toBool());
 }
@@ -186,12 +186,12 @@ TEST_F(CommentSectionTest, AFailedLoadOffersARetryAndAFailedLikeIsReported) {
   auto& screen = openChapter();
   auto section = sectionOf(screen);
   screen.toggleReciteMode();
-  EXPECT_EQ(section->bodyState(), "error");
+  EXPECT_EQ(section->status(), "error");
   EXPECT_EQ(section->errorText(), "评论加载失败");
 
   comments().refuseList = false;
   section->retry();
-  ASSERT_TRUE(test::waitUntil([&] { return section->bodyState() == "ready"; }));
+  ASSERT_TRUE(test::waitUntil([&] { return section->status() == "ready"; }));
 
   QSignalSpy messages(section.get(), &CommentSectionModel::message);
   comments().offline = true;
@@ -221,8 +221,47 @@ TEST_F(CommentSectionTest, AReplyNeedsTextAndTheSortSwitchReorders) {
   EXPECT_TRUE(section->sendReply(id, QStringLiteral("同意")));
   // The thread is emptied while it reloads.
   ASSERT_TRUE(test::waitUntil(
-      [&] { return section->bodyState() == "ready" && replyTexts(entry(*section, 0)).size() == 1; }));
+      [&] { return section->status() == "ready" && replyTexts(entry(*section, 0)).size() == 1; }));
   EXPECT_EQ(replyTexts(entry(*section, 0)).front(), "<b>小青: </b>同意");
+}
+
+TEST_F(CommentSectionTest, TheCurrentQuestionsThreadLoadsWhenItIsShown) {
+  comments().add("q1", "第一题的评论");
+  comments().add("q2", "第二题的评论");
+  auto& screen = openChapter();
+  auto first = sectionOf(screen, 0);
+  auto second = sectionOf(screen, 1);
+  screen.toggleReciteMode();
+  EXPECT_EQ(entry(*first, 0).value("content"), "第一题的评论");
+  EXPECT_EQ(second->thread(), nullptr) << "not the current question";
+  screen.goToQuestion(1, false);
+  ASSERT_TRUE(test::waitUntil([&] { return screen.currentIndex() == 1; }));
+  ASSERT_TRUE(test::waitUntil([&] { return second->status() == "ready"; }));
+  EXPECT_EQ(entry(*second, 0).value("content"), "第二题的评论");
+  EXPECT_EQ(first->thread(), nullptr);
+}
+
+TEST_F(CommentSectionTest, TheOrderChosenHoldsForTheNextQuestion) {
+  comments().add("q1", "冷", 1, "2024-05-02T08:00:00");
+  comments().add("q2", "新而冷", 0, "2024-05-02T08:00:00");
+  comments().add("q2", "旧而热", 7, "2024-05-01T08:00:00");
+  auto& screen = openChapter();
+  auto first = sectionOf(screen, 0);
+  auto second = sectionOf(screen, 1);
+  screen.toggleReciteMode();
+  first->setSort(QStringLiteral("hottest"));
+  screen.goToQuestion(1, false);
+  ASSERT_TRUE(test::waitUntil([&] { return second->status() == "ready"; }));
+  EXPECT_EQ(second->sort(), "hottest");
+  EXPECT_EQ(entry(*second, 0).value("content"), "旧而热");
+}
+
+TEST_F(CommentSectionTest, AnEmptySetLoadsNoThread) {
+  auto& screen = openPage(QStringLiteral("/practice_session"),
+                          QVariantMap{{"subjectId", "s1"}, {"title", "练习"}, {"questionIds", QStringList{"missing"}}},
+                          false);
+  EXPECT_EQ(screen.status(), "empty");
+  EXPECT_EQ(server->requestCount(QStringLiteral("/v1/comments/List")), 0);
 }
 
 TEST(CommentSectionDates, AreWrittenAsTheyWereGivenOrLeftAsTheyCame) {

@@ -30,6 +30,7 @@
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/page_model/page_scope.h"
+#include "ui/pages/practice/comments/comment_thread_notifier.h"
 #include "ui/pages/practice/practice_page_model.h"
 #include "ui/pages/practice/session/practice_session.h"
 #include "ui/providers/current_user_provider.h"
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
     QQuickWindow* window = test::openPracticeScreen(engine, scope, router, 900, 600);
     require(window != nullptr, "no practice window");
     auto* vm = window->findChild<PracticePageModel*>();
-    require(vm && test::waitUntil([&] { return vm->bodyState() == QLatin1String("ready"); }), "the set did not load");
+    require(vm && test::waitUntil([&] { return vm->status() == QLatin1String("ready"); }), "the set did not load");
     test::runEventsFor(800);
     Shots s(window, outDir);
 
@@ -196,8 +197,9 @@ int main(int argc, char** argv) {
     s.reveal(hottest);
     hottest->forceActiveFocus(Qt::TabFocusReason);
     s.key(Qt::Key_Space);
-    require(vm->notifier()->state().commentSort == CommentSort::hottest, "Space did not choose 最热");
-    require(test::waitUntil([&] { return !vm->notifier()->state().commentLoading; }), "the thread did not reload");
+    const auto thread = scope.container()->read(commentThreadProvider(questionId));
+    require(thread->state().commentSort == CommentSort::hottest, "Space did not choose 最热");
+    require(test::waitUntil([&] { return !thread->state().commentLoading; }), "the thread did not reload");
     s.click(s.inEntry(zhouComment, QStringLiteral("comment-more-replies")));
     ok &= s.shootAll(QStringLiteral("comments_hottest_expanded"),
                 [&] { s.reveal(s.find(QStringLiteral("comment-") + zhouComment)); });

@@ -21,7 +21,7 @@ class Screen {
   Screen(const PracticeScreenOpener& open, int width, int height) {
     window_ = open(engine_, width, height);
     vm_ = window_ ? window_->findChild<PracticePageModel*>() : nullptr;
-    if (vm_ && !waitUntil([&] { return vm_->bodyState() == QLatin1String("ready"); })) vm_ = nullptr;
+    if (vm_ && !waitUntil([&] { return vm_->status() == QLatin1String("ready"); })) vm_ = nullptr;
     if (vm_) runEventsFor(600);
   }
 

@@ -1,23 +1,19 @@
+#include "ui/pages/practice/comments/comment_thread_notifier.h"
+
 #include <algorithm>
 
 #include "core/async/guard.h"
+#include "core/async/launch.h"
 #include "core/errors/api_error.h"
+#include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
-#include "ui/pages/practice/session/practice_session_internal.h"
-#include "ui/pages/practice/session/practice_session.h"
 #include "ui/providers/current_user_id_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 
-// The comment thread of the question shown: loading (numbered, so that only
-// the newest load for the question still shown writes it), order, posting,
-// replies, likes and deletion.
-
 namespace pellbrook {
-
-using namespace session_internal;
 
 namespace {
 
@@ -100,30 +96,43 @@ QList<Comment> sortedComments(QList<Comment> comments, CommentSort sort) {
 
 }  // namespace
 
-std::optional<QString> PracticeSession::signedInUserId() const {
+CommentThreadState CommentThreadState::copyWith(const Changes& c) const {
+  CommentThreadState s = *this;
+  if (c.comments) s.comments = *c.comments;
+  if (c.commentSort) s.commentSort = *c.commentSort;
+  if (c.commentLoading) s.commentLoading = *c.commentLoading;
+  if (c.likedComments) s.likedComments = *c.likedComments;
+  if (c.expandedComments) s.expandedComments = *c.expandedComments;
+  if (c.replies) s.replies = *c.replies;
+  if (c.commentLoadError) s.commentLoadError = *c.commentLoadError;
+  s.commentFilter = CommentFilter::all;
+  return s;
+}
+
+CommentThreadNotifier::CommentThreadNotifier(state::Ref& ref, QString questionId)
+    : ref_(ref.shared()), questionId_(std::move(questionId)) {}
+
+void CommentThreadNotifier::publish(CommentThreadState next) {
+  state_ = std::move(next);
+  emit changed();
+}
+
+std::optional<QString> CommentThreadNotifier::signedInUserId() const {
   return ref_->container().read(currentUserIdProvider);
 }
 
-bool PracticeSession::isCurrentCommentRequest(int serial, const QString& questionId) const {
-  const SessionQuestion* current = state_.current();
-  return serial == commentRequestSerial_ && current && current->question.id == questionId;
-}
-
-QCoro::Task<> PracticeSession::loadComments() {
-  const SessionQuestion* current = state_.current();
-  if (!current) co_return;
+QCoro::Task<> CommentThreadNotifier::load() {
   auto alive = guardOf(this);
-  const int serial = ++commentRequestSerial_;
-  const QString questionId = current->question.id;
+  const int serial = ++loadSerial_;
   publish(state_.copyWith({.comments = QList<Comment>(),
                            .commentLoading = true,
                            .replies = QHash<QString, QList<CommentReply>>(),
                            .commentLoadError = QString()}));
   try {
     auto service = ref_->container().read(commentApiServiceProvider);
-    auto request = service->getList(questionId);
+    auto request = service->getList(questionId_);
     const ApiResponse reply = co_await request;
-    if (!alive || !isCurrentCommentRequest(serial, questionId)) co_return;
+    if (!alive || serial != loadSerial_) co_return;
     if (!succeeded(reply.data)) {
       const QString msg = serverMessage(reply.data, QString());
       LogUtils::log(QStringLiteral("Failed to load comments: ") + msg);
@@ -146,46 +155,42 @@ QCoro::Task<> PracticeSession::loadComments() {
   } catch (const std::exception& e) {
     if (!alive) co_return;
     LogUtils::log(QStringLiteral("Error loading comments: ") + errorText(e));
-    if (isCurrentCommentRequest(serial, questionId)) {
+    if (serial == loadSerial_) {
       publish(state_.copyWith({.commentLoading = false,
                                .commentLoadError = friendlyErrorMessage(e, kLoadFailed)}));
     }
   }
 }
 
-void PracticeSession::sortComments(CommentSort sort) {
+void CommentThreadNotifier::sortComments(CommentSort sort) {
   publish(state_.copyWith({.comments = sortedComments(state_.comments, sort), .commentSort = sort}));
 }
 
-QCoro::Task<std::optional<QString>> PracticeSession::submitComment(QString content,
-                                                                      std::function<void()> onLoginRequired) {
+QCoro::Task<std::optional<QString>> CommentThreadNotifier::submitComment(QString content, QString subjectId,
+                                                                          std::function<void()> onLoginRequired) {
   const std::optional<QString> userId = signedInUserId();
   if (!userId) {
     if (onLoginRequired) onLoginRequired();
     co_return std::nullopt;
   }
   if (content.size() < kMinimumCommentLength) co_return kTooShort;
-  const SessionQuestion* current = state_.current();
-  if (!current) co_return kSubmitFailed;
   auto alive = guardOf(this);
-  const QString questionId = current->question.id;
-  const QString subject = subjectId_.value_or(QString());
   LogUtils::log(QStringLiteral("🚀 [Comment] Submitting comment..."));
   LogUtils::log(QStringLiteral("📝 Content: \"%1\"").arg(content));
   LogUtils::log(QStringLiteral("👤 User: ") + *userId);
-  LogUtils::log(QStringLiteral("🆔 Question: ") + questionId);
-  LogUtils::log(QStringLiteral("📚 Subject: ") + subject);
+  LogUtils::log(QStringLiteral("🆔 Question: ") + questionId_);
+  LogUtils::log(QStringLiteral("📚 Subject: ") + subjectId);
   publish(state_.copyWith({.commentLoading = true}));
   std::optional<QString> outcome;
   try {
     auto service = ref_->container().read(commentApiServiceProvider);
-    auto request = service->create(content, questionId, subject, *userId);
+    auto request = service->create(content, questionId_, subjectId, *userId);
     const ApiResponse reply = co_await request;
     if (!alive) co_return std::nullopt;
     LogUtils::log(QStringLiteral("📡 API Response: ") + toQString(reply.data.dump()));
     if (succeeded(reply.data)) {
       LogUtils::log(QStringLiteral("✅ [Comment] Submission successful"));
-      auto reloading = loadComments();
+      auto reloading = load();
       co_await reloading;
       co_return std::nullopt;
     }
@@ -200,31 +205,30 @@ QCoro::Task<std::optional<QString>> PracticeSession::submitComment(QString conte
   co_return outcome;
 }
 
-void PracticeSession::toggleReplies(const QString& commentId) {
+void CommentThreadNotifier::toggleReplies(const QString& commentId) {
   QSet<QString> expanded = state_.expandedComments;
   if (!expanded.remove(commentId)) expanded.insert(commentId);
   publish(state_.copyWith({.expandedComments = expanded}));
 }
 
-QCoro::Task<> PracticeSession::replyComment(QString commentId, QString content) {
-  const SessionQuestion* current = state_.current();
+QCoro::Task<> CommentThreadNotifier::replyComment(QString commentId, QString content) {
   const std::optional<QString> userId = signedInUserId();
-  if (!current || !userId) co_return;
+  if (!userId) co_return;
   auto alive = guardOf(this);
   try {
     auto service = ref_->container().read(commentApiServiceProvider);
-    auto request = service->createReply(content, current->question.id, commentId, *userId);
+    auto request = service->createReply(content, questionId_, commentId, *userId);
     const ApiResponse reply = co_await request;
     if (!alive) co_return;
     if (!succeeded(reply.data)) co_return;
-    auto reloading = loadComments();
+    auto reloading = load();
     co_await reloading;
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("Failed to reply comment: ") + errorText(e));
   }
 }
 
-QCoro::Task<QString> PracticeSession::likeComment(QString commentId) {
+QCoro::Task<QString> CommentThreadNotifier::likeComment(QString commentId) {
   if (state_.likedComments.contains(commentId)) co_return QString();
   const std::optional<QString> userId = signedInUserId();
   if (!userId) co_return QString();
@@ -237,7 +241,7 @@ QCoro::Task<QString> PracticeSession::likeComment(QString commentId) {
     }
     return comments;
   };
-  const int threadAtLike = commentRequestSerial_;
+  const int threadAtLike = loadSerial_;
   QSet<QString> liked = state_.likedComments;
   liked.insert(commentId);
   publish(state_.copyWith({.comments = raise(1), .likedComments = liked}));
@@ -259,12 +263,12 @@ QCoro::Task<QString> PracticeSession::likeComment(QString commentId) {
   // too, unless the thread was loaded again meanwhile (its count is the server's).
   QSet<QString> unliked = state_.likedComments;
   unliked.remove(commentId);
-  const QList<Comment> comments = threadAtLike == commentRequestSerial_ ? raise(-1) : state_.comments;
+  const QList<Comment> comments = threadAtLike == loadSerial_ ? raise(-1) : state_.comments;
   publish(state_.copyWith({.comments = comments, .likedComments = unliked}));
   co_return failure;
 }
 
-QCoro::Task<> PracticeSession::deleteComment(QString commentId) {
+QCoro::Task<> CommentThreadNotifier::deleteComment(QString commentId) {
   const std::optional<QString> userId = signedInUserId();
   if (!userId) co_return;
   auto alive = guardOf(this);
@@ -297,6 +301,25 @@ QCoro::Task<> PracticeSession::deleteComment(QString commentId) {
     LogUtils::log(QStringLiteral("❌ Failed to delete comment: ") + errorText(e));
     publish(state_.copyWith({.commentLoading = false}));
   }
+}
+
+const state::NotifierProviderFamily<CommentThreadNotifier, QString> commentThreadProvider(
+    [](state::Ref& ref, const QString& questionId) { return std::make_shared<CommentThreadNotifier>(ref, questionId); },
+    QStringLiteral("commentThreadProvider"), /*autoDispose=*/true);
+
+void ShownCommentThreads::show(const QString& questionId) {
+  if (!container_ || container_->isDisposed()) return;
+  if (!kept_.contains(questionId)) {
+    kept_.emplace(questionId, container_->listen(commentThreadProvider(questionId), [](const auto&) {}));
+  }
+  auto thread = container_->read(commentThreadProvider(questionId));
+  // The order chosen on this screen holds for every question it shows.
+  if (!lastShown_.isEmpty() && lastShown_ != questionId) {
+    const CommentSort sort = container_->read(commentThreadProvider(lastShown_))->state().commentSort;
+    if (thread->state().commentSort != sort) thread->sortComments(sort);
+  }
+  lastShown_ = questionId;
+  launch(thread->load(), QStringLiteral("加载评论"));
 }
 
 }  // namespace pellbrook

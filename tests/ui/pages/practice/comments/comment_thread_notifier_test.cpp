@@ -8,15 +8,15 @@
 #include "data/api/services/api_service.h"
 #include "support/practice_session_fixture.h"
 #include "support/wait.h"
-#include "ui/pages/practice/session/practice_session.h"
+#include "ui/pages/practice/comments/comment_thread_notifier.h"
 #include "ui/providers/current_user_id_provider.h"
 
 namespace pellbrook {
 namespace {
 
-// A practice session over q1, q2 and q3 with the comment endpoints of the
-// test server; `signedInAs` is the signed-in user (none: a guest).
-class PracticeSessionCommentsTest : public test::PracticeSessionFixture {
+// Question threads over the comment endpoints of the test server;
+// `signedInAs` is the signed-in user (none: a guest).
+class CommentThreadNotifierTest : public test::PracticeSessionFixture {
  protected:
   void SetUp() override {
     PracticeSessionFixture::SetUp();
@@ -25,9 +25,11 @@ class PracticeSessionCommentsTest : public test::PracticeSessionFixture {
 
   test::CommentServer& comments() { return practice->comments; }
 
-  std::shared_ptr<PracticeSession> openThread() {
-    auto n = open(byIds({"q1", "q2", "q3"}));
-    EXPECT_TRUE(test::waitUntil([&] { return !n->state().commentLoading; }));
+  // The thread of `questionId`, kept as a screen keeps it, loaded once.
+  std::shared_ptr<CommentThreadNotifier> openThread(const QString& questionId = QStringLiteral("q1")) {
+    subscriptions.push_back(container->listen(commentThreadProvider(questionId), [](const auto&) {}));
+    auto n = container->read(commentThreadProvider(questionId));
+    test::waitFor(n->load());
     return n;
   }
 
@@ -42,25 +44,35 @@ class PracticeSessionCommentsTest : public test::PracticeSessionFixture {
   std::optional<QString> signedInAs = QStringLiteral("u1");
 };
 
-TEST_F(PracticeSessionCommentsTest, OnlyTheNewestLoadForTheQuestionShownWritesTheThread) {
-  comments().add("q1", "第一题的评论");
-  comments().add("q2", "第二题的评论");
+TEST_F(CommentThreadNotifierTest, OnlyTheNewestLoadWritesTheThread) {
+  comments().add("q1", "先前的评论");
   auto n = openThread();
-  ASSERT_EQ(contentsOf(n->state().comments), QStringList{"第一题的评论"});
+  ASSERT_EQ(contentsOf(n->state().comments), QStringList{"先前的评论"});
 
-  // A slow load of q1, overtaken by the move to q2: its reply arrives last.
+  // A slow load, overtaken by a newer one: its reply (the thread as it was) arrives last.
   comments().listDelayMs["q1"] = 300;
-  auto slow = n->loadComments();
+  auto slow = n->load();
   EXPECT_TRUE(n->state().commentLoading);
-  n->jumpToQuestion(1);
-  ASSERT_TRUE(test::waitUntil([&] { return !n->state().commentLoading; }));
-  EXPECT_EQ(contentsOf(n->state().comments), QStringList{"第二题的评论"});
+  comments().listDelayMs.remove("q1");
+  comments().add("q1", "新的评论", 0, "2024-05-02T08:00:00");
+  test::waitFor(n->load());
+  EXPECT_EQ(contentsOf(n->state().comments), (QStringList{"新的评论", "先前的评论"}));
   test::waitFor(std::move(slow));
-  EXPECT_EQ(contentsOf(n->state().comments), QStringList{"第二题的评论"}) << "the stale reply was applied";
+  EXPECT_EQ(contentsOf(n->state().comments), (QStringList{"新的评论", "先前的评论"})) << "the stale reply was applied";
   EXPECT_FALSE(n->state().commentLoading);
 }
 
-TEST_F(PracticeSessionCommentsTest, TheFlatListSplitsIntoCommentsAndRepliesWithCleanedTexts) {
+TEST_F(CommentThreadNotifierTest, EachQuestionHasAThreadOfItsOwn) {
+  comments().add("q1", "第一题的评论");
+  comments().add("q2", "第二题的评论");
+  auto first = openThread(QStringLiteral("q1"));
+  auto second = openThread(QStringLiteral("q2"));
+  EXPECT_EQ(contentsOf(first->state().comments), QStringList{"第一题的评论"});
+  EXPECT_EQ(contentsOf(second->state().comments), QStringList{"第二题的评论"});
+  EXPECT_EQ(container->read(commentThreadProvider(QStringLiteral("q1"))), first) << "one thread per question";
+}
+
+TEST_F(CommentThreadNotifierTest, TheFlatListSplitsIntoCommentsAndRepliesWithCleanedTexts) {
   const QString first = comments().add("q1", "a\nb\\c", 0, "2024-05-02T08:00:00");
   for (int i = 1; i <= 5; ++i) {
     comments().add("q1", QStringLiteral("回复%1").arg(i), 0, "2024-05-03T08:00:00", first, "u3",
@@ -70,7 +82,7 @@ TEST_F(PracticeSessionCommentsTest, TheFlatListSplitsIntoCommentsAndRepliesWithC
   comments().threads["q1"].push_back(Json{{"id", "c90"}, {"content", "\t制表\r"}, {"parentId", ""},
                                           {"userName", ""}, {"createTime", "2024-05-01T08:00:00"}});
   auto n = openThread();
-  const PracticeSessionState& s = n->state();
+  const CommentThreadState& s = n->state();
   ASSERT_EQ(s.comments.size(), 2);
   EXPECT_EQ(contentsOf(s.comments), (QStringList{"a bc", " 制表 "}));
   EXPECT_EQ(s.comments[1].userName, QStringLiteral("匿名"));
@@ -83,7 +95,7 @@ TEST_F(PracticeSessionCommentsTest, TheFlatListSplitsIntoCommentsAndRepliesWithC
   EXPECT_EQ(replies[0].parentId, first);
 }
 
-TEST_F(PracticeSessionCommentsTest, LatestOrdersByTimeAndHottestByLikes) {
+TEST_F(CommentThreadNotifierTest, LatestOrdersByTimeAndHottestByLikes) {
   comments().add("q1", "旧而热", 10, "2024-05-01T23:00:00");
   comments().add("q1", "新而冷", 3, "2024-05-02T08:00:00");
   comments().add("q1", "中间", 5, "2024-05-01T23:30:00");
@@ -96,7 +108,7 @@ TEST_F(PracticeSessionCommentsTest, LatestOrdersByTimeAndHottestByLikes) {
   EXPECT_EQ(contentsOf(n->state().comments), (QStringList{"新而冷", "中间", "旧而热"}));
 }
 
-TEST_F(PracticeSessionCommentsTest, APostIsCheckedThenSentAndItsFailureWordedByKind) {
+TEST_F(CommentThreadNotifierTest, APostIsCheckedThenSentAndItsFailureWordedByKind) {
   auto n = openThread();
   struct Case {
     const char* name;
@@ -123,7 +135,7 @@ TEST_F(PracticeSessionCommentsTest, APostIsCheckedThenSentAndItsFailureWordedByK
     c.setUp();
     const int before = posts();
     bool loginAsked = false;
-    const auto result = test::waitFor(n->submitComment(c.text, [&] { loginAsked = true; }));
+    const auto result = test::waitFor(n->submitComment(c.text, QStringLiteral("s1"), [&] { loginAsked = true; }));
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(posts() - before, c.sent);
     EXPECT_FALSE(loginAsked);
@@ -131,17 +143,17 @@ TEST_F(PracticeSessionCommentsTest, APostIsCheckedThenSentAndItsFailureWordedByK
   }
   // The posted one is in the thread, reloaded.
   comments().offline = false;
-  test::waitFor(n->loadComments());
+  test::waitFor(n->load());
   EXPECT_EQ(contentsOf(n->state().comments), QStringList{"    "});
   const auto body = server->requests(QStringLiteral("/v1/comments/CreatePC")).front().body;
   EXPECT_EQ(body, (Json{{"Content", "    "}, {"UserId", "u1"}, {"ObjectId", "q1"}, {"SubjectId", "s1"}}));
 }
 
-TEST_F(PracticeSessionCommentsTest, AGuestIsAskedToSignInAndNothingIsSent) {
+TEST_F(CommentThreadNotifierTest, AGuestIsAskedToSignInAndNothingIsSent) {
   signedInAs.reset();
   auto n = openThread();
   bool loginAsked = false;
-  EXPECT_EQ(test::waitFor(n->submitComment("很好的题目", [&] { loginAsked = true; })), std::nullopt);
+  EXPECT_EQ(test::waitFor(n->submitComment("很好的题目", QStringLiteral("s1"), [&] { loginAsked = true; })), std::nullopt);
   EXPECT_TRUE(loginAsked);
   test::waitFor(n->replyComment("c1", "同意"));
   EXPECT_EQ(test::waitFor(n->likeComment("c1")), QString());
@@ -152,7 +164,7 @@ TEST_F(PracticeSessionCommentsTest, AGuestIsAskedToSignInAndNothingIsSent) {
   }
 }
 
-TEST_F(PracticeSessionCommentsTest, APostThatCannotReachTheServerSaysSo) {
+TEST_F(CommentThreadNotifierTest, APostThatCannotReachTheServerSaysSo) {
   // A port nobody listens on: the connection is refused.
   QTcpServer probe;
   ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
@@ -168,24 +180,25 @@ TEST_F(PracticeSessionCommentsTest, APostThatCannotReachTheServerSaysSo) {
   });
   auto n = openThread();
   EXPECT_FALSE(n->state().commentLoadError.isEmpty()) << "the load failed as well";
-  EXPECT_EQ(test::waitFor(n->submitComment("很好的题目", [] {})), QStringLiteral("网络连接失败，请检查网络后重试"));
+  EXPECT_EQ(test::waitFor(n->submitComment("很好的题目", QStringLiteral("s1"), [] {})),
+            QStringLiteral("网络连接失败，请检查网络后重试"));
   subscriptions.clear();
   container.reset();
 }
 
-TEST_F(PracticeSessionCommentsTest, AFailedLoadKeepsItsErrorUntilALoadSucceeds) {
+TEST_F(CommentThreadNotifierTest, AFailedLoadKeepsItsErrorUntilALoadSucceeds) {
   comments().add("q1", "第一题的评论");
   comments().refuseList = true;
   auto n = openThread();
   EXPECT_TRUE(n->state().comments.isEmpty());
   EXPECT_EQ(n->state().commentLoadError, QStringLiteral("评论加载失败"));
   comments().refuseList = false;
-  test::waitFor(n->loadComments());
+  test::waitFor(n->load());
   EXPECT_EQ(n->state().commentLoadError, QString());
   EXPECT_EQ(contentsOf(n->state().comments), QStringList{"第一题的评论"});
 }
 
-TEST_F(PracticeSessionCommentsTest, ALikeShowsAtOnceAndIsTakenBackWhenTheServerDoesNotTakeIt) {
+TEST_F(CommentThreadNotifierTest, ALikeShowsAtOnceAndIsTakenBackWhenTheServerDoesNotTakeIt) {
   const QString id = comments().add("q1", "第一题的评论", 4);
   auto n = openThread();
   struct Case {
@@ -216,7 +229,7 @@ TEST_F(PracticeSessionCommentsTest, ALikeShowsAtOnceAndIsTakenBackWhenTheServerD
   EXPECT_EQ(n->state().comments.front().like, 5);
 }
 
-TEST_F(PracticeSessionCommentsTest, RepliesShowAfterTheReloadAndDeletionWaitsForTheServer) {
+TEST_F(CommentThreadNotifierTest, RepliesShowAfterTheReloadAndDeletionWaitsForTheServer) {
   const QString a = comments().add("q1", "甲", 0, "2024-05-03T08:00:00");
   const QString b = comments().add("q1", "乙", 0, "2024-05-02T08:00:00", {}, "u1", "小青");
   const QString c = comments().add("q1", "丙", 0, "2024-05-01T08:00:00");
@@ -240,13 +253,6 @@ TEST_F(PracticeSessionCommentsTest, RepliesShowAfterTheReloadAndDeletionWaitsFor
   EXPECT_EQ(contentsOf(n->state().comments), expected) << "the others keep their order";
   EXPECT_EQ(comments().find(b), nullptr);
   EXPECT_NE(comments().find(c), nullptr);
-}
-
-TEST_F(PracticeSessionCommentsTest, AnEmptySetLoadsNoThread) {
-  auto n = open(byIds({"missing"}));
-  test::waitFor(n->loadComments());
-  EXPECT_EQ(server->requestCount(QStringLiteral("/v1/comments/List")), 0);
-  EXPECT_FALSE(n->state().commentLoading);
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#include "ui/pages/practice/practice_page_model.h"
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "ui/pages/home/home_stats_providers.h"
+#include "ui/pages/notes/my_comments_provider.h"
+#include "ui/pages/notes/notes_providers.h"
+#include "ui/pages/wrong_answers/wrong_answers_provider.h"
+#include "ui/providers/forced_logout_cleanup.h"
+#include "utils/log_utils.h"
+
+// Leaving the practice screen: back (from the app bar, the error view or any
+// pop of the page), the drawings stored on the way out, and what a practice
+// changes elsewhere in the app.
+
+namespace pellbrook {
+namespace {
+
+const QString kDraftNotSavedOnLeave = QStringLiteral("草稿纸未能保存，再按一次返回将放弃未保存的草稿");
+
+// The last save of a drawing, when the screen has gone.
+QCoro::Task<> storeLastDraft(DraftPaper::Saver saver, DraftPaper::Pending draft) {
+  auto saving = saver(draft.json, draft.questionIndex);
+  const QString failure = co_await saving;
+  if (!failure.isEmpty()) LogUtils::log(QStringLiteral("保存草稿纸失败: ") + failure);
+}
+
+}  // namespace
+
+PracticePageModel::~PracticePageModel() {
+  // A screen that goes another way than back (its stack replaced) still keeps
+  // the drawing: the saves hold the session until they are done.
+  if (notifier()) {
+    const DraftPaper::Saver saver = draftSaver();
+    for (const DraftPaper::Pending& draft : draftPaper_.pending()) {
+      launch(storeLastDraft(saver, draft), QStringLiteral("保存草稿纸"));
+    }
+  }
+  // A screen left another way than back (its stack replaced) still makes
+  // what it changed fresh.
+  if (!exitPrepared_) invalidateAfterPractice();
+  if (router()) router()->releasePop(this);
+  stopListening();
+}
+
+void PracticePageModel::back() { launch(handleBackNavigation(), QStringLiteral("返回")); }
+
+QCoro::Task<> PracticePageModel::handleBackNavigation() {
+  if (backInProgress_) co_return;
+  backInProgress_ = true;
+  auto alive = guardOf(this);
+  auto asking = maybeHandleDailyPracticeExit();
+  const bool consumed = co_await asking;
+  if (!alive) co_return;
+  if (consumed) {
+    backInProgress_ = false;
+    co_return;
+  }
+  // The drawings go with the screen's exit; one that cannot be stored holds
+  // the screen once, with a message, so that leaving without it is a choice.
+  draftPaper_.board()->finishStroke();
+  auto savingDrafts = draftPaper_.saveAll(draftSaver());
+  const bool draftsSaved = co_await savingDrafts;
+  if (!alive) co_return;
+  if (!draftsSaved && !leaveWithoutDraft_) {
+    leaveWithoutDraft_ = true;
+    backInProgress_ = false;
+    showFailure(kDraftNotSavedOnLeave);
+    co_return;
+  }
+  LogUtils::log(QStringLiteral("🔙 PellbrookPage 返回"));
+  LogUtils::log(QStringLiteral("   action: ") + action());
+  prepareQuestionExit();
+  leave();
+}
+
+void PracticePageModel::prepareQuestionExit() {
+  if (exitPrepared_) return;
+  exitPrepared_ = true;
+  if (!hasContainer()) return;
+  // A forced logout waited for the screen to be left.
+  finishPendingForcedLogout(*container());
+  invalidateAfterPractice();
+}
+
+void PracticePageModel::invalidateAfterPractice() {
+  if (!hasContainer()) return;
+  // What was answered here changes the home figures.
+  invalidateHomeStats(*container());
+  // Drawings and comments made here belong in the draft-paper and notes pages.
+  invalidateNotes(*container());
+  invalidateMyComments(*container());
+  // Questions answered right may have left the wrong-answer book meanwhile.
+  if (action() == QLatin1String("practice_session")) {
+    LogUtils::log(QStringLiteral("   📚 从错题本练题返回，刷新错题本数据"));
+    invalidateWrongAnswers(*container());
+  }
+}
+
+void PracticePageModel::leave() {
+  if (!router()) return;
+  router()->releasePop(this);
+  if (router()->canPop()) {
+    LogUtils::log(QStringLiteral("   ✅ 执行 pop()"));
+    router()->pop();
+  } else {
+    LogUtils::log(QStringLiteral("   ❌ canPop: false，返回到 /home"));
+    router()->go(QStringLiteral("/home"));
+  }
+}
+
+}  // namespace pellbrook
