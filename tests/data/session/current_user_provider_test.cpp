@@ -1,4 +1,4 @@
-#include "ui/providers/current_user_provider.h"
+#include "data/session/current_user_provider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/providers/current_user_provider.h"
+#include "data/session/current_user_provider.h"
 
 #include "core/async/guard.h"
 #include "core/auth/vendor_login.h"
@@ -12,7 +12,6 @@
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
 #include "data/services/wechat_config_service.h"
-#include "services/analytics_service.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 
@@ -44,15 +43,8 @@ qint64 readRequiredInt(const Json& reply, const QString& message) {
 
 }  // namespace
 
-QCoro::Task<> DefaultUserSessionAnalytics::signIn(QString userId, QString provider) {
-  co_await AnalyticsService::instance().signIn(userId, provider);
-}
-
-QCoro::Task<> DefaultUserSessionAnalytics::signOff() { co_await AnalyticsService::instance().signOff(); }
-
 CurrentUserNotifier::Collaborators CurrentUserNotifier::Collaborators::defaults() {
   Collaborators c;
-  c.analytics = std::make_shared<DefaultUserSessionAnalytics>();
   c.initAppSession = [] { return pellbrook::initAppSession(); };
   c.saveUser = [](User user) { return StorageService::saveUser(std::move(user)); };
   return c;
@@ -64,6 +56,7 @@ const state::NotifierProvider<CurrentUserNotifier> currentUserProvider(
 
 CurrentUserNotifier::CurrentUserNotifier(std::shared_ptr<state::Ref> ref, Collaborators collaborators)
     : ref_(std::move(ref)), collaborators_(std::move(collaborators)) {
+  if (!collaborators_.analytics) collaborators_.analytics = ref_->read(userSessionAnalyticsProvider);
   launch(loadUserFromStorage(), QStringLiteral("加载用户"));
 }
 
