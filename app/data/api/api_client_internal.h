@@ -1,7 +1,7 @@
 #pragma once
 
 // Small pieces shared by the API client's request pipeline (api_client.cpp)
-// and its guest-login / refresh flight (api_auth_flight.cpp).
+// and its guest-login / refresh flight (api_client_session_auth.cpp).
 
 #include <QString>
 
