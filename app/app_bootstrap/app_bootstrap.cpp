@@ -2,6 +2,7 @@
 
 #include "app_restart/restart_app.h"
 #include "data/providers/preferences_provider.h"
+#include "data/services/app_session.h"
 #include "data/services/storage_service.h"
 #include "data/session/user_session_analytics.h"
 #include "services/analytics_user_session.h"
@@ -43,6 +44,9 @@ void AppBootstrap::restartApp() {
   // The old pair stays alive until the new tree has been built and drawn.
   std::shared_ptr<state::Container> oldContainer = container_;
   std::shared_ptr<AppRouter> oldRouter = router_;
+  // The legacy session token held in memory belongs to the generation that
+  // ends; the new one starts from the stored credentials only.
+  AppSession::instance().clear();
   ++generation_;
   container_ = createContainer();
   router_ = createRouter();

@@ -4,6 +4,7 @@
 #include "core/async/launch.h"
 #include "core/async/timeout.h"
 #include "core/errors/app_error.h"
+#include "data/services/app_session.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
@@ -15,6 +16,17 @@
 namespace pellbrook {
 
 using namespace current_user_internal;
+
+namespace {
+
+// The cached user and the stored legacy session token go, and the legacy
+// token this run holds in memory with them.
+QCoro::Task<> clearCachedSession() {
+  co_await StorageService::clearAll();
+  AppSession::instance().clear();
+}
+
+}  // namespace
 
 QCoro::Task<> CurrentUserNotifier::logout() {
   auto alive = guardOf(this);
@@ -33,7 +45,7 @@ QCoro::Task<> CurrentUserNotifier::logout() {
   QCoro::Task<> serverLogout = authService()->logout();
   log(QStringLiteral("🚪 [UserProvider] 已向后端发出 logout 请求"));
 
-  co_await StorageService::clearAll();
+  co_await clearCachedSession();
   log(QStringLiteral("🚪 [UserProvider] 已清除本地存储"));
   co_await SecureStorageService::clearAuthAndMarkExplicitlySignedOut();
   log(QStringLiteral("🚪 [UserProvider] 已清除正式账号 Token，并记录明确退出"));
@@ -112,7 +124,7 @@ QCoro::Task<> CurrentUserNotifier::invalidateSession() {
     log(QStringLiteral("🚪 [UserProvider] Analytics signOff 失败: ") + errorText(e));
   }
   // The clean-up touches only the stores: it runs even if this holder went away.
-  co_await StorageService::clearAll();
+  co_await clearCachedSession();
   co_await SecureStorageService::clearAuthAndMarkExplicitlySignedOut();
   if (alive) credentialsCleared(epoch);
 }
