@@ -2,9 +2,9 @@
 
 #include <QQmlEngine>
 
+#include "data/session/user_data_owner_provider.h"
 #include "ui/page_model/app_messenger.h"
 #include "ui/page_model/page_scope.h"
-#include "ui/providers/user_data_owner_provider.h"
 
 namespace pellbrook {
 

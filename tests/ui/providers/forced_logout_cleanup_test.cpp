@@ -1,4 +1,4 @@
-#include "ui/providers/forced_logout_cleanup.h"
+#include "data/session/forced_logout_cleanup.h"
 
 #include <gtest/gtest.h>
 

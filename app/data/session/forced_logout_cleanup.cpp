@@ -1,11 +1,11 @@
-#include "ui/providers/forced_logout_cleanup.h"
+#include "data/session/forced_logout_cleanup.h"
 
 #include <exception>
 #include <memory>
 
 #include "core/async/launch.h"
-#include "ui/providers/auth_state_provider.h"
-#include "ui/providers/current_user_provider.h"
+#include "data/session/auth_state_provider.h"
+#include "data/session/current_user_provider.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
