@@ -80,7 +80,11 @@ QCoro::Task<std::vector<ExamRecord>> loadExamHistory(state::Ref& ref, QString su
   co_return records;
 }
 
-std::shared_ptr<AttemptIdSet> emptySet(state::Ref&) { return std::make_shared<AttemptIdSet>(); }
+// The marks are the user's: another user starts with none.
+std::shared_ptr<AttemptIdSet> emptySet(state::Ref& ref) {
+  belongsToSignedInUser(ref);
+  return std::make_shared<AttemptIdSet>();
+}
 
 }  // namespace
 

@@ -28,7 +28,8 @@ struct PracticeHistoryState {
 extern const state::FutureProvider<PracticeHistoryState> practiceHistoryProvider;
 
 // Attempts being continued, being deleted, and hidden from the list while
-// their delete runs. Each set is replaced, never changed in place.
+// their delete runs, of the signed-in user (empty again for another user).
+// Each set is replaced, never changed in place.
 using AttemptIdSet = state::StateHolder<QSet<QString>>;
 extern const state::NotifierProvider<AttemptIdSet> practiceHistoryContinuingIdsProvider;
 extern const state::NotifierProvider<AttemptIdSet> practiceHistoryDeletingIdsProvider;
