@@ -30,6 +30,7 @@
 #include "core/platform/qml_engine_setup.h"
 #include "data/api/api_client.h"
 #include "data/api/services/api_service.h"
+#include "data/session/current_user_provider.h"
 #include "dev_server.h"
 #include "support/dev_server_attempts.h"
 #include "support/quick_items.h"
@@ -44,7 +45,6 @@
 #include "ui/pages/search/search_page_model.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
-#include "ui/providers/current_user_provider.h"
 #include "ui/theme/theme_provider.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)

@@ -8,11 +8,11 @@
 #include "data/api/services/init_api_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
+#include "data/session/auth_state_provider.h"
+#include "data/session/current_user_provider.h"
 #include "services/auth_status_poller.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"
-#include "ui/providers/auth_state_provider.h"
-#include "ui/providers/current_user_provider.h"
 #include "ui/providers/server_config_provider.h"
 
 namespace pellbrook {

@@ -8,8 +8,8 @@
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/subject_providers.h"
+#include "data/session/user_data_owner_provider.h"
 #include "ui/pages/past_papers/past_papers_provider.h"
-#include "ui/providers/user_data_owner_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

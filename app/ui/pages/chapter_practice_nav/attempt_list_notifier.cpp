@@ -12,8 +12,8 @@
 #include "core/errors/app_error.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
+#include "data/session/user_data_owner_provider.h"
 #include "ui/pages/past_papers/test_paper_with_stats.h"
-#include "ui/providers/user_data_owner_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

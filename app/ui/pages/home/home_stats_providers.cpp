@@ -8,8 +8,8 @@
 #include "data/api/services/api_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
+#include "data/session/user_data_owner_provider.h"
 #include "ui/providers/unread_message_count_provider.h"
-#include "ui/providers/user_data_owner_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

@@ -4,7 +4,7 @@
 #include "core/errors/app_error.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
-#include "ui/providers/user_data_owner_provider.h"
+#include "data/session/user_data_owner_provider.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

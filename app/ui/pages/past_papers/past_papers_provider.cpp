@@ -12,7 +12,7 @@
 #include "data/api/services/api_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
-#include "ui/providers/current_user_id_provider.h"
+#include "data/session/current_user_id_provider.h"
 
 namespace pellbrook {
 namespace {

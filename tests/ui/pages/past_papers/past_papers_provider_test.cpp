@@ -10,6 +10,7 @@
 #include "data/providers/subject_providers.h"
 #include "data/services/question_bank/catalog_services_sqlite.h"
 #include "data/services/question_bank/question_service_sqlite.h"
+#include "data/session/current_user_id_provider.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/api_test_fixture.h"
 #include "support/data_folder_fixture.h"
@@ -17,7 +18,6 @@
 #include "ui/navigation/app_router.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "ui/pages/past_papers/past_papers_page_model.h"
-#include "ui/providers/current_user_id_provider.h"
 
 namespace pellbrook {
 namespace {
