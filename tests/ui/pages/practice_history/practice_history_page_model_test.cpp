@@ -7,10 +7,10 @@
 
 #include "data/api/services/api_service.h"
 #include "data/providers/subject_providers.h"
+#include "data/session/user_data_owner_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
-#include "ui/providers/user_data_owner_provider.h"
 
 namespace pellbrook {
 namespace practice_history_page_test {

@@ -1,4 +1,4 @@
-#include "ui/pages/practice/session/practice_progress_saver.h"
+#include "data/areas/attempts/practice_progress_saver.h"
 
 #include <QCoro/QCoroSignal>
 

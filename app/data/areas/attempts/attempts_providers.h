@@ -8,8 +8,8 @@
 
 #include "core/state/provider.h"
 #include "core/state/state_holder.h"
+#include "data/areas/attempts/attempt_records.h"
 #include "data/models/practice_records.h"
-#include "ui/pages/practice_history/practice_attempt.h"
 
 namespace pellbrook {
 
