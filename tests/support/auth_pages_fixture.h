@@ -13,6 +13,7 @@
 #include "data/session/current_user_provider.h"
 #include "support/api_test_fixture.h"
 #include "ui/navigation/app_router.h"
+#include "ui/page_model/page_model.h"
 
 namespace pellbrook::test {
 
@@ -40,7 +41,7 @@ class AuthPagesFixture : public ApiTestFixture {
   // Keeps every snack-bar message of `model`.
   template <class Model>
   void recordMessages(Model& model) {
-    QObject::connect(&model, &Model::snackBar, &model, [this](const QString& text, int) { messages << text; });
+    QObject::connect(&model, &PageModel::message, &model, [this](const QString& text) { messages << text; });
   }
 
   std::optional<QString> stored(const char* key) const {

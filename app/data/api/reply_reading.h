@@ -30,8 +30,10 @@ bool succeededOrWholeCodeZero(const Json& reply);
 // The reply's `data` (null when there is none).
 Json replyData(const Json& reply);
 
-// "Throw unless the server said yes": the reply's `data` (replyData) when it
-// succeeded, else ServiceError in the server's words (serverMessage, `fallback`).
+// The one "throw unless the server said yes": the reply's `data` when it
+// succeeded, else a ServiceError in the server's words (serverMessage), or in
+// `fallback` when it gave none. Pages word the error through
+// friendlyErrorMessage; a refusal is never read as an empty result.
 Json requireSucceeded(const Json& reply, const QString& fallback);
 // The same yes and words, for a flat reply whose payload sits beside
 // `success` instead of in `data` (an attempt's detail, the AI practice ids):

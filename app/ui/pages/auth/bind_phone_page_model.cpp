@@ -10,7 +10,7 @@
 #include "data/services/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "ui/navigation/route_transition.h"
-#include "ui/pages/auth/account_form_rules.h"
+#include "ui/widgets/account_form/account_form_rules.h"
 
 namespace pellbrook {
 namespace {
@@ -119,7 +119,7 @@ QCoro::Task<> BindPhonePageModel::requestCode() {
       showMessage(QStringLiteral("验证码已发送"));
     }
   } catch (...) {
-    if (alive) showError(std::current_exception());
+    if (alive) showFailure(std::current_exception());
   }
   if (!alive) co_return;
   sendingCode_ = false;

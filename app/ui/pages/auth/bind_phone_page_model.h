@@ -3,7 +3,7 @@
 #include <QCoro/QCoroTask>
 
 #include "data/api/services/auth_api_service.h"
-#include "ui/pages/auth/account_form_page_model.h"
+#include "ui/widgets/account_form/account_form_page_model.h"
 #include "ui/pages/auth/sms_countdown.h"
 
 namespace pellbrook {

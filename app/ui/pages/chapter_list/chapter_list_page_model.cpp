@@ -5,7 +5,6 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "ui/navigation/web_page_route.h"
-#include "ui/page_model/async_rows.h"
 #include "ui/pages/chapter_list/chapter_list_providers.h"
 #include "ui/providers/server_config_provider.h"
 
@@ -64,7 +63,7 @@ void ChapterListPageModel::setSubjectId(const QString& id) {
 
 void ChapterListPageModel::signedInUserChanged() {
   chapters_.clear();
-  status_ = QStringLiteral("loading");
+  showLoading();
   emit changed();
 }
 
@@ -95,11 +94,9 @@ void ChapterListPageModel::connectSources() {
 void ChapterListPageModel::update() {
   if (!hasContainer()) return;
   if (useTree_) {
-    showAsyncRows(container()->read(chapterTreeProvider(subjectId_)), treeRow, errorWords, status_, errorText_,
-                  chapters_);
+    showAsyncRows(container()->read(chapterTreeProvider(subjectId_)), treeRow, errorWords, chapters_);
   } else {
-    showAsyncRows(container()->read(chapterListFlatProvider(subjectId_)), flatRow, errorWords, status_, errorText_,
-                  chapters_);
+    showAsyncRows(container()->read(chapterListFlatProvider(subjectId_)), flatRow, errorWords, chapters_);
   }
   emit changed();
 }
@@ -117,8 +114,7 @@ void ChapterListPageModel::fetchAgain() {
   update();
 }
 
-void ChapterListPageModel::retry() {
-  if (!hasContainer()) return;
+void ChapterListPageModel::reload() {
   chapters_.clear();
   fetchAgain();
 }

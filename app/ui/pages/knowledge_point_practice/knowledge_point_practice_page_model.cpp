@@ -6,7 +6,6 @@
 #include "core/async/launch.h"
 #include "data/providers/subject_providers.h"
 #include "ui/navigation/route_pages.h"
-#include "ui/page_model/async_rows.h"
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_providers.h"
 
 namespace pellbrook {
@@ -102,7 +101,7 @@ QString KnowledgePointPracticePageModel::emptyText() const {
 
 void KnowledgePointPracticePageModel::signedInUserChanged() {
   points_.clear();
-  status_ = QStringLiteral("loading");
+  showLoading();
   emit changed();
 }
 
@@ -120,8 +119,7 @@ void KnowledgePointPracticePageModel::connectSources() {
   canStudy_ = subject_ && nav::journeyCourseFor(subject_->id, subject_->name) != nullptr;
   if (!subject_) {
     // Nothing to fetch until a subject is chosen.
-    status_ = QStringLiteral("empty");
-    errorText_.clear();
+    setPageStatus(PageStatus::Empty);
     emit changed();
     return;
   }
@@ -136,11 +134,9 @@ void KnowledgePointPracticePageModel::connectSources() {
 void KnowledgePointPracticePageModel::update() {
   if (!hasContainer() || !subject_) return;
   if (tree_) {
-    showAsyncRows(container()->read(knowledgePointTreeProvider(subject_->id)), treeRow, errorWords, status_, errorText_,
-                  points_);
+    showAsyncRows(container()->read(knowledgePointTreeProvider(subject_->id)), treeRow, errorWords, points_);
   } else {
-    showAsyncRows(container()->read(knowledgePointListProvider(subject_->id)), flatRow, errorWords, status_, errorText_,
-                  points_);
+    showAsyncRows(container()->read(knowledgePointListProvider(subject_->id)), flatRow, errorWords, points_);
   }
   emit changed();
 }
@@ -154,7 +150,7 @@ void KnowledgePointPracticePageModel::invalidateList() {
   }
 }
 
-void KnowledgePointPracticePageModel::retry() {
+void KnowledgePointPracticePageModel::reload() {
   points_.clear();
   invalidateList();
   update();

@@ -4,7 +4,6 @@
 
 #include "core/async/launch.h"
 #include "data/providers/subject_providers.h"
-#include "ui/page_model/async_rows.h"
 #include "ui/pages/past_papers/past_papers_provider.h"
 #include "utils/friendly_error.h"
 
@@ -67,8 +66,7 @@ void PastPapersPageModel::update() {
   if (list.isLoading()) papers_.clear();
   showAsyncRows(
       list, paperRow,
-      [](const auto& value) { return QStringLiteral("加载失败: ") + friendlyErrorMessage(value.error()); }, status_,
-      errorText_, papers_);
+      [](const auto& value) { return QStringLiteral("加载失败: ") + friendlyErrorMessage(value.error()); }, papers_);
   emit changed();
 }
 
@@ -89,7 +87,6 @@ void PastPapersPageModel::selectYear(int value) {
 }
 
 void PastPapersPageModel::reload() {
-  if (!hasContainer()) return;
   launch(container()->read(pastPapersProvider)->refresh(), QStringLiteral("重新加载真题"));
 }
 
