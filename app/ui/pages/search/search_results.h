@@ -66,7 +66,7 @@ std::vector<TextRange> highlightRanges(const QString& text, const QString& keywo
 // `text` as styled text with the ranges bold in `color`; the rest escaped, plain.
 QString highlightedStyledText(const QString& text, const QString& keyword, const QColor& color);
 
-// The result's badge: "多空" for a multi-blank group, else by the question type.
+// The result's badge: "多空" for a multi-blank group, else questionBadgeText.
 QString questionTypeLabel(const SearchResultGroup& group);
 QColor questionTypeColor(const SearchResultGroup& group, bool dark);
 // The keyword's colour in the result titles.

@@ -123,7 +123,7 @@ TEST(SearchGroupingTest, BlanksOfOneStemFoldWhereTheFirstStood) {
   EXPECT_EQ(searchResultTitle(groups[2]), QStringLiteral("图的（多空题）"));
   EXPECT_EQ(searchResultTitle(groups[4]), QString());
   EXPECT_EQ(questionTypeLabel(groups[0]), QStringLiteral("多空"));
-  EXPECT_EQ(questionTypeLabel(groups[1]), QStringLiteral("判断"));
+  EXPECT_EQ(questionTypeLabel(groups[1]), QStringLiteral("论文题"));
 }
 
 TEST(SearchGroupingTest, TitlesAreDecodedPlainAndOnOneLine) {
@@ -178,10 +178,10 @@ TEST(SearchBadgeTest, EachTypeHasItsLabelAndColours) {
     QRgb light, dark;
   };
   const Case cases[] = {
-      {0, false, "单选", 0xFF2196F3, 0xFF4A6B8B}, {1, false, "多选", 0xFFFF9800, 0xFF8B6B3A},
-      {2, false, "判断", 0xFF4CAF50, 0xFF4A8B4A}, {3, false, "填空", 0xFF9C27B0, 0xFF6B4A8B},
-      {4, false, "简答", 0xFFF44336, 0xFF8B3A3A}, {5, false, "论述", 0xFF009688, 0xFF4A8B8B},
-      {9, false, "其他", 0xFF9E9E9E, 0xFF616161}, {-1, false, "其他", 0xFF9E9E9E, 0xFF616161},
+      {0, false, "单选", 0xFF2196F3, 0xFF4A6B8B}, {1, false, "案例题", 0xFFFF9800, 0xFF8B6B3A},
+      {2, false, "论文题", 0xFF4CAF50, 0xFF4A8B4A}, {3, false, "未知", 0xFF9C27B0, 0xFF6B4A8B},
+      {4, false, "未知", 0xFFF44336, 0xFF8B3A3A}, {5, false, "未知", 0xFF009688, 0xFF4A8B8B},
+      {9, false, "未知", 0xFF9E9E9E, 0xFF616161}, {-1, false, "未知", 0xFF9E9E9E, 0xFF616161},
       {0, true, "多空", 0xFF9C27B0, 0xFF6B4A8B},
   };
   for (const auto& c : cases) {
@@ -189,6 +189,27 @@ TEST(SearchBadgeTest, EachTypeHasItsLabelAndColours) {
     EXPECT_EQ(questionTypeLabel(group), QString::fromUtf8(c.label)) << c.type;
     EXPECT_EQ(questionTypeColor(group, false).rgba(), c.light) << c.type;
     EXPECT_EQ(questionTypeColor(group, true).rgba(), c.dark) << c.type;
+  }
+}
+
+// The badge follows the question's real type: a choice question says whether
+// one key or several are right; case-analysis and essay questions are worded
+// as everywhere else.
+TEST(SearchBadgeTest, TheBadgeFollowsTheTypeAndTheRightKeys) {
+  struct Case {
+    qint64 type;
+    const char* rightKeys;  // null: none stored
+    const char* label;
+  };
+  const Case cases[] = {
+      {0, "A", "单选"},  {0, "AC", "多选"},  {0, "A,C", "多选"},  {0, "ABCD", "多选"}, {0, nullptr, "单选"},
+      {0, " B ", "单选"}, {1, "AB", "案例题"}, {1, nullptr, "案例题"}, {2, nullptr, "论文题"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.type << " " << (c.rightKeys ? c.rightKeys : "null"));
+    Question q = titled("q", "题", "p1", "c1", c.type);
+    if (c.rightKeys) q.rightanswer = QString::fromLatin1(c.rightKeys);
+    EXPECT_EQ(questionTypeLabel(SearchResultGroup{{q}, false}), QString::fromUtf8(c.label));
   }
 }
 
