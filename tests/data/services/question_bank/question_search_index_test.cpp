@@ -229,19 +229,19 @@ TEST_F(QuestionSearchIndexTest, EncodedTitlesAreSearchedAsTheTextTheyReadAs) {
       // The stored encoding itself is not the title's text.
       {storedForm.constData(), {}},
   };
-  const auto check = [&](const char* when) {
+  const auto check = [&](bool indexed) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(::testing::Message() << when << ": " << c.term);
+      SCOPED_TRACE(::testing::Message() << (indexed ? "indexed: " : "scanned: ") << c.term);
       const QString term = QString::fromUtf8(c.term);
       EXPECT_EQ(search(term, TitleSearchPath::Scan), c.expected);
-      if (term.toUcs4().size() >= QuestionSearchIndex::kMinimumTermLength) {
+      if (indexed && term.toUcs4().size() >= QuestionSearchIndex::kMinimumTermLength) {
         EXPECT_EQ(search(term, TitleSearchPath::Index), c.expected);
       }
     }
   };
-  check("before the index");
+  check(false);  // before the index exists
   buildIndex();
-  check("indexed");
+  check(true);
 
   // Written after the build: an encoded title added, one changed, one removed.
   insert("b6", encoded("二叉树的层次遍历"));
