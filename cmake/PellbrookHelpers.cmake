@@ -58,6 +58,10 @@ function(pellbrook_compile_in_batches target size include_dir)
     list(APPEND batches ${batch})
   endforeach()
   set_source_files_properties(${sources} PROPERTIES HEADER_FILE_ONLY ON)
+  # Included into a batch, a source counts as a header for GCC, which then
+  # warns that a template instantiated with its anonymous-namespace types has
+  # no linkage; the types stay inside the one translation unit all the same.
+  set_source_files_properties(${batches} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
   target_sources(${target} PRIVATE ${sources} ${batches})
   target_include_directories(${target} BEFORE PRIVATE ${include_dir})
 endfunction()

@@ -45,7 +45,7 @@ struct ServerRequest {
 struct ServerReply {
   int status = 200;
   Json json;
-  std::optional<QByteArray> raw;
+  std::optional<QByteArray> raw{};
   bool seal = true;
   int delayMs = 0;
 

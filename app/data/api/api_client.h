@@ -28,7 +28,7 @@ namespace pellbrook {
 struct FormField {
   QString name;
   QString value;
-  std::optional<QString> filePath;
+  std::optional<QString> filePath{};
 };
 
 // One request as it travels through the pipeline and its retry.

@@ -182,7 +182,7 @@ QCoro::Task<ApiResponse> ApiClient::onUnauthorized(ApiError error, ApiRequest re
     throw error;
   }
 
-  logger().d(QStringLiteral("🔴 401 响应内容: ") + QString::fromUtf8(response->body));
+  logger().d(QStringLiteral("🔴 401 响应内容 ") + ApiReply::bodyForLog(response->body));
   const auto code = ApiReply::statedAuthErrorCode(response->body);
   logger().w(QStringLiteral("🔴 错误代码: ") + code.value_or(QStringLiteral("null")));
   if (code != QStringLiteral("access_expired")) throw error;

@@ -29,6 +29,14 @@ std::optional<Json> ApiReply::parseJson(const QByteArray& body) {
   }
 }
 
+QString ApiReply::bodyForLog(const QByteArray& body) {
+  const QString length = QStringLiteral("(%1 字节) ").arg(body.size());
+  if (body.size() <= kLoggedBodyBytes) return length + QString::fromUtf8(body);
+  qsizetype cut = kLoggedBodyBytes;
+  while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;
+  return length + QString::fromUtf8(body.left(cut)) + QStringLiteral("…");
+}
+
 QString ApiReply::keysOf(const Json& value) {
   if (!value.is_object()) return QStringLiteral("N/A");
   QStringList keys;
@@ -124,7 +132,7 @@ Json ApiReply::decodeBody(const QByteArray& body, const QString& path) {
       parsed = parseText(viewOf(body));
     } catch (const std::exception& e) {
       logger().e(QStringLiteral("❌ JSON 解析失败: ") + QString::fromUtf8(e.what()));
-      if (mayLog) logger().e(QStringLiteral("❌ 响应内容: ") + QString::fromUtf8(body));
+      if (mayLog) logger().e(QStringLiteral("❌ 响应内容 ") + bodyForLog(body));
       return Json{{"error", "JSON parse failed"}, {"raw", body.toStdString()}};
     }
   }

@@ -50,6 +50,12 @@ class ApiReply {
   // The names of a map's keys for log lines ("N/A" for a value that is not a map).
   static QString keysOf(const Json& value);
 
+  // A body as a log line shows it: its length, then at most its first
+  // kLoggedBodyBytes, cut between characters. A failed read of a large page
+  // must not flood the console.
+  static constexpr qsizetype kLoggedBodyBytes = 2048;
+  static QString bodyForLog(const QByteArray& body);
+
  private:
   static Json openEnvelope(Json& map);
 };

@@ -3,6 +3,14 @@
 #include "data/models/row_reader.h"
 
 namespace pellbrook {
+
+bool hasSeveralRightKeys(const QString& rightKeys) {
+  int keys = 0;
+  for (const QChar ch : rightKeys) {
+    if (ch.isLetterOrNumber() && ++keys > 1) return true;
+  }
+  return false;
+}
 using namespace row_reader;
 
 Subject Subject::fromMap(const SqlRow& row) {

@@ -48,6 +48,11 @@ struct TestPaper {
 // Question type codes.
 enum QuestionType : qint64 { ChoiceQuestion = 0, CaseQuestion = 1, EssayQuestion = 2 };
 
+// Whether a choice question's right keys ("AC", also "A,C") are several: such
+// a question is answered by picking options and confirming. Separators and
+// blanks are not keys.
+bool hasSeveralRightKeys(const QString& rightKeys);
+
 struct Question {
   QString id;
   QString title;                   // the stem (HTML, possibly Base64)

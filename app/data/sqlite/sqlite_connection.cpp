@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "core/errors/app_error.h"
+#include "data/sqlite/question_text_function.h"
 
 namespace pellbrook {
 namespace {
@@ -157,6 +158,7 @@ SqliteConnection::SqliteConnection(const QString& path, Mode mode) : path_(path)
   // Practice sets read rows scattered over the whole file: map it and keep a
   // larger page cache instead of a pread per page.
   sqlite3_exec(db_, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384;", nullptr, nullptr, nullptr);
+  addQuestionTextFunction(db_);
 }
 
 SqliteConnection::~SqliteConnection() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api_server_kit/api_protocol.h"
+#include "utils/log_utils.h"
 #include "utils/secure_crypto.h"
 
 namespace pellbrook {
@@ -144,6 +145,47 @@ TEST(ApiReplyTest, ANestingBombIsReadAsAReplyThatIsNotJson) {
   EXPECT_FALSE(ApiReply::parseJson(QByteArray::fromStdString(bomb)));
   EXPECT_THROW(ApiReply::decodeBusinessError(QByteArray::fromStdString(bomb)), std::exception);
   EXPECT_EQ(ApiReply::authErrorCode(QByteArray::fromStdString(bomb)), QStringLiteral("session_revoked"));
+}
+
+// A reply that is not JSON is logged as its length and its first 2 KB: a
+// 200 KB page once filled the console on every failed read. A cut never
+// splits a character.
+TEST(ApiReplyTest, AnUnreadableReplyIsLoggedAsItsLengthAndFirstTwoKilobytes) {
+  struct Case {
+    const char* name;
+    QByteArray body;
+    QString path;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"short text", "oops 错误", "/v1/x", true},
+      {"200 KB of ASCII", QByteArray(200 * 1024, 'x'), "/v1/x", true},
+      {"200 KB of Chinese, the cut inside a character", QByteArray("x") + QString(70000, QChar(0x9898)).toUtf8(),
+       "/v1/x", true},
+      {"auth reply", QByteArray(4096, 'x'), "/v1/auth/login", false},
+  };
+  const auto level = logger().minimumLevel();
+  logger().setMinimumLevel(Logger::Level::Error);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList lines;
+    LogUtils::setSinkForTesting([&](const QString& line) { lines << line; });
+    ApiReply::decode(c.body, c.path);
+    LogUtils::setSinkForTesting(nullptr);
+    const QStringList bodyLines = lines.filter(QStringLiteral("响应内容"));
+    if (!c.logged) {
+      EXPECT_TRUE(bodyLines.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(bodyLines.size(), 1);
+    const QString& line = bodyLines.first();
+    EXPECT_TRUE(line.contains(QStringLiteral("%1 字节").arg(c.body.size()))) << line.left(200).toStdString();
+    EXPECT_LE(line.toUtf8().size(), 2048 + 200);
+    EXPECT_FALSE(line.contains(QChar::ReplacementCharacter));
+    const QByteArray head = c.body.left(1 + 681 * 3);  // whole characters only: the "x", then three bytes each
+    EXPECT_TRUE(line.contains(QString::fromUtf8(c.body.size() <= 2048 ? c.body : head)));
+  }
+  logger().setMinimumLevel(level);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(HttpRequestReaderTest, RefusesWhatNoRouteShouldSee) {
     SCOPED_TRACE(c.what);
     const HttpReadResult read = readHttpRequest(c.bytes, kLimit);
     EXPECT_EQ(read.state, c.state);
-    if (c.state == State::Refused) EXPECT_EQ(read.refusal.status, c.status);
+    if (c.state == State::Refused) { EXPECT_EQ(read.refusal.status, c.status); }
   }
   EXPECT_EQ(readHttpRequest(post("/v1/small", "[1,2,3,4,5,6,7]"), kLimit).state, State::Complete);  // 15 bytes
 }

@@ -104,19 +104,20 @@ TEST_F(PracticeRoutesTest, HistoryIsFilteredNewestFirstAndDeletable) {
   createExam("c-other", "chapter", "第二章", 10);
   answer("x1", "c-new", "q1", 1);
 
-  const Json chapter = test::waitFor(api->stats.getExamHistoryFiltered("s1", "chapter", {.name = QStringLiteral("第一章")})).data;
+  const StatsApiService::HistoryFilter firstChapter{.limit = std::nullopt, .name = QStringLiteral("第一章")};
+  const Json chapter = test::waitFor(api->stats.getExamHistoryFiltered("s1", "chapter", firstChapter)).data;
   ASSERT_EQ(chapter["success"], true) << chapter.dump();
   ASSERT_EQ(chapter["data"].size(), 2u);
   EXPECT_EQ(chapter["data"][0]["Id"], "c-new");
   EXPECT_EQ(chapter["data"][0]["Score"], "1/10");
   EXPECT_EQ(chapter["data"][1]["Id"], "c-old");
   EXPECT_EQ(test::waitFor(api->stats.getExamHistoryFiltered("s1", "kp")).data["data"][0]["Id"], "k1");
-  EXPECT_EQ(test::waitFor(api->stats.getExamHistoryFiltered("s1", "chapter", {.limit = 1})).data["data"].size(), 1u);
+  EXPECT_EQ(test::waitFor(api->stats.getExamHistoryFiltered("s1", "chapter", {.limit = 1, .name = std::nullopt})).data["data"].size(), 1u);
   EXPECT_EQ(test::waitFor(api->exam.getExamHistoryBySubject("s1")).data["data"].size(), 4u);
 
   ASSERT_EQ(test::waitFor(api->exam.deleteExam("c-new")).data["success"], true);
   EXPECT_EQ(test::waitFor(api->exam.deleteExam("c-new")).data["success"], false);
-  EXPECT_EQ(test::waitFor(api->stats.getExamHistoryFiltered("s1", "chapter", {.name = QStringLiteral("第一章")})).data["data"].size(), 1u);
+  EXPECT_EQ(test::waitFor(api->stats.getExamHistoryFiltered("s1", "chapter", firstChapter)).data["data"].size(), 1u);
 }
 
 TEST_F(PracticeRoutesTest, FavouritesWrongMarksAndDailyCompletion) {
@@ -142,6 +143,33 @@ TEST_F(PracticeRoutesTest, FavouritesWrongMarksAndDailyCompletion) {
   EXPECT_EQ(test::waitFor(daily.complete("day-1", "unknown")).data["success"], false);
 }
 
+// The notes a data reset counts are the comments "我的笔记" lists: the
+// user's own, of every subject, not another user's.
+TEST_F(PracticeRoutesTest, DataStatsCountTheCommentsMyCommentsLists) {
+  const auto signInMember = [&](const char* phone) {
+    registerAccount(QString::fromLatin1(phone), QStringLiteral("secret123"));
+    keepTokens(login(QString::fromLatin1(phone), QStringLiteral("secret123")), false);
+    api = std::make_unique<ApiService>(*client);
+  };
+  const auto comment = [&](const char* text, const char* questionId, const char* subjectId) {
+    const Json reply = test::waitFor(api->comment.create(QString::fromUtf8(text), QString::fromLatin1(questionId),
+                                                         QString::fromLatin1(subjectId), QString())).data;
+    ASSERT_EQ(reply["success"], true) << reply.dump();
+  };
+  signInMember("13800000001");
+  comment("别人写下的一条笔记", "q1", "s1");
+  signInMember("13800000002");
+  comment("第一条自己的笔记", "q1", "s1");
+  comment("第二条自己的笔记", "q2", "s2");
+
+  const Json mine = test::waitFor(api->comment.getMyComments(QString())).data;
+  ASSERT_EQ(mine["success"], true) << mine.dump();
+  ASSERT_EQ(mine["data"].size(), 2u);
+  const Json stats = test::waitFor(api->user.getDataStats()).data;
+  ASSERT_EQ(stats["success"], true) << stats.dump();
+  EXPECT_EQ(stats["data"]["commentCount"], 2);
+}
+
 TEST_F(PracticeRoutesTest, DataStatsCountTheUsersRecordsAndAResetClearsOnlyThem) {
   signIn("device-2");
   createExam("other", "chapter", "第一章", 2);
@@ -158,11 +186,11 @@ TEST_F(PracticeRoutesTest, DataStatsCountTheUsersRecordsAndAResetClearsOnlyThem)
 
   const Json stats = test::waitFor(api->user.getDataStats()).data;
   ASSERT_EQ(stats["success"], true) << stats.dump();
-  EXPECT_EQ(stats["data"], (Json{{"answerCount", 3}, {"examCount", 2}, {"noteCount", 0}, {"favoriteCount", 2}}));
+  EXPECT_EQ(stats["data"], (Json{{"answerCount", 3}, {"examCount", 2}, {"commentCount", 0}, {"favoriteCount", 2}}));
 
   ASSERT_EQ(test::waitFor(api->user.resetData()).data["success"], true);
   const Json after = test::waitFor(api->user.getDataStats()).data["data"];
-  EXPECT_EQ(after, (Json{{"answerCount", 0}, {"examCount", 0}, {"noteCount", 0}, {"favoriteCount", 0}}));
+  EXPECT_EQ(after, (Json{{"answerCount", 0}, {"examCount", 0}, {"commentCount", 0}, {"favoriteCount", 0}}));
   EXPECT_EQ(test::waitFor(api->exam.detailOptimized(QStringLiteral("e1"))).data["success"], false);
 
   // The other user's records stay.

@@ -37,7 +37,7 @@ TEST_P(RouteTableTest, BuildsThePageWithItsArguments) {
     EXPECT_EQ(page.arguments.value(it.key()), it.value())
         << "argument " << it.key().toStdString() << " was " << page.arguments.value(it.key()).toString().toStdString();
   }
-  if (!c.finalPath.isEmpty()) EXPECT_EQ(router.path(), c.finalPath);
+  if (!c.finalPath.isEmpty()) { EXPECT_EQ(router.path(), c.finalPath); }
 }
 
 const QVariant none;

@@ -10,10 +10,15 @@
 namespace pellbrook::devserver {
 namespace {
 
+const QString kCommentsFile = QStringLiteral("comments");
 constexpr int kMinLength = 4;
 constexpr int kMaxLength = 500;
 
 std::string str(const QString& s) { return s.toStdString(); }
+
+bool writtenBy(const Json& entry, const QString& userId) {
+  return entry.value("UserId", std::string()) == str(userId);
+}
 
 std::string nowText() {
   return AppClock::get().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
@@ -37,11 +42,11 @@ constexpr std::array<const char*, 2> kSampleReplies{{"同感，我也是看了�
 
 class CommentArea {
  public:
-  explicit CommentArea(DevServer& server) : server_(server), file_(server.stateFile(QStringLiteral("comments"))) {
+  explicit CommentArea(DevServer& server) : server_(server), file_(server.sharedStateFile(kCommentsFile)) {
     // Made once here: the document keeps its keys in a list, so a key added
     // later would move the others under references held meanwhile.
     for (const char* name : {"entries", "threads", "likes"}) section(name);
-    if (!file_->data()["nextId"].is_number_integer()) file_->data()["nextId"] = 1;
+    if (!file_.data()["nextId"].is_number_integer()) file_.data()["nextId"] = 1;
   }
 
   void install() {
@@ -65,7 +70,7 @@ class CommentArea {
   }
 
   Json& section(const char* name) {
-    Json& s = file_->data()[name];
+    Json& s = file_.data()[name];
     if (!s.is_object()) s = Json::object();
     return s;
   }
@@ -77,7 +82,7 @@ class CommentArea {
   Json& likes() { return section("likes"); }
 
   std::string nextId() {
-    Json& counter = file_->data()["nextId"];
+    Json& counter = file_.data()["nextId"];
     const qint64 n = counter.is_number_integer() ? counter.get<qint64>() : 1;
     counter = n + 1;
     return "cm" + std::to_string(n);
@@ -139,7 +144,7 @@ class CommentArea {
     if (questionId.empty()) return ServerReply::refuse(QStringLiteral("缺少题目编号"));
     const size_t before = threads().size();
     Json& ids = thread(questionId);
-    if (threads().size() != before) file_->save();
+    if (threads().size() != before) file_.save();
     Json out = Json::array();
     for (const Json& id : ids) out.push_back(entries()[id.get<std::string>()]);
     return ServerReply::ok(out);
@@ -156,7 +161,7 @@ class CommentArea {
     entries()[id] = entry(id, questionId, str(caller.userId), str(caller.nickname), str(content), nowText());
     entries()[id]["SubjectId"] = r.body.value("SubjectId", Json());
     ids.push_back(id);
-    file_->save();
+    file_.save();
     return ServerReply::ok(Json{{"id", id}});
   }
 
@@ -180,7 +185,7 @@ class CommentArea {
     Json& parent = entries()[parentId];  // looked up after the insertion above
     parent["replyCount"] = parent.value("replyCount", 0) + 1;
     thread(questionId).push_back(id);
-    file_->save();
+    file_.save();
     return ServerReply::ok(Json{{"id", id}});
   }
 
@@ -195,7 +200,7 @@ class CommentArea {
     if (std::find(who.begin(), who.end(), Json(str(caller.userId))) == who.end()) {
       who.push_back(str(caller.userId));
       comment["like"] = comment.value("like", 0) + 1;
-      file_->save();
+      file_.save();
     }
     return ServerReply::ok(Json{{"like", comment["like"]}});
   }
@@ -227,7 +232,7 @@ class CommentArea {
       }
     }
     threads()[questionId] = kept;
-    file_->save();
+    file_.save();
     return ServerReply::ok(Json::object());
   }
 
@@ -235,7 +240,7 @@ class CommentArea {
     const std::string subjectId = str(r.query.queryItemValue(QStringLiteral("subjectId")));
     Json out = Json::array();
     for (const auto& [id, e] : entries().items()) {
-      if (e.value("UserId", std::string()) != str(caller.userId)) continue;
+      if (!writtenBy(e, caller.userId)) continue;
       if (!subjectId.empty() && e.value("SubjectId", Json()) != Json(subjectId)) continue;
       out.push_back(e);
     }
@@ -243,10 +248,16 @@ class CommentArea {
   }
 
   DevServer& server_;
-  std::unique_ptr<StateFile> file_;
+  StateFile& file_;
 };
 
 }  // namespace
+
+qint64 countCommentsBy(DevServer& server, const QString& userId) {
+  const Json& entries = server.sharedStateFile(kCommentsFile).data()["entries"];
+  if (!entries.is_object()) return 0;
+  return std::count_if(entries.begin(), entries.end(), [&](const Json& e) { return writtenBy(e, userId); });
+}
 
 void installCommentRoutes(DevServer& server) {
   auto& area = server.keep(std::make_unique<CommentArea>(server));

@@ -10,4 +10,8 @@ namespace pellbrook::devserver {
 // starts with a few sample comments the first time it is listed.
 void installCommentRoutes(DevServer& server);
 
+// How many comments and replies `userId` wrote, of every subject: the entries
+// "my comments" lists.
+qint64 countCommentsBy(DevServer& server, const QString& userId);
+
 }  // namespace pellbrook::devserver

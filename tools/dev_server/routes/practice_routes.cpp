@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 
 #include "core/async/clock.h"
+#include "routes/comment_routes.h"
 
 namespace pellbrook::devserver {
 namespace {
@@ -54,17 +56,22 @@ class PracticeArea {
   }
 
  private:
-  using Handler = ServerReply (PracticeArea::*)(const ServerRequest&, Json& user);
-
+  // A handler takes the caller's record, and the caller too when it asks.
+  template <class Handler>
   void add(const char* method, const char* path, Handler handler, qsizetype maxBodyBytes = DevServer::kFormBodyBytes) {
     server_.route(QString::fromLatin1(method), QString::fromLatin1(path), [this, handler](const ServerRequest& r) {
       auto access = server_.checkAccess(r);
       if (auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
+      const Caller& caller = std::get<Caller>(access);
       Json& users = file_.data()["users"];
       if (!users.is_object()) users = Json::object();
-      Json& user = users[std::get<Caller>(access).userId.toStdString()];
+      Json& user = users[caller.userId.toStdString()];
       if (!user.is_object()) user = freshUser();
-      return (this->*handler)(r, user);
+      if constexpr (std::is_invocable_v<Handler, PracticeArea*, const ServerRequest&, const Caller&, Json&>) {
+        return (this->*handler)(r, caller, user);
+      } else {
+        return (this->*handler)(r, user);
+      }
     }, maxBodyBytes);
   }
 
@@ -269,16 +276,16 @@ class PracticeArea {
   }
 
   // What a data reset would remove: every answer sent, every attempt, the
-  // user's notes and favourites.
-  ServerReply dataStats(const ServerRequest&, Json& user) {
+  // user's favourites; beside them the comments the user wrote (the notes of
+  // "我的笔记").
+  ServerReply dataStats(const ServerRequest&, const Caller& caller, Json& user) {
     qint64 answers = 0;
     for (const auto& [id, list] : user["answers"].items()) answers += static_cast<qint64>(list.size());
     qint64 favorites = 0;
     for (const auto& [subject, ids] : user["favorites"].items()) favorites += static_cast<qint64>(ids.size());
-    const Json notes = user.value("notes", Json::object());
     return ServerReply::ok(Json{{"answerCount", answers},
                                 {"examCount", user["exams"].size()},
-                                {"noteCount", notes.size()},
+                                {"commentCount", countCommentsBy(server_, caller.userId)},
                                 {"favoriteCount", favorites}});
   }
 

@@ -14,8 +14,36 @@ bool isAllowedWebAddress(const QUrl& url) {
   return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+namespace {
+
+// Qt 6.4's QtWebEngine module registers QWebEngineCertificateError, a value
+// type with no default constructor, as a QML type, and Qt's type registration
+// warns about that on the module's first import (here, with the first web
+// view). The warning concerns Qt's module, not anything this app registers or
+// handles (it neither takes nor accepts certificate errors), so that one
+// warning is held back while the import runs; every other message passes.
+QtMessageHandler outerMessageHandler = nullptr;
+
+void withoutEngineTypeWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QWebEngineCertificateError is neither a QObject"))) {
+    return;
+  }
+  outerMessageHandler(type, context, message);
+}
+
+class EngineTypeWarningFilter {
+ public:
+  EngineTypeWarningFilter() { outerMessageHandler = qInstallMessageHandler(withoutEngineTypeWarning); }
+  ~EngineTypeWarningFilter() { qInstallMessageHandler(outerMessageHandler); }
+  EngineTypeWarningFilter(const EngineTypeWarningFilter&) = delete;
+  EngineTypeWarningFilter& operator=(const EngineTypeWarningFilter&) = delete;
+};
+
+}  // namespace
+
 std::shared_ptr<WebViewController> WebViewController::create(QQmlEngine& engine) {
   std::shared_ptr<WebViewController> controller(new WebViewController());
+  const EngineTypeWarningFilter filter;
   QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Pellbrook/core/platform/web_view/WebEngineContent.qml")));
   QObject* object = component.beginCreate(engine.rootContext());
   auto* item = qobject_cast<QQuickItem*>(object);

@@ -7,6 +7,7 @@
 #include "core/errors/app_error.h"
 #include "data/services/question_bank/question_selection.h"
 #include "data/services/question_bank/question_service_sqlite.h"
+#include "data/sqlite/question_text_function.h"
 #include "data/sqlite/sqlite_connection.h"
 #include "utils/log_utils.h"
 
@@ -15,8 +16,10 @@ namespace {
 
 const QString kVersionKey = QStringLiteral("search_index_version");
 
-// The table, its triggers and the first fill. Triggers before the fill: the
-// whole script is one transaction, so no row can slip between them.
+// The table, its triggers and the first fill. The index holds the titles as
+// they read (question_text decodes the ones stored encoded); it keeps no copy
+// of them, so a delete gives the text it indexed. Triggers before the fill:
+// the whole script is one transaction, so no row can slip between them.
 QString buildScript() {
   const QString t = QuestionSearchIndex::kTable;
   return QStringLiteral(
@@ -24,22 +27,21 @@ QString buildScript() {
              "DROP TRIGGER IF EXISTS %1_delete;"
              "DROP TRIGGER IF EXISTS %1_update;"
              "DROP TABLE IF EXISTS %1;"
-             "CREATE VIRTUAL TABLE %1 USING fts5(title, content='Question', content_rowid='rowid', "
-             "tokenize='trigram');"
+             "CREATE VIRTUAL TABLE %1 USING fts5(title, content='', tokenize='trigram');"
              "CREATE TRIGGER %1_insert AFTER INSERT ON Question BEGIN "
-             "INSERT INTO %1(rowid, title) VALUES (new.rowid, new.title); END;"
+             "INSERT INTO %1(rowid, title) VALUES (new.rowid, %2(new.title)); END;"
              "CREATE TRIGGER %1_delete AFTER DELETE ON Question BEGIN "
-             "INSERT INTO %1(%1, rowid, title) VALUES ('delete', old.rowid, old.title); END;"
+             "INSERT INTO %1(%1, rowid, title) VALUES ('delete', old.rowid, %2(old.title)); END;"
              "CREATE TRIGGER %1_update AFTER UPDATE OF title ON Question BEGIN "
-             "INSERT INTO %1(%1, rowid, title) VALUES ('delete', old.rowid, old.title); "
-             "INSERT INTO %1(rowid, title) VALUES (new.rowid, new.title); END;"
-             "INSERT INTO %1(%1) VALUES ('rebuild');"
+             "INSERT INTO %1(%1, rowid, title) VALUES ('delete', old.rowid, %2(old.title)); "
+             "INSERT INTO %1(rowid, title) VALUES (new.rowid, %2(new.title)); END;"
+             "INSERT INTO %1(rowid, title) SELECT rowid, %2(title) FROM Question;"
              "CREATE TABLE IF NOT EXISTS _metadata (key TEXT PRIMARY KEY, value TEXT NOT NULL);")
-      .arg(t);
+      .arg(t, QString::fromLatin1(kQuestionTextFunction));
 }
 
 const QString kResultColumns =
-    QStringLiteral("SELECT id, title, type, subjectid, chapterid, knowledgepointid, testpaperid FROM Question WHERE ");
+    QStringLiteral("SELECT id, title, type, rightanswer, subjectid, chapterid, knowledgepointid, testpaperid FROM Question WHERE ");
 
 // An FTS5 phrase of the term as written: only the double quote is special
 // inside one, and it is doubled.

@@ -19,16 +19,17 @@ class SqliteConnection;
 
 // A full-text index of the question titles (SQLite FTS5 with trigram tokens):
 // a title search reads the few rows whose titles hold the term instead of
-// every title of the subject. It indexes the stored title text, exactly what
-// the search compares, and is an external-content table on Question's rowids,
-// kept in step by triggers on every insert, delete and title change (the
-// question update writes rows one by one; nothing rewrites rowids, as the
+// every title of the subject. It indexes the titles as they read (decoded
+// when stored encoded), exactly what the search compares, on Question's
+// rowids, kept in step by triggers on every insert, delete and title change
+// (the question update writes rows one by one; nothing rewrites rowids, as the
 // question bank is never vacuumed). The search still checks each candidate
 // against its own rule, so the index only ever narrows the rows it reads.
 class QuestionSearchIndex {
  public:
-  // Recorded under `_metadata.search_index_version` once the index is built.
-  static constexpr int kVersion = 1;
+  // Recorded under `_metadata.search_index_version` once the index is built;
+  // an index of another version is built again.
+  static constexpr int kVersion = 2;
   // A trigram index finds terms of at least this many characters (code points).
   static constexpr int kMinimumTermLength = 3;
   // From this many titles holding the term (in any subject) the scan is used:
@@ -47,10 +48,10 @@ class QuestionSearchIndex {
 // candidates of the index.
 enum class TitleSearchPath { Scan, Index };
 
-// The subject's questions whose stored title contains `term`
+// The subject's questions whose title, as it reads, contains `term`
 // (QuestionSelection::search: ASCII letters in either case, % and _ as
 // written), in the table's row order, with the fields a result list shows
-// (id, title, type, subject, chapter, knowledge point, paper). Without a
+// (id, title, type, right keys, subject, chapter, knowledge point, paper). Without a
 // `path` the index answers when it is ready, the term is long enough for it
 // and not held by most titles; the two paths give the same rows.
 std::vector<Question> searchQuestionTitles(SqliteConnection& connection, const QString& subjectId,

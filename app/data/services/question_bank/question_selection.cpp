@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/json/json.h"
+#include "data/sqlite/question_text_function.h"
 
 namespace pellbrook {
 namespace {
@@ -146,7 +147,7 @@ QString QuestionSelection::toSql(std::vector<SqlValue>& values) const {
     for (qint64 t : types) values.emplace_back(t);
   }
   if (titleLike) {
-    parts << QStringLiteral("title LIKE ? ESCAPE '\\'");
+    parts << QString::fromLatin1(kQuestionTextFunction) + QStringLiteral("(title) LIKE ? ESCAPE '\\'");
     values.emplace_back(*titleLike);
   }
   if (classifiedOnly) {

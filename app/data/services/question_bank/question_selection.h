@@ -24,7 +24,8 @@ struct QuestionSelection {
   std::optional<QStringList> ids;  // id is one of these (an empty list selects nothing)
   QStringList excludedIds;         // id is none of these
   std::vector<qint64> types;       // type is one of these (empty: any type)
-  // A LIKE pattern on the title, bound as given, with \ as its escape character.
+  // A LIKE pattern on the title as it reads (decoded when stored encoded),
+  // bound as given, with \ as its escape character.
   std::optional<QString> titleLike;
   bool classifiedOnly = false;       // only questions with a chapter or a knowledge point
 
@@ -33,7 +34,7 @@ struct QuestionSelection {
   static QuestionSelection byTestPaper(const QString& subjectId, const QString& testPaperId);
   static QuestionSelection byIds(const QStringList& ids);
   static QuestionSelection bySubject(const QString& subjectId);
-  // The search page: the subject's questions whose stored title contains
+  // The search page: the subject's questions whose title (as it reads) contains
   // `term` (ASCII letters in either case; % and _ are plain characters).
   static QuestionSelection search(const QString& subjectId, const QString& term);
   // A LIKE pattern for titles containing `text` as written: \, % and _ escaped.

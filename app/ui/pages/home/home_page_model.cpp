@@ -125,7 +125,8 @@ double HomePageModel::progressValue() const {
 }
 
 QString HomePageModel::countdownText() const {
-  return offline_ ? QString::number(offline_->countdownDays) : QStringLiteral("--");
+  // "--" while loading and when nobody could tell the countdown.
+  return offline_ && offline_->countdownDays ? QString::number(*offline_->countdownDays) : QStringLiteral("--");
 }
 
 QVariantList HomePageModel::sections() const {

@@ -25,7 +25,8 @@ class SubjectSelectionDialogModel;
 // newer questions for it. The page's status is that of the subject's figures
 // (the question count and countdown): "loading" (the countdown reads "--"),
 // "error" (the progress card says "加载失败", the countdown shows an icon
-// alone) or "ready"; the figures read 0/0 while nothing is known.
+// alone) or "ready"; the figures read 0/0 while nothing is known, and the
+// countdown "--" when neither the server nor the cache could tell it.
 class HomePageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT

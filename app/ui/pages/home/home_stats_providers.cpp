@@ -79,10 +79,11 @@ QCoro::Task<int> doneCount(std::shared_ptr<StatsApiService> stats, QString subje
 
 QCoro::Task<int> totalCount(std::shared_ptr<state::Ref> ref, QString subjectId) {
   try {
+    // Both asked for before the first await: `ref` may be disposed after it.
     auto opening = settledWatch(ref, questionServiceProvider);
-    auto questions = co_await opening;
     // Watched: a change of the flag counts again.
     auto flag = settledWatch(ref, filterOldQuestionsProvider);
+    auto questions = co_await opening;
     const bool filterOld = co_await flag;
     auto counting = questions->getQuestionCountBySubject(subjectId, filterOld);
     const qint64 count = co_await counting;
@@ -93,15 +94,16 @@ QCoro::Task<int> totalCount(std::shared_ptr<state::Ref> ref, QString subjectId) 
   }
 }
 
-QCoro::Task<int> cachedCountdown(std::shared_ptr<state::Ref> ref) {
+using KeyValues = std::shared_ptr<KeyValueServiceSqlite>;
+
+QCoro::Task<std::optional<int>> cachedCountdown(QCoro::Task<KeyValues> opening) {
   try {
     LogUtils::log(kDebug + QStringLiteral("尝试从本地数据库读取"));
-    auto opening = settledWatch(ref, keyValueServiceProvider);
     auto keyValues = co_await opening;
     auto reading = keyValues->getById(kCountdownCacheKey);
     const auto row = co_await reading;
     LogUtils::log(kDebug + QStringLiteral("本地数据库的 djsDay: ") + (row ? row->value : QStringLiteral("null")));
-    if (row && !row->value.isEmpty()) {
+    if (row) {
       const int days = countdownDaysOfText(row->value);
       LogUtils::log(kDebug + QStringLiteral("从本地数据库获取的倒计时: ") + QString::number(days));
       co_return days;
@@ -109,10 +111,16 @@ QCoro::Task<int> cachedCountdown(std::shared_ptr<state::Ref> ref) {
   } catch (...) {
     LogUtils::log(kFailed + QStringLiteral("从本地数据库读取也失败: ") + errorText(std::current_exception()));
   }
-  co_return 0;
+  co_return std::nullopt;
 }
 
-QCoro::Task<int> examCountdown(std::shared_ptr<state::Ref> ref, std::shared_ptr<InitApiService> init) {
+// The server's countdown, cached; when the server gives no answer (no
+// connection, or a reply that cannot be read) the cached one, else unknown.
+QCoro::Task<std::optional<int>> examCountdown(std::shared_ptr<state::Ref> ref, std::shared_ptr<InitApiService> init) {
+  // Asked for before the first await: `ref` is disposed when the figures are
+  // dropped meanwhile (the filter switch drops them all), and what the server
+  // said is cached all the same.
+  auto opening = settledWatch(ref, keyValueServiceProvider);
   LogUtils::log(kDebug + QStringLiteral("开始获取考试倒计时"));
   LogUtils::log(kDebug + QStringLiteral("调用服务端 API: ") + InitApiService::initDataPath());
   int days = 0;
@@ -121,11 +129,13 @@ QCoro::Task<int> examCountdown(std::shared_ptr<state::Ref> ref, std::shared_ptr<
     auto request = init->getInitData();
     const ApiResponse reply = co_await request;
     LogUtils::log(kDebug + QStringLiteral("API 响应: ") + toQString(reply.data.dump()));
-    if (!succeeded(reply.data)) {
+    const std::optional<bool> said = statedSuccess(reply.data);
+    if (said == false) {
       // A refusal says nothing about the date: the cache is left alone.
       LogUtils::log(kFailed + QStringLiteral("API 调用失败: ") + serverMessage(reply.data, QStringLiteral("null")));
       co_return 0;
     }
+    if (!said) throw std::runtime_error("the init data reply cannot be read");
     const Json* value = presentField(reply.data, "djsDay");
     LogUtils::log(kDebug + QStringLiteral("服务端返回的 djsDay: ") + (value ? textForm(*value) : QStringLiteral("null")) +
                   QStringLiteral(" (类型: ") + QString::fromUtf8(value ? value->type_name() : "null") +
@@ -141,12 +151,11 @@ QCoro::Task<int> examCountdown(std::shared_ptr<state::Ref> ref, std::shared_ptr<
     LogUtils::log(kFailed + QStringLiteral("获取考试倒计时失败: ") + errorText(std::current_exception()));
   }
   if (!fromServer) {
-    auto reading = cachedCountdown(ref);
-    const int cached = co_await reading;
+    auto reading = cachedCountdown(std::move(opening));
+    const std::optional<int> cached = co_await reading;
     co_return cached;
   }
   try {
-    auto opening = settledWatch(ref, keyValueServiceProvider);
     auto keyValues = co_await opening;
     auto writing = keyValues->insertOrUpdate(kCountdownCacheKey, QString::number(days));
     co_await writing;

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
@@ -13,13 +14,13 @@
 
 namespace pellbrook {
 
-// The home tab's four figures for the current subject. All zero stands for
-// nothing known.
+// The home tab's four figures for the current subject. Zero counts and no
+// countdown stand for nothing known.
 struct HomeStats {
   int doneCount = 0;
   int totalCount = 0;
   int unreadCount = 0;
-  int countdownDays = 0;
+  std::optional<int> countdownDays;  // none: neither the server nor the cache told it
   bool operator==(const HomeStats&) const = default;
 };
 
@@ -33,7 +34,7 @@ struct OnlineStats {
 // The figures that work offline (the countdown falls back to its cached value).
 struct OfflineStats {
   int totalCount = 0;
-  int countdownDays = 0;
+  std::optional<int> countdownDays;
   bool operator==(const OfflineStats&) const = default;
 };
 

@@ -20,7 +20,7 @@ struct OnlineCount {
 constexpr OnlineCount kOnlineCounts[] = {
     {"答题记录（在线）", "answerCount"},
     {"考试记录（在线）", "examCount"},
-    {"笔记（在线）", "noteCount"},
+    {"笔记（在线）", "commentCount"},
     {"收藏（在线）", "favoriteCount"},
 };
 

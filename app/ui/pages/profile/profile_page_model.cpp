@@ -9,8 +9,8 @@
 #include "core/config/build_settings.h"
 #include "core/errors/app_error.h"
 #include "core/platform/external_links.h"
-#include "data/services/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
+#include "data/session/formal_account.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/navigation/web_page_route.h"
 #include "ui/pages/profile/data_reset.h"
@@ -53,13 +53,8 @@ void ProfilePageModel::signedInUserChanged() {
 
 QCoro::Task<> ProfilePageModel::loadProfileState() {
   auto alive = guardOf(this);
-  bool isGuest = false;
-  try {
-    auto reading = SecureStorageService::isGuest();
-    isGuest = co_await reading;
-  } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("读取游客状态失败: ") + pellbrook::errorText(e));
-  }
+  auto reading = readGuestSessionFlag();
+  const bool isGuest = co_await reading;
   if (!alive || !hasContainer()) co_return;
   guest_ = isGuest;
   loaded_ = true;
@@ -74,9 +69,7 @@ QCoro::Task<> ProfilePageModel::loadProfileState() {
 }
 
 bool ProfilePageModel::formalAccount() const {
-  if (!loaded_ || guest_ || !hasContainer()) return false;
-  const auto& user = container()->read(currentUserProvider)->state();
-  return user && !user->nickname.trimmed().isEmpty();
+  return loaded_ && hasContainer() && isFormalAccount(container()->read(currentUserProvider)->state(), guest_);
 }
 
 QString ProfilePageModel::title() const {

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include "core/json/json.h"
+#include "ui/widgets/question/question_presentation.h"
 #include "utils/content_decoding.h"
 
 namespace pellbrook::search {
@@ -205,15 +206,7 @@ QString highlightedStyledText(const QString& text, const QString& keyword, const
 
 QString questionTypeLabel(const SearchResultGroup& group) {
   if (group.isMultiBlank) return QStringLiteral("多空");
-  switch (group.question().type) {
-    case 0: return QStringLiteral("单选");
-    case 1: return QStringLiteral("多选");
-    case 2: return QStringLiteral("判断");
-    case 3: return QStringLiteral("填空");
-    case 4: return QStringLiteral("简答");
-    case 5: return QStringLiteral("论述");
-    default: return QStringLiteral("其他");
-  }
+  return questionBadgeText(group.question());
 }
 
 MarkTone questionTypeTone(const SearchResultGroup& group) {

@@ -67,7 +67,7 @@ std::vector<TextRange> highlightRanges(const QString& text, const QString& keywo
 // `text` as styled text with the ranges bold in `color`; the rest escaped, plain.
 QString highlightedStyledText(const QString& text, const QString& keyword, const QColor& color);
 
-// The result's badge: "多空" for a multi-blank group, else by the question type.
+// The result's badge: "多空" for a multi-blank group, else questionBadgeText.
 QString questionTypeLabel(const SearchResultGroup& group);
 // The badge's tone: one hue per question type; multi-blank groups purple, unknown types grey.
 MarkTone questionTypeTone(const SearchResultGroup& group);

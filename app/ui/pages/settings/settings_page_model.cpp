@@ -6,6 +6,7 @@
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
 #include "data/session/current_user_provider.h"
+#include "data/session/formal_account.h"
 #include "ui/navigation/web_page_route.h"
 #include "ui/widgets/gates/agreement_links.h"
 #include "utils/friendly_error.h"
@@ -26,13 +27,27 @@ SettingsPageModel::SettingsPageModel(std::shared_ptr<state::Container> container
 }
 
 void SettingsPageModel::pageReady() {
-  // The account row and the sign-out go as soon as the user is cleared.
-  listenToUserData(currentUserProvider, [this](const auto&) { emit changed(); });
+  // The account rows and the sign-out go as soon as the user is cleared; a
+  // change of session may also change whether it is a guest's.
+  listenToUserData(currentUserProvider, [this](const auto&) {
+    emit changed();
+    launch(readGuestFlag(), QStringLiteral("读取游客状态"));
+  });
   emit changed();  // the bindings made before the container was known
+  launch(readGuestFlag(), QStringLiteral("读取游客状态"));
+}
+
+QCoro::Task<> SettingsPageModel::readGuestFlag() {
+  auto alive = guardOf(this);
+  auto reading = readGuestSessionFlag();
+  const bool guest = co_await reading;
+  if (!alive) co_return;
+  guestSession_ = guest;
+  emit changed();
 }
 
 bool SettingsPageModel::signedIn() const {
-  return hasContainer() && container()->read(currentUserProvider)->state().has_value();
+  return hasContainer() && isFormalAccount(container()->read(currentUserProvider)->state(), guestSession_);
 }
 
 QVariantList SettingsPageModel::rows() const {

@@ -14,7 +14,7 @@ namespace pellbrook {
 class SettingsPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  // Rows {key, title} in the menu's order; "editProfile" only with a user.
+  // Rows {key, title} in the menu's order; the account rows only for a member.
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
   Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
   Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)
@@ -25,6 +25,7 @@ class SettingsPageModel : public pellbrook::PageModel {
   SettingsPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
   QVariantList rows() const;
+  // A member's own account (isFormalAccount): a guest session is not one.
   bool signedIn() const;
   bool signingOut() const { return signingOut_; }
 
@@ -47,7 +48,11 @@ class SettingsPageModel : public pellbrook::PageModel {
   void pageReady() override;
 
  private:
+  QCoro::Task<> readGuestFlag();
+
   bool signingOut_ = false;
+  // Until the guest flag is read, the session counts as a guest's.
+  bool guestSession_ = true;
 };
 
 }  // namespace pellbrook

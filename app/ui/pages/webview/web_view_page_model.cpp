@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <QTimer>
 
 #include "core/async/guard.h"
@@ -34,7 +35,8 @@ void WebViewPageModel::start() {
   scheduleAfterRouteTransition(this, [self]() -> QCoro::Task<> {
     if (!self) co_return;
     // Logged here: the page's arguments arrive after it is made.
-    LogUtils::log(QStringLiteral("🌐 打开 WebViewPage: url=%1, title=%2, platform=windows").arg(self->url(), self->title()));
+    LogUtils::log(QStringLiteral("🌐 打开 WebViewPage: url=%1, title=%2, platform=%3")
+                      .arg(self->url(), self->title(), QSysInfo::productType()));
     if (!self->headers().isEmpty()) {
       LogUtils::log(QStringLiteral("🌐 WebView 请求头: ") +
                     QString::fromUtf8(

@@ -46,6 +46,12 @@ QString questionTypeText(qint64 type) {
   }
 }
 
+QString questionBadgeText(const Question& question) {
+  if (question.type != ChoiceQuestion) return questionTypeText(question.type);
+  return hasSeveralRightKeys(question.rightanswer.value_or(QString())) ? QStringLiteral("多选")
+                                                                       : QStringLiteral("单选");
+}
+
 bool isEssayType(qint64 type) { return type == CaseQuestion || type == EssayQuestion; }
 
 QString correctAnswerKeys(const SessionQuestion& vm) { return vm.rightAnswer(); }

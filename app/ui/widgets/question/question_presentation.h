@@ -20,6 +20,9 @@ namespace pellbrook {
 
 // The badge of a question type: "选择题", "案例题", "论文题", else "未知".
 QString questionTypeText(qint64 type);
+// The badge of a question in a list: a choice question by its right keys
+// ("单选" for one, "多选" for several), any other by its type's badge.
+QString questionBadgeText(const Question& question);
 // Case-analysis and essay questions: sub-questions instead of options.
 bool isEssayType(qint64 type);
 

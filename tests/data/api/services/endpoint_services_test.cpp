@@ -257,7 +257,7 @@ TEST_F(EndpointServicesTest, EveryEndpointSendsItsMethodPathQueryAndBodyKeysInOr
     EXPECT_EQ(queryOf(received), c.query);
     // Dumped, so that the key order counts too.
     EXPECT_EQ(received.body.dump(), c.body.dump());
-    if (!c.body.is_null()) EXPECT_TRUE(received.encrypted) << "a JSON body travels sealed";
+    if (!c.body.is_null()) { EXPECT_TRUE(received.encrypted) << "a JSON body travels sealed"; }
   }
 }
 

@@ -165,7 +165,7 @@ TEST(PracticeHistoryStats, SummaryOfAttemptsAndAnswerTotals) {
     EXPECT_EQ(s.totalDays, c.expected.totalDays);
     EXPECT_EQ(s.recentDays, c.expected.recentDays);
     ASSERT_EQ(s.accuracy.has_value(), c.expected.accuracy.has_value());
-    if (s.accuracy) EXPECT_DOUBLE_EQ(*s.accuracy, *c.expected.accuracy);
+    if (s.accuracy) { EXPECT_DOUBLE_EQ(*s.accuracy, *c.expected.accuracy); }
   }
 }
 

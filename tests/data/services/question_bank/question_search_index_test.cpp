@@ -200,6 +200,65 @@ TEST_F(QuestionSearchIndexTest, TheBuilderWorksBesideTheBanksOwnConnection) {
   otherDb->close();
 }
 
+// Titles stored encoded (Base64 of their text) are searched by the text they
+// read as, on both paths, and so are titles written after the index was built.
+TEST_F(QuestionSearchIndexTest, EncodedTitlesAreSearchedAsTheTextTheyReadAs) {
+  const auto encoded = [](const char* text) { return QString::fromLatin1(QByteArray(text).toBase64()); };
+  const auto insert = [&](const char* id, const QString& title) {
+    pellbrook::test::waitFor(db->run([id = QString::fromLatin1(id), title](SqliteConnection& c) {
+      c.execute(QStringLiteral("INSERT INTO Question (id, title, type, subjectid) VALUES (?, ?, 0, 's1')"), {id, title});
+    }));
+  };
+  insert("b1", QStringLiteral("二叉树的前序遍历"));
+  insert("b2", encoded("<p>二叉树的高度</p>"));
+  insert("b3", encoded("完全二叉树的结点数"));
+  insert("b4", QStringLiteral("<p>平衡二叉树</p>"));
+  insert("b5", encoded("SQL 的 二叉树 索引"));
+
+  const QByteArray storedForm = encoded("<p>二叉树的高度</p>").left(8).toUtf8();
+  struct Case {
+    const char* term;
+    QStringList expected;  // in row order
+  };
+  const std::vector<Case> cases = {
+      {"二叉树", {"b1", "b2", "b3", "b4", "b5"}},
+      {"二叉", {"b1", "b2", "b3", "b4", "b5"}},
+      {"<p>二叉树", {"b2"}},
+      {"完全二叉树", {"b3"}},
+      {"sql", {"t01", "t02", "b5"}},
+      // The stored encoding itself is not the title's text.
+      {storedForm.constData(), {}},
+  };
+  const auto check = [&](bool indexed) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << (indexed ? "indexed: " : "scanned: ") << c.term);
+      const QString term = QString::fromUtf8(c.term);
+      EXPECT_EQ(search(term, TitleSearchPath::Scan), c.expected);
+      if (indexed && term.toUcs4().size() >= QuestionSearchIndex::kMinimumTermLength) {
+        EXPECT_EQ(search(term, TitleSearchPath::Index), c.expected);
+      }
+    }
+  };
+  check(false);  // before the index exists
+  buildIndex();
+  check(true);
+
+  // Written after the build: an encoded title added, one changed, one removed.
+  insert("b6", encoded("二叉树的层次遍历"));
+  pellbrook::test::waitFor(db->run([&](SqliteConnection& c) {
+    c.execute(QStringLiteral("UPDATE Question SET title = ? WHERE id = 'b3'"), {encoded("满二叉树")});
+    c.execute(QStringLiteral("DELETE FROM Question WHERE id = 'b2'"));
+  }));
+  for (const char* term : {"二叉树", "满二叉树", "完全二叉树", "层次遍历"}) {
+    SCOPED_TRACE(term);
+    EXPECT_EQ(search(QString::fromUtf8(term), TitleSearchPath::Index), search(QString::fromUtf8(term), TitleSearchPath::Scan));
+  }
+  EXPECT_EQ(search(QStringLiteral("二叉树"), TitleSearchPath::Index), (QStringList{"b1", "b3", "b4", "b5", "b6"}));
+  pellbrook::test::waitFor(db->run([](SqliteConnection& c) {
+    c.execute(QStringLiteral("INSERT INTO question_title_search(question_title_search) VALUES ('integrity-check')"));
+  }));
+}
+
 TEST_F(QuestionSearchIndexTest, TheSearchSelectionEscapesWildcards) {
   EXPECT_EQ(QuestionSelection::containsPattern(QStringLiteral("100%")), QStringLiteral("%100\\%%"));
   EXPECT_EQ(QuestionSelection::containsPattern(QStringLiteral("a_b\\c")), QStringLiteral("%a\\_b\\\\c%"));

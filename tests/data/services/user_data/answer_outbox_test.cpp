@@ -296,7 +296,7 @@ TEST_F(AnswerOutboxOverTheWireTest, OnlyARefusalSetsAnAnswerAsideEverythingElseI
     via = client.get();
     test::waitFor(box->flush());
     EXPECT_EQ(accepted.contains(id), !c.refusal);
-    if (c.refusal) EXPECT_TRUE(test::waitFor(box->retrySetAside(QStringLiteral("e1"))));
+    if (c.refusal) { EXPECT_TRUE(test::waitFor(box->retrySetAside(QStringLiteral("e1")))); }
     EXPECT_TRUE(accepted.contains(id));
     EXPECT_EQ(box->statusOf(QStringLiteral("e1")), AnswerOutbox::RecordStatus{});
     EXPECT_EQ(box->pendingCount(), 0);

@@ -118,7 +118,7 @@ TEST_F(LoginPageModelTest, ASignInRemembersWhatWasUsedAndLeavesThePage) {
 
     EXPECT_TRUE(messages.isEmpty()) << c.what << ": " << messages.join('|').toStdString();
     EXPECT_EQ(router.path(), QString::fromUtf8(c.location)) << c.what;
-    if (result) EXPECT_EQ(test::waitFor(std::move(*result)), QVariant(true)) << c.what;
+    if (result) { EXPECT_EQ(test::waitFor(std::move(*result)), QVariant(true)) << c.what; }
     EXPECT_TRUE(container->read(currentUserProvider)->signedIn()) << c.what;
     // Sent and remembered without the blanks around the number; the password as typed.
     const auto sent = server->requests("/v1/auth/login/phone").last();

@@ -45,9 +45,7 @@ class HomePageModelTest : public test::AccountPageTest {
     server->on("GET", "/v1/notifications/unread-count", [this](const RecordedRequest&) {
       return ScriptedReply::ok(Json{{"count", unread}});
     });
-    server->on("POST", InitApiService::initDataPath(), [](const RecordedRequest&) {
-      return ScriptedReply::ok(Json{{"djsDay", 160}});
-    });
+    server->on("POST", InitApiService::initDataPath(), [this](const RecordedRequest&) { return initReply; });
     // A user database of this test's own: no preparation shared with other tests.
     userDb = test::waitFor(SqliteDatabase::open(folder.path(QStringLiteral("user.db")),
                                                 SqliteDatabase::Mode::ReadWriteCreate,
@@ -98,6 +96,7 @@ class HomePageModelTest : public test::AccountPageTest {
   std::shared_ptr<test::RecordingAnalyticsSink> sink = std::make_shared<test::RecordingAnalyticsSink>();
   QList<bool> failures;
   int unread = 7;
+  ScriptedReply initReply = ScriptedReply::ok(Json{{"djsDay", 160}});
   std::shared_ptr<QStringList> checkedSubjects = std::make_shared<QStringList>();
 };
 
@@ -112,6 +111,25 @@ TEST_F(HomePageModelTest, TheHeaderShowsTheSubjectTheFiguresAndTheBadge) {
   subject->set(std::nullopt);
   EXPECT_EQ(home->subjectChip(), QStringLiteral("选择科目"));
   EXPECT_TRUE(test::waitUntil([&] { return home->progressText() == QStringLiteral("0/0"); }));
+}
+
+// Nothing cached and no countdown from the server: the card says "--", not 0.
+TEST_F(HomePageModelTest, ACountdownNobodyCouldTellReadsAsDashes) {
+  const struct {
+    const char* what;
+    ScriptedReply reply;
+  } cases[] = {
+      {"the server cannot be reached", ScriptedReply::bytes("<html>gateway down</html>", 502)},
+      {"the reply cannot be read", ScriptedReply::bytes("<html>维护中</html>")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    initReply = c.reply;
+    invalidateHomeStats(*container);
+    auto home = openHome();
+    EXPECT_TRUE(test::waitUntil([&] { return home->status() == QStringLiteral("ready"); }));
+    EXPECT_EQ(home->countdownText(), QStringLiteral("--"));
+  }
 }
 
 TEST_F(HomePageModelTest, TheUpdateCheckRunsOncePerNewlyCurrentSubject) {

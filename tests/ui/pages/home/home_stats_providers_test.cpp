@@ -140,6 +140,52 @@ TEST_F(HomeStatsTest, ARefusedCountdownIsZeroAndLeavesTheCacheAlone) {
   EXPECT_EQ(stored(kCountdownCacheKey), QStringLiteral("37"));
 }
 
+// A reply that cannot be read tells nothing, as no reply at all: the cached
+// countdown stands in, and without one the countdown is unknown (never 0).
+TEST_F(HomeStatsTest, ACountdownReplyThatCannotBeReadCountsAsNoAnswer) {
+  struct Case {
+    const char* what;
+    ScriptedReply reply;
+    std::optional<QString> cached;
+    std::optional<int> days;
+  };
+  const std::vector<Case> cases{
+      {"no server, nothing cached", ScriptedReply::bytes("<html>gateway down</html>", 502), std::nullopt, std::nullopt},
+      {"no server, a cached value", ScriptedReply::bytes("<html>gateway down</html>", 502), QStringLiteral("37"), 37},
+      {"an HTML page, nothing cached", ScriptedReply::bytes("<html>维护中</html>"), std::nullopt, std::nullopt},
+      {"an HTML page, a cached value", ScriptedReply::bytes("<html>维护中</html>"), QStringLiteral("37"), 37},
+      {"an envelope that does not open", ScriptedReply::plain(Json{{"encrypted", "AAAAAAAAAAAAAAAAAAAAAAAA"}}),
+       std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    makeContainer();
+    test::waitFor(userDb->run([](SqliteConnection& db) { db.execute(QStringLiteral("DELETE FROM key_value")); }));
+    if (c.cached) store(kCountdownCacheKey, *c.cached);
+    initReply = c.reply;
+    EXPECT_EQ(offline().countdownDays, c.days);
+    EXPECT_EQ(home().countdownDays, c.days);
+    EXPECT_EQ(stored(kCountdownCacheKey), c.cached);
+  }
+}
+
+// "过滤" drops the figures while the countdown's reply is on its way: the
+// computation it dropped still caches what the server said.
+TEST_F(HomeStatsTest, ACountdownThatArrivesAfterTheFilterDroppedTheFiguresIsCached) {
+  store(kCountdownCacheKey, QStringLiteral("untouched"));
+  int asked = 0;
+  server->on("POST", InitApiService::initDataPath(), [this, &asked](const RecordedRequest&) {
+    // Later computations are refused, which leaves the cache alone.
+    if (++asked > 1) return ScriptedReply::refuse(QStringLiteral("服务维护中"));
+    // What the filter switch does once its flag is stored.
+    invalidateHomeStats(*container);
+    return ScriptedReply::ok(Json{{"djsDay", 45}});
+  });
+  auto shown = container->listen(offlineStatsProvider, [](const auto&) {});
+  EXPECT_TRUE(test::waitUntil([&] { return asked > 1 && container->read(offlineStatsProvider).hasData(); }));
+  EXPECT_TRUE(test::waitUntil([&] { return stored(kCountdownCacheKey) == QStringLiteral("45"); }));
+}
+
 TEST_F(HomeStatsTest, TheDoneCountCountsOnlyAnIntegerTheServerSaidYesTo) {
   struct Case {
     const char* what;

@@ -155,12 +155,13 @@ TEST_F(ProfilePageTest, TheHeaderFollowsASignOutAndAvatarsOfBlanksAreNone) {
   EXPECT_EQ(model->title(), QStringLiteral("账号同步与恢复"));
 }
 
-TEST_F(ProfilePageTest, TheResetDialogListsLocalAndOnlineCountsAndNotesAreNotComments) {
+// The online notes are the comments "我的笔记" lists: the reply's commentCount.
+TEST_F(ProfilePageTest, TheResetDialogListsLocalAndOnlineCountsWithTheCommentsAsNotes) {
   signIn();
   auto model = openPage();
   EXPECT_EQ(statisticsOf(*model), (QStringList{"• 答题记录: 2 条", "• 考试记录: 1 条", "• 草稿纸: 1 条",
                                                "• 答题记录（在线）: 120 条", "• 考试记录（在线）: 8 条",
-                                               "• 笔记（在线）: 5 条", "• 收藏（在线）: 12 条"}));
+                                               "• 笔记（在线）: 31 条", "• 收藏（在线）: 12 条"}));
   model->cancelReset();
   EXPECT_EQ(model->resetStage(), QStringLiteral("closed"));
   EXPECT_EQ(server->requestCount("/v1/exams/reset-data"), 0);
@@ -179,7 +180,7 @@ TEST_F(ProfilePageTest, WhatCannotBeCountedIsUnknownNeverZero) {
       {"the server says no", ScriptedReply::refuse(QStringLiteral("统计暂不可用")), allUnknown},
       {"the request fails", ScriptedReply::plain(Json{{"error", "boom"}}, 500), allUnknown},
       {"one count is missing, one is not a number",
-       ScriptedReply::ok(Json{{"answerCount", 3}, {"examCount", "many"}, {"noteCount", 1}}),
+       ScriptedReply::ok(Json{{"answerCount", 3}, {"examCount", "many"}, {"commentCount", 1}}),
        {"• 答题记录（在线）: 3 条", "• 考试记录（在线）: 未知", "• 笔记（在线）: 1 条", "• 收藏（在线）: 未知"}},
   };
   for (const Case& c : cases) {
@@ -190,7 +191,7 @@ TEST_F(ProfilePageTest, WhatCannotBeCountedIsUnknownNeverZero) {
   }
 
   // The user database cannot be opened: the local counts are unknown too.
-  statsReply = ScriptedReply::ok(Json{{"answerCount", 1}, {"examCount", 1}, {"noteCount", 1}, {"favoriteCount", 1}});
+  statsReply = ScriptedReply::ok(Json{{"answerCount", 1}, {"examCount", 1}, {"commentCount", 1}, {"favoriteCount", 1}});
   makeContainer({dataResetServiceProvider.overrideWith([](state::Ref&) -> QCoro::Task<std::shared_ptr<DataResetService>> {
     throw DatabaseError("unable to open database file", 14);
     co_return std::shared_ptr<DataResetService>();

@@ -67,7 +67,7 @@ TEST_F(SearchPageModelTest, ASearchFoldsBlanksCountsThemAndRemembersTheTerm) {
   EXPECT_EQ(vm.results()->data(vm.results()->index(0), SearchResultListModel::TypeLabelRole).toString(),
             QStringLiteral("多空"));
   EXPECT_EQ(vm.results()->data(vm.results()->index(2), SearchResultListModel::TypeLabelRole).toString(),
-            QStringLiteral("多选"));
+            QStringLiteral("案例题"));
   EXPECT_EQ(vm.history(), QStringList{"数据库"});
   EXPECT_EQ(storedHistory(), QString::fromUtf8(R"(["数据库"])"));
   EXPECT_EQ(vm.highlightedTitle(1, QStringLiteral("数据库"), QColor(0xD4A017)),

@@ -123,7 +123,7 @@ TEST(SearchGroupingTest, BlanksOfOneStemFoldWhereTheFirstStood) {
   EXPECT_EQ(searchResultTitle(groups[2]), QStringLiteral("图的（多空题）"));
   EXPECT_EQ(searchResultTitle(groups[4]), QString());
   EXPECT_EQ(questionTypeLabel(groups[0]), QStringLiteral("多空"));
-  EXPECT_EQ(questionTypeLabel(groups[1]), QStringLiteral("判断"));
+  EXPECT_EQ(questionTypeLabel(groups[1]), QStringLiteral("论文题"));
 }
 
 TEST(SearchGroupingTest, TitlesAreDecodedPlainAndOnOneLine) {
@@ -176,14 +176,35 @@ TEST(SearchBadgeTest, EachTypeHasItsLabelAndTone) {
     MarkTone tone;
   };
   const Case cases[] = {
-      {0, false, "单选", MarkTone::Blue},   {1, false, "多选", MarkTone::Orange}, {2, false, "判断", MarkTone::Green},
-      {3, false, "填空", MarkTone::Purple}, {4, false, "简答", MarkTone::Red},    {5, false, "论述", MarkTone::Teal},
-      {9, false, "其他", MarkTone::Grey},   {-1, false, "其他", MarkTone::Grey},  {0, true, "多空", MarkTone::Purple},
+      {0, false, "单选", MarkTone::Blue},     {1, false, "案例题", MarkTone::Orange}, {2, false, "论文题", MarkTone::Green},
+      {3, false, "未知", MarkTone::Purple},   {4, false, "未知", MarkTone::Red},      {5, false, "未知", MarkTone::Teal},
+      {9, false, "未知", MarkTone::Grey},     {-1, false, "未知", MarkTone::Grey},    {0, true, "多空", MarkTone::Purple},
   };
   for (const auto& c : cases) {
     const SearchResultGroup group{{titled("q", "题", "p1", "c1", c.type)}, c.multi};
     EXPECT_EQ(questionTypeLabel(group), QString::fromUtf8(c.label)) << c.type;
     EXPECT_EQ(questionTypeTone(group), c.tone) << c.type;
+  }
+}
+
+// The badge follows the question's real type: a choice question says whether
+// one key or several are right; case-analysis and essay questions are worded
+// as everywhere else.
+TEST(SearchBadgeTest, TheBadgeFollowsTheTypeAndTheRightKeys) {
+  struct Case {
+    qint64 type;
+    const char* rightKeys;  // null: none stored
+    const char* label;
+  };
+  const Case cases[] = {
+      {0, "A", "单选"},  {0, "AC", "多选"},  {0, "A,C", "多选"},  {0, "ABCD", "多选"}, {0, nullptr, "单选"},
+      {0, " B ", "单选"}, {1, "AB", "案例题"}, {1, nullptr, "案例题"}, {2, nullptr, "论文题"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.type << " " << (c.rightKeys ? c.rightKeys : "null"));
+    Question q = titled("q", "题", "p1", "c1", c.type);
+    if (c.rightKeys) q.rightanswer = QString::fromLatin1(c.rightKeys);
+    EXPECT_EQ(questionTypeLabel(SearchResultGroup{{q}, false}), QString::fromUtf8(c.label));
   }
 }
 

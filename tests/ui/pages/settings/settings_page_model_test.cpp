@@ -68,6 +68,24 @@ TEST_F(SettingsPageTest, TheMenuAndWhereEachRowLeads) {
   }
 }
 
+// A guest session holds a user record too, but no account of its own: the
+// account rows and the sign-out are offered to a signed-in member only.
+TEST_F(SettingsPageTest, AGuestIsOfferedNeitherTheAccountRowsNorTheSignOut) {
+  auto guest = signInAsGuest();
+  ASSERT_TRUE(guest->state().has_value());
+  auto model = openPage();
+  QSignalSpy asked(model.get(), &SettingsPageModel::signOutConfirmationRequested);
+  EXPECT_FALSE(model->signedIn());
+  EXPECT_EQ(keysOf(*model), (QStringList{"questionUpdate", "agreement", "privacy", "about"}));
+  model->requestSignOut();
+  EXPECT_EQ(asked.size(), 0);
+  for (const char* key : {"editProfile", "changePassword"}) {
+    router->go(QStringLiteral("/profile/settings"));
+    model->openRow(QString::fromLatin1(key));
+    EXPECT_EQ(router->path(), QStringLiteral("/profile/settings")) << key;
+  }
+}
+
 TEST_F(SettingsPageTest, ASignOutIsConfirmedThenShowsTheSignedOutProfile) {
   auto user = signIn();
   auto model = openPage();

@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/page_transitions.h"
 #include "ui/page_model/page_scope.h"
+#include "utils/log_utils.h"
 
 using namespace pellbrook;
 
@@ -119,6 +121,30 @@ TEST_F(WebViewPageTest, AServedPageOpensAndTheWebViewExistsOnlyWhileAPageNeedsIt
   EXPECT_EQ(WindowsWebViewImpl::controller(), nullptr);
 }
 
+// Opening a web page names the system it runs on and leaves the console free
+// of warnings about the web engine's own types.
+TEST_F(WebViewPageTest, OpeningAPageLogsThisSystemAndNoWarningAboutTheEnginesTypes) {
+  static QStringList qtMessages;
+  qtMessages.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& message) { qtMessages << message; });
+  QStringList lines;
+  LogUtils::setSinkForTesting([&](const QString& line) { lines << line; });
+  auto* model = open(docUrl(), "用户协议");
+  ASSERT_NE(model, nullptr);
+  const bool settled = settle(model);
+  LogUtils::setSinkForTesting(nullptr);
+  qInstallMessageHandler(previous);
+  ASSERT_TRUE(settled);
+
+  const QStringList opened = lines.filter(QStringLiteral("打开 WebViewPage"));
+  ASSERT_EQ(opened.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(opened.first().endsWith(QStringLiteral(", platform=") + QSysInfo::productType()))
+      << opened.first().toStdString();
+  EXPECT_TRUE(qtMessages.filter(QStringLiteral("QWebEngineCertificateError")).isEmpty())
+      << qtMessages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(WebViewPageTest, ClosingAPageOnTopLeavesThePageUnderneathShowingItsContent) {
   auto* below = open(docUrl(), "下面");
   ASSERT_TRUE(settle(below));
@@ -169,7 +195,7 @@ TEST_F(WebViewPageTest, AFailedLoadShowsTheErrorAndRetryLoadsWithANewWebView) {
 }
 
 TEST_F(WebViewPageTest, OnlyHttpAndHttpsAddressesAreLoaded) {
-  for (const QString url : {QStringLiteral("file:///etc/hostname"), QStringLiteral("javascript:alert(1)"),
+  for (const QString& url : {QStringLiteral("file:///etc/hostname"), QStringLiteral("javascript:alert(1)"),
                             QStringLiteral(""), QStringLiteral("ftp://127.0.0.1/x")}) {
     auto* model = open(url, "x");
     ASSERT_TRUE(settle(model)) << url.toStdString();

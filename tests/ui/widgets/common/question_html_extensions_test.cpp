@@ -5,6 +5,13 @@
 #include <cmath>
 
 namespace pellbrook {
+
+// Beside the type, where gtest looks for it: failures name the segments.
+void PrintTo(const QuestionHtmlSegment& s, std::ostream* os) {
+  *os << (s.kind == QuestionHtmlSegment::Kind::Image ? "image(" + s.source.toStdString() + ")"
+                                                     : "text(" + s.html.toStdString() + ")");
+}
+
 namespace {
 
 using Kind = QuestionHtmlSegment::Kind;
@@ -22,10 +29,6 @@ QuestionHtmlSegment image(const char* source, std::optional<QString> alt = std::
   s.alt = std::move(alt);
   s.declaredAspectRatio = ratio;
   return s;
-}
-
-void PrintTo(const QuestionHtmlSegment& s, std::ostream* os) {
-  *os << (s.kind == Kind::Image ? "image(" + s.source.toStdString() + ")" : "text(" + s.html.toStdString() + ")");
 }
 
 struct SegmentCase {
@@ -108,7 +111,7 @@ TEST(QuestionImageDeclaredAspectRatioTest, ReadsStyleThenWidthAndHeight) {
     const auto ratio = questionImageDeclaredAspectRatio(c.attributes);
     ASSERT_EQ(ratio.has_value(), c.expected.has_value()) << c.attributes.value(QStringLiteral("style")).toStdString()
                                                           << " " << c.attributes.value(QStringLiteral("width")).toStdString();
-    if (ratio) EXPECT_NEAR(*ratio, *c.expected, 1e-9);
+    if (ratio) { EXPECT_NEAR(*ratio, *c.expected, 1e-9); }
   }
 }
 

@@ -40,7 +40,7 @@ struct SessionQuestion {
   // The keys of the right options in option order ("AC"); "" when none is right.
   QString rightAnswer() const;
   // Several right keys: answered by picking options and confirming.
-  bool isMultipleChoice() const { return rightAnswer().size() > 1; }
+  bool isMultipleChoice() const { return hasSeveralRightKeys(rightAnswer()); }
   // The picked keys in option order, each once; unknown keys keep their place at the end.
   QString normalizedAnswer(const QString& keys) const;
 

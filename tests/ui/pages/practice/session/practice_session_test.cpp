@@ -176,7 +176,7 @@ TEST_F(PracticeSessionTest, ResumeReadsEveryStoredForm) {
       EXPECT_EQ(q2.content->id, QStringLiteral("a2"));  // the last answer of a question counts
       EXPECT_EQ(q2.content->myanswer, QStringLiteral("AC"));
       EXPECT_EQ(q2.isCorrect, true);
-      if (c.ids.contains("q4")) EXPECT_EQ(s.questions[c.ids.indexOf("q4")].content->myanswer, QStringLiteral("A"));
+      if (c.ids.contains("q4")) { EXPECT_EQ(s.questions[c.ids.indexOf("q4")].content->myanswer, QStringLiteral("A")); }
     }
     EXPECT_EQ(server->requestCount(QStringLiteral("/v1/exams/exam/create")), 0);
   }
@@ -269,7 +269,7 @@ TEST_F(PracticeSessionTest, ChoiceAnswersAreCheckedLocallyThenUploaded) {
     // Remove-on-right: only a right answer clears the wrong-answer mark, after its upload.
     const auto clears = server->requests(QStringLiteral("/v1/user/clear-state"));
     ASSERT_EQ(clears.size(), c.right ? 1 : 0);
-    if (c.right) EXPECT_EQ(clears[0].body, (Json{{"type", "removeAnswerResult"}, {"id", c.question}}));
+    if (c.right) { EXPECT_EQ(clears[0].body, (Json{{"type", "removeAnswerResult"}, {"id", c.question}})); }
   }
 }
 
@@ -328,7 +328,7 @@ TEST_F(PracticeSessionTest, AnAnswerKeptOfflineClearsItsWrongMarkOnlyWhenRightAn
     EXPECT_EQ(order.mid(order.lastIndexOf(QStringLiteral("/v1/answers"))), tail);
     const auto clears = server->requests(QStringLiteral("/v1/user/clear-state"));
     ASSERT_EQ(clears.size(), c.clears ? 1 : 0);
-    if (c.clears) EXPECT_EQ(clears[0].body, (Json{{"type", "removeAnswerResult"}, {"id", "q1"}}));
+    if (c.clears) { EXPECT_EQ(clears[0].body, (Json{{"type", "removeAnswerResult"}, {"id", "q1"}})); }
     EXPECT_TRUE(n->state().pendingAnswers.questions.isEmpty());
   }
 }
@@ -518,7 +518,7 @@ TEST_F(PracticeSessionTest, TheLastDailyAnswerCompletesTheDay) {
     auto n = openNew(p);
     const auto completion = test::waitFor(n->submitAnswer(QStringLiteral("A")));
     EXPECT_EQ(completion.has_value(), c.completes);
-    if (completion) EXPECT_EQ(completion->streak, 4);
+    if (completion) { EXPECT_EQ(completion->streak, 4); }
     EXPECT_EQ(n->state().error, c.error ? std::optional<QString>(QString::fromUtf8(c.error)) : std::nullopt);
     const auto sent = server->requests(QStringLiteral("/v1/daily-practice/complete")).back().body;
     EXPECT_EQ(sent, (Json{{"dailyPracticeId", "d1"}, {"examId", toStd(*n->examId())}, {"timeZone", "Asia/Shanghai"}}));

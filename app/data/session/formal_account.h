@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "data/models/user_model.h"
+
+namespace pellbrook {
+
+// Whether the session is a member's own account, the one the account pages
+// (settings, profile) offer their account actions to: not a guest session
+// (which holds a user record too), and a user with a nickname.
+bool isFormalAccount(const std::optional<User>& user, bool guestSession);
+
+// The stored guest flag of the session; false when it cannot be read (logged).
+QCoro::Task<bool> readGuestSessionFlag();
+
+}  // namespace pellbrook
