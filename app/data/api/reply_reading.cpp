@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/errors/app_error.h"
 #include "core/json/json_fields.h"
 
 namespace pellbrook {
@@ -38,6 +39,11 @@ bool succeededOrWholeCodeZero(const Json& reply) {
 Json replyData(const Json& reply) {
   const Json* data = presentField(reply, "data");
   return data ? *data : Json();
+}
+
+Json requireSucceeded(const Json& reply, const QString& fallback) {
+  if (!succeeded(reply)) throw ServiceError(serverMessage(reply, fallback));
+  return replyData(reply);
 }
 
 QString serverMessage(const Json& reply, const QString& fallback) {

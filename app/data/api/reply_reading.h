@@ -29,6 +29,12 @@ bool succeededOrWholeCodeZero(const Json& reply);
 // The reply's `data` (null when there is none).
 Json replyData(const Json& reply);
 
+// The one "throw unless the server said yes": the reply's `data` when it
+// succeeded, else a ServiceError in the server's words (serverMessage), or in
+// `fallback` when it gave none. Pages word the error through
+// friendlyErrorMessage; a refusal is never read as an empty result.
+Json requireSucceeded(const Json& reply, const QString& fallback);
+
 // The server's words: the first of `msg` and `message` that is present and not
 // null, as text (a text as it is, anything else in its JSON form), trimmed;
 // `fallback` when there is none or it is blank.

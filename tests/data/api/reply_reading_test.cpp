@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "core/errors/app_error.h"
 #include "core/json/json.h"
 
 namespace pellbrook {
@@ -85,6 +86,32 @@ TEST(ReplyReadingTest, ReplyDataIsNullWhenThereIsNone) {
   EXPECT_TRUE(replyData(parsedReply(R"({"data":null})")).is_null());
   EXPECT_TRUE(replyData(parsedReply(R"({"list":[]})")).is_null());
   EXPECT_TRUE(replyData(parsedReply(R"([{"data":1}])")).is_null());
+}
+
+TEST(ReplyReadingTest, RequireSucceededGivesTheDataOrThrowsTheServersWords) {
+  const QString fallback = QStringLiteral("加载失败");
+  EXPECT_EQ(requireSucceeded(parsedReply(R"({"success":true,"data":{"n":1}})"), fallback), parsedReply(R"({"n":1})"));
+  EXPECT_TRUE(requireSucceeded(parsedReply(R"({"success":true})"), fallback).is_null());
+  struct Refusal {
+    const char* reply;
+    const char* words;
+  };
+  const Refusal refusals[] = {
+      {R"({"success":false,"msg":"无权限","data":[1]})", "无权限"},
+      {R"({"success":false,"message":" 稍后再试 "})", "稍后再试"},
+      {R"({"code":0,"data":[]})", "加载失败"},  // no `success`: not a yes for this rule
+      {R"({"success":"true","data":[]})", "加载失败"},
+      {R"([])", "加载失败"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.reply);
+    try {
+      requireSucceeded(parsedReply(r.reply), fallback);
+      ADD_FAILURE() << "a refusal was read as a yes";
+    } catch (const ServiceError& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(r.words));
+    }
+  }
 }
 
 }  // namespace
