@@ -46,6 +46,40 @@ Json requireSucceeded(const Json& reply, const QString& fallback) {
   return replyData(reply);
 }
 
+Json requireSucceededPreferringMessage(const Json& reply, const QString& fallback) {
+  if (!succeeded(reply)) throw ServiceError(serverMessagePreferringMessage(reply, fallback));
+  return replyData(reply);
+}
+
+Json requireSucceededOrCodeZero(const Json& reply, const QString& fallback) {
+  if (!succeededOrCodeZero(reply)) throw ServiceError(serverMessagePreferringMessage(reply, fallback));
+  return reply;
+}
+
+Json requireSucceededOrUnenveloped(const Json& reply, const QString& fallback) {
+  if (!reply.is_object()) throw ServiceError(fallback);
+  const bool hasEnvelope = reply.contains("success") || presentField(reply, "code") != nullptr;
+  if (hasEnvelope) requireSucceededOrCodeZero(reply, fallback);
+  const auto data = reply.find("data");
+  return data != reply.end() && data->is_object() ? *data : reply;
+}
+
+Json requireAccountSuccess(const Json& reply, const QString& fallback) {
+  if (!succeededOrCodeZero(reply)) throw ServiceError(accountServerMessage(reply, fallback));
+  return reply;
+}
+
+Json dataOrNullWhenRefused(const Json& reply) { return succeeded(reply) ? replyData(reply) : Json(); }
+
+int countOrZero(const Json& reply, const char* key) {
+  if (!succeeded(reply)) return 0;
+  const Json data = replyData(reply);
+  const Json* count = presentField(reply, key);
+  if (!count) count = presentField(data, key);
+  const auto value = count ? lenientInteger(*count) : std::nullopt;
+  return value && *value > 0 ? int(*value) : 0;
+}
+
 QString serverMessage(const Json& reply, const QString& fallback) {
   return firstMessage(reply, {"msg", "message"}, fallback);
 }

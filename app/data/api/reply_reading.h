@@ -34,6 +34,30 @@ Json replyData(const Json& reply);
 // `fallback` when it gave none. Pages word the error through
 // friendlyErrorMessage; a refusal is never read as an empty result.
 Json requireSucceeded(const Json& reply, const QString& fallback);
+// The same, the server's words read `message` first (the past-paper list).
+Json requireSucceededPreferringMessage(const Json& reply, const QString& fallback);
+// For replies that may say yes by `code` 0 alone (phone binding): the whole
+// reply when the server accepted it (succeededOrCodeZero), else a ServiceError
+// in serverMessagePreferringMessage's words (`fallback` for a reply that is
+// not an object).
+Json requireSucceededOrCodeZero(const Json& reply, const QString& fallback);
+// The study materials' rule: as requireSucceededOrCodeZero, except that an
+// object carrying neither `success` nor `code` is a bare payload and counts as
+// yes. Gives the payload: `data` when it is an object, else the reply itself.
+Json requireSucceededOrUnenveloped(const Json& reply, const QString& fallback);
+// The account service's rule: the whole reply when the server accepted it
+// (succeededOrCodeZero), else a ServiceError in accountServerMessage's words
+// (`fallback` for a reply that is not an object).
+Json requireAccountSuccess(const Json& reply, const QString& fallback);
+
+// Readers that degrade: a refusal reads as nothing instead of failing, for
+// figures a page shows as 0 rather than as an error.
+// The reply's `data` when the server said yes, else null.
+Json dataOrNullWhenRefused(const Json& reply);
+// A count the server said yes to: `key` of the reply, else of its `data`, as a
+// whole number of any kind; 0 for a refusal and for a count that is missing,
+// unreadable or below 1 (the unread-message count).
+int countOrZero(const Json& reply, const char* key);
 
 // The server's words: the first of `msg` and `message` that is present and not
 // null, as text (a text as it is, anything else in its JSON form), trimmed;
