@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <vector>
 
 #include "core/state/provider.h"
-#include "ui/pages/chapter_list/chapter_list_models.h"
+#include "data/areas/catalogue/catalogue_records.h"
 
 namespace pellbrook {
 

@@ -1,13 +1,9 @@
-#include "ui/pages/chapter_list/chapter_list_models.h"
-
-#include <QRegularExpression>
-#include <QUrl>
+#include "data/areas/catalogue/catalogue_records.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "core/config/build_settings.h"
 #include "core/json/json_fields.h"
 
 namespace pellbrook {
@@ -97,19 +93,6 @@ void normalizeChapterTree(std::vector<ChapterNode>& chapters) {
     chapter.errCount = wrong;
     chapter.accuracy = percent(right, done);
   }
-}
-
-QString encodeUriComponent(const QString& text) {
-  return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
-}
-
-QString chapterTutorialUrl(const QString& subChapterName) {
-  static const QRegularExpression kSpaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-  QString name = subChapterName;
-  name.replace(kSpaces, QStringLiteral("_"));
-  QString base = QString::fromUtf8(build::kTutorialBaseUrl);
-  if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
-  return base + encodeUriComponent(name) + QStringLiteral(".html");
 }
 
 }  // namespace pellbrook

@@ -45,9 +45,4 @@ struct ChapterNode {
 // a chapter with sub-chapters takes their sums. Two levels only.
 void normalizeChapterTree(std::vector<ChapterNode>& chapters);
 
-// The tutorial page of a sub-chapter: white-space runs become "_", encoded as a URI component.
-QString chapterTutorialUrl(const QString& subChapterName);
-// encodeURIComponent: everything but A-Z a-z 0-9 - _ . ! ~ * ' ( ) is percent-encoded.
-QString encodeUriComponent(const QString& text);
-
 }  // namespace pellbrook

@@ -1,4 +1,4 @@
-#include "ui/pages/knowledge_point_practice/knowledge_point_tree.h"
+#include "data/areas/knowledge_points/knowledge_point_records.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "core/json/json_fwd.h"
+#include "data/areas/catalogue/catalogue_records.h"
 
 namespace pellbrook {
+
+// A knowledge point of the flat list has the shape, reading rules and order of
+// a flat chapter.
+using FlatKnowledgePoint = FlatChapter;
 
 // One node of the knowledge-point tree: a group of knowledge points or a
 // knowledge point, with the user's statistics. The server sends either key

@@ -1,4 +1,4 @@
-#include "ui/pages/past_papers/past_paper_filters.h"
+#include "data/areas/past_papers/past_paper_filters.h"
 
 #include <QRandomGenerator>
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/pages/past_papers/test_paper_with_stats.h"
+#include "data/areas/past_papers/past_paper_records.h"
 
 namespace pellbrook {
 

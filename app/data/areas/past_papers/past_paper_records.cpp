@@ -1,4 +1,4 @@
-#include "ui/pages/past_papers/test_paper_with_stats.h"
+#include "data/areas/past_papers/past_paper_records.h"
 
 #include <QRegularExpression>
 
@@ -23,11 +23,8 @@ std::optional<int> parseYear(const Json& value, const QString& name) {
   return TestPaperWithStats::extractYearFromName(name);
 }
 
-struct TypeTag {
-  const char* text;
-  quint32 color;
-};
-constexpr TypeTag kTypeTags[] = {{"综合知识", 0xFF007AFF}, {"案例", 0xFFF84C58}, {"论文", 0xFF2AD6A6}};
+// The paper types a name may carry, in the order they are looked for.
+constexpr const char* kTypeTags[] = {"综合知识", "案例", "论文"};
 
 }  // namespace
 
@@ -36,10 +33,9 @@ TestPaperWithStats TestPaperWithStats::fromJson(const Json& map) {
   TestPaperWithStats paper;
   paper.name = textAt(map, "name");
   paper.displayName = paper.name;
-  for (const auto& tag : kTypeTags) {
-    if (paper.name.contains(QString::fromUtf8(tag.text))) {
-      paper.typeTag = QString::fromUtf8(tag.text);
-      paper.tagColor = tag.color;
+  for (const char* tag : kTypeTags) {
+    if (paper.name.contains(QString::fromUtf8(tag))) {
+      paper.typeTag = QString::fromUtf8(tag);
       break;
     }
   }

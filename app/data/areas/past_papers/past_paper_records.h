@@ -21,8 +21,7 @@ struct TestPaperWithStats {
   qint64 errCount = 0;
   double accuracy = 0.0;
   qint64 order = 0;
-  QString typeTag;                  // "综合知识", "案例", "论文" or ""
-  std::optional<quint32> tagColor;  // ARGB
+  QString typeTag;  // "综合知识", "案例", "论文" or ""
 
   // One element of the server's list; throws std::invalid_argument for a value of the wrong type.
   static TestPaperWithStats fromJson(const Json& map);

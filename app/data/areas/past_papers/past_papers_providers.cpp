@@ -1,4 +1,4 @@
-#include "ui/pages/past_papers/past_papers_provider.h"
+#include "data/areas/past_papers/past_papers_providers.h"
 
 #include <QHash>
 #include <QPointer>
@@ -7,9 +7,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "core/errors/app_error.h"
-#include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/past_papers/past_papers_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
 #include "ui/providers/current_user_id_provider.h"
@@ -173,22 +171,10 @@ QCoro::Task<> PastPapersNotifier::loadPapers(bool forceReload) {
 
 QCoro::Task<PastPaperList> PastPapersNotifier::fetchAvailablePapers(QString subjectId) {
   auto alive = guardOf(this);
-  auto init = ref_->read(initApiServiceProvider);
-  auto sending = init->testPaperListFlat(subjectId);
-  const ApiResponse reply = co_await sending;
+  auto service = ref_->read(pastPapersServiceProvider);
+  auto listing = service->listedPapers(subjectId);
+  PastPaperList listed = co_await listing;
   if (!alive || !mounted()) co_return {};
-  if (!succeeded(reply.data)) {
-    throw ServiceError(serverMessagePreferringMessage(reply.data, QStringLiteral("获取试卷失败，请稍后重试")));
-  }
-  const Json data = replyData(reply.data);
-  if (!data.is_null() && !data.is_array()) throw AppError(QStringLiteral("试卷列表格式错误"));
-  PastPaperList listed;
-  if (data.is_array()) {
-    for (const Json& element : data) {
-      TestPaperWithStats paper = TestPaperWithStats::fromJson(element);
-      if (paper.count > 0) listed.push_back(std::move(paper));
-    }
-  }
   auto questionService = state::awaitFuture(ref_->container(), questionServiceProvider);
   auto questions = co_await questionService;
   if (!alive || !mounted()) co_return {};

@@ -11,7 +11,7 @@
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
 #include "core/state/state_holder.h"
-#include "ui/pages/past_papers/past_paper_filters.h"
+#include "data/areas/past_papers/past_paper_filters.h"
 
 namespace pellbrook {
 

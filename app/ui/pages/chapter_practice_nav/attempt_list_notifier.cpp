@@ -12,7 +12,7 @@
 #include "core/errors/app_error.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
-#include "ui/pages/past_papers/test_paper_with_stats.h"
+#include "data/areas/past_papers/past_paper_records.h"
 #include "ui/providers/user_data_owner_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"

@@ -3,9 +3,10 @@
 #include <QColor>
 
 #include "core/async/launch.h"
+#include "data/areas/past_papers/past_papers_providers.h"
 #include "data/providers/subject_providers.h"
 #include "ui/page_model/async_rows.h"
-#include "ui/pages/past_papers/past_papers_provider.h"
+#include "ui/pages/past_papers/paper_type_tag.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
@@ -16,11 +17,12 @@ QVariantMap chip(int value, const QString& label, bool selected) {
 }
 
 QVariantMap paperRow(const TestPaperWithStats& paper) {
+  const std::optional<quint32> tagColor = paperTypeTagColor(paper.typeTag);
   return {{QStringLiteral("id"), paper.id},
           {QStringLiteral("name"), paper.displayName},
           {QStringLiteral("typeTag"), paper.typeTag},
           // The tag's own colour; the page makes it legible on the card.
-          {QStringLiteral("tagColor"), paper.tagColor ? QColor::fromRgba(*paper.tagColor) : QVariant()},
+          {QStringLiteral("tagColor"), tagColor ? QColor::fromRgba(*tagColor) : QVariant()},
           {QStringLiteral("progressText"), QStringLiteral("%1/%2").arg(paper.doCount).arg(paper.count)},
           {QStringLiteral("accuracyText"), QString::number(paper.accuracy, 'f', 2) + QLatin1Char('%')}};
 }

@@ -1,9 +1,7 @@
-#include "ui/pages/chapter_list/chapter_list_models.h"
+#include "data/areas/catalogue/catalogue_records.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
-
-#include <QStringList>
 
 #include <stdexcept>
 
@@ -18,7 +16,7 @@ QStringList idsOf(const std::vector<FlatChapter>& chapters) {
   return ids;
 }
 
-TEST(ChapterListModelsTest, FlatListSortsByOrderThenByCountWithMissingOrderLast) {
+TEST(CatalogueRecordsTest, FlatListSortsByOrderThenByCountWithMissingOrderLast) {
   const Json data = Json::array({
       Json{{"id", "two"}, {"order", 2}, {"count", 5}},
       Json{{"id", "none"}, {"order", nullptr}, {"count", 99}},
@@ -29,7 +27,7 @@ TEST(ChapterListModelsTest, FlatListSortsByOrderThenByCountWithMissingOrderLast)
   EXPECT_TRUE(readFlatChapters(nullptr).empty());
 }
 
-TEST(ChapterListModelsTest, FlatReaderIsStrictAndTreeReaderLenient) {
+TEST(CatalogueRecordsTest, FlatReaderIsStrictAndTreeReaderLenient) {
   struct Case {
     const char* name;
     Json element;
@@ -65,7 +63,7 @@ TEST(ChapterListModelsTest, FlatReaderIsStrictAndTreeReaderLenient) {
   EXPECT_THROW(ChapterNode::fromJson(Json{{"subCounts", "x"}}), std::invalid_argument);
 }
 
-TEST(ChapterListModelsTest, TreeRollsSubChaptersUpTwoLevels) {
+TEST(CatalogueRecordsTest, TreeRollsSubChaptersUpTwoLevels) {
   std::vector<ChapterNode> tree = {
       ChapterNode::fromJson(Json{
           {"id", "top"}, {"count", 999}, {"doCount", 999}, {"accuracy", 1},
@@ -91,11 +89,6 @@ TEST(ChapterListModelsTest, TreeRollsSubChaptersUpTwoLevels) {
   EXPECT_EQ(tree[1].count, 8) << "a chapter without sub-chapters keeps the server's numbers";
   EXPECT_DOUBLE_EQ(tree[1].accuracy, 12.5);
   EXPECT_DOUBLE_EQ(tree[2].accuracy, 0.0) << "no answers: 0 %";
-}
-
-TEST(ChapterListModelsTest, TutorialAddressJoinsWhiteSpaceAndEncodesTheName) {
-  EXPECT_TRUE(chapterTutorialUrl(QStringLiteral("数据  结构")).endsWith(QStringLiteral("/%E6%95%B0%E6%8D%AE_%E7%BB%93%E6%9E%84.html")));
-  EXPECT_EQ(encodeUriComponent(QStringLiteral("a b(c)!~*'/?&")), QStringLiteral("a%20b(c)!~*'%2F%3F%26"));
 }
 
 }  // namespace

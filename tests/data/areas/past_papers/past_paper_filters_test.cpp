@@ -1,11 +1,9 @@
-#include "ui/pages/past_papers/past_paper_filters.h"
+#include "data/areas/past_papers/past_paper_filters.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
-
-#include "core/json/json.h"
 
 #include "core/json/json.h"
 
@@ -52,7 +50,6 @@ TEST(TestPaperWithStatsTest, ServerElementsAreReadStrictly) {
       Json{{"id", "p1"}, {"name", "2021年 案例分析"}, {"year", "2020"}, {"count", 75}, {"accuracy", 80}});
   EXPECT_EQ(p.year, 2020) << "a year given as text wins over the name";
   EXPECT_EQ(p.typeTag, QStringLiteral("案例"));
-  EXPECT_EQ(p.tagColor, 0xFFF84C58u);
   EXPECT_DOUBLE_EQ(p.accuracy, 80.0);
   EXPECT_EQ(TestPaperWithStats::fromJson(Json{{"name", "2018年论文"}, {"year", "n/a"}}).year, 2018);
   EXPECT_THROW(TestPaperWithStats::fromJson(Json{{"id", 5}}), std::invalid_argument);

@@ -1,60 +1,21 @@
-#include "ui/pages/past_papers/past_papers_provider.h"
+#include "data/areas/past_papers/past_papers_providers.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "data/api/services/api_service.h"
-#include "data/providers/data_service_providers.h"
-#include "data/providers/preferences_provider.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/question_bank/catalog_services_sqlite.h"
-#include "data/services/question_bank/question_service_sqlite.h"
-#include "data/sqlite/sqlite_database.h"
-#include "support/api_test_fixture.h"
-#include "support/data_folder_fixture.h"
-#include "support/wait.h"
-#include "ui/navigation/app_router.h"
-#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
-#include "ui/pages/past_papers/past_papers_page_model.h"
-#include "ui/providers/current_user_id_provider.h"
+#include "support/past_papers_fixture.h"
 
 namespace pellbrook {
 namespace {
 
-using test::RecordedRequest;
-using test::ScriptedReply;
+using test::kLocalBank;
+using test::kPapers;
+using test::PastPapersNotifierTest;
+using test::serverPaper;
+using test::testUserProvider;
 
-const QString kPapers = QStringLiteral("/v1/testpapers/list-flat");
 const QString kHint1 = QStringLiteral("（数据源1不一定准）");
-
-// Local papers of subject s1: p-a (3 questions), p-b and p-b2 (two each, same
-// name once with the data-source note), p-c (one, named with the note), p-empty
-// (no questions); p-old of 2016 and p-new of 2024 for the year filters.
-const char* kLocalBank = R"SQL(
-  INSERT INTO Subject (id, name, orderNum) VALUES ('s1', '中级 软件设计师', 1), ('s2', '高级 系统架构设计师', 2);
-  INSERT INTO TestPaper (id, name, subjectid, duration, orderNum) VALUES
-    ('p-a', '2023年上半年 软件设计师 上午卷', 's1', 150, 1),
-    ('p-b', '2022年 案例分析（数据源2不一定准）', 's1', 150, 5),
-    ('p-b2', '2022年案例分析', 's1', 150, 3),
-    ('p-c', '2021年论文（数据源1不一定准）', 's1', 120, 4),
-    ('p-empty', '空卷', 's1', 90, 6),
-    ('p-old', '2016年 综合知识', 's1', 150, 7),
-    ('p-new', '2024年 综合知识', 's1', 150, 8),
-    ('q-s2', '2020年 论文', 's2', 120, 1);
-  INSERT INTO Question (id, title, type, subjectid, testpaperid) VALUES
-    ('a1', '一', 0, 's1', 'p-a'), ('a2', '二', 0, 's1', 'p-a'), ('a3', '三', 0, 's1', 'p-a'),
-    ('b1', '一', 0, 's1', 'p-b'), ('b2', '二', 0, 's1', 'p-b'),
-    ('c1', '一', 0, 's1', 'p-b2'), ('c2', '二', 0, 's1', 'p-b2'),
-    ('d1', '一', 2, 's1', 'p-c'),
-    ('o1', '一', 0, 's1', 'p-old'), ('n1', '一', 0, 's1', 'p-new'),
-    ('s2q', '一', 2, 's2', 'q-s2');
-)SQL";
-
-Json serverPaper(const QString& id, const QString& name, qint64 order = 1, qint64 count = 10) {
-  return Json{{"id", id.toStdString()}, {"name", name.toStdString()}, {"count", count},
-              {"doCount", 2},           {"accuracy", 50},             {"order", order}};
-}
 
 PastPaperList read(const Json& list) {
   PastPaperList papers;
@@ -134,74 +95,6 @@ TEST_F(LocalBankTest, ServerPapersAreResolvedAgainstTheLocalBank) {
   EXPECT_EQ(kept[0].order, 7);
   EXPECT_EQ(kept[0].year, 2023);
 }
-
-// The signed-in user id as the tests set it.
-const state::NotifierProvider<state::StateHolder<std::optional<QString>>> testUserProvider(
-    [](state::Ref&) { return std::make_shared<state::StateHolder<std::optional<QString>>>(QStringLiteral("u1")); },
-    QStringLiteral("testUserProvider"));
-
-class PastPapersNotifierTest : public test::ApiTestFixture {
- protected:
-  void SetUp() override {
-    ApiTestFixture::SetUp();
-    storeTokens(server->issueTokens(), true);
-    test::writeQuestionBank(path, QString::fromUtf8(kLocalBank));
-    db = test::waitFor(SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite));
-    auto init = std::shared_ptr<InitApiService>(new InitApiService(*client));
-    auto questions = std::make_shared<QuestionServiceSqlite>(db);
-    auto papers = std::make_shared<TestPaperServiceSqlite>(db);
-    subject = std::make_shared<CurrentSubjectNotifier>(Subject{"s1", "中级 软件设计师", 1});
-    container = std::make_shared<state::Container>(std::vector<state::Override>{
-        state::overrideWithValue(sharedPreferencesProvider, prefs), fixedUserDataOwner(),
-        initApiServiceProvider.overrideWith([init](state::Ref&) { return init; }),
-        statsApiServiceProvider.overrideWith(
-            [this](state::Ref&) { return std::shared_ptr<StatsApiService>(new StatsApiService(*client)); }),
-        examApiServiceProvider.overrideWith(
-            [this](state::Ref&) { return std::shared_ptr<ExamApiService>(new ExamApiService(*client)); }),
-        state::overrideWithValue(questionServiceProvider, questions),
-        state::overrideWithValue(testPaperServiceProvider, papers),
-        currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; }),
-        currentUserIdProvider.overrideWith(
-            [](state::Ref& ref) -> std::optional<QString> { return ref.watch(testUserProvider)->state(); })});
-    server->on("POST", kPapers, [this](const RecordedRequest& r) {
-      const std::string subjectId = r.body.value("subjectId", Json("")).get<std::string>();
-      const Json reply = replies.value(subjectId, Json{{"success", true}, {"data", Json::array()}});
-      // The first subject's list is slow, so a switch away from it overtakes it.
-      return subjectId == "s1" && slowFirstSubject ? ScriptedReply::plain(reply).delayed(300)
-                                                    : ScriptedReply::plain(reply);
-    });
-  }
-  void TearDown() override {
-    container->dispose();
-    container.reset();
-    ApiTestFixture::TearDown();
-  }
-
-  std::shared_ptr<PastPapersNotifier> loaded() {
-    auto notifier = container->read(pastPapersProvider);
-    EXPECT_TRUE(test::waitUntil([&] { return !notifier->state().isLoading(); }));
-    return notifier;
-  }
-  QStringList ids() {
-    QStringList out;
-    const auto& list = container->read(pastPapersProvider)->state().valueOrNull();
-    if (list) for (const auto& p : *list) out << p.id;
-    return out;
-  }
-
-  test::DataFolderFixture folder;
-  QString path = folder.path(QStringLiteral("bank.db"));
-  std::shared_ptr<SqliteDatabase> db;
-  std::shared_ptr<CurrentSubjectNotifier> subject;
-  std::shared_ptr<state::Container> container;
-  Json replies = Json{{"s1", Json{{"success", true},
-                                  {"data", Json::array({serverPaper("p-a", "2023年上半年 软件设计师 上午卷", 2),
-                                                        serverPaper("p-new", "2024年 综合知识", 3),
-                                                        serverPaper("p-old", "2016年 综合知识", 1),
-                                                        serverPaper("p-b2", "2022年案例分析", 9, 0),
-                                                        serverPaper("zz", "不存在", 8)})}}}};
-  bool slowFirstSubject = false;
-};
 
 TEST_F(PastPapersNotifierTest, LoadsSortsAndFiltersWithoutAskingAgain) {
   auto notifier = loaded();
@@ -344,27 +237,6 @@ TEST_F(PastPapersNotifierTest, AnotherUserReloadsAndTheSameUserOnlyAfterAFailure
   }
 }
 
-TEST_F(PastPapersNotifierTest, ComingBackFromAPaperPracticeReloadsThePaperStatistics) {
-  server->on("GET", "/v1/exams/exam/history-filtered", [](const RecordedRequest&) {
-    return ScriptedReply::plain(Json{{"success", true}, {"data", Json::array()}});
-  });
-  auto notifier = loaded();
-  AppRouter router{buildRouteTable()};
-  AttemptListPageModel page(
-      container, QVariantMap{{"kind", "pastPaper"}, {"subjectId", "s1"}, {"testPaperId", "p-a"}, {"paperName", "卷"}},
-      &router);
-  replies["s1"]["data"][0]["doCount"] = 3;
-  page.start();
-  ASSERT_TRUE(router.location().startsWith(QStringLiteral("/question_bank/past_papers/practice/p-a")));
-  EXPECT_EQ(server->requestCount(kPapers), 1);
-  ASSERT_TRUE(router.pop());
-  ASSERT_TRUE(test::waitUntil([&] {
-    const auto& list = notifier->state().valueOrNull();
-    return notifier->state().hasData() && list && !list->empty() && list->at(1).doCount == 3;
-  }));
-  EXPECT_EQ(server->requestCount(kPapers), 2);
-}
-
 TEST_F(PastPapersNotifierTest, AThesisFilterTheNextSubjectDoesNotOfferGoesBackToAll) {
   replies["s2"] = Json{{"success", true}, {"data", Json::array({serverPaper("q-s2", "2020年 论文")})}};
   auto notifier = loaded();
@@ -393,55 +265,6 @@ TEST_F(PastPapersNotifierTest, AThesisFilterTheNextSubjectDoesNotOfferGoesBackTo
         << c.name;
     EXPECT_EQ(ids(), c.shown) << c.name;
   }
-}
-
-TEST_F(PastPapersNotifierTest, ThePageShowsTheChipsAndPapersAndOpensAPapersAttemptPage) {
-  replies["s1"] = Json{{"success", false}, {"message", "服务维护中"}};
-  AppRouter router{buildRouteTable()};
-  PastPapersPageModel page(container, &router);
-  ASSERT_TRUE(test::waitUntil([&] { return page.status() != "loading"; }));
-  EXPECT_EQ(page.status(), QStringLiteral("error"));
-  EXPECT_EQ(page.errorText(), QStringLiteral("加载失败: 服务维护中"));
-
-  replies["s1"] = Json{{"success", true},
-                       {"data", Json::array({serverPaper("p-a", "2023年上半年 软件设计师 上午卷", 2),
-                                             serverPaper("p-new", "2024年 综合知识", 3)})}};
-  replies["s1"]["data"][0]["accuracy"] = 83.333;
-  page.reload();
-  ASSERT_TRUE(test::waitUntil([&] { return page.status() == "ready"; }));
-  const auto labels = [](const QVariantList& chips) {
-    QStringList out;
-    for (const QVariant& chip : chips) {
-      out << chip.toMap().value("label").toString() + (chip.toMap().value("selected").toBool() ? "*" : "");
-    }
-    return out;
-  };
-  EXPECT_EQ(labels(page.typeChips()), (QStringList{"全部*", "综合知识", "案例"}));
-  EXPECT_EQ(labels(page.yearChips()), (QStringList{"全部年份*", "近5年", "近10年", "随机年份"}));
-  ASSERT_EQ(page.papers().size(), 2);
-  const QVariantMap first = page.papers()[1].toMap();
-  EXPECT_EQ(first.value("id").toString(), QStringLiteral("p-a"));
-  EXPECT_EQ(first.value("progressText").toString(), QStringLiteral("2/3"));
-  EXPECT_EQ(first.value("accuracyText").toString(), QStringLiteral("83.33%"));
-
-  page.selectType(static_cast<int>(PaperTypeFilter::comprehensive));
-  EXPECT_EQ(labels(page.typeChips()), (QStringList{"全部", "综合知识*", "案例"}));
-  EXPECT_EQ(page.papers().size(), 1);
-  page.selectType(static_cast<int>(PaperTypeFilter::all));
-  page.selectYear(static_cast<int>(PaperYearFilter::randomYear));
-  const std::optional<int> drawn = container->read(selectedRandomPaperYearProvider)->state();
-  ASSERT_TRUE(drawn);
-  EXPECT_EQ(labels(page.yearChips()).last(), QStringLiteral("随机·%1*").arg(*drawn));
-  page.selectYear(static_cast<int>(PaperYearFilter::randomYear));  // draws the other year
-  ASSERT_TRUE(test::waitUntil([&] { return container->read(selectedRandomPaperYearProvider)->state() != drawn; }));
-  page.selectYear(static_cast<int>(PaperYearFilter::all));
-
-  page.openPaper(QStringLiteral("p-a"));
-  EXPECT_EQ(router.location(), QStringLiteral("/question_bank/past_papers/nav/p-a"));
-  const nav::PageSpec shown = router.visiblePage();
-  EXPECT_EQ(shown.page, QStringLiteral("AttemptListPage"));
-  EXPECT_EQ(shown.arguments.value("subjectId").toString(), QStringLiteral("s1"));
-  EXPECT_EQ(shown.arguments.value("paperName").toString(), QStringLiteral("2023年上半年 软件设计师 上午卷"));
 }
 
 }  // namespace
