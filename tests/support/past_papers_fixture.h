@@ -1,15 +1,15 @@
 #pragma once
 
 // The past papers of subject s1 in a local bank and on the test server, with
-// the notifier's container over both: the signed-in user as the tests set it,
-// the server's list per subject (slow for s1 on demand).
+// the notifier's container over both: the owner of the session's data fixed
+// to u1 (tests switch it), the server's list per subject (slow for s1 on
+// demand).
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "core/state/state_holder.h"
 #include "data/api/services/api_service.h"
 #include "data/areas/past_papers/past_papers_providers.h"
 #include "data/providers/data_service_providers.h"
@@ -21,7 +21,6 @@
 #include "support/api_test_fixture.h"
 #include "support/data_folder_fixture.h"
 #include "support/wait.h"
-#include "ui/providers/current_user_id_provider.h"
 
 namespace pellbrook::test {
 
@@ -55,11 +54,6 @@ inline Json serverPaper(const QString& id, const QString& name, qint64 order = 1
               {"doCount", 2},           {"accuracy", 50},             {"order", order}};
 }
 
-// The signed-in user id as the tests set it.
-inline const state::NotifierProvider<state::StateHolder<std::optional<QString>>> testUserProvider(
-    [](state::Ref&) { return std::make_shared<state::StateHolder<std::optional<QString>>>(QStringLiteral("u1")); },
-    QStringLiteral("testUserProvider"));
-
 class PastPapersNotifierTest : public test::ApiTestFixture {
  protected:
   void SetUp() override {
@@ -72,7 +66,7 @@ class PastPapersNotifierTest : public test::ApiTestFixture {
     auto papers = std::make_shared<TestPaperServiceSqlite>(db);
     subject = std::make_shared<CurrentSubjectNotifier>(Subject{"s1", "中级 软件设计师", 1});
     container = std::make_shared<state::Container>(std::vector<state::Override>{
-        state::overrideWithValue(sharedPreferencesProvider, prefs), fixedUserDataOwner(),
+        state::overrideWithValue(sharedPreferencesProvider, prefs), fixedUserDataOwner(QStringLiteral("u1")),
         initApiServiceProvider.overrideWith([init](state::Ref&) { return init; }),
         statsApiServiceProvider.overrideWith(
             [this](state::Ref&) { return std::shared_ptr<StatsApiService>(new StatsApiService(*client)); }),
@@ -80,9 +74,7 @@ class PastPapersNotifierTest : public test::ApiTestFixture {
             [this](state::Ref&) { return std::shared_ptr<ExamApiService>(new ExamApiService(*client)); }),
         state::overrideWithValue(questionServiceProvider, questions),
         state::overrideWithValue(testPaperServiceProvider, papers),
-        currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; }),
-        currentUserIdProvider.overrideWith(
-            [](state::Ref& ref) -> std::optional<QString> { return ref.watch(testUserProvider)->state(); })});
+        currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; })});
     server->on("POST", kPapers, [this](const RecordedRequest& r) {
       const std::string subjectId = r.body.value("subjectId", Json("")).get<std::string>();
       const Json reply = replies.value(subjectId, Json{{"success", true}, {"data", Json::array()}});

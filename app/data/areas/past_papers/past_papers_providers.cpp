@@ -10,7 +10,7 @@
 #include "data/areas/past_papers/past_papers_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
-#include "ui/providers/current_user_id_provider.h"
+#include "ui/providers/user_data_owner_provider.h"
 
 namespace pellbrook {
 namespace {
@@ -102,7 +102,7 @@ QCoro::Task<PastPaperList> resolveLocallyAvailablePapers(QString subjectId, Past
 }
 
 PastPapersNotifier::PastPapersNotifier(std::shared_ptr<state::Ref> ref) : ref_(std::move(ref)) {
-  userId_ = ref_->read(currentUserIdProvider);
+  userId_ = ref_->read(userDataOwnerProvider)->userId();
   QPointer<PastPapersNotifier> self(this);
   ref_->listen(selectedPaperTypeFilterProvider, [self](const auto&) {
     if (self) self->applyFilters();
@@ -115,11 +115,14 @@ PastPapersNotifier::PastPapersNotifier(std::shared_ptr<state::Ref> ref) : ref_(s
     self->dropHiddenTypeFilter();
     launch(self->loadPapers(true), QStringLiteral("切换科目后加载真题"));
   });
-  ref_->listen(currentUserIdProvider, [self](const std::optional<QString>& next) {
+  // The session's owner, not the shown user: it changes only once the new
+  // credentials are in place, so a reload never goes out under the last
+  // session's token (a sign-out clears the user before the token).
+  ref_->listen(userDataOwnerProvider, [self](const std::shared_ptr<UserDataOwnerNotifier>& owner) {
     if (!self) return;
     const std::optional<QString> previous = self->userId_;
-    self->userId_ = next;
-    self->onUserChanged(previous, next);
+    self->userId_ = owner->userId();
+    self->onUserChanged(previous, self->userId_);
   });
   launch(loadPapers(), QStringLiteral("加载真题"));
 }

@@ -25,8 +25,9 @@ QCoro::Task<PastPaperList> resolveLocallyAvailablePapers(QString subjectId, Past
                                                          std::shared_ptr<TestPaperServiceSqlite> papers);
 
 // The past papers of the current subject that can be practised here, narrowed
-// by the chosen type and year and sorted. Reloads when the subject or the
-// signed-in user changes; the newest load wins.
+// by the chosen type and year and sorted. Reloads in place when the subject
+// or the owner of the session's data (userDataOwnerProvider) changes; the
+// newest load wins.
 class PastPapersNotifier : public QObject {
   Q_OBJECT
  public:

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "support/past_papers_fixture.h"
+#include "ui/providers/user_data_owner_provider.h"
 
 namespace pellbrook {
 namespace {
@@ -13,7 +14,6 @@ using test::kLocalBank;
 using test::kPapers;
 using test::PastPapersNotifierTest;
 using test::serverPaper;
-using test::testUserProvider;
 
 const QString kHint1 = QStringLiteral("（数据源1不一定准）");
 
@@ -200,7 +200,7 @@ TEST_F(PastPapersNotifierTest, TheNewestLoadWinsWhenTheSubjectChanges) {
 
 TEST_F(PastPapersNotifierTest, AnotherUserReloadsAndTheSameUserOnlyAfterAFailure) {
   auto notifier = loaded();
-  auto user = container->read(testUserProvider);
+  auto user = container->read(userDataOwnerProvider);
   struct Case {
     const char* name;
     std::optional<QString> next;
@@ -221,10 +221,10 @@ TEST_F(PastPapersNotifierTest, AnotherUserReloadsAndTheSameUserOnlyAfterAFailure
     ASSERT_EQ(notifier->state().hasError(), c.failing) << c.name;
     replies["s1"] = good;
     const int before = server->requestCount(kPapers);
-    if (c.next == user->state()) {
+    if (c.next == user->userId()) {
       notifier->onUserChanged(c.next, c.next);
     } else {
-      user->set(c.next);
+      user->setUserId(c.next);
     }
     if (c.reloads) {
       ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kPapers) == before + 1 && notifier->state().hasData(); }))
