@@ -6,6 +6,7 @@
 
 #include "data/api/services/auth_api_service.h"
 #include "data/api/services/init_api_service.h"
+#include "data/areas/app_config/server_config_providers.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
 #include "services/auth_status_poller.h"
@@ -13,7 +14,6 @@
 #include "support/wait.h"
 #include "ui/providers/auth_state_provider.h"
 #include "ui/providers/current_user_provider.h"
-#include "ui/providers/server_config_provider.h"
 
 namespace pellbrook {
 namespace {

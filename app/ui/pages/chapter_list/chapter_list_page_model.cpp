@@ -4,12 +4,12 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "data/areas/app_config/server_config_providers.h"
 #include "data/areas/catalogue/catalogue_providers.h"
 #include "ui/navigation/uri_component.h"
 #include "ui/navigation/web_page_route.h"
 #include "ui/page_model/async_rows.h"
 #include "ui/pages/chapter_list/chapter_tutorial.h"
-#include "ui/providers/server_config_provider.h"
 
 namespace pellbrook {
 namespace {

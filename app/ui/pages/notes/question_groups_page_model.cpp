@@ -1,10 +1,10 @@
 #include "ui/pages/notes/question_groups_page_model.h"
 
+#include "data/areas/notes/my_comments_providers.h"
+#include "data/areas/notes/notes_providers.h"
 #include "data/providers/subject_providers.h"
 #include "ui/navigation/question_collection_routes.h"
 #include "ui/page_model/async_rows.h"
-#include "ui/pages/notes/my_comments_provider.h"
-#include "ui/pages/notes/notes_providers.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
