@@ -2,7 +2,10 @@
 
 #include "app_restart/restart_app.h"
 #include "data/providers/preferences_provider.h"
+#include "data/services/app_session.h"
 #include "data/services/storage_service.h"
+#include "data/session/user_session_analytics.h"
+#include "services/analytics_user_session.h"
 #include "ui/widgets/gates/data_initialization_gate_model.h"
 
 namespace pellbrook {
@@ -26,7 +29,9 @@ AppBootstrap::~AppBootstrap() {
 }
 
 std::shared_ptr<state::Container> AppBootstrap::createContainer() const {
-  std::vector<state::Override> overrides{state::overrideWithValue(sharedPreferencesProvider, preferences_)};
+  std::vector<state::Override> overrides{
+      state::overrideWithValue(sharedPreferencesProvider, preferences_),
+      state::overrideWithValue(userSessionAnalyticsProvider, std::make_shared<AnalyticsUserSession>())};
   overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
   auto container = std::make_shared<state::Container>(std::move(overrides));
   // Behind an accepted agreement the tree will hold the data gate: what it
@@ -39,6 +44,9 @@ void AppBootstrap::restartApp() {
   // The old pair stays alive until the new tree has been built and drawn.
   std::shared_ptr<state::Container> oldContainer = container_;
   std::shared_ptr<AppRouter> oldRouter = router_;
+  // The legacy session token held in memory belongs to the generation that
+  // ends; the new one starts from the stored credentials only.
+  AppSession::instance().clear();
   ++generation_;
   container_ = createContainer();
   router_ = createRouter();

@@ -24,7 +24,8 @@ class AppBootstrap : public QObject {
   Q_PROPERTY(pellbrook::AppRouter* router READ router NOTIFY generationChanged)
 
  public:
-  // `extraOverrides` join the preferences override in every container (tests).
+  // `extraOverrides` join the preferences and analytics overrides in every
+  // container (tests).
   AppBootstrap(std::shared_ptr<PreferencesStore> preferences, FrameScheduler afterNextFrame,
                std::vector<state::Override> extraOverrides = {}, QObject* parent = nullptr);
   ~AppBootstrap() override;

@@ -10,7 +10,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/state/provider.h"
 #include "data/api/api_client.h"
+#include "data/session/auth_state_provider.h"
 
 namespace pellbrook {
 
@@ -43,5 +45,11 @@ class AuthStatusPoller : public QObject {
   VerReader readVer_;
   std::unique_ptr<QTimer> timer_;
 };
+
+// One status poller per container, raising its forced logouts into the
+// container's auth state; the app root starts and stops it.
+inline const state::Provider<std::shared_ptr<AuthStatusPoller>> authStatusPollerProvider(
+    [](state::Ref& ref) { return std::make_shared<AuthStatusPoller>(forcedLogoutInto(ref)); },
+    QStringLiteral("authStatusPollerProvider"));
 
 }  // namespace pellbrook

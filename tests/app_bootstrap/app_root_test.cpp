@@ -12,6 +12,8 @@
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
+#include "data/session/auth_state_provider.h"
+#include "data/session/current_user_provider.h"
 #include "services/analytics_service.h"
 #include "services/auth_status_poller.h"
 #include "services/online_time_tracker.h"
@@ -21,8 +23,6 @@
 #include "support/temp_data_folder.h"
 #include "support/test_api_server.h"
 #include "support/wait.h"
-#include "ui/providers/auth_state_provider.h"
-#include "ui/providers/current_user_provider.h"
 
 using namespace pellbrook;
 

@@ -6,7 +6,11 @@
 
 #include "app_restart/restart_app.h"
 #include "data/providers/preferences_provider.h"
+#include "data/services/app_session.h"
+#include "data/services/storage_service.h"
+#include "data/session/user_session_analytics.h"
 #include "support/manual_frames.h"
+#include "support/recording_analytics_sink.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
 #include "utils/log_utils.h"
@@ -176,6 +180,43 @@ TEST(AppBootstrap, RestartMakesANewGenerationAndDisposesTheOldPairAfterTheNextFr
   bootstrap.reset();
   restartApp();  // no bootstrap mounted: nothing happens
   EXPECT_FALSE(static_cast<bool>(restartHook()));
+}
+
+TEST(AppBootstrap, ANewGenerationStartsWithoutTheLegacySessionTokenOfTheLast) {
+  test::TempDataFolder folder;
+  test::ManualFrames frames;
+  auto preferences = folder.openPreferences();
+  StorageService::setSharedPreferences(preferences);
+  preferences->setString(StorageService::kSessionTokenKey, QStringLiteral("legacy-token"));
+  AppSession::instance().resetForTesting();
+  test::waitFor(initAppSession());
+  auto bootstrap = std::make_unique<AppBootstrap>(preferences, frames.scheduler());
+  EXPECT_EQ(AppSession::instance().token(), QStringLiteral("legacy-token")) << "the first generation keeps it";
+
+  restartApp();
+  EXPECT_TRUE(AppSession::instance().token().isEmpty());
+
+  frames.drawFrame();
+  bootstrap.reset();
+  AppSession::instance().resetForTesting();
+  StorageService::setSharedPreferences(nullptr);
+}
+
+TEST(AppBootstrap, EveryGenerationReportsSignInsToTheAnalyticsFacade) {
+  test::TempDataFolder folder;
+  test::ManualFrames frames;
+  test::AnalyticsScope analytics(/*collect=*/true);
+  auto bootstrap = std::make_unique<AppBootstrap>(folder.openPreferences(), frames.scheduler());
+  for (const bool restarted : {false, true}) {
+    SCOPED_TRACE(restarted ? "after a restart" : "first generation");
+    if (restarted) restartApp();
+    auto reporter = bootstrap->container().read(userSessionAnalyticsProvider);
+    test::waitFor(reporter->signIn(QStringLiteral("u1"), QStringLiteral("PHONE")));
+    test::waitFor(reporter->signOff());
+  }
+  EXPECT_EQ(analytics.sink->signIns, (QStringList{"u1", "u1"}));
+  EXPECT_EQ(analytics.sink->signOffs, 2);
+  frames.drawFrame();
 }
 
 TEST(AppBootstrap, RestartBeforeAnyBootstrapDoesNothing) {

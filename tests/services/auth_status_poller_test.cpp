@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
-
 #include "data/api/services/auth_api_service.h"
 #include "data/services/secure_storage_service.h"
+#include "data/session/auth_state_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/qt_printers.h"
 #include "support/wait.h"
-#include "ui/providers/auth_state_provider.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -126,21 +124,6 @@ TEST_F(AuthStatusPollerTest, StartingTwiceKeepsOneTimerAndStoppingIsSafe) {
   p->stopPolling();
   EXPECT_FALSE(p->polling());
   EXPECT_TRUE(p->findChildren<QTimer*>().isEmpty());
-}
-
-TEST(AuthStateNotifier, EveryCallNotifiesAlsoWithoutAChange) {
-  AuthStateNotifier notifier;
-  QSignalSpy spy(&notifier, &AuthStateNotifier::changed);
-  notifier.enterWillLogout(QStringLiteral("session_revoked"));
-  notifier.enterWillLogout(QStringLiteral("session_revoked"));
-  EXPECT_EQ(spy.count(), 2);
-  EXPECT_EQ(notifier.state().reason, QStringLiteral("session_revoked"));
-  notifier.enterWillLogout(QStringLiteral("ver_mismatch"));
-  EXPECT_EQ(notifier.state().reason, QStringLiteral("ver_mismatch")) << "a later reason replaces the earlier";
-  notifier.reset();
-  notifier.reset();
-  EXPECT_EQ(spy.count(), 5);
-  EXPECT_EQ(notifier.state(), AuthStateModel{});
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include "core/state/container.h"
 #include "data/api/services/api_service.h"
 #include "data/services/secure_storage_service.h"
+#include "data/session/current_user_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook::test {
 

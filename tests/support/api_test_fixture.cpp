@@ -6,10 +6,10 @@
 #include "data/api/api_endpoint_config.h"
 #include "data/services/app_session.h"
 #include "data/services/auth_service.h"
-#include "ui/providers/current_user_provider.h"
-#include "ui/providers/user_data_owner_provider.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
+#include "data/session/current_user_provider.h"
+#include "data/session/user_data_owner_provider.h"
 #include "support/wait.h"
 
 namespace pellbrook::test {
@@ -37,18 +37,10 @@ void ApiTestFixture::SetUp() {
   client = std::make_unique<ApiClient>(options);
 }
 
-namespace {
-class SilentAnalytics final : public UserSessionAnalytics {
- public:
-  QCoro::Task<> signIn(QString, QString) override { co_return; }
-  QCoro::Task<> signOff() override { co_return; }
-};
-}  // namespace
-
 state::Override ApiTestFixture::currentUserWithoutAnalytics() {
   return currentUserProvider.overrideWith([](state::Ref& ref) {
     auto collaborators = CurrentUserNotifier::Collaborators::defaults();
-    collaborators.analytics = std::make_shared<SilentAnalytics>();
+    collaborators.analytics = std::make_shared<SilentUserSessionAnalytics>();
     return std::make_shared<CurrentUserNotifier>(ref.shared(), collaborators);
   });
 }

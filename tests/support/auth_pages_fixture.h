@@ -10,9 +10,9 @@
 #include "data/api/services/auth_api_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
+#include "data/session/current_user_provider.h"
 #include "support/api_test_fixture.h"
 #include "ui/navigation/app_router.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook::test {
 
@@ -20,19 +20,13 @@ namespace pellbrook::test {
 // service talks to it, a router, and the snack-bar messages a page model raised.
 class AuthPagesFixture : public ApiTestFixture {
  protected:
-  class NoAnalytics final : public UserSessionAnalytics {
-   public:
-    QCoro::Task<> signIn(QString, QString) override { co_return; }
-    QCoro::Task<> signOff() override { co_return; }
-  };
-
   void SetUp() override {
     ApiTestFixture::SetUp();
     container = std::make_shared<state::Container>(std::vector<state::Override>{
         authServiceOnClient(),
         currentUserProvider.overrideWith([](state::Ref& ref) {
           auto collaborators = CurrentUserNotifier::Collaborators::defaults();
-          collaborators.analytics = std::make_shared<NoAnalytics>();
+          collaborators.analytics = std::make_shared<SilentUserSessionAnalytics>();
           collaborators.analyticsTimeout = std::chrono::milliseconds(200);
           collaborators.guestSessionTimeout = std::chrono::milliseconds(2000);
           return std::make_shared<CurrentUserNotifier>(ref.shared(), collaborators);

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "data/providers/preferences_provider.h"
+#include "data/session/current_user_provider.h"
 #include "support/dev_server_app_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/pages/practice/practice_page_model.h"
 #include "ui/pages/practice/session/practice_session.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook::test {
 

@@ -32,6 +32,7 @@
 #include "data/api/services/api_service.h"
 #include "data/areas/notes/my_comments_providers.h"
 #include "data/providers/data_service_providers.h"
+#include "data/session/current_user_provider.h"
 #include "dev_server.h"
 #include "support/dev_server_attempts.h"
 #include "support/quick_items.h"
@@ -43,7 +44,6 @@
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
 #include "ui/pages/search/search_page_model.h"
-#include "ui/providers/current_user_provider.h"
 #include "ui/theme/theme_provider.h"
 #include "ui/widgets/drawing_board/draft_json.h"
 

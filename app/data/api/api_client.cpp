@@ -7,15 +7,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <limits>
 #include <utility>
 
-#include "core/json/json_input.h"
-#include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/api/api_auth_hooks.h"
@@ -26,27 +22,14 @@
 #include "utils/log_utils.h"
 #include "utils/secure_crypto.h"
 
+// The API client's transport: the request sent with its time-outs, the reply
+// step, the error step up to a 401, and the one re-send after a refresh. What
+// the session adds (tokens, guest login, refresh, a 401) is in
+// api_client_session_auth.cpp.
+
 namespace pellbrook {
 
 using namespace api_client_internal;
-
-namespace {
-
-const QString kAuthPrefix = QStringLiteral("/v1/auth/");
-const QString kAuthorization = QStringLiteral("Authorization");
-
-// g++ 12 destroys a lambda written inside a co_await expression twice: name
-// the operation first.
-using AuthOperation = std::function<QCoro::Task<>()>;
-
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + token; }
-
-ApiError cancelled(const ApiRequest& request) {
-  return ApiError(ApiError::Kind::Cancel, recordOf(request), std::nullopt,
-                  QStringLiteral("the client went away"));
-}
-
-}  // namespace
 
 ApiClient::ApiClient(QObject* parent) : ApiClient(Options{}, parent) {}
 
@@ -66,45 +49,6 @@ ApiClient::~ApiClient() {
 
 QString ApiClient::baseUrl() const {
   return options_.baseUrl ? *options_.baseUrl : ApiEndpointConfig::currentBaseUrl();
-}
-
-bool ApiClient::isPublicAuthPath(const QString& path) {
-  static const QStringList publicPaths = {
-      QStringLiteral("/v1/auth/register"),       QStringLiteral("/v1/auth/sms/send"),
-      QStringLiteral("/v1/auth/code/send"),      QStringLiteral("/v1/auth/password/reset"),
-      QStringLiteral("/v1/auth/login/phone"),    QStringLiteral("/v1/auth/wechat-login"),
-      QStringLiteral("/v1/auth/huawei-login"),
-  };
-  return publicPaths.contains(path);
-}
-
-bool ApiClient::isTokenExpiringSoon(const QString& token, qint64 nowMs) {
-  const QStringList parts = token.split(QLatin1Char('.'));
-  if (parts.size() != 3) return false;
-  for (QChar c : parts[1]) {
-    if (c.unicode() > 0x7f) return true;
-  }
-  const auto payload = QByteArray::fromBase64Encoding(
-      parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (!payload) return true;
-  Json claims;
-  try {
-    claims = parseJson(decodeUtf8Strict(*payload).toStdString(), json_limits::kToken);
-  } catch (const std::exception&) {
-    return true;
-  }
-  if (!claims.is_object()) return false;
-  const auto exp = claims.find("exp");
-  if (exp == claims.end() || exp->is_null()) return false;
-  if (!exp->is_number_integer()) return true;
-  // Beyond the range of a date the expiry cannot be read: refresh.
-  constexpr qint64 kMaxSeconds = 8'640'000'000'000LL;
-  if (exp->is_number_unsigned() && exp->get<std::uint64_t>() > std::uint64_t(kMaxSeconds)) return true;
-  const qint64 seconds = exp->get<qint64>();
-  if (seconds > kMaxSeconds || seconds < -kMaxSeconds) return true;
-  const qint64 remainingMs = seconds * 1000 - nowMs;
-  if (remainingMs < 0) return true;
-  return remainingMs / 60000 <= 1;
 }
 
 QCoro::Task<ApiResponse> ApiClient::get(QString path, QList<QPair<QString, QString>> queryParameters) {
@@ -155,7 +99,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
   co_return co_await onError(std::move(*failure), std::move(request));
 }
 
-// ---- request step ----
+// ---- request body ----
 
 QHttpMultiPart* ApiClient::buildMultipart(const ApiRequest& request) {
   auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
@@ -186,78 +130,6 @@ void ApiClient::encryptBody(ApiRequest& request) const {
   if (const auto envelope = secureCrypto().encryptRequest(request.data)) {
     request.data = Json{{"encrypted", *envelope}};
   }
-}
-
-QCoro::Task<> ApiClient::onRequest(ApiRequest& request) {
-  const auto tokens = tokens_;
-  const auto session = session_;
-  logger().d(QStringLiteral("🔵 Request: ") + request.method + QLatin1Char(' ') + request.path);
-  auto alive = guardOf(this);
-  // The plain body is kept so that a re-send is encrypted afresh, never twice.
-  if (!request.extra.contains("authOriginalData")) request.extra["authOriginalData"] = request.data;
-  request.data = request.extra["authOriginalData"];
-  request.headers.remove(kAuthorization);
-
-  if (request.path.startsWith(kAuthPrefix)) {
-    encryptBody(request);
-    if (!isPublicAuthPath(request.path)) {
-      const auto token = co_await tokens->getAccessToken();
-      if (!alive) throw cancelled(request);
-      if (token) request.headers[kAuthorization] = bearer(*token);
-    }
-    co_return;
-  }
-
-  auto token = co_await tokens->getAccessToken();
-  if (!alive) throw cancelled(request);
-  if (!token) {
-    const bool canGuest = co_await canAutoGuestLogin();
-    if (!alive) throw cancelled(request);
-    if (canGuest) {
-      logger().w(QStringLiteral("⚠️ 没有访问令牌，自动游客登录"));
-      std::exception_ptr guestFailure;
-      try {
-        AuthOperation operation = [this] { return guestLogin(); };
-        co_await runAuthOperation(std::move(operation));
-        token = co_await tokens->getAccessToken();
-        if (!token) throw AppError(QStringLiteral("guest login stored no access token"));
-      } catch (...) {
-        guestFailure = std::current_exception();
-      }
-      if (!alive) throw cancelled(request);
-      if (guestFailure) {
-        logger().e(QStringLiteral("游客登录失败: ") + errorText(guestFailure));
-        throw ApiError(ApiError::Kind::Unknown, recordOf(request), std::nullopt,
-                       QStringLiteral("游客登录失败，无法访问服务器"), guestFailure);
-      }
-    } else {
-      logger().w(QStringLiteral("⚠️ 没有访问令牌，已登录用户不自动游客登录，请求不带令牌"));
-    }
-  }
-
-  const bool refreshDue =
-      pendingAuth_ != nullptr || (token && isTokenExpiringSoon(*token, AppClock::get().nowMs()));
-  if (refreshDue) {
-    logger().i(QStringLiteral("🔄 访问令牌即将过期或认证操作进行中，先刷新"));
-    std::exception_ptr refreshFailure;
-    try {
-      AuthOperation operation = [this] { return refreshToken(); };
-      co_await runAuthOperation(std::move(operation));
-    } catch (...) {
-      refreshFailure = std::current_exception();
-    }
-    if (!alive) throw cancelled(request);
-    if (refreshFailure) {
-      logger().e(QStringLiteral("Token refresh failed: ") + errorText(refreshFailure));
-      co_await session->tokenRefreshFailed();
-      throw ApiError(ApiError::Kind::Unknown, recordOf(request), responseOf(refreshFailure),
-                     errorText(refreshFailure), refreshFailure);
-    }
-    token = co_await tokens->getAccessToken();
-    if (!alive) throw cancelled(request);
-  }
-  if (token) request.headers[kAuthorization] = bearer(*token);
-  encryptBody(request);
 }
 
 // ---- transfer ----
@@ -346,7 +218,6 @@ ApiResponse ApiClient::onResponse(ApiResponse reply) {
 // ---- error step ----
 
 QCoro::Task<ApiResponse> ApiClient::onError(ApiError error, ApiRequest request) {
-  const auto tokens = tokens_;
   const auto& response = error.response();
   const QString& path = request.path;
 
@@ -364,56 +235,7 @@ QCoro::Task<ApiResponse> ApiClient::onError(ApiError error, ApiRequest request) 
   }
 
   if (!response || response->statusCode != 401) throw error;
-
-  logger().w(QStringLiteral("🔴 401: %1 (bytes)").arg(path));
-  if (path.startsWith(kAuthPrefix)) {
-    logger().w(QStringLiteral("🔴 认证接口自身返回 401: ") + path + QStringLiteral("，直接抛出"));
-    const auto parsed = ApiReply::parseJson(response->body);
-    if (parsed && parsed->is_object()) {
-      const auto code = parsed->find("code");
-      if (code != parsed->end() && code->is_string()) {
-        const QString text = textOf(*code);
-        if (text == QLatin1String("invalid_refresh") || text == QLatin1String("ver_mismatch") ||
-            text == QLatin1String("session_revoked")) {
-          logger().w(QStringLiteral("🔴 收到特殊错误代码: ") + text + QStringLiteral("，调用回调"));
-          raiseAuthEvent(text);
-        }
-      }
-    }
-    throw error;
-  }
-
-  std::optional<Json> parsed;
-  try {
-    const QString text = decodeUtf8Strict(response->body);
-    logger().d(QStringLiteral("🔴 401 响应内容: ") + text);
-    parsed = parseJson(text.toStdString(), json_limits::kReply);
-  } catch (const std::exception& e) {
-    logger().w(QStringLiteral("🔴 401 响应 JSON 解析失败: ") + QString::fromUtf8(e.what()));
-  }
-  if (!parsed || !parsed->is_object()) throw error;
-  const Json code = parsed->value("code", Json());
-  logger().w(QStringLiteral("🔴 错误代码: ") + QString::fromStdString(code.dump()));
-  if (!(code.is_string() && code.get<std::string>() == "access_expired")) throw error;
-  if (request.extra.value("authRetried", false) == true) throw error;
-
-  auto alive = guardOf(this);
-  bool recovered = true;
-  try {
-    const auto stored = co_await tokens->getAccessToken();
-    if (!alive) throw cancelled(request);
-    const bool alreadyReplaced =
-        !pendingAuth_ && stored && request.headers.value(kAuthorization) != bearer(*stored);
-    if (!alreadyReplaced) {
-      AuthOperation operation = [this] { return refreshWithFallback(); };
-      co_await runAuthOperation(std::move(operation));
-    }
-  } catch (const std::exception&) {
-    recovered = false;
-  }
-  if (!alive) throw cancelled(request);
-  if (!recovered) throw error;
-  co_return co_await retry(std::move(request));
+  co_return co_await onUnauthorized(std::move(error), std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::retry(ApiRequest request) {

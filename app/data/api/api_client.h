@@ -90,16 +90,20 @@ class ApiClient : public QObject {
   static bool isPublicAuthPath(const QString& path);
 
  private:
+  // The transport (api_client.cpp).
   QCoro::Task<ApiResponse> sendWithBody(QString method, QString path, Json data);
-  struct AuthFlight;
-  class AuthFlightAwaiter;
-
-  QCoro::Task<> onRequest(ApiRequest& request);
   QCoro::Task<ApiResponse> transfer(const ApiRequest& request);
   ApiResponse onResponse(ApiResponse reply);
   QCoro::Task<ApiResponse> onError(ApiError error, ApiRequest request);
   QCoro::Task<ApiResponse> retry(ApiRequest request);
+  void encryptBody(ApiRequest& request) const;
+  static QHttpMultiPart* buildMultipart(const ApiRequest& request);
 
+  // The session auth (api_client_session_auth.cpp).
+  struct AuthFlight;
+  class AuthFlightAwaiter;
+  QCoro::Task<> onRequest(ApiRequest& request);
+  QCoro::Task<ApiResponse> onUnauthorized(ApiError error, ApiRequest request);
   QCoro::Task<> runAuthOperation(std::function<QCoro::Task<>()> operation);
   static QCoro::Task<> driveAuthFlight(QPointer<ApiClient> client, std::shared_ptr<AuthFlight> flight,
                                        std::function<QCoro::Task<>()> operation);
@@ -107,8 +111,6 @@ class ApiClient : public QObject {
   QCoro::Task<> refreshToken();
   QCoro::Task<> refreshWithFallback();
   QCoro::Task<bool> canAutoGuestLogin();
-  void encryptBody(ApiRequest& request) const;
-  static QHttpMultiPart* buildMultipart(const ApiRequest& request);
 
   Options options_;
   // Held by every coroutine that uses them: the client may go while it waits.

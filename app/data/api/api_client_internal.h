@@ -1,7 +1,7 @@
 #pragma once
 
-// Small pieces shared by the API client's request pipeline (api_client.cpp)
-// and its guest-login / refresh flight (api_auth_flight.cpp).
+// Small pieces shared by the API client's transport (api_client.cpp) and its
+// session auth (api_client_session_auth.cpp).
 
 #include <QString>
 
@@ -19,7 +19,15 @@ inline void raiseAuthEvent(const QString& code) {
   if (auto& hook = ApiAuthHooks::onAuthEvent()) hook(code);
 }
 
+inline const QString kAuthorization = QStringLiteral("Authorization");
+
+inline QString bearer(const QString& token) { return QStringLiteral("Bearer ") + token; }
+
 inline ApiError::Request recordOf(const ApiRequest& request) { return {request.method, request.path}; }
+
+inline ApiError cancelled(const ApiRequest& request) {
+  return ApiError(ApiError::Kind::Cancel, recordOf(request), std::nullopt, QStringLiteral("the client went away"));
+}
 
 inline std::optional<ApiError::Response> responseOf(const std::exception_ptr& error) {
   try {

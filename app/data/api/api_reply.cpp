@@ -185,7 +185,7 @@ bool ApiReply::saysSignedOut(const Json& data) {
   return it != data.end() && it->is_boolean() && !it->get<bool>();
 }
 
-QString ApiReply::authErrorCode(const QByteArray& body) {
+std::optional<QString> ApiReply::statedAuthErrorCode(const QByteArray& body) {
   const auto parsed = parseJson(body);
   if (parsed && parsed->is_object()) {
     const auto it = parsed->find("code");
@@ -193,7 +193,11 @@ QString ApiReply::authErrorCode(const QByteArray& body) {
       return QString::fromStdString(it->get<std::string>());
     }
   }
-  return QStringLiteral("session_revoked");
+  return std::nullopt;
+}
+
+QString ApiReply::authErrorCode(const QByteArray& body) {
+  return statedAuthErrorCode(body).value_or(QStringLiteral("session_revoked"));
 }
 
 }  // namespace pellbrook

@@ -37,8 +37,11 @@ class ApiReply {
   // Whether a decoded reply says the user is no longer signed in.
   static bool saysSignedOut(const Json& data);
 
-  // The auth error code of a 401 body: its non-empty text `code`, else
-  // "session_revoked" (also when the body is not JSON).
+  // The auth error code a 401 body states: its non-empty text `code`; none
+  // when the body is not JSON or states no such code.
+  static std::optional<QString> statedAuthErrorCode(const QByteArray& body);
+  // The stated code, else "session_revoked": a 401 that names no reason ends
+  // the session.
   static QString authErrorCode(const QByteArray& body);
 
   // The JSON in a UTF-8 body, or none.

@@ -14,7 +14,8 @@ class AppSession {
 
   // Runs its body once per process.
   QCoro::Task<> init();
-  // Forgets the legacy session token (the server said the user is signed out).
+  // Forgets the legacy session token: on every sign-out (the user's, or one the
+  // server reported) and when a new app generation starts.
   void clear() { token_.clear(); }
 
   const QString& id() const { return id_; }

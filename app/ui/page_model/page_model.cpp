@@ -1,7 +1,7 @@
 #include "ui/page_model/page_model.h"
 
+#include "data/session/user_data_owner_provider.h"
 #include "ui/page_model/page_scope.h"
-#include "ui/providers/user_data_owner_provider.h"
 
 namespace pellbrook {
 

@@ -341,6 +341,33 @@ TEST_F(ApiClientTest, ExpiredSignedInSessionWhoseRefreshFailsEndsTheSession) {
   EXPECT_EQ(authEvents, QStringList({QStringLiteral("refresh_revoked"), QStringLiteral("refresh_revoked")}));
 }
 
+// An auth endpoint's own 401 is never refreshed: it raises the codes that end
+// a session, and nothing when it names another code or none.
+TEST_F(ApiClientTest, AnAuthEndpointsOwn401RaisesOnlyTheCodesThatEndASession) {
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+    QStringList events;
+  };
+  const Case cases[] = {
+      {"ver_mismatch", ScriptedReply::authError(QStringLiteral("ver_mismatch")), {"ver_mismatch"}},
+      {"access_expired", ScriptedReply::authError(QStringLiteral("access_expired")), {}},
+      {"no code", ScriptedReply::plain(Json::object(), 401), {}},
+      {"not JSON", ScriptedReply::bytes("<html></html>", 401), {}},
+  };
+  storeTokens(server->issueTokens(), false);
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    authEvents.clear();
+    const QString path = QStringLiteral("/v1/auth/case%1").arg(index++);
+    server->on(QStringLiteral("GET"), path, [reply = c.reply](const test::RecordedRequest&) { return reply; });
+    EXPECT_THROW(test::waitFor(client->get(path)), ApiError);
+    EXPECT_EQ(authEvents, c.events);
+  }
+  EXPECT_EQ(server->requestCount(QStringLiteral("/v1/auth/refresh")), 0);
+}
+
 TEST_F(ApiClientTest, AccountBusinessErrorsReachTheCallerAsReplies) {
   const Json failure = {{"code", 1001}, {"msg", "验证码错误"}};
   server->replyJson(QStringLiteral("POST"), QStringLiteral("/v1/auth/password/reset"), failure, 400, false);

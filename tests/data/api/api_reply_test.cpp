@@ -106,6 +106,14 @@ TEST(ApiReplyTest, BusinessErrorsAndAuthCodes) {
   }
 }
 
+TEST(ApiReplyTest, OnlyANonEmptyTextCodeIsAStatedAuthErrorCode) {
+  EXPECT_EQ(ApiReply::statedAuthErrorCode(R"({"code":"access_expired"})"), QStringLiteral("access_expired"));
+  for (const QByteArray& body : {QByteArray(R"({"code":""})"), QByteArray(R"({"code":401})"), QByteArray("{}"),
+                                 QByteArray("x"), QByteArray()}) {
+    EXPECT_EQ(ApiReply::statedAuthErrorCode(body), std::nullopt) << body.toStdString();
+  }
+}
+
 // 100,000 nested arrays (200 KB) once exhausted the stack of the reply step,
 // at every start. Plain, sealed, or sealed as a JSON text inside the
 // envelope: each is refused while it is parsed and read as a reply that is

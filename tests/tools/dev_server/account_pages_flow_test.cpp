@@ -5,13 +5,13 @@
 #include "data/api/services/auth_api_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
+#include "data/session/current_user_provider.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/pages/auth/forgot_password_page_model.h"
 #include "ui/pages/auth/login_page_model.h"
 #include "ui/pages/auth/register_page_model.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "data/api/services/api_service.h"
 #include "data/services/secure_storage_service.h"
+#include "data/session/current_user_provider.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
@@ -11,7 +12,6 @@
 #include "ui/pages/auth/change_phone_page_model.h"
 #include "ui/pages/profile/edit_profile_page_model.h"
 #include "ui/pages/settings/change_password_page_model.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
 namespace {

@@ -9,11 +9,11 @@
 #include "data/areas/app_config/server_config_providers.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
+#include "data/session/auth_state_provider.h"
+#include "data/session/current_user_provider.h"
 #include "services/auth_status_poller.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"
-#include "ui/providers/auth_state_provider.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "data/api/services/api_service.h"
+#include "data/session/current_user_provider.h"
 #include "support/chapter_road_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/chapter_list/chapter_list_page_model.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
 namespace {

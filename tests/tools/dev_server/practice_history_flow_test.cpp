@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "data/providers/subject_providers.h"
+#include "data/session/current_user_provider.h"
 #include "support/chapter_road_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/uri_component.h"
 #include "ui/pages/ai_practice/ai_practice_page_model.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
 namespace practice_history_flow_test {

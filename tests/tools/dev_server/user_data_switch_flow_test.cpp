@@ -10,13 +10,13 @@
 
 #include "data/areas/past_papers/past_papers_providers.h"
 #include "data/providers/subject_providers.h"
+#include "data/session/current_user_provider.h"
+#include "data/session/user_data_owner_provider.h"
 #include "support/chapter_road_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/chapter_list/chapter_list_page_model.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "ui/pages/past_papers/past_papers_page_model.h"
-#include "ui/providers/current_user_provider.h"
-#include "ui/providers/user_data_owner_provider.h"
 
 namespace pellbrook {
 namespace {

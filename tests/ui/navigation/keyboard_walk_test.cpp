@@ -21,13 +21,13 @@
 #include "core/platform/frame_scheduler.h"
 #include "core/platform/qml_engine_setup.h"
 #include "data/providers/subject_providers.h"
+#include "data/session/user_data_owner_provider.h"
 #include "support/dev_server_app_fixture.h"
 #include "support/quick_items.h"
 #include "support/wait.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "ui/pages/profile/profile_page_model.h"
-#include "ui/providers/user_data_owner_provider.h"
 
 namespace pellbrook {
 namespace {

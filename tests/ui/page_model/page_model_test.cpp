@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "core/platform/qml_engine_setup.h"
+#include "data/session/user_data_owner_provider.h"
 #include "support/quick_items.h"
 #include "ui/page_model/page_scope.h"
-#include "ui/providers/user_data_owner_provider.h"
 
 namespace pellbrook {
 namespace {

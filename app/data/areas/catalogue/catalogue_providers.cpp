@@ -2,7 +2,7 @@
 
 #include "core/async/holding.h"
 #include "data/areas/catalogue/catalogue_service.h"
-#include "ui/providers/user_data_owner_provider.h"
+#include "data/session/user_data_owner_provider.h"
 
 namespace pellbrook {
 

@@ -5,7 +5,7 @@
 #include "data/areas/messages/messages_providers.h"
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
-#include "ui/providers/user_data_owner_provider.h"
+#include "data/session/user_data_owner_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "data/areas/messages/messages_service.h"
-#include "ui/providers/user_data_owner_provider.h"
+#include "data/session/user_data_owner_provider.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

@@ -10,7 +10,7 @@
 #include "data/areas/past_papers/past_papers_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
-#include "ui/providers/user_data_owner_provider.h"
+#include "data/session/user_data_owner_provider.h"
 
 namespace pellbrook {
 namespace {

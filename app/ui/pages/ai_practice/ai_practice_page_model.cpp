@@ -9,7 +9,7 @@
 #include "data/api/services/api_service.h"
 #include "data/areas/past_papers/past_papers_providers.h"
 #include "data/providers/subject_providers.h"
-#include "ui/providers/user_data_owner_provider.h"
+#include "data/session/user_data_owner_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

@@ -3,7 +3,7 @@
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
 #include "data/services/auth_service.h"
-#include "ui/providers/current_user_provider.h"
+#include "data/session/current_user_provider.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {

@@ -6,9 +6,9 @@
 #include "data/areas/profile/profile_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
+#include "data/session/current_user_provider.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/pages/auth/account_form_rules.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
 BindPhonePageModel::BindPhonePageModel(QObject* parent) : AccountFormPageModel(parent) {

@@ -3,8 +3,8 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/services/auth_service.h"
+#include "data/session/current_user_provider.h"
 #include "ui/pages/auth/account_form_rules.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
 

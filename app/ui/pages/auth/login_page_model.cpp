@@ -8,8 +8,8 @@
 #include "core/errors/app_error.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
+#include "data/session/current_user_provider.h"
 #include "ui/pages/auth/account_form_rules.h"
-#include "ui/providers/current_user_provider.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {

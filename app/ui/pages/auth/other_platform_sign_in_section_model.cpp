@@ -13,7 +13,7 @@
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
 #include "data/services/wechat_config_service.h"
-#include "ui/providers/current_user_provider.h"
+#include "data/session/current_user_provider.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {

@@ -13,7 +13,7 @@
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/areas/past_papers/past_paper_records.h"
-#include "ui/providers/user_data_owner_provider.h"
+#include "data/session/user_data_owner_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

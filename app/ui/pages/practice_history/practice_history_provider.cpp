@@ -8,7 +8,7 @@
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/subject_providers.h"
-#include "ui/providers/user_data_owner_provider.h"
+#include "data/session/user_data_owner_provider.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

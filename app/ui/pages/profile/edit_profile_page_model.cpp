@@ -3,9 +3,9 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/services/auth_service.h"
+#include "data/session/current_user_provider.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/pages/auth/account_form_rules.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
 

@@ -11,10 +11,10 @@
 #include "core/platform/external_links.h"
 #include "data/areas/profile/data_reset.h"
 #include "data/services/secure_storage_service.h"
+#include "data/session/current_user_provider.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/navigation/web_page_route.h"
 #include "ui/pages/profile/reset_statistic_lines.h"
-#include "ui/providers/current_user_provider.h"
 #include "ui/theme/theme_provider.h"
 #include "utils/log_utils.h"
 

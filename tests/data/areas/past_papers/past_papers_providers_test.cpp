@@ -4,8 +4,8 @@
 
 #include <set>
 
+#include "data/session/user_data_owner_provider.h"
 #include "support/past_papers_fixture.h"
-#include "ui/providers/user_data_owner_provider.h"
 
 namespace pellbrook {
 namespace {

@@ -23,6 +23,7 @@
 #include "data/api/api_client.h"
 #include "data/api/services/api_service.h"
 #include "data/services/secure_storage_service.h"
+#include "data/session/current_user_provider.h"
 #include "support/test_api_server.h"
 #include "support/wait.h"
 #include "support/shot_tools.h"
@@ -30,7 +31,6 @@
 #include "ui/pages/auth/change_phone_page_model.h"
 #include "ui/pages/profile/edit_profile_page_model.h"
 #include "ui/pages/settings/change_password_page_model.h"
-#include "ui/providers/current_user_provider.h"
 #include "ui/page_model/page_scope.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)

@@ -15,13 +15,13 @@
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
 #include "data/services/wechat_config_service.h"
+#include "data/session/current_user_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/fake_wechat_sdk.h"
 #include "support/qt_printers.h"
 #include "support/quick_items.h"
 #include "support/scripted_method_channel.h"
 #include "support/wait.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
 namespace {

@@ -7,12 +7,12 @@
 #include "data/services/auth_service.h"
 #include "data/services/user_data/answer_outbox.h"
 #include "data/services/secure_storage_service.h"
+#include "data/session/auth_state_provider.h"
+#include "data/session/current_user_provider.h"
 #include "support/manual_frames.h"
 #include "support/practice_page_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/practice/question/practice_question_page_model.h"
-#include "ui/providers/auth_state_provider.h"
-#include "ui/providers/current_user_provider.h"
 
 namespace pellbrook {
 namespace {

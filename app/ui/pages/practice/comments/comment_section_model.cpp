@@ -5,9 +5,9 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "data/session/current_user_id_provider.h"
 #include "ui/pages/practice/practice_page_model.h"
 #include "ui/pages/practice/session/practice_session.h"
-#include "ui/providers/current_user_id_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

@@ -5,9 +5,9 @@
 #include "core/json/json.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
-#include "ui/pages/practice/session/practice_session_internal.h"
+#include "data/session/current_user_id_provider.h"
 #include "ui/pages/practice/session/practice_session.h"
-#include "ui/providers/current_user_id_provider.h"
+#include "ui/pages/practice/session/practice_session_internal.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

@@ -4,11 +4,11 @@
 
 #include <optional>
 
+#include "data/session/current_user_id_provider.h"
 #include "support/practice_page_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/practice/comments/comment_section_model.h"
 #include "ui/pages/practice/session/practice_session.h"
-#include "ui/providers/current_user_id_provider.h"
 
 namespace pellbrook {
 namespace {

@@ -20,6 +20,7 @@
 #include "core/json/json.h"
 #include "data/api/api_client.h"
 #include "data/api/services/api_service.h"
+#include "data/session/current_user_provider.h"
 #include "dev_server.h"
 #include "support/practice_screen_window.h"
 #include "support/quick_items.h"
@@ -32,7 +33,6 @@
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/practice/practice_page_model.h"
 #include "ui/pages/practice/session/practice_session.h"
-#include "ui/providers/current_user_provider.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 

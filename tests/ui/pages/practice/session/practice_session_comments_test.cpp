@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "data/api/services/api_service.h"
+#include "data/session/current_user_id_provider.h"
 #include "support/practice_session_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/practice/session/practice_session.h"
-#include "ui/providers/current_user_id_provider.h"
 
 namespace pellbrook {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/providers/current_user_provider.h"
+#include "data/session/current_user_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "core/auth/vendor_login.h"
 #include "core/errors/app_error.h"
+#include "data/services/app_session.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
@@ -331,6 +332,29 @@ TEST_F(CurrentUserTest, InvalidateSessionDropsTheLocalSessionWithoutAServerCall)
   QTest::qWait(50);
   EXPECT_EQ(server->requestCount("/v1/auth/logout"), 0);
   EXPECT_EQ(server->requestCount("/v1/auth/guest"), 0);
+}
+
+// A legacy session token an earlier version left in the preferences is taken
+// into memory once per run; a sign-out of either kind forgets it there too.
+TEST_F(CurrentUserTest, EverySignOutForgetsTheLegacySessionTokenHeldInMemory) {
+  const QString legacyToken = QStringLiteral("legacy-token");
+  prefs->setString(StorageService::kSessionTokenKey, legacyToken);
+  auto notifier = signedInNotifier();
+  ASSERT_EQ(AppSession::instance().token(), legacyToken) << "the start-up restore took it";
+
+  const std::pair<const char*, std::function<QCoro::Task<>()>> signOuts[] = {
+      {"logout", [&] { return notifier->logout(); }},
+      {"invalidateSession", [&] { return notifier->invalidateSession(); }},
+  };
+  for (const auto& [name, signOut] : signOuts) {
+    SCOPED_TRACE(name);
+    AppSession::instance().resetForTesting();
+    prefs->setString(StorageService::kSessionTokenKey, legacyToken);
+    test::waitFor(initAppSession());
+    ASSERT_EQ(AppSession::instance().token(), legacyToken);
+    test::waitFor(signOut());
+    EXPECT_TRUE(AppSession::instance().token().isEmpty());
+  }
 }
 
 TEST_F(CurrentUserTest, StartUpRestoresOnlyWhatTheStoredSessionAllows) {

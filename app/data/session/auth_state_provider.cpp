@@ -1,4 +1,4 @@
-#include "ui/providers/auth_state_provider.h"
+#include "data/session/auth_state_provider.h"
 
 namespace pellbrook {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/state/provider.h"
-#include "ui/providers/current_user_provider.h"
+#include "data/session/current_user_provider.h"
 
 namespace pellbrook {
 

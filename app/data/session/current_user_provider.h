@@ -15,26 +15,12 @@
 #include "core/json/json_fwd.h"
 #include "core/state/provider.h"
 #include "data/models/user_model.h"
+#include "data/session/user_session_analytics.h"
 
 namespace pellbrook {
 
 class AuthService;
 class NativeVendorLoginAdapter;
-
-// What the signed-in holder reports of sign-in and sign-off.
-class UserSessionAnalytics {
- public:
-  virtual ~UserSessionAnalytics() = default;
-  virtual QCoro::Task<> signIn(QString userId, QString provider) = 0;
-  virtual QCoro::Task<> signOff() = 0;
-};
-
-// Forwards to the process-wide analytics facade.
-class DefaultUserSessionAnalytics : public UserSessionAnalytics {
- public:
-  QCoro::Task<> signIn(QString userId, QString provider) override;
-  QCoro::Task<> signOff() override;
-};
 
 // The one holder and writer of the signed-in user, of the sign-in tokens and of
 // the cached user. Every sign-in or sign-out attempt takes a new session epoch;
@@ -45,6 +31,7 @@ class CurrentUserNotifier : public QObject {
   Q_OBJECT
  public:
   struct Collaborators {
+    // Null: the container's `userSessionAnalyticsProvider`.
     std::shared_ptr<UserSessionAnalytics> analytics;
     std::function<QCoro::Task<>()> initAppSession;
     std::chrono::milliseconds analyticsTimeout{2000};

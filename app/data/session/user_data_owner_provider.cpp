@@ -1,8 +1,8 @@
-#include "ui/providers/user_data_owner_provider.h"
+#include "data/session/user_data_owner_provider.h"
 
 #include <QPointer>
 
-#include "ui/providers/current_user_provider.h"
+#include "data/session/current_user_provider.h"
 
 namespace pellbrook {
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
 
 #include "core/state/provider.h"
 #include "data/models/auth_state_model.h"
-#include "services/auth_status_poller.h"
 
 namespace pellbrook {
 
@@ -29,17 +32,11 @@ inline const state::NotifierProvider<AuthStateNotifier> authStateProvider(
     QStringLiteral("authStateProvider"));
 
 // Raises a forced logout in `ref`'s container (nothing once that provider is gone).
-inline AuthStatusPoller::ForcedLogout forcedLogoutInto(state::Ref& ref) {
+inline std::function<void(const QString& reason)> forcedLogoutInto(state::Ref& ref) {
   std::weak_ptr<state::Ref> owner = ref.shared();
   return [owner](const QString& reason) {
     if (auto r = owner.lock(); r && r->mounted()) r->read(authStateProvider)->enterWillLogout(reason);
   };
 }
-
-// One status poller per container, raising its forced logouts here; the app
-// root starts and stops it.
-inline const state::Provider<std::shared_ptr<AuthStatusPoller>> authStatusPollerProvider(
-    [](state::Ref& ref) { return std::make_shared<AuthStatusPoller>(forcedLogoutInto(ref)); },
-    QStringLiteral("authStatusPollerProvider"));
 
 }  // namespace pellbrook

@@ -3,20 +3,32 @@
 #include <coroutine>
 #include <vector>
 
+#include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/json/json_input.h"
 #include "data/api/api_client_internal.h"
 #include "data/api/api_reply.h"
 #include "utils/log_utils.h"
+#include "utils/secure_crypto.h"
 
-// The API client's guest login and token refresh, run one at a time: every
-// request that needs a fresh token waits for the one operation in flight.
+// The API client's session auth: the token each request carries, the guest
+// login when there is none, the refresh ahead of expiry or after an expired
+// token's 401, and the auth events of a 401. Guest login and refresh run one
+// at a time: every request that needs a fresh token waits for the one
+// operation in flight.
 
 namespace pellbrook {
 
 using namespace api_client_internal;
 
 namespace {
+
+const QString kAuthPrefix = QStringLiteral("/v1/auth/");
+
+// g++ 12 destroys a lambda written inside a co_await expression twice: name
+// the operation first.
+using AuthOperation = std::function<QCoro::Task<>()>;
 
 AppError clientGone() { return AppError(QStringLiteral("the client went away")); }
 
@@ -37,6 +49,163 @@ Json refreshBody(const QString& refreshToken, const QString& deviceId) {
 }
 
 }  // namespace
+
+bool ApiClient::isPublicAuthPath(const QString& path) {
+  static const QStringList publicPaths = {
+      QStringLiteral("/v1/auth/register"),       QStringLiteral("/v1/auth/sms/send"),
+      QStringLiteral("/v1/auth/code/send"),      QStringLiteral("/v1/auth/password/reset"),
+      QStringLiteral("/v1/auth/login/phone"),    QStringLiteral("/v1/auth/wechat-login"),
+      QStringLiteral("/v1/auth/huawei-login"),
+  };
+  return publicPaths.contains(path);
+}
+
+bool ApiClient::isTokenExpiringSoon(const QString& token, qint64 nowMs) {
+  const QStringList parts = token.split(QLatin1Char('.'));
+  if (parts.size() != 3) return false;
+  for (QChar c : parts[1]) {
+    if (c.unicode() > 0x7f) return true;
+  }
+  const auto payload = QByteArray::fromBase64Encoding(
+      parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (!payload) return true;
+  Json claims;
+  try {
+    claims = parseJson(decodeUtf8Strict(*payload).toStdString(), json_limits::kToken);
+  } catch (const std::exception&) {
+    return true;
+  }
+  if (!claims.is_object()) return false;
+  const auto exp = claims.find("exp");
+  if (exp == claims.end() || exp->is_null()) return false;
+  if (!exp->is_number_integer()) return true;
+  // Beyond the range of a date the expiry cannot be read: refresh.
+  constexpr qint64 kMaxSeconds = 8'640'000'000'000LL;
+  if (exp->is_number_unsigned() && exp->get<std::uint64_t>() > std::uint64_t(kMaxSeconds)) return true;
+  const qint64 seconds = exp->get<qint64>();
+  if (seconds > kMaxSeconds || seconds < -kMaxSeconds) return true;
+  const qint64 remainingMs = seconds * 1000 - nowMs;
+  if (remainingMs < 0) return true;
+  return remainingMs / 60000 <= 1;
+}
+
+// ---- request step ----
+
+QCoro::Task<> ApiClient::onRequest(ApiRequest& request) {
+  const auto tokens = tokens_;
+  const auto session = session_;
+  logger().d(QStringLiteral("🔵 Request: ") + request.method + QLatin1Char(' ') + request.path);
+  auto alive = guardOf(this);
+  // The plain body is kept so that a re-send is encrypted afresh, never twice.
+  if (!request.extra.contains("authOriginalData")) request.extra["authOriginalData"] = request.data;
+  request.data = request.extra["authOriginalData"];
+  request.headers.remove(kAuthorization);
+
+  if (request.path.startsWith(kAuthPrefix)) {
+    encryptBody(request);
+    if (!isPublicAuthPath(request.path)) {
+      const auto token = co_await tokens->getAccessToken();
+      if (!alive) throw cancelled(request);
+      if (token) request.headers[kAuthorization] = bearer(*token);
+    }
+    co_return;
+  }
+
+  auto token = co_await tokens->getAccessToken();
+  if (!alive) throw cancelled(request);
+  if (!token) {
+    const bool canGuest = co_await canAutoGuestLogin();
+    if (!alive) throw cancelled(request);
+    if (canGuest) {
+      logger().w(QStringLiteral("⚠️ 没有访问令牌，自动游客登录"));
+      std::exception_ptr guestFailure;
+      try {
+        AuthOperation operation = [this] { return guestLogin(); };
+        co_await runAuthOperation(std::move(operation));
+        token = co_await tokens->getAccessToken();
+        if (!token) throw AppError(QStringLiteral("guest login stored no access token"));
+      } catch (...) {
+        guestFailure = std::current_exception();
+      }
+      if (!alive) throw cancelled(request);
+      if (guestFailure) {
+        logger().e(QStringLiteral("游客登录失败: ") + errorText(guestFailure));
+        throw ApiError(ApiError::Kind::Unknown, recordOf(request), std::nullopt,
+                       QStringLiteral("游客登录失败，无法访问服务器"), guestFailure);
+      }
+    } else {
+      logger().w(QStringLiteral("⚠️ 没有访问令牌，已登录用户不自动游客登录，请求不带令牌"));
+    }
+  }
+
+  const bool refreshDue =
+      pendingAuth_ != nullptr || (token && isTokenExpiringSoon(*token, AppClock::get().nowMs()));
+  if (refreshDue) {
+    logger().i(QStringLiteral("🔄 访问令牌即将过期或认证操作进行中，先刷新"));
+    std::exception_ptr refreshFailure;
+    try {
+      AuthOperation operation = [this] { return refreshToken(); };
+      co_await runAuthOperation(std::move(operation));
+    } catch (...) {
+      refreshFailure = std::current_exception();
+    }
+    if (!alive) throw cancelled(request);
+    if (refreshFailure) {
+      logger().e(QStringLiteral("Token refresh failed: ") + errorText(refreshFailure));
+      co_await session->tokenRefreshFailed();
+      throw ApiError(ApiError::Kind::Unknown, recordOf(request), responseOf(refreshFailure),
+                     errorText(refreshFailure), refreshFailure);
+    }
+    token = co_await tokens->getAccessToken();
+    if (!alive) throw cancelled(request);
+  }
+  if (token) request.headers[kAuthorization] = bearer(*token);
+  encryptBody(request);
+}
+
+// ---- a 401 ----
+
+QCoro::Task<ApiResponse> ApiClient::onUnauthorized(ApiError error, ApiRequest request) {
+  const auto tokens = tokens_;
+  const auto& response = error.response();
+  const QString& path = request.path;
+
+  logger().w(QStringLiteral("🔴 401: %1 (bytes)").arg(path));
+  if (path.startsWith(kAuthPrefix)) {
+    logger().w(QStringLiteral("🔴 认证接口自身返回 401: ") + path + QStringLiteral("，直接抛出"));
+    const auto code = ApiReply::statedAuthErrorCode(response->body);
+    if (code && (*code == QLatin1String("invalid_refresh") || *code == QLatin1String("ver_mismatch") ||
+                 *code == QLatin1String("session_revoked"))) {
+      logger().w(QStringLiteral("🔴 收到特殊错误代码: ") + *code + QStringLiteral("，调用回调"));
+      raiseAuthEvent(*code);
+    }
+    throw error;
+  }
+
+  logger().d(QStringLiteral("🔴 401 响应内容: ") + QString::fromUtf8(response->body));
+  const auto code = ApiReply::statedAuthErrorCode(response->body);
+  logger().w(QStringLiteral("🔴 错误代码: ") + code.value_or(QStringLiteral("null")));
+  if (code != QStringLiteral("access_expired")) throw error;
+  if (request.extra.value("authRetried", false) == true) throw error;
+
+  auto alive = guardOf(this);
+  bool recovered = true;
+  try {
+    const auto stored = co_await tokens->getAccessToken();
+    if (!alive) throw cancelled(request);
+    const bool alreadyReplaced =
+        !pendingAuth_ && stored && request.headers.value(kAuthorization) != bearer(*stored);
+    if (!alreadyReplaced) {
+      AuthOperation operation = [this] { return refreshWithFallback(); };
+      co_await runAuthOperation(std::move(operation));
+    }
+  } catch (const std::exception&) {
+    recovered = false;
+  }
+  if (!alive) throw cancelled(request);
+  if (!recovered) throw error;
+  co_return co_await retry(std::move(request));
+}
 
 // The one auth operation in flight; every request that needs it waits for it
 // and sees the same outcome.
