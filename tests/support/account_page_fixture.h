@@ -59,7 +59,7 @@ class AccountPageTest : public ApiTestFixture {
   // Keeps what `model` tells in `messages`.
   template <class Model>
   void record(Model& model) {
-    QObject::connect(&model, &Model::snackBar, &model, [this](const QString& text, int) { messages << text; });
+    QObject::connect(&model, &PageModel::message, &model, [this](const QString& text) { messages << text; });
   }
   bool waitForMessage(const QString& text) {
     return waitUntil([&] { return messages.contains(text); });

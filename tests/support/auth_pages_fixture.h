@@ -40,7 +40,7 @@ class AuthPagesFixture : public ApiTestFixture {
   // Keeps every snack-bar message of `model`.
   template <class Model>
   void recordMessages(Model& model) {
-    QObject::connect(&model, &Model::snackBar, &model, [this](const QString& text, int) { messages << text; });
+    QObject::connect(&model, &PageModel::message, &model, [this](const QString& text) { messages << text; });
   }
 
   std::optional<QString> stored(const char* key) const {

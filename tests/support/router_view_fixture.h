@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -11,17 +12,20 @@
 #include "core/platform/qml_engine_setup.h"
 #include "support/quick_items.h"
 #include "ui/navigation/app_router.h"
+#include "ui/page_model/page_scope.h"
 
 namespace pellbrook::test {
 
 // A RouterView over the app's route table, without a window: tests navigate
-// `router` and look at the page the view built.
+// `router` and look at the page the view built. Its pages' models find the
+// router in the page scope, as under the app root (with no container).
 class RouterViewFixture : public ::testing::Test {
  protected:
   explicit RouterViewFixture(const QString& initialLocation = {}) : router(buildRouteTable(), initialLocation) {}
 
   void SetUp() override {
     configureQmlEngine(engine);
+    PageScope::install(engine.rootContext(), &scope);
     QQmlComponent component(&engine);
     component.setData("import Pellbrook\nRouterView { width: 800; height: 600 }", QUrl());
     view.reset(qobject_cast<QQuickItem*>(component.create()));
@@ -37,6 +41,7 @@ class RouterViewFixture : public ::testing::Test {
 
   QQmlEngine engine;
   AppRouter router;
+  PageScope scope{nullptr, &router};
   std::unique_ptr<QQuickItem> view;
 };
 

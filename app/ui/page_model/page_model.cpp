@@ -1,6 +1,9 @@
 #include "ui/page_model/page_model.h"
 
+#include <QQmlEngine>
+
 #include "data/session/user_data_owner_provider.h"
+#include "ui/page_model/app_messenger.h"
 #include "ui/page_model/page_scope.h"
 
 namespace pellbrook {
@@ -19,7 +22,42 @@ void PageModel::componentComplete() {
     if (!router_) setRouter(scope->router());
   }
   ready_ = true;
+  forwardMessagesToWindow();
   pageReady();
+}
+
+void PageModel::forwardMessagesToWindow() {
+  QQmlEngine* engine = qmlEngine(this);
+  if (!engine) return;
+  static const int messengerType = qmlTypeId("Pellbrook", 1, 0, "AppMessenger");
+  auto* messenger = engine->singletonInstance<AppMessenger*>(messengerType);
+  if (!messenger) return;
+  connect(this, &PageModel::message, messenger, [messenger](const QString& text, MessageKind kind, int durationMs) {
+    messenger->show(text, durationMs, kind == MessageKind::Failure);
+  });
+}
+
+QString PageModel::status() const {
+  switch (pageStatus_) {
+    case PageStatus::Loading: return QStringLiteral("loading");
+    case PageStatus::Ready: return QStringLiteral("ready");
+    case PageStatus::Empty: return QStringLiteral("empty");
+    case PageStatus::Error: return QStringLiteral("error");
+  }
+  return QStringLiteral("loading");
+}
+
+void PageModel::setPageStatus(PageStatus status, const QString& errorText) {
+  const QString text = status == PageStatus::Error ? errorText : QString();
+  if (status == pageStatus_ && text == errorText_) return;
+  pageStatus_ = status;
+  errorText_ = text;
+  emit pageStateChanged();
+}
+
+void PageModel::retry() {
+  if (!hasContainer()) return;
+  reload();
 }
 
 void PageModel::setRouter(AppRouter* router) {

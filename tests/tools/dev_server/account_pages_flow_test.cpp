@@ -33,7 +33,7 @@ class AccountPagesFlowTest : public test::DevServerTest {
   template <class Model>
   std::unique_ptr<Model> openPage() {
     auto vm = std::make_unique<Model>(container, &router);
-    QObject::connect(vm.get(), &Model::snackBar, vm.get(), [this](const QString& text, int) { messages << text; });
+    QObject::connect(vm.get(), &PageModel::message, vm.get(), [this](const QString& text) { messages << text; });
     return vm;
   }
 

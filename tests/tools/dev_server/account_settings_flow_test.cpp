@@ -42,7 +42,7 @@ class AccountSettingsFlowTest : public test::DevServerTest {
   std::unique_ptr<Model> openPage(const char* location) {
     router->push(QString::fromLatin1(location));
     auto model = std::make_unique<Model>(container, router.get());
-    QObject::connect(model.get(), &Model::snackBar, model.get(), [this](const QString& text, int) { messages << text; });
+    QObject::connect(model.get(), &PageModel::message, model.get(), [this](const QString& text) { messages << text; });
     model->componentComplete();
     return model;
   }

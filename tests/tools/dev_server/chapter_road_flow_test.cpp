@@ -90,7 +90,7 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
   ASSERT_EQ(router.visiblePage().page, QStringLiteral("AttemptListPage"));
   AttemptListPageModel attempts(container, router.visiblePage().arguments, &router);
   QStringList snackBars;
-  QObject::connect(&attempts, &AttemptListPageModel::snackBar, [&](const QString& text) { snackBars << text; });
+  QObject::connect(&attempts, &PageModel::message, [&](const QString& text) { snackBars << text; });
   EXPECT_EQ(attempts.title(), chapterName);
   ASSERT_TRUE(test::waitUntil([&] { return attempts.status() != QLatin1String("loading"); }));
   EXPECT_EQ(attempts.status(), QStringLiteral("empty")) << attempts.errorText().toStdString();

@@ -10,7 +10,7 @@
 #include "support/chapter_road_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/notes/all_notes_page_model.h"
-#include "ui/pages/notes/question_groups_page_model.h"
+#include "ui/pages/notes/notes_page_models.h"
 #include "ui/pages/practice/comments/comment_section_model.h"
 #include "ui/pages/question_preview/question_group_review_page_model.h"
 #include "ui/widgets/drawing_board/drawing_board_controller.h"

@@ -123,7 +123,7 @@ TEST_F(PracticeHistoryFlowTest, AnAttemptIsListedContinuedReviewedAndDeleted) {
 
   // Delete: asked, then gone from the list and from the server; the answers still count.
   QStringList snackBars;
-  QObject::connect(history.get(), &PracticeHistoryPageModel::snackBar, [&](const QString& t) { snackBars << t; });
+  QObject::connect(history.get(), &PageModel::message, [&](const QString& t) { snackBars << t; });
   history->askDelete(examId);
   ASSERT_TRUE(history->deleteConfirmationOpen());
   history->confirmDelete();
@@ -139,9 +139,9 @@ TEST_F(PracticeHistoryFlowTest, AnAiSetFromTheFilterToItsDeletion) {
   router.go(QStringLiteral("/ai_practice_filter"));
   auto page = std::make_unique<AiPracticeFilterPageModel>(container, &router);
   QStringList snackBars;
-  QObject::connect(page.get(), &AiPracticeFilterPageModel::snackBar, [&](const QString& t) { snackBars << t; });
-  ASSERT_TRUE(test::waitUntil([&] { return page->historyStatus() != QLatin1String("loading"); }));
-  EXPECT_EQ(page->historyStatus(), "empty") << page->historyErrorText().toStdString();
+  QObject::connect(page.get(), &PageModel::message, [&](const QString& t) { snackBars << t; });
+  ASSERT_TRUE(test::waitUntil([&] { return page->status() != QLatin1String("loading"); }));
+  EXPECT_EQ(page->status(), "empty") << page->errorText().toStdString();
   EXPECT_EQ(page->typeChoices().size(), 4) << "a senior subject offers essays";
 
   // Choice questions not yet answered, five of them.
@@ -167,7 +167,7 @@ TEST_F(PracticeHistoryFlowTest, AnAiSetFromTheFilterToItsDeletion) {
   leavePractice();
 
   // Listed with the counts of its detail.
-  ASSERT_TRUE(test::waitUntil([&] { return page->historyStatus() == QLatin1String("ready"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return page->status() == QLatin1String("ready"); }));
   ASSERT_EQ(page->entries().size(), 1);
   QVariantMap entry = page->entries().front().toMap();
   EXPECT_EQ(entry.value("id").toString(), examId);
@@ -189,7 +189,7 @@ TEST_F(PracticeHistoryFlowTest, AnAiSetFromTheFilterToItsDeletion) {
   EXPECT_EQ(resumed.notifier()->examId(), examId);
   EXPECT_EQ(resumed.currentIndex(), 1);
   leavePractice();
-  ASSERT_TRUE(test::waitUntil([&] { return page->historyStatus() == QLatin1String("ready"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return page->status() == QLatin1String("ready"); }));
 
   // The same attempt is in the practice history, under its own mode.
   auto history = std::make_unique<PracticeHistoryPageModel>(container, &router);
@@ -202,7 +202,7 @@ TEST_F(PracticeHistoryFlowTest, AnAiSetFromTheFilterToItsDeletion) {
   page->askDelete(examId);
   page->confirmDelete();
   ASSERT_TRUE(test::waitUntil([&] { return snackBars.contains("删除成功"); }));
-  ASSERT_TRUE(test::waitUntil([&] { return page->historyStatus() == QLatin1String("empty"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return page->status() == QLatin1String("empty"); }));
   EXPECT_EQ(page->stats().value("attempts").toString(), "0");
 }
 

@@ -4,6 +4,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "core/platform/qml_engine_setup.h"
 #include "data/session/user_data_owner_provider.h"
 #include "support/quick_items.h"
+#include "ui/page_model/app_messenger.h"
 #include "ui/page_model/page_scope.h"
 
 namespace pellbrook {
@@ -146,6 +148,98 @@ TEST(PageModelBaseTest, TheUsersDataIsForgottenFirstThenFetchedForTheNextUser) {
   owner->setUserId(std::nullopt);
   EXPECT_EQ(model.events, (QStringList{"user changed", "value 2", "user changed", "value 3"}));
   EXPECT_EQ(buildsOfUserValue, 3);
+}
+
+// A page of text rows over an async list; its reload counts.
+class ListPageModel : public PageModel {
+ public:
+  using PageModel::PageModel;
+  QStringList rows;
+  int reloads = 0;
+
+  void show(const state::AsyncValue<std::vector<int>>& value) {
+    showAsyncRows(value, [](int n) { return QString::number(n); },
+                  [](const auto& v) { return QStringLiteral("words: ") + v.errorText(); }, rows);
+  }
+
+ protected:
+  void reload() override { ++reloads; }
+};
+
+TEST(PageModelBaseTest, TheAsyncStateFollowsTheListAndKeepsItsRowsWhileReloading) {
+  using Value = state::AsyncValue<std::vector<int>>;
+  const auto failure = std::make_exception_ptr(ServiceError(QStringLiteral("拒绝")));
+  struct Step {
+    const char* what;
+    Value value;
+    const char* status;
+    QStringList rows;
+    bool errorShown;
+  };
+  const Step steps[] = {
+      {"a first load shows the spinner", Value::loading(), "loading", {}, false},
+      {"no rows", Value::data({}), "empty", {}, false},
+      {"rows", Value::data({1, 2}), "ready", {"1", "2"}, false},
+      {"a reload keeps the rows and the status", Value::loading(std::vector<int>{1, 2}), "ready", {"1", "2"}, false},
+      {"a failed reload says so and keeps the rows", Value::error(failure), "error", {"1", "2"}, true},
+      {"new rows clear the error", Value::data({3}), "ready", {"3"}, false},
+  };
+  ListPageModel model(std::make_shared<state::Container>(), nullptr);
+  model.componentComplete();
+  QSignalSpy changes(&model, &PageModel::pageStateChanged);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    model.show(step.value);
+    EXPECT_EQ(model.status(), QString::fromLatin1(step.status));
+    EXPECT_EQ(model.rows, step.rows);
+    EXPECT_EQ(model.errorText(), step.errorShown ? QStringLiteral("words: Exception: 拒绝") : QString());
+  }
+  // Only real changes are told: the reload that kept "ready" was not one.
+  EXPECT_EQ(changes.count(), 4);
+}
+
+TEST(PageModelBaseTest, RetryRunsThePagesOwnLoadOnlyWhileItHasItsContainer) {
+  auto container = std::make_shared<state::Container>();
+  ListPageModel model(container, nullptr);
+  model.componentComplete();
+  model.retry();
+  EXPECT_EQ(model.reloads, 1);
+  container->dispose();  // a restart disposed the generation's container
+  model.retry();
+  EXPECT_EQ(model.reloads, 1);
+}
+
+// A model made by QML hands its messages to the window's snack bar; one made
+// in C++ (a test's) only emits them.
+TEST(PageModelBaseTest, MessagesOfModelsMadeByQmlReachTheWindowsSnackBar) {
+  QQmlEngine engine;
+  configureQmlEngine(engine);
+  QQmlComponent component(&engine);
+  component.setData(R"(
+    import QtQuick
+    import Pellbrook
+    Item { AccountDeletionPageModel { objectName: "page" } })",
+                    QUrl());
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* model = root->findChild<PageModel*>(QStringLiteral("page"));
+  ASSERT_TRUE(model);
+  auto* messenger = engine.singletonInstance<AppMessenger*>(qmlTypeId("Pellbrook", 1, 0, "AppMessenger"));
+  ASSERT_TRUE(messenger);
+  QSignalSpy shown(messenger, &AppMessenger::requested);
+
+  emit model->message(QStringLiteral("已保存"), PageModel::MessageKind::Info, 1000);
+  emit model->message(QStringLiteral("保存失败"), PageModel::MessageKind::Failure, PageModel::kMessageMs);
+  ASSERT_EQ(shown.count(), 2);
+  EXPECT_EQ(shown[0], (QVariantList{QStringLiteral("已保存"), 1000, false}));
+  EXPECT_EQ(shown[1], (QVariantList{QStringLiteral("保存失败"), PageModel::kMessageMs, true}));
+
+  ListPageModel madeInCpp(std::make_shared<state::Container>(), nullptr);
+  madeInCpp.componentComplete();
+  QSignalSpy emitted(&madeInCpp, &PageModel::message);
+  emit madeInCpp.message(QStringLiteral("只是信号"), PageModel::MessageKind::Info, 10);
+  EXPECT_EQ(emitted.count(), 1);
+  EXPECT_EQ(shown.count(), 2);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ Item {
 
     AboutPageModel {
         id: vm
-        router: page.router
         onUpdateDialogRequested: UpdateDialogRequests.show()
     }
 

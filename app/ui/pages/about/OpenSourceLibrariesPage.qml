@@ -15,10 +15,7 @@ Item {
     readonly property alias model: vm
     readonly property bool wide: width >= 720
 
-    OpenSourceLibrariesPageModel {
-        id: vm
-        router: page.router
-    }
+    OpenSourceLibrariesPageModel { id: vm }
 
     StandardAppBar {
         id: bar

@@ -13,11 +13,7 @@ Item {
     property AppRouter router
     readonly property alias model: vm
 
-    AiPracticeFilterPageModel {
-        id: vm
-        router: page.router
-        onSnackBar: (text, failure) => snack.show(text, undefined, failure)
-    }
+    AiPracticeFilterPageModel { id: vm }
 
     StandardAppBar {
         id: bar
@@ -158,7 +154,7 @@ Item {
             objectName: "aiStatisticsCard"
             Layout.fillWidth: true
             Layout.topMargin: Theme.spacingSmall
-            loading: vm.historyStatus === "loading"
+            loading: vm.status === "loading"
             tiles: [
                 { icon: "repeat", value: vm.stats.attempts, label: "练题次数" },
                 { icon: "edit_note", value: vm.stats.answered, label: "已答题" },
@@ -178,6 +174,4 @@ Item {
         text: "删除后无法找回，请谨慎操作"
         confirmText: "确定删除"
     }
-
-    SnackBar { id: snack }
 }

@@ -11,7 +11,7 @@ ColumnLayout {
     spacing: Theme.spacingMedium
 
     RowLayout {
-        visible: section.vm.historyStatus === "ready"
+        visible: section.vm.status === "ready"
         spacing: Theme.spacingSmall
         Icon { name: "history"; size: 22; color: Theme.accent }
         Label {
@@ -24,16 +24,16 @@ ColumnLayout {
     }
 
     AppCard {
-        visible: section.vm.historyStatus !== "ready"
+        visible: section.vm.status !== "ready"
         Layout.fillWidth: true
         AsyncValueView {
             width: parent.width
             implicitHeight: 160
-            status: section.vm.historyStatus
-            errorText: section.vm.historyErrorText
+            status: section.vm.status
+            errorText: section.vm.errorText
             errorTitle: "加载失败"
             canRetry: true
-            onRetry: section.vm.retryHistory()
+            onRetry: section.vm.retry()
             emptyIcon: "history"
             emptyTitle: "暂无练题记录"
             emptyHint: "开始您的第一次智能练题吧！"
@@ -41,7 +41,7 @@ ColumnLayout {
     }
 
     Repeater {
-        model: section.vm.historyStatus === "ready" ? section.vm.entries : []
+        model: section.vm.status === "ready" ? section.vm.entries : []
         delegate: AppCard {
             id: card
             required property var modelData

@@ -45,7 +45,7 @@ void AiPracticeFilterPageModel::signedInUserChanged() {
   aggregate_ = {};
   busy_.clear();
   cancelDelete();
-  emit historyChanged();
+  historyUpdated();
   launch(loadHistory(), QStringLiteral("加载AI练习记录"));
 }
 
@@ -115,7 +115,7 @@ QCoro::Task<> AiPracticeFilterPageModel::startTask() {
   if (startRunning_ || !hasContainer()) co_return;
   const auto subjectId = currentSubjectId();
   if (!subjectId) {
-    emit snackBar(QStringLiteral("请先选择科目"), true);
+    showFailure(QStringLiteral("请先选择科目"));
     co_return;
   }
   auto alive = guardOf(this);
@@ -143,7 +143,7 @@ QCoro::Task<> AiPracticeFilterPageModel::startTask() {
   setStarting(false);
   if (failure || !router()) {
     startRunning_ = false;
-    if (failure) emit snackBar(*failure, true);
+    if (failure) showFailure(*failure);
     co_return;
   }
   auto practising = router()->pushForResult(
@@ -159,7 +159,7 @@ QCoro::Task<> AiPracticeFilterPageModel::startTask() {
   co_await reloading;
 }
 
-void AiPracticeFilterPageModel::retryHistory() { launch(loadHistory(), QStringLiteral("加载AI练习记录")); }
+void AiPracticeFilterPageModel::reload() { launch(loadHistory(), QStringLiteral("加载AI练习记录")); }
 
 QCoro::Task<AiPracticeFilterPageModel::Entry> AiPracticeFilterPageModel::buildEntry(PracticeAttempt attempt) {
   Entry e{attempt, summaryFromScore(attempt.progress)};
@@ -182,13 +182,13 @@ QCoro::Task<> AiPracticeFilterPageModel::loadHistory() {
     historyError_.clear();
     entries_.clear();
     aggregate_ = {};
-    emit historyChanged();
+    historyUpdated();
     co_return;
   }
   auto alive = guardOf(this);
   const int number = ++loadNumber_;
   historyLoading_ = true;
-  emit historyChanged();
+  historyUpdated();
   std::vector<Entry> loaded;
   std::optional<QString> failure;
   try {
@@ -223,13 +223,18 @@ QCoro::Task<> AiPracticeFilterPageModel::loadHistory() {
     for (const Entry& e : entries_) summaries.push_back(e.summary);
     aggregate_ = buildAiPracticeAggregateStats(summaries);
   }
-  emit historyChanged();
+  historyUpdated();
 }
 
-QString AiPracticeFilterPageModel::historyStatus() const {
-  if (!historyError_.isEmpty() && !historyLoading_) return QStringLiteral("error");
-  if (historyLoading_ && entries_.empty()) return QStringLiteral("loading");
-  return entries_.empty() ? QStringLiteral("empty") : QStringLiteral("ready");
+void AiPracticeFilterPageModel::historyUpdated() {
+  if (!historyError_.isEmpty() && !historyLoading_) {
+    showError(historyError_);
+  } else if (historyLoading_ && entries_.empty()) {
+    showLoading();
+  } else {
+    setPageStatus(entries_.empty() ? PageStatus::Empty : PageStatus::Ready);
+  }
+  emit historyChanged();
 }
 
 QVariantMap AiPracticeFilterPageModel::stats() const {
@@ -277,14 +282,14 @@ QCoro::Task<> AiPracticeFilterPageModel::continueTask(QString id) {
   if (!subjectId || !router() || !entry(id) || busy_.contains(id)) co_return;
   auto alive = guardOf(this);
   busy_.insert(id);
-  emit historyChanged();
+  historyUpdated();
   auto practising = router()->pushForResult(QStringLiteral("/ai_practice/practice?examId=") + id,
                                             QVariantMap{{QStringLiteral("subjectId"), *subjectId},
                                                         {QStringLiteral("objectName"), QStringLiteral("AI智能刷题")}});
   co_await practising;
   if (!alive) co_return;
   busy_.remove(id);
-  emit historyChanged();
+  historyUpdated();
   auto reloading = loadHistory();
   co_await reloading;
 }
@@ -306,7 +311,7 @@ QCoro::Task<> AiPracticeFilterPageModel::deleteTask(QString id) {
   if (id.isEmpty() || busy_.contains(id) || !hasContainer()) co_return;
   auto alive = guardOf(this);
   busy_.insert(id);
-  emit historyChanged();
+  historyUpdated();
   QString message;
   bool deleted = false;
   try {
@@ -320,12 +325,12 @@ QCoro::Task<> AiPracticeFilterPageModel::deleteTask(QString id) {
   }
   if (!alive) co_return;
   busy_.remove(id);
-  emit historyChanged();
+  historyUpdated();
   if (!deleted) {
-    emit snackBar(message, true);
+    showFailure(message);
     co_return;
   }
-  emit snackBar(QStringLiteral("删除成功"), false);
+  showMessage(QStringLiteral("删除成功"));
   auto reloading = loadHistory();
   co_await reloading;
 }

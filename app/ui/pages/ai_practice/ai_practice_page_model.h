@@ -21,7 +21,8 @@ namespace pellbrook {
 // The AI practice page ("AI 智能刷题"): the filter (keyword, answer state,
 // question type, quantity) and its start, then the statistics of the user's
 // AI attempts and their list, each continued, reviewed or deleted (asked
-// first: "确认删除"). The filter lives as long as the page.
+// first: "确认删除"). The filter lives as long as the page. The page's status
+// and errorText are those of the attempt list, the one part that loads.
 class AiPracticeFilterPageModel : public pellbrook::DeleteConfirmingPageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -36,9 +37,6 @@ class AiPracticeFilterPageModel : public pellbrook::DeleteConfirmingPageModel {
   Q_PROPERTY(QStringList typeChoices READ typeChoices NOTIFY filterChanged)
   // A start is asking for the set's questions.
   Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)
-  // "loading", "error", "empty" or "ready"
-  Q_PROPERTY(QString historyStatus READ historyStatus NOTIFY historyChanged)
-  Q_PROPERTY(QString historyErrorText READ historyErrorText NOTIFY historyChanged)
   // attempts, answered, right, accuracyText (texts; "—" while unknown)
   Q_PROPERTY(QVariantMap stats READ stats NOTIFY historyChanged)
   // Rows: id, title, timeText, progressText, accuracyText, busy
@@ -60,8 +58,6 @@ class AiPracticeFilterPageModel : public pellbrook::DeleteConfirmingPageModel {
   QStringList stateChoices() const;
   QStringList typeChoices() const;
   bool starting() const { return starting_; }
-  QString historyStatus() const;
-  QString historyErrorText() const { return historyError_; }
   QVariantMap stats() const;
   QVariantList entries() const;
 
@@ -71,7 +67,6 @@ class AiPracticeFilterPageModel : public pellbrook::DeleteConfirmingPageModel {
   // 开始智能练题: asks for the set and opens it; a second press while one runs does nothing.
   Q_INVOKABLE void start();
   QCoro::Task<> startTask();
-  Q_INVOKABLE void retryHistory();
   QCoro::Task<> loadHistory();
   Q_INVOKABLE void continueAttempt(const QString& id);
   QCoro::Task<> continueTask(QString id);
@@ -82,10 +77,11 @@ class AiPracticeFilterPageModel : public pellbrook::DeleteConfirmingPageModel {
   void filterChanged();
   void startingChanged();
   void historyChanged();
-  void snackBar(const QString& text, bool failure);
 
  protected:
   void pageReady() override;
+  // The error view's "重试": the attempt list is read again.
+  void reload() override;
   void signedInUserChanged() override;
   // Not while the attempt is being continued or deleted.
   bool mayAskDelete(const QString& id) const override { return !busy_.contains(id); }
@@ -100,6 +96,8 @@ class AiPracticeFilterPageModel : public pellbrook::DeleteConfirmingPageModel {
   const Entry* entry(const QString& id) const;
   QCoro::Task<Entry> buildEntry(PracticeAttempt attempt);
   void setStarting(bool on);
+  // The attempt list changed: the page's status follows it.
+  void historyUpdated();
 
   QString keyword_;
   AiQuestionState state_ = AiQuestionState::all;

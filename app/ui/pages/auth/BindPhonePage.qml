@@ -12,11 +12,7 @@ Item {
     property var arguments: ({})
     property AppRouter router
 
-    BindPhonePageModel {
-        id: vm
-        router: page.router
-        onSnackBar: (text, duration, failure) => AppMessenger.show(text, duration, failure)
-    }
+    BindPhonePageModel { id: vm }
 
     StandardAppBar {
         id: bar

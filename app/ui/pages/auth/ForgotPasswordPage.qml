@@ -15,9 +15,7 @@ Item {
 
     ForgotPasswordPageModel {
         id: vm
-        router: page.router
         route: page.route
-        onSnackBar: (text, durationMs, failure) => AppMessenger.show(text, durationMs, failure)
     }
 
     Rectangle { anchors.fill: parent; color: Theme.pageBackground }

@@ -20,9 +20,7 @@ Item {
     LoginPageModel {
         id: vm
         arguments: page.arguments || ({})
-        router: page.router
         route: page.route
-        onSnackBar: (text, durationMs, failure) => AppMessenger.show(text, durationMs, failure)
     }
 
     Rectangle { anchors.fill: parent; color: Theme.pageBackground }
@@ -110,7 +108,6 @@ Item {
             objectName: "otherPlatformSection"
             Layout.fillWidth: true
             pageLoading: vm.loading
-            onMessageRequested: (text, failure) => AppMessenger.show(text, 4000, failure)
             onFinished: (popResult) => vm.leaveAfterSignIn(popResult)
             Component.onCompleted: model.start()
         }

@@ -12,7 +12,6 @@ Item {
     // The page's own sign-in runs: these controls are disabled as well.
     property bool pageLoading: false
     readonly property alias model: vm
-    signal messageRequested(string text, bool failure)
     signal finished(var popResult)
 
     visible: vm.sectionVisible
@@ -22,7 +21,6 @@ Item {
     OtherPlatformSignInSectionModel {
         id: vm
         pageLoading: section.pageLoading
-        onShowMessage: (text, failure) => section.messageRequested(text, failure)
         onFinishSuccessfulLogin: (popResult) => section.finished(popResult)
     }
 

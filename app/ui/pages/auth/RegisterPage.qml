@@ -16,9 +16,7 @@ Item {
 
     RegisterPageModel {
         id: vm
-        router: page.router
         route: page.route
-        onSnackBar: (text, durationMs, failure) => AppMessenger.show(text, durationMs, failure)
     }
 
     Rectangle { anchors.fill: parent; color: Theme.pageBackground }

@@ -8,7 +8,7 @@
 #include "data/services/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "ui/navigation/route_transition.h"
-#include "ui/pages/auth/account_form_rules.h"
+#include "ui/widgets/account_form/account_form_rules.h"
 
 namespace pellbrook {
 BindPhonePageModel::BindPhonePageModel(QObject* parent) : AccountFormPageModel(parent) {
@@ -107,7 +107,7 @@ QCoro::Task<> BindPhonePageModel::requestCode() {
       showMessage(QStringLiteral("验证码已发送"));
     }
   } catch (...) {
-    if (alive) showError(std::current_exception());
+    if (alive) showFailure(std::current_exception());
   }
   if (!alive) co_return;
   sendingCode_ = false;

@@ -2,8 +2,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "ui/pages/auth/account_form_page_model.h"
 #include "ui/pages/auth/sms_countdown.h"
+#include "ui/widgets/account_form/account_form_page_model.h"
 
 namespace pellbrook {
 

@@ -4,7 +4,7 @@
 #include "core/async/launch.h"
 #include "data/services/auth_service.h"
 #include "data/session/current_user_provider.h"
-#include "ui/pages/auth/account_form_rules.h"
+#include "ui/widgets/account_form/account_form_rules.h"
 
 namespace pellbrook {
 

@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "ui/pages/auth/account_form_page_model.h"
+#include "ui/widgets/account_form/account_form_page_model.h"
 
 namespace pellbrook {
 

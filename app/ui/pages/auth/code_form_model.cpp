@@ -6,7 +6,7 @@
 #include "core/async/launch.h"
 #include "data/services/auth_service.h"
 #include "services/analytics_service.h"
-#include "ui/pages/auth/account_form_rules.h"
+#include "ui/widgets/account_form/account_form_rules.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {

@@ -9,7 +9,7 @@
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
 #include "data/session/current_user_provider.h"
-#include "ui/pages/auth/account_form_rules.h"
+#include "ui/widgets/account_form/account_form_rules.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {

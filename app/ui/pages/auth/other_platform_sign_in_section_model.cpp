@@ -83,7 +83,7 @@ OtherPlatformSignInSectionModel::OtherPlatformSignInSectionModel(std::shared_ptr
   connect(wechatAnswerTimer_, &QTimer::timeout, this, [this] {
     if (!wechatPending_) return;
     clearWechatFlow();
-    emit showMessage(QStringLiteral("微信授权超时，请返回应用后重试"));
+    showFailure(QStringLiteral("微信授权超时，请返回应用后重试"));
   });
   subscribeToWechat();
 }
@@ -182,7 +182,7 @@ void OtherPlatformSignInSectionModel::setLoading(bool loading) {
 }
 
 void OtherPlatformSignInSectionModel::show(const QString& text, bool failure) {
-  emit showMessage(friendlyErrorMessage(text), failure);
+  showMessage(friendlyErrorMessage(text), failure ? MessageKind::Failure : MessageKind::Info);
 }
 
 void OtherPlatformSignInSectionModel::start() {
@@ -423,7 +423,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::handleWechatLogin() {
     const bool installed = co_await std::move(check);
     if (!alive) co_return;
     if (!installed) {
-      emit showMessage(QStringLiteral("请先安装微信客户端"));
+      showFailure(QStringLiteral("请先安装微信客户端"));
       co_return;
     }
 
@@ -438,13 +438,13 @@ QCoro::Task<> OtherPlatformSignInSectionModel::handleWechatLogin() {
     if (!alive) co_return;
     if (!sent) {
       clearWechatFlow();
-      emit showMessage(QStringLiteral("无法唤起微信，请稍后重试"));
+      showFailure(QStringLiteral("无法唤起微信，请稍后重试"));
     }
     // Sent: loading and pending stay until WeChat answers or the timer fires.
   } catch (const std::exception& e) {
     if (!alive) co_return;
     clearWechatFlow();
-    emit showMessage(formatWechatError(e));
+    showFailure(formatWechatError(e));
   }
 }
 
@@ -456,9 +456,9 @@ void OtherPlatformSignInSectionModel::handleWechatResponse(const WechatResponse&
   if (response.errorCode == 0 && nonEmpty(response.code)) {
     launch(signInWithWechat(*response.code), QStringLiteral("微信登录"));
   } else if (response.errorCode == -4) {
-    emit showMessage(QStringLiteral("已取消微信登录"), false);
+    showMessage(QStringLiteral("已取消微信登录"));
   } else {
-    emit showMessage(formatWechatResponseError(response));
+    showFailure(formatWechatResponseError(response));
   }
 }
 
@@ -484,7 +484,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::signInWithWechat(QString code) {
       if (alive) emit finishSuccessfulLogin(QVariant());
     }
   } catch (const std::exception& e) {
-    if (alive) emit showMessage(formatWechatError(e));
+    if (alive) showFailure(formatWechatError(e));
   }
   if (alive) setLoading(false);
 }
@@ -497,7 +497,7 @@ QString OtherPlatformSignInSectionModel::formatWechatError(const std::exception&
     }
     return QStringLiteral("微信登录暂时不可用，请稍后重试");
   }
-  const QString text = errorText(error).trimmed();
+  const QString text = pellbrook::errorText(error).trimmed();
   const QString lower = text.toLower();
   if (lower.contains(QLatin1String("platformexception")) || lower.contains(QLatin1String("unassigned wxapi")) ||
       lower.contains(QLatin1String("config wxapi"))) {

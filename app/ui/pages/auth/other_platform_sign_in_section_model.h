@@ -134,8 +134,6 @@ class OtherPlatformSignInSectionModel : public pellbrook::PageModel {
 
  signals:
   void changed();
-  // A snack-bar message; most report a failure, a binding done is an information.
-  void showMessage(const QString& text, bool failure = true);
   // Leave the page after a successful sign-in; an invalid result means none.
   void finishSuccessfulLogin(const QVariant& popResult);
 

@@ -15,7 +15,6 @@ Item {
     ChapterListPageModel {
         id: vm
         subjectId: page.arguments && page.arguments.subjectId ? page.arguments.subjectId : ""
-        router: page.router
     }
 
     StandardAppBar {

@@ -8,7 +8,6 @@
 #include "data/areas/catalogue/catalogue_providers.h"
 #include "ui/navigation/uri_component.h"
 #include "ui/navigation/web_page_route.h"
-#include "ui/page_model/async_rows.h"
 #include "ui/pages/chapter_list/chapter_tutorial.h"
 
 namespace pellbrook {
@@ -66,7 +65,7 @@ void ChapterListPageModel::setSubjectId(const QString& id) {
 
 void ChapterListPageModel::signedInUserChanged() {
   chapters_.clear();
-  status_ = QStringLiteral("loading");
+  showLoading();
   emit changed();
 }
 
@@ -97,11 +96,9 @@ void ChapterListPageModel::connectSources() {
 void ChapterListPageModel::update() {
   if (!hasContainer()) return;
   if (useTree_) {
-    showAsyncRows(container()->read(chapterTreeProvider(subjectId_)), treeRow, errorWords, status_, errorText_,
-                  chapters_);
+    showAsyncRows(container()->read(chapterTreeProvider(subjectId_)), treeRow, errorWords, chapters_);
   } else {
-    showAsyncRows(container()->read(chapterListFlatProvider(subjectId_)), flatRow, errorWords, status_, errorText_,
-                  chapters_);
+    showAsyncRows(container()->read(chapterListFlatProvider(subjectId_)), flatRow, errorWords, chapters_);
   }
   emit changed();
 }
@@ -119,8 +116,7 @@ void ChapterListPageModel::fetchAgain() {
   update();
 }
 
-void ChapterListPageModel::retry() {
-  if (!hasContainer()) return;
+void ChapterListPageModel::reload() {
   chapters_.clear();
   fetchAgain();
 }

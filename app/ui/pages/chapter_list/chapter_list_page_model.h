@@ -17,9 +17,6 @@ class ChapterListPageModel : public pellbrook::PageModel {
   Q_PROPERTY(QString subjectId READ subjectId WRITE setSubjectId NOTIFY subjectIdChanged)
   Q_PROPERTY(bool useTree READ useTree NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
-  // "loading", "error", "empty" or "ready"
-  Q_PROPERTY(QString status READ status NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   Q_PROPERTY(QVariantList chapters READ chapters NOTIFY changed)
 
  public:
@@ -32,12 +29,8 @@ class ChapterListPageModel : public pellbrook::PageModel {
   void setSubjectId(const QString& id);
   bool useTree() const { return useTree_; }
   QString title() const;
-  QString status() const { return status_; }
-  QString errorText() const { return errorText_; }
   QVariantList chapters() const { return chapters_; }
 
-  // Fetches the list again (the error view's "重试").
-  Q_INVOKABLE void retry();
   // Opens the chapter's attempt page and, when the user comes back, fetches
   // the statistics again so that what was just practised shows.
   Q_INVOKABLE void openChapter(const QString& chapterId, const QString& name);
@@ -49,6 +42,8 @@ class ChapterListPageModel : public pellbrook::PageModel {
 
  protected:
   void pageReady() override { connectSources(); }
+  // The error view's "重试": the list is fetched again.
+  void reload() override;
   // The rows shown belong to the previous user: the next load starts empty.
   void signedInUserChanged() override;
 
@@ -63,8 +58,6 @@ class ChapterListPageModel : public pellbrook::PageModel {
 
   QString subjectId_;
   bool useTree_ = false;
-  QString status_ = QStringLiteral("loading");
-  QString errorText_;
   QVariantList chapters_;
 };
 

@@ -15,8 +15,6 @@ Item {
     AttemptListPageModel {
         id: vm
         arguments: page.arguments || ({})
-        router: page.router
-        onSnackBar: (text, failure) => snack.show(text, undefined, failure)
     }
 
     StandardAppBar {
@@ -138,9 +136,4 @@ Item {
     }
 
     DeleteConfirmDialog { model: vm }
-
-    SnackBar {
-        id: snack
-        bottomSpacing: footer.height + 16
-    }
 }

@@ -63,8 +63,27 @@ std::shared_ptr<AttemptListNotifier> AttemptListPageModel::notifier() const {
 void AttemptListPageModel::connectNotifier() {
   stopListening();
   if (!hasContainer() || arguments_.isEmpty()) return;
-  listenToUserData(attemptListProvider(key()), [this](const auto&) { emit changed(); });
+  listenToUserData(attemptListProvider(key()), [this](const auto&) { update(); });
   if (!outbox_) launch(watchUploads(), QStringLiteral("暂存答题记录状态"));
+  update();
+}
+
+void AttemptListPageModel::update() {
+  const auto n = notifier();
+  if (!n) {
+    showLoading();
+  } else {
+    const AttemptListState& s = n->state();
+    // The chapter page shows its spinner and errors over the list; the others keep a shown list.
+    const bool overList = key().kind == AttemptItemKind::chapter;
+    if (s.isLoading && (overList || s.exams.empty())) {
+      showLoading();
+    } else if (s.error && (overList || s.exams.empty())) {
+      showError(*s.error);
+    } else {
+      setPageStatus(s.exams.empty() ? PageStatus::Empty : PageStatus::Ready);
+    }
+  }
   emit changed();
 }
 
@@ -111,22 +130,6 @@ QCoro::Task<> AttemptListPageModel::retryUploadsTask() {
     auto reload = n->loadExams();
     co_await reload;
   }
-}
-
-QString AttemptListPageModel::status() const {
-  const auto n = notifier();
-  if (!n) return QStringLiteral("loading");
-  const AttemptListState& s = n->state();
-  // The chapter page shows its spinner and errors over the list; the others keep a shown list.
-  const bool overList = key().kind == AttemptItemKind::chapter;
-  if (s.isLoading && (overList || s.exams.empty())) return QStringLiteral("loading");
-  if (s.error && (overList || s.exams.empty())) return QStringLiteral("error");
-  return s.exams.empty() ? QStringLiteral("empty") : QStringLiteral("ready");
-}
-
-QString AttemptListPageModel::errorText() const {
-  const auto n = notifier();
-  return n && n->state().error ? *n->state().error : QString();
 }
 
 QVariantList AttemptListPageModel::attempts() const {
@@ -237,7 +240,7 @@ void AttemptListPageModel::review(const QString& examId) {
                             {QStringLiteral("practiceTitle"), QString::fromUtf8(practiceTitle)}});
 }
 
-void AttemptListPageModel::retry() {
+void AttemptListPageModel::reload() {
   if (auto n = notifier()) launch(n->loadExams(), QStringLiteral("重新加载练习记录"));
 }
 
@@ -253,9 +256,9 @@ QCoro::Task<> AttemptListPageModel::runDelete(QString examId) {
   co_await removal;
   if (!alive) co_return;
   if (n->state().error) {
-    emit snackBar(friendlyErrorMessage(*n->state().error), true);
+    showFailure(friendlyErrorMessage(*n->state().error));
   } else {
-    emit snackBar(QStringLiteral("删除成功"), false);
+    showMessage(QStringLiteral("删除成功"));
   }
 }
 

@@ -20,9 +20,6 @@ class AttemptListPageModel : public pellbrook::DeleteConfirmingPageModel {
   QML_ELEMENT
   Q_PROPERTY(QVariantMap arguments READ arguments WRITE setArguments NOTIFY configured)
   Q_PROPERTY(QString title READ title NOTIFY configured)
-  // "loading", "error", "empty" or "ready"
-  Q_PROPERTY(QString status READ status NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   Q_PROPERTY(QVariantList attempts READ attempts NOTIFY changed)
   Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY configured)
   Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY configured)
@@ -43,8 +40,6 @@ class AttemptListPageModel : public pellbrook::DeleteConfirmingPageModel {
 
   AttemptListKey key() const;
   QString title() const { return key().name; }
-  QString status() const;
-  QString errorText() const;
   QVariantList attempts() const;
   QString emptyTitle() const;
   QString emptyHint() const;
@@ -59,7 +54,6 @@ class AttemptListPageModel : public pellbrook::DeleteConfirmingPageModel {
   Q_INVOKABLE void start();
   Q_INVOKABLE void continueAttempt(const QString& examId);
   Q_INVOKABLE void review(const QString& examId);
-  Q_INVOKABLE void retry();
   // Sends the refused answers again, then reads the list again.
   Q_INVOKABLE void retryUploads();
   QCoro::Task<> retryUploadsTask();
@@ -67,18 +61,21 @@ class AttemptListPageModel : public pellbrook::DeleteConfirmingPageModel {
  signals:
   void configured();
   void changed();
-  void snackBar(const QString& text, bool failure);
 
  protected:
   void pageReady() override { connectNotifier(); }
+  // The error view's "重试": the list is read again.
+  void reload() override;
   // The open confirmation is about the previous user's attempt.
   void signedInUserChanged() override { cancelDelete(); }
-  // The deletion itself; ends with a snack-bar text.
+  // The deletion itself; ends with a message.
   void deleteConfirmed(const QString& examId) override;
 
  private:
   void connectNotifier();
   std::shared_ptr<AttemptListNotifier> notifier() const;
+  // The page's status follows the notifier's state.
+  void update();
   QVariant pageExtra() const;
   QCoro::Task<> openAndReload(QString location);
   QCoro::Task<> runDelete(QString examId);

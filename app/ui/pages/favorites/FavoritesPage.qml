@@ -13,11 +13,7 @@ Item {
     property AppRouter router
     readonly property alias model: vm
 
-    FavoritesPageModel {
-        id: vm
-        router: page.router
-        onSnackBar: (text, failure) => AppMessenger.show(text, 4000, failure)
-    }
+    FavoritesPageModel { id: vm }
 
     StandardAppBar {
         id: bar
@@ -40,7 +36,7 @@ Item {
         errorText: vm.errorText
         errorTitle: "加载失败"
         canRetry: true
-        onRetry: vm.refresh()
+        onRetry: vm.retry()
         emptyIcon: "favorite_border"
         emptyTitle: "还没有收藏的题目"
         emptyHint: "做题时点击收藏按钮即可添加"

@@ -10,7 +10,6 @@
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
 #include "ui/navigation/question_collection_routes.h"
-#include "ui/page_model/async_rows.h"
 #include "ui/widgets/question/question_presentation.h"
 #include "utils/content_decoding.h"
 #include "utils/friendly_error.h"
@@ -53,7 +52,7 @@ void FavoritesPageModel::pageReady() {
 void FavoritesPageModel::signedInUserChanged() {
   all_.clear();
   removing_.clear();
-  status_ = QStringLiteral("loading");
+  showLoading();
   emit changed();
 }
 
@@ -62,7 +61,7 @@ void FavoritesPageModel::update() {
   // A reload (after a removal, on 刷新) keeps the cards until the new list is there.
   showAsyncRows(
       container()->read(favoriteQuestionsProvider), std::identity(),
-      [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, status_, errorText_, all_);
+      [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, all_);
   emit changed();
 }
 
@@ -199,8 +198,7 @@ void FavoritesPageModel::dropForeignSelection(int selector) {
   setFilters(std::move(f));
 }
 
-void FavoritesPageModel::refresh() {
-  if (!hasContainer()) return;
+void FavoritesPageModel::reload() {
   container()->invalidate(favoriteQuestionsProvider);
   update();
 }
@@ -274,13 +272,13 @@ QCoro::Task<> FavoritesPageModel::removeFavoriteTask(QString questionId) {
     if (!container->isDisposed()) container->invalidate(favoriteQuestionsProvider);
     if (!alive) co_return;
     removing_.remove(questionId);
-    emit snackBar(QStringLiteral("已取消收藏"), false);
+    showMessage(QStringLiteral("已取消收藏"));
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("[收藏页面] 取消收藏失败 - QuestionId: ") + questionId + QStringLiteral(", Error: ") +
                   pellbrook::errorText(e));
     if (!alive) co_return;
     removing_.remove(questionId);
-    emit snackBar(QStringLiteral("取消收藏失败: ") + friendlyErrorMessage(e), true);
+    showFailure(QStringLiteral("取消收藏失败: ") + friendlyErrorMessage(e));
   }
   update();
 }

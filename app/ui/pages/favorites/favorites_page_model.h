@@ -20,9 +20,7 @@ namespace pellbrook {
 class FavoritesPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  // "loading", "error", "empty" (no favourites at all) or "ready"
-  Q_PROPERTY(QString status READ status NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  // The base's status is "empty" when there are no favourites at all.
   // The cards that pass the filters: {id, html, subtitle, chapterLine, removing}
   Q_PROPERTY(QVariantList questions READ questions NOTIFY changed)
   Q_PROPERTY(bool filterExpanded READ filterExpanded NOTIFY changed)
@@ -41,8 +39,6 @@ class FavoritesPageModel : public pellbrook::PageModel {
   // Tests: a container of their own.
   FavoritesPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
-  QString status() const { return status_; }
-  QString errorText() const { return errorText_; }
   QVariantList questions() const;
   bool filterExpanded() const;
   bool filtered() const;
@@ -50,7 +46,8 @@ class FavoritesPageModel : public pellbrook::PageModel {
   QString serviceStatus() const;
   std::vector<Question> filteredQuestions() const;
 
-  Q_INVOKABLE void refresh();
+  // The app bar's "刷新", which is also the error view's "重试".
+  Q_INVOKABLE void refresh() { retry(); }
   Q_INVOKABLE void toggleFilterPanel();
   Q_INVOKABLE void setSearchText(int selector, const QString& text);
   // Chooses an item of the selector (its search text is cleared, so the
@@ -64,10 +61,10 @@ class FavoritesPageModel : public pellbrook::PageModel {
 
  signals:
   void changed();
-  void snackBar(const QString& text, bool failure);
 
  protected:
   void pageReady() override;
+  void reload() override;
   void signedInUserChanged() override;
 
  private:
@@ -90,8 +87,6 @@ class FavoritesPageModel : public pellbrook::PageModel {
   const FavoriteFilters& filters() const;
   void setFilters(FavoriteFilters filters);
 
-  QString status_ = QStringLiteral("loading");
-  QString errorText_;
   std::vector<Question> all_;
   Catalogue catalogues_[3];
   QString catalogueSubject_;

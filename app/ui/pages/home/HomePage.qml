@@ -13,11 +13,7 @@ Item {
     property AppRouter router
     readonly property alias model: vm
 
-    HomePageModel {
-        id: vm
-        router: page.router
-        onMessage: (text, durationMs, failure) => AppMessenger.show(text, durationMs, failure)
-    }
+    HomePageModel { id: vm }
 
     Rectangle {
         anchors.fill: parent
@@ -149,9 +145,5 @@ Item {
         sourceComponent: Component {
             SubjectSelectionDialog { parent: Overlay.overlay }
         }
-    }
-    Connections {
-        target: subjectDialog.item ? subjectDialog.item.model : null
-        function onShowMessage(text, durationMs) { AppMessenger.show(text, durationMs, false) }
     }
 }

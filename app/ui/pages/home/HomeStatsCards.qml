@@ -33,14 +33,14 @@ RowLayout {
                 color: Theme.onSurfaceVariant
             }
             RowLayout {
-                visible: cards.home.progressState === "error"
+                visible: cards.home.status === "error"
                 spacing: 6
                 Icon { name: "error_outline"; size: 22; color: Theme.failure }
                 Label { text: "加载失败"; font.pixelSize: 16; color: Theme.failure }
             }
             Label {
                 objectName: "progressText"
-                visible: cards.home.progressState !== "error"
+                visible: cards.home.status !== "error"
                 text: cards.home.progressText
                 font.pixelSize: 26
                 font.bold: true
@@ -48,7 +48,7 @@ RowLayout {
             }
             Item { Layout.fillHeight: true }
             ProgressLine {
-                visible: cards.home.progressState !== "error"
+                visible: cards.home.status !== "error"
                 Layout.fillWidth: true
                 implicitHeight: 4
                 value: cards.home.progressValue
@@ -70,13 +70,13 @@ RowLayout {
             RowLayout {
                 spacing: 6
                 Icon {
-                    name: cards.home.countdownState === "error" ? "error_outline" : "timer"
+                    name: cards.home.status === "error" ? "error_outline" : "timer"
                     size: 22
-                    color: cards.home.countdownState === "error" ? Theme.failure : Theme.accent
+                    color: cards.home.status === "error" ? Theme.failure : Theme.accent
                 }
                 Label {
                     objectName: "countdownText"
-                    visible: cards.home.countdownState !== "error"
+                    visible: cards.home.status !== "error"
                     text: cards.home.countdownText
                     font.pixelSize: 26
                     font.bold: true
@@ -86,7 +86,7 @@ RowLayout {
                 AbstractButton {
                     id: filterChip
                     objectName: "filterChip"
-                    visible: cards.home.countdownState !== "error"
+                    visible: cards.home.status !== "error"
                     enabled: !cards.home.filterBusy
                     checkable: false
                     hoverEnabled: true

@@ -89,6 +89,13 @@ void HomePageModel::readStats() {
   offlineFailed_ = offline.hasError();
   if (offline.hasData()) offline_ = offline.value();
   if (offlineFailed_) offline_.reset();
+  if (offline_) {
+    setPageStatus(PageStatus::Ready);
+  } else if (offlineFailed_) {
+    showError(friendlyErrorMessage(offline.error()));
+  } else {
+    showLoading();
+  }
   const auto online = container()->read(onlineStatsProvider);
   if (online.hasData()) online_ = online.value();
   if (online.hasError()) online_.reset();
@@ -106,10 +113,6 @@ QString HomePageModel::subjectChip() const {
 
 QString HomePageModel::unreadBadge() const { return unreadBadgeText(unread_); }
 
-QString HomePageModel::progressState() const {
-  return offlineFailed_ && !offline_ ? QStringLiteral("error") : QStringLiteral("ready");
-}
-
 QString HomePageModel::progressText() const {
   const int total = offline_ ? offline_->totalCount : 0;
   const int done = offline_ && online_ ? online_->doneCount : 0;
@@ -119,11 +122,6 @@ QString HomePageModel::progressText() const {
 double HomePageModel::progressValue() const {
   if (!offline_ || !online_) return 0.0;
   return progressFraction(online_->doneCount, offline_->totalCount);
-}
-
-QString HomePageModel::countdownState() const {
-  if (offline_) return QStringLiteral("ready");
-  return offlineFailed_ ? QStringLiteral("error") : QStringLiteral("loading");
 }
 
 QString HomePageModel::countdownText() const {
@@ -148,6 +146,9 @@ QObject* HomePageModel::newSubjectDialog() {
   if (!hasContainer()) return nullptr;
   if (subjectDialog_) subjectDialog_->deleteLater();
   subjectDialog_ = new SubjectSelectionDialogModel(*container(), nav::journeyCourseExists, this);
+  // The chooser is a part of this page: what it says is said by the page.
+  connect(subjectDialog_, &SubjectSelectionDialogModel::showMessage, this,
+          [this](const QString& text, int durationMs) { showMessage(text, MessageKind::Info, durationMs); });
   QQmlEngine::setObjectOwnership(subjectDialog_, QQmlEngine::CppOwnership);
   return subjectDialog_;
 }
@@ -175,13 +176,13 @@ QCoro::Task<> HomePageModel::toggleFilterNow() {
   filterBusy_ = false;
   if (notifier->status() == FilterOldQuestionsNotifier::Status::Failed) {
     emit changed();
-    emit message(QStringLiteral("过滤设置保存失败：") + friendlyErrorMessage(notifier->error()), 3000, true);
+    showFailure(QStringLiteral("过滤设置保存失败：") + friendlyErrorMessage(notifier->error()), 3000);
     co_return;
   }
   // The chip follows at once; the stored flag is read again behind it.
   filterOn_ = !wasOn;
   emit changed();
-  emit message(wasOn ? QStringLiteral("已关闭过滤过时题") : QStringLiteral("已开启过滤过时题"), 1000, false);
+  showMessage(wasOn ? QStringLiteral("已关闭过滤过时题") : QStringLiteral("已开启过滤过时题"), MessageKind::Info, 1000);
 }
 
 std::optional<QString> HomePageModel::signedInUserId() const {
@@ -209,18 +210,18 @@ void HomePageModel::activate(const QString& key) {
   if (!found->location.isEmpty()) router()->push(found->location);
   else if (key == QLatin1String("mock_exam_web")) openMockExamWebApp();
   else if (key == QLatin1String("animated_learning")) openAnimatedLearning();
-  else if (key == QLatin1String("chapter_practice")) emit message(QStringLiteral("请先选择科目"), 4000, false);
+  else if (key == QLatin1String("chapter_practice")) showMessage(QStringLiteral("请先选择科目"));
 }
 
 void HomePageModel::openMockExamWebApp() {
   const auto userId = signedInUserId();
   if (!userId) {
-    emit message(QStringLiteral("请先登录"), 4000, false);
+    showMessage(QStringLiteral("请先登录"));
     router()->push(QStringLiteral("/login"));
     return;
   }
   if (!subject_) {
-    emit message(QStringLiteral("请先选择科目"), 4000, false);
+    showMessage(QStringLiteral("请先选择科目"));
     return;
   }
   const QString address = legacyMockExamAddress(subject_->id, *userId, AppClock::get().nowMs());

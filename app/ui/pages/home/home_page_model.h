@@ -22,19 +22,18 @@ class SubjectSelectionDialogModel;
 // badge), the progress and countdown cards with the old-question filter, and
 // the entry cards into every practice mode, collection and resource. When a
 // subject becomes current it checks, a little later, whether the server has
-// newer questions for it.
+// newer questions for it. The page's status is that of the subject's figures
+// (the question count and countdown): "loading" (the countdown reads "--"),
+// "error" (the progress card says "加载失败", the countdown shows an icon
+// alone) or "ready"; the figures read 0/0 while nothing is known.
 class HomePageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString subjectChip READ subjectChip NOTIFY subjectChanged)
   // "" (no badge), "1" … "99", "99+"
   Q_PROPERTY(QString unreadBadge READ unreadBadge NOTIFY changed)
-  // "ready" or "error" ("加载失败"); the figures read 0/0 while nothing is known.
-  Q_PROPERTY(QString progressState READ progressState NOTIFY changed)
   Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
   Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
-  // "loading" ("--"), "error" (an icon alone) or "ready"
-  Q_PROPERTY(QString countdownState READ countdownState NOTIFY changed)
   Q_PROPERTY(QString countdownText READ countdownText NOTIFY changed)
   Q_PROPERTY(bool filterOn READ filterOn NOTIFY changed)
   Q_PROPERTY(bool filterBusy READ filterBusy NOTIFY changed)
@@ -56,10 +55,8 @@ class HomePageModel : public pellbrook::PageModel {
 
   QString subjectChip() const;
   QString unreadBadge() const;
-  QString progressState() const;
   QString progressText() const;
   double progressValue() const;
-  QString countdownState() const;
   QString countdownText() const;
   bool filterOn() const { return filterOn_; }
   bool filterBusy() const { return filterBusy_; }
@@ -78,8 +75,6 @@ class HomePageModel : public pellbrook::PageModel {
  signals:
   void changed();
   void subjectChanged();
-  // A snack-bar text; `failure` draws it as an error.
-  void message(const QString& text, int durationMs, bool failure);
 
  protected:
   void pageReady() override;

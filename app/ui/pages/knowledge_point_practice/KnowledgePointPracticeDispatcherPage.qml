@@ -10,7 +10,7 @@ Item {
     property var arguments: ({})
     property AppRouter router
 
-    KnowledgePointPracticeDispatcherPageModel { id: vm; router: page.router }
+    KnowledgePointPracticeDispatcherPageModel { id: vm }
 
     Loader {
         id: loader

@@ -12,7 +12,7 @@ Item {
     property var arguments: ({})
     property AppRouter router
 
-    KnowledgePointPracticePageModel { id: vm; tree: false; router: page.router }
+    KnowledgePointPracticePageModel { id: vm; tree: false }
 
     StandardAppBar {
         id: bar

@@ -13,7 +13,7 @@ Item {
     property var arguments: ({})
     property AppRouter router
 
-    KnowledgePointPracticePageModel { id: vm; tree: true; router: page.router }
+    KnowledgePointPracticePageModel { id: vm; tree: true }
 
     StandardAppBar {
         id: bar

@@ -10,7 +10,6 @@
 #include "data/providers/subject_providers.h"
 #include "ui/navigation/route_pages.h"
 #include "ui/navigation/uri_component.h"
-#include "ui/page_model/async_rows.h"
 
 namespace pellbrook {
 namespace {
@@ -118,7 +117,7 @@ QString KnowledgePointPracticePageModel::emptyText() const {
 
 void KnowledgePointPracticePageModel::signedInUserChanged() {
   points_.clear();
-  status_ = QStringLiteral("loading");
+  showLoading();
   emit changed();
 }
 
@@ -136,8 +135,7 @@ void KnowledgePointPracticePageModel::connectSources() {
   canStudy_ = subject_ && nav::journeyCourseFor(subject_->id, subject_->name) != nullptr;
   if (!subject_) {
     // Nothing to fetch until a subject is chosen.
-    status_ = QStringLiteral("empty");
-    errorText_.clear();
+    setPageStatus(PageStatus::Empty);
     emit changed();
     return;
   }
@@ -152,11 +150,9 @@ void KnowledgePointPracticePageModel::connectSources() {
 void KnowledgePointPracticePageModel::update() {
   if (!hasContainer() || !subject_) return;
   if (tree_) {
-    showAsyncRows(container()->read(knowledgePointTreeProvider(subject_->id)), treeRow, errorWords, status_, errorText_,
-                  points_);
+    showAsyncRows(container()->read(knowledgePointTreeProvider(subject_->id)), treeRow, errorWords, points_);
   } else {
-    showAsyncRows(container()->read(knowledgePointListProvider(subject_->id)), flatRow, errorWords, status_, errorText_,
-                  points_);
+    showAsyncRows(container()->read(knowledgePointListProvider(subject_->id)), flatRow, errorWords, points_);
   }
   emit changed();
 }
@@ -170,7 +166,7 @@ void KnowledgePointPracticePageModel::invalidateList() {
   }
 }
 
-void KnowledgePointPracticePageModel::retry() {
+void KnowledgePointPracticePageModel::reload() {
   points_.clear();
   invalidateList();
   update();

@@ -54,9 +54,6 @@ class KnowledgePointPracticePageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool tree READ tree WRITE setTree NOTIFY treeChanged)
-  // "loading", "error", "empty" or "ready"
-  Q_PROPERTY(QString status READ status NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   // What the empty view says: no subject chosen, or no knowledge points.
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
   Q_PROPERTY(QVariantList points READ points NOTIFY changed)
@@ -73,15 +70,11 @@ class KnowledgePointPracticePageModel : public pellbrook::PageModel {
 
   bool tree() const { return tree_; }
   void setTree(bool tree);
-  QString status() const { return status_; }
-  QString errorText() const { return errorText_; }
   QString emptyText() const;
   QVariantList points() const { return points_; }
   bool canStudy() const { return canStudy_; }
   QStringList expandedIds() const { return expanded_; }
 
-  // Fetches the list again (the error view's "重试").
-  Q_INVOKABLE void retry();
   // Opens the knowledge point's attempt page; the statistics are fetched
   // again when the user comes back, so that what was practised shows.
   Q_INVOKABLE void practise(const QString& id, const QString& name);
@@ -96,6 +89,8 @@ class KnowledgePointPracticePageModel : public pellbrook::PageModel {
 
  protected:
   void pageReady() override { connectSources(); }
+  // The error view's "重试": the list is fetched again.
+  void reload() override;
   void signedInUserChanged() override;
 
  private:
@@ -106,8 +101,6 @@ class KnowledgePointPracticePageModel : public pellbrook::PageModel {
 
   bool tree_ = false;
   std::optional<Subject> subject_;
-  QString status_ = QStringLiteral("loading");
-  QString errorText_;
   QVariantList points_;
   bool canStudy_ = false;
   QStringList expanded_;

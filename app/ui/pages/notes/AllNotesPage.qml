@@ -14,10 +14,7 @@ Item {
     property AppRouter router
     readonly property alias model: vm
 
-    AllNotesPageModel {
-        id: vm
-        router: page.router
-    }
+    AllNotesPageModel { id: vm }
 
     Rectangle {
         anchors.fill: parent

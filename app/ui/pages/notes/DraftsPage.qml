@@ -11,8 +11,5 @@ GroupedQuestionsPage {
     emptyTitle: "当前没有任何草稿纸"
     emptyIcon: "edit"
 
-    DraftsPageModel {
-        id: drafts
-        router: page.router
-    }
+    DraftsPageModel { id: drafts }
 }

@@ -11,8 +11,5 @@ GroupedQuestionsPage {
     emptyTitle: "当前没有任何笔记"
     emptyIcon: "note"
 
-    NotesPageModel {
-        id: notes
-        router: page.router
-    }
+    NotesPageModel { id: notes }
 }

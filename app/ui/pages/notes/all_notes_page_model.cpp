@@ -1,7 +1,6 @@
 #include "ui/pages/notes/all_notes_page_model.h"
 
 #include "ui/navigation/question_collection_routes.h"
-#include "ui/page_model/async_rows.h"
 #include "ui/widgets/drawing_board/draft_json.h"
 #include "utils/content_decoding.h"
 #include "utils/friendly_error.h"
@@ -44,7 +43,7 @@ void AllNotesPageModel::update() {
             {QStringLiteral("updated"),
              QStringLiteral("更新于: ") + e.note.updateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm"))}};
       },
-      [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, status_, errorText_, rows_);
+      [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, rows_);
   if (value.hasError()) {
     entries_.clear();
     rows_.clear();
@@ -52,14 +51,13 @@ void AllNotesPageModel::update() {
   emit changed();
 }
 
-void AllNotesPageModel::retry() {
-  if (!hasContainer()) return;
+void AllNotesPageModel::reload() {
   container()->invalidate(allNotesForSubjectProvider);
   update();
 }
 
 const NoteWithQuestion* AllNotesPageModel::entryAt(int row) const {
-  if (row < 0 || row >= static_cast<int>(entries_.size()) || status_ != QLatin1String("ready")) return nullptr;
+  if (row < 0 || row >= static_cast<int>(entries_.size()) || pageStatus() != PageStatus::Ready) return nullptr;
   return &entries_[static_cast<size_t>(row)];
 }
 

@@ -17,9 +17,6 @@ namespace pellbrook {
 class AllNotesPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  // "loading", "error", "empty" or "ready"
-  Q_PROPERTY(QString status READ status NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   // {questionId, title, drawing, updated}
   Q_PROPERTY(QVariantList notes READ notes NOTIFY changed)
 
@@ -28,14 +25,11 @@ class AllNotesPageModel : public pellbrook::PageModel {
   // Tests: a container of their own.
   AllNotesPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
-  QString status() const { return status_; }
-  QString errorText() const { return errorText_; }
   QVariantList notes() const { return rows_; }
 
   // What a card says of a stored drawing: "草稿纸：N 笔", or that it cannot be read.
   static QString drawingSummary(const QString& storedDrawing);
 
-  Q_INVOKABLE void retry();
   Q_INVOKABLE void openNote(int row);
   Q_INVOKABLE void practiseNote(int row);
 
@@ -44,13 +38,13 @@ class AllNotesPageModel : public pellbrook::PageModel {
 
  protected:
   void pageReady() override;
+  // The error view's "重试": the drawings are read again.
+  void reload() override;
 
  private:
   void update();
   const NoteWithQuestion* entryAt(int row) const;
 
-  QString status_ = QStringLiteral("loading");
-  QString errorText_;
   std::vector<NoteWithQuestion> entries_;
   QVariantList rows_;
 };

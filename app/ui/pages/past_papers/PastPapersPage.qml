@@ -13,7 +13,7 @@ Item {
     property var arguments: ({})
     property AppRouter router
 
-    PastPapersPageModel { id: vm; router: page.router }
+    PastPapersPageModel { id: vm }
 
     StandardAppBar {
         id: bar
@@ -54,7 +54,7 @@ Item {
         errorText: vm.errorText
         canRetry: true
         retryText: "重新加载"
-        onRetry: vm.reload()
+        onRetry: vm.retry()
         emptyIcon: "description"
         emptyTitle: "暂无试卷数据"
         emptyHint: "请稍后重试"

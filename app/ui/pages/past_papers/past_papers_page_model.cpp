@@ -5,7 +5,6 @@
 #include "core/async/launch.h"
 #include "data/areas/past_papers/past_papers_providers.h"
 #include "data/providers/subject_providers.h"
-#include "ui/page_model/async_rows.h"
 #include "ui/pages/past_papers/paper_type_tag.h"
 #include "utils/friendly_error.h"
 
@@ -69,8 +68,7 @@ void PastPapersPageModel::update() {
   if (list.isLoading()) papers_.clear();
   showAsyncRows(
       list, paperRow,
-      [](const auto& value) { return QStringLiteral("加载失败: ") + friendlyErrorMessage(value.error()); }, status_,
-      errorText_, papers_);
+      [](const auto& value) { return QStringLiteral("加载失败: ") + friendlyErrorMessage(value.error()); }, papers_);
   emit changed();
 }
 
@@ -91,7 +89,6 @@ void PastPapersPageModel::selectYear(int value) {
 }
 
 void PastPapersPageModel::reload() {
-  if (!hasContainer()) return;
   launch(container()->read(pastPapersProvider)->refresh(), QStringLiteral("重新加载真题"));
 }
 

@@ -15,9 +15,6 @@ namespace pellbrook {
 class PastPapersPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  // "loading", "error", "empty" or "ready"
-  Q_PROPERTY(QString status READ status NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   // {value, label, selected} per chip, in order.
   Q_PROPERTY(QVariantList typeChips READ typeChips NOTIFY changed)
   Q_PROPERTY(QVariantList yearChips READ yearChips NOTIFY changed)
@@ -29,8 +26,6 @@ class PastPapersPageModel : public pellbrook::PageModel {
   // Tests: a container of their own.
   PastPapersPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
-  QString status() const { return status_; }
-  QString errorText() const { return errorText_; }
   QVariantList typeChips() const { return typeChips_; }
   QVariantList yearChips() const { return yearChips_; }
   QVariantList papers() const { return papers_; }
@@ -38,8 +33,6 @@ class PastPapersPageModel : public pellbrook::PageModel {
   Q_INVOKABLE void selectType(int value);
   // The random-year chip, pressed while it is chosen, draws another year.
   Q_INVOKABLE void selectYear(int value);
-  // The error view's "重新加载": a forced load.
-  Q_INVOKABLE void reload();
   Q_INVOKABLE void openPaper(const QString& id);
 
  signals:
@@ -49,12 +42,12 @@ class PastPapersPageModel : public pellbrook::PageModel {
   // The list reloads itself when another user signs in (the notifier follows
   // the user); the page only shows what it publishes.
   void pageReady() override;
+  // The error view's "重新加载": a forced load.
+  void reload() override;
 
  private:
   void update();
 
-  QString status_ = QStringLiteral("loading");
-  QString errorText_;
   QVariantList typeChips_;
   QVariantList yearChips_;
   QVariantList papers_;

@@ -12,11 +12,7 @@ Item {
     property AppRouter router
     readonly property alias model: vm
 
-    PracticeHistoryPageModel {
-        id: vm
-        router: page.router
-        onSnackBar: (text, failure) => snack.show(text, undefined, failure)
-    }
+    PracticeHistoryPageModel { id: vm }
 
     StandardAppBar {
         id: bar
@@ -177,6 +173,4 @@ Item {
         model: vm
         title: "提示"
     }
-
-    SnackBar { id: snack }
 }

@@ -57,6 +57,7 @@ void PracticeHistoryPageModel::pageReady() {
 
 void PracticeHistoryPageModel::signedInUserChanged() {
   shown_.reset();
+  showHistoryState();
   cancelDelete();
 }
 
@@ -74,16 +75,19 @@ void PracticeHistoryPageModel::update() {
   } else {
     loading_ = true;
   }
+  showHistoryState();
   emit changed();
 }
 
-QString PracticeHistoryPageModel::status() const {
-  if (shown_) return QStringLiteral("ready");
-  if (!error_.isEmpty() && !loading_) return QStringLiteral("error");
-  return QStringLiteral("loading");
+void PracticeHistoryPageModel::showHistoryState() {
+  if (shown_) {
+    setPageStatus(PageStatus::Ready);
+  } else if (!error_.isEmpty() && !loading_) {
+    showError(error_);
+  } else {
+    showLoading();
+  }
 }
-
-QString PracticeHistoryPageModel::errorText() const { return error_; }
 
 QVariantMap PracticeHistoryPageModel::stats() const {
   const PracticeHistoryStats s = shown_ ? shown_->stats : PracticeHistoryStats{};
@@ -130,8 +134,8 @@ std::optional<PracticeAttempt> PracticeHistoryPageModel::attempt(const QString& 
   return std::nullopt;
 }
 
-void PracticeHistoryPageModel::retry() {
-  if (hasContainer()) launch(reloadHistory(container()), QStringLiteral("重新加载练题记录"));
+void PracticeHistoryPageModel::reload() {
+  launch(reloadHistory(container()), QStringLiteral("重新加载练题记录"));
 }
 
 void PracticeHistoryPageModel::refresh() { launch(refreshTask(), QStringLiteral("刷新练题记录")); }
@@ -221,8 +225,8 @@ QCoro::Task<> PracticeHistoryPageModel::deleteTask(QString id) {
   }
   removeAttemptId(*removed, id);
   if (!alive) co_return;
-  if (failure) emit snackBar(QStringLiteral("删除失败: ") + *failure, true);
-  else emit snackBar(QStringLiteral("删除成功"), false);
+  if (failure) showFailure(QStringLiteral("删除失败: ") + *failure);
+  else showMessage(QStringLiteral("删除成功"));
 }
 
 }  // namespace pellbrook

@@ -19,9 +19,7 @@ namespace pellbrook {
 class PracticeHistoryPageModel : public pellbrook::DeleteConfirmingPageModel {
   Q_OBJECT
   QML_ELEMENT
-  // "loading", "error" or "ready" (a kept list stays shown while it reloads)
-  Q_PROPERTY(QString status READ status NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  // The base's status is never "empty": a kept list stays shown while it reloads.
   // totalQuestions, accuracyText, totalDays, recentDaysText
   Q_PROPERTY(QVariantMap stats READ stats NOTIFY changed)
   // Why the accuracy is unknown ("" when it is known).
@@ -34,15 +32,11 @@ class PracticeHistoryPageModel : public pellbrook::DeleteConfirmingPageModel {
   explicit PracticeHistoryPageModel(QObject* parent = nullptr);
   PracticeHistoryPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
-  QString status() const;
-  QString errorText() const;
   QVariantMap stats() const;
   QString statsErrorText() const;
   QVariantList attempts() const;
   bool refreshing() const { return refreshing_; }
 
-  // The error view's 重试 and the statistics card's 重试: fetch the history again.
-  Q_INVOKABLE void retry();
   // Pull to refresh: hidden attempts show again, the history is fetched again.
   Q_INVOKABLE void refresh();
   QCoro::Task<> refreshTask();
@@ -55,10 +49,11 @@ class PracticeHistoryPageModel : public pellbrook::DeleteConfirmingPageModel {
 
  signals:
   void changed();
-  void snackBar(const QString& text, bool failure);
 
  protected:
   void pageReady() override;
+  // The error view's 重试 and the statistics card's 重试: fetch the history again.
+  void reload() override;
   void signedInUserChanged() override;
   // Not while the attempt is being deleted.
   bool mayAskDelete(const QString& id) const override;
@@ -66,6 +61,7 @@ class PracticeHistoryPageModel : public pellbrook::DeleteConfirmingPageModel {
 
  private:
   void update();
+  void showHistoryState();
   std::optional<PracticeAttempt> attempt(const QString& id) const;
   bool inSet(const state::NotifierProvider<AttemptIdSet>& set, const QString& id) const;
 

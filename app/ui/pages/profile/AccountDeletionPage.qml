@@ -11,7 +11,7 @@ Item {
     property var arguments: ({})
     property AppRouter router
 
-    AccountDeletionPageModel { id: vm; router: page.router }
+    AccountDeletionPageModel { id: vm }
 
     StandardAppBar {
         id: bar

@@ -11,11 +11,7 @@ Item {
     property var arguments: ({})
     property AppRouter router
 
-    EditProfilePageModel {
-        id: vm
-        router: page.router
-        onSnackBar: (text, duration, failure) => AppMessenger.show(text, duration, failure)
-    }
+    EditProfilePageModel { id: vm }
 
     StandardAppBar {
         id: bar

@@ -15,8 +15,6 @@ Item {
 
     ProfilePageModel {
         id: vm
-        router: page.router
-        onSnackBar: (text, durationMs, failure) => AppMessenger.show(text, durationMs, failure)
         onResetStageChanged: {
             if (resetStage === "loading" || resetStage === "confirm") resetDialog.open()
             else resetDialog.close()

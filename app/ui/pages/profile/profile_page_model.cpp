@@ -59,7 +59,7 @@ QCoro::Task<> ProfilePageModel::loadProfileState() {
     auto reading = SecureStorageService::isGuest();
     isGuest = co_await reading;
   } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("读取游客状态失败: ") + errorText(e));
+    LogUtils::log(QStringLiteral("读取游客状态失败: ") + pellbrook::errorText(e));
   }
   if (!alive || !hasContainer()) co_return;
   guest_ = isGuest;
@@ -70,7 +70,7 @@ QCoro::Task<> ProfilePageModel::loadProfileState() {
     auto refreshing = notifier->refreshUser();
     co_await refreshing;
   } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("刷新个人信息失败: ") + errorText(e));
+    LogUtils::log(QStringLiteral("刷新个人信息失败: ") + pellbrook::errorText(e));
   }
 }
 
@@ -140,7 +140,7 @@ void ProfilePageModel::openOfficialQuery() {
   if (!hasContainer()) return;
   const QUrl url = officialQueryUrl();
   auto opener = container()->read(externalLinkOpenerProvider);
-  if (!opener->canOpen(url) || !opener->open(url)) emit snackBar(QStringLiteral("无法打开浏览器"), 4000, true);
+  if (!opener->canOpen(url) || !opener->open(url)) showFailure(QStringLiteral("无法打开浏览器"));
 }
 
 void ProfilePageModel::openAccountDeletion() {
@@ -195,7 +195,7 @@ QCoro::Task<> ProfilePageModel::runReset() {
   if (!alive) co_return;
   const bool done = outcome.kind == ResetOutcome::Kind::Done;
   setResetStage(done ? kRestarting : kClosed);
-  emit snackBar(outcome.message, 4000, !done);
+  showMessage(outcome.message, done ? MessageKind::Info : MessageKind::Failure);
   // Every cached page and provider starts afresh.
   if (done) QTimer::singleShot(kRestartDelayMs, this, [] { restartApp(); });
 }

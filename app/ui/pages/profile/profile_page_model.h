@@ -84,8 +84,6 @@ class ProfilePageModel : public pellbrook::PageModel {
  signals:
   void changed();
   void resetChanged();
-  // A snack-bar text; `failure` draws it as an error.
-  void snackBar(const QString& text, int durationMs, bool failure);
 
  protected:
   void pageReady() override;

@@ -16,7 +16,6 @@ Item {
 
     ExamAttemptReviewPageModel {
         id: vm
-        router: page.router
         examId: page.arguments.examId || ""
         title: page.arguments.title || ""
         practiceTitle: page.arguments.practiceTitle || ""
@@ -40,7 +39,7 @@ Item {
         status: vm.status
         errorText: vm.errorText
         canRetry: true
-        onRetry: vm.reload()
+        onRetry: vm.retry()
 
         ScrollColumn {
             anchors.fill: parent

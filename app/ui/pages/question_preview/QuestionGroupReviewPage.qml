@@ -15,7 +15,6 @@ Item {
 
     QuestionGroupReviewPageModel {
         id: vm
-        router: page.router
         title: page.arguments.title || ""
         questionIds: page.arguments.questionIds || []
         description: page.arguments.description || ""
@@ -40,7 +39,7 @@ Item {
         status: vm.status
         errorText: vm.errorText
         canRetry: true
-        onRetry: vm.reload()
+        onRetry: vm.retry()
 
         ScrollColumn {
             anchors.fill: parent

@@ -15,7 +15,6 @@ Item {
 
     SingleQuestionPreviewPageModel {
         id: vm
-        router: page.router
         questionId: page.arguments.questionId || ""
         title: page.arguments.title || ""
         practiceTitle: page.arguments.practiceTitle || ""
@@ -40,7 +39,7 @@ Item {
         status: vm.status
         errorText: vm.errorText
         canRetry: true
-        onRetry: vm.reload()
+        onRetry: vm.retry()
 
         ScrollColumn {
             anchors.fill: parent

@@ -15,15 +15,13 @@ QuestionPreviewPageModel::QuestionPreviewPageModel(QString what, std::shared_ptr
 void QuestionPreviewPageModel::reload() { launch(load(), what_); }
 
 int QuestionPreviewPageModel::startLoading() {
-  status_ = QStringLiteral("loading");
-  errorText_.clear();
+  showLoading();
   emit changed();
   return ++generation_;
 }
 
 void QuestionPreviewPageModel::finishLoading(const QString& failure) {
-  errorText_ = failure;
-  status_ = failure.isEmpty() ? QStringLiteral("ready") : QStringLiteral("error");
+  setPageStatus(failure.isEmpty() ? PageStatus::Ready : PageStatus::Error, failure);
   emit changed();
 }
 

@@ -12,27 +12,21 @@
 namespace pellbrook {
 
 // What the question previews share: the title and the practice title the
-// opening page hands over, and their load with its status and error text. A
-// load that a newer one overtook shows nothing.
+// opening page hands over, and their load, which drives the page's status
+// ("loading", "error" or "ready"). A load that a newer one overtook shows nothing.
 class QuestionPreviewPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ANONYMOUS
   Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY argumentsChanged)
   Q_PROPERTY(QString practiceTitle READ practiceTitle WRITE setPracticeTitle NOTIFY argumentsChanged)
-  // "loading", "error" or "ready"
-  Q_PROPERTY(QString status READ status NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
  public:
   const QString& title() const { return title_; }
   void setTitle(const QString& title) { setArgument(title_, title); }
   const QString& practiceTitle() const { return practiceTitle_; }
   void setPracticeTitle(const QString& title) { setArgument(practiceTitle_, title); }
-  const QString& status() const { return status_; }
-  const QString& errorText() const { return errorText_; }
 
   virtual QCoro::Task<> load() = 0;
-  Q_INVOKABLE void reload();
 
  signals:
   void argumentsChanged();
@@ -45,6 +39,8 @@ class QuestionPreviewPageModel : public pellbrook::PageModel {
                            QString title, QString practiceTitle, QObject* parent);
 
   void pageReady() override { reload(); }
+  // Loads again (the error view's "重试", a new argument).
+  void reload() override;
 
   // Takes a new argument value; true when it differs from the old one.
   template <class T>
@@ -64,8 +60,6 @@ class QuestionPreviewPageModel : public pellbrook::PageModel {
   QString what_;
   QString title_;
   QString practiceTitle_;
-  QString status_ = QStringLiteral("loading");
-  QString errorText_;
   int generation_ = 0;
 };
 

@@ -13,10 +13,7 @@ Item {
     // Set by the host; a model given from outside (tests, screenshots) wins.
     property QuestionUpdatePageModel model: ownModel
 
-    QuestionUpdatePageModel {
-        id: ownModel
-        router: page.router
-    }
+    QuestionUpdatePageModel { id: ownModel }
 
     Component.onCompleted: if (page.model === ownModel) Qt.callLater(ownModel.start)
 
@@ -95,7 +92,7 @@ Item {
             objectName: "updateMessage"
             Layout.fillWidth: true
             Layout.topMargin: 16
-            text: page.model.message
+            text: page.model.progressText
             font.pixelSize: 16
             color: Theme.onSurfaceVariant
             horizontalAlignment: Text.AlignHCenter

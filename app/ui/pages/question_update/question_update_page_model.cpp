@@ -32,14 +32,14 @@ QCoro::Task<> QuestionUpdatePageModel::startUpdate() {
   auto alive = guardOf(this);
   running_ = true;
   failed_ = false;
-  message_ = QStringLiteral("正在检查更新...");
+  progressText_ = QStringLiteral("正在检查更新...");
   progress_ = 0.1;
   emit changed();
 
   const std::optional<Subject> subject =
       hasContainer() ? container()->read(currentSubjectProvider)->subject() : std::optional<Subject>();
   if (!subject) {
-    message_ = QStringLiteral("未选择科目");
+    progressText_ = QStringLiteral("未选择科目");
     failed_ = true;
     running_ = false;
     emit changed();
@@ -59,12 +59,12 @@ QCoro::Task<> QuestionUpdatePageModel::startUpdate() {
     running_ = false;
     if (result.failed) {
       failed_ = true;
-      message_ = friendlyErrorMessage(result.message.isEmpty() ? QStringLiteral("题库更新失败") : result.message);
+      progressText_ = friendlyErrorMessage(result.message.isEmpty() ? QStringLiteral("题库更新失败") : result.message);
       emit changed();
       co_return;
     }
     updatePercent(1.0);
-    message_ = result.message;
+    progressText_ = result.message;
     emit changed();
 
     auto pause = QCoro::sleepFor(result.success ? beforeDialog_ : beforeClose_);
@@ -81,7 +81,7 @@ QCoro::Task<> QuestionUpdatePageModel::startUpdate() {
   if (!error || !alive) co_return;
   running_ = false;
   failed_ = true;
-  message_ = QStringLiteral("更新失败: ") + friendlyErrorMessage(error);
+  progressText_ = QStringLiteral("更新失败: ") + friendlyErrorMessage(error);
   emit changed();
 }
 

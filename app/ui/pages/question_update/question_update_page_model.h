@@ -21,7 +21,8 @@ class QuestionUpdatePageModel : public pellbrook::PageModel {
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(double progress READ progress NOTIFY changed)
   Q_PROPERTY(int percent READ percent NOTIFY changed)
-  Q_PROPERTY(QString message READ message NOTIFY changed)
+  // What the update is doing or how it ended.
+  Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
   Q_PROPERTY(bool failed READ failed NOTIFY changed)
   Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY changed)
   Q_PROPERTY(QString dialogTitle READ dialogTitle CONSTANT)
@@ -35,7 +36,7 @@ class QuestionUpdatePageModel : public pellbrook::PageModel {
   QString title() const { return QStringLiteral("更新题库"); }
   double progress() const { return progress_; }
   int percent() const { return static_cast<int>(progress_ * 100); }
-  const QString& message() const { return message_; }
+  const QString& progressText() const { return progressText_; }
   bool failed() const { return failed_; }
   bool dialogOpen() const { return dialogOpen_; }
   QString dialogTitle() const { return QStringLiteral("更新完成"); }
@@ -60,7 +61,7 @@ class QuestionUpdatePageModel : public pellbrook::PageModel {
   void closePage();
 
   double progress_ = 0;
-  QString message_ = QStringLiteral("正在检查更新...");
+  QString progressText_ = QStringLiteral("正在检查更新...");
   bool failed_ = false;
   bool running_ = false;
   bool dialogOpen_ = false;

@@ -14,11 +14,7 @@ Item {
     property AppRouter router
     readonly property alias model: vm
 
-    SearchPageModel {
-        id: vm
-        router: page.router
-        onMessage: (text, failure) => AppMessenger.show(text, 3000, failure)
-    }
+    SearchPageModel { id: vm }
 
     Rectangle {
         anchors.fill: parent

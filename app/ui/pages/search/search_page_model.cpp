@@ -16,6 +16,7 @@ namespace pellbrook {
 namespace {
 
 const QString kNoSubject = QStringLiteral("请先选择科目");
+constexpr int kNoSubjectMs = 3000;
 
 QCoro::Task<> storeHistory(std::shared_ptr<state::Container> container, QString value) {
   try {
@@ -24,7 +25,7 @@ QCoro::Task<> storeHistory(std::shared_ptr<state::Container> container, QString 
     auto writing = store->insertOrUpdate(search::kHistoryKey, value);
     co_await writing;
   } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("[搜索] 保存搜索历史失败: ") + errorText(e));
+    LogUtils::log(QStringLiteral("[搜索] 保存搜索历史失败: ") + pellbrook::errorText(e));
   }
 }
 
@@ -70,7 +71,7 @@ QCoro::Task<> SearchPageModel::performSearch(QString raw) {
   if (text_ != term) setText(term);
   const auto subject = container()->read(currentSubjectProvider)->subject();
   if (!subject) {
-    emit message(kNoSubject, false);
+    showMessage(kNoSubject, MessageKind::Info, kNoSubjectMs);
     co_return;
   }
   auto alive = guardOf(this);
@@ -92,7 +93,7 @@ QCoro::Task<> SearchPageModel::performSearch(QString raw) {
     showGroups(std::move(groups));
   } catch (const std::exception& e) {
     // The page keeps what it showed; the history is not touched.
-    LogUtils::log(QStringLiteral("[搜索] 搜索失败: ") + errorText(e));
+    LogUtils::log(QStringLiteral("[搜索] 搜索失败: ") + pellbrook::errorText(e));
     if (alive && run == run_) {
       searching_ = false;
       emit changed();
@@ -151,7 +152,7 @@ QCoro::Task<> SearchPageModel::loadHistory() {
     auto reading = store->getStrValue(search::kHistoryKey);
     stored = co_await reading;
   } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("[搜索] 读取搜索历史失败: ") + errorText(e));
+    LogUtils::log(QStringLiteral("[搜索] 读取搜索历史失败: ") + pellbrook::errorText(e));
     co_return;
   }
   const auto terms = search::historyFromStored(stored);
@@ -175,7 +176,7 @@ void SearchPageModel::practiseFrom(int row) {
   if (row < 0 || row >= resultCount() || !hasContainer()) return;
   const auto subject = container()->read(currentSubjectProvider)->subject();
   if (!subject) {
-    emit message(kNoSubject, false);
+    showMessage(kNoSubject, MessageKind::Info, kNoSubjectMs);
     return;
   }
   QStringList ids;

@@ -72,7 +72,6 @@ class SearchPageModel : public pellbrook::PageModel {
  signals:
   void changed();
   void textChanged();
-  void message(const QString& text, bool failure);
 
  protected:
   void pageReady() override;

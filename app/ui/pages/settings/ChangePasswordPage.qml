@@ -11,11 +11,7 @@ Item {
     property var arguments: ({})
     property AppRouter router
 
-    ChangePasswordPageModel {
-        id: vm
-        router: page.router
-        onSnackBar: (text, duration, failure) => AppMessenger.show(text, duration, failure)
-    }
+    ChangePasswordPageModel { id: vm }
 
     StandardAppBar {
         id: bar

@@ -15,8 +15,6 @@ Item {
 
     SettingsPageModel {
         id: vm
-        router: page.router
-        onSnackBar: (text, durationMs, failure) => AppMessenger.show(text, durationMs, failure)
         onSignOutConfirmationRequested: confirmDialog.open()
     }
 

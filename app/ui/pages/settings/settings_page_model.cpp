@@ -87,14 +87,14 @@ QCoro::Task<> SettingsPageModel::signOut() {
     co_await loggingOut;
     LogUtils::log(QStringLiteral("⚙️ [SettingsPage] logout() 执行完成，准备跳转到 /profile"));
   } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("⚙️ [SettingsPage] logout() 失败: ") + errorText(e));
+    LogUtils::log(QStringLiteral("⚙️ [SettingsPage] logout() 失败: ") + pellbrook::errorText(e));
     failure = QStringLiteral("退出登录失败: ") + friendlyErrorMessage(e);
   }
   if (!alive) co_return;
   signingOut_ = false;
   emit changed();
   if (!failure.isEmpty()) {
-    emit snackBar(failure, 4000, true);
+    showFailure(failure);
     co_return;
   }
   if (router()) {

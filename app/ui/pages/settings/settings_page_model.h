@@ -42,7 +42,6 @@ class SettingsPageModel : public pellbrook::PageModel {
   void changed();
   // The page opens the confirmation dialog.
   void signOutConfirmationRequested();
-  void snackBar(const QString& text, int durationMs, bool failure);
 
  protected:
   void pageReady() override;

@@ -51,19 +51,19 @@ Rectangle {
             WebViewHost {
                 anchors.fill: parent
                 view: model.webView
-                visible: model.errorMessage === ""
+                visible: model.status !== "error"
             }
             WebLoadingView {
                 objectName: "web-content-loading"
                 anchors.fill: parent
-                visible: model.errorMessage === "" && (model.isLoading || !model.webView)
+                visible: model.status === "loading" || (model.status === "ready" && !model.webView)
                 text: model.loadingText
             }
             WebErrorView {
                 objectName: "webErrorView"
                 anchors.fill: parent
-                visible: model.errorMessage !== ""
-                message: model.errorMessage
+                visible: model.status === "error"
+                message: model.errorText
                 onRetry: model.retry()
             }
         }

@@ -52,7 +52,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            readonly property bool showContent: model.errorMessage === "" && (model.webView !== null || model.isLoading)
+            readonly property bool showContent: model.status !== "error" && (model.webView !== null || model.status === "loading")
 
             WebViewHost {
                 anchors.fill: parent
@@ -64,7 +64,7 @@ Rectangle {
                 anchors.fill: parent
                 color: Theme.webPage
                 textColor: Theme.pageErrorText
-                visible: content.showContent && (model.isLoading || !model.webView)
+                visible: content.showContent && (model.status === "loading" || !model.webView)
                 text: "正在为您加载内容..."
             }
             WebErrorView {
@@ -76,7 +76,7 @@ Rectangle {
                 buttonColor: Theme.webAccent
                 buttonTextColor: Theme.webOnAccent
                 visible: !content.showContent
-                message: model.errorMessage
+                message: model.errorText
                 onRetry: model.retry()
             }
 

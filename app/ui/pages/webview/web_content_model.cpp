@@ -36,12 +36,6 @@ void WebContentModel::setHeaders(const QVariantMap& headers) {
 
 QQuickItem* WebContentModel::webView() const { return controller_ ? controller_->view() : nullptr; }
 
-void WebContentModel::setState(bool loading, const QString& error) {
-  isLoading_ = loading;
-  errorMessage_ = error;
-  emit changed();
-}
-
 void WebContentModel::releaseWebView() {
   if (!controller_) return;
   auto controller = std::move(controller_);
@@ -76,17 +70,19 @@ QCoro::Task<> WebContentModel::loadContent() {
       error = kLoadFailedMessage;
     }
   } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("❌ Windows WebView 初始化异常: ") + errorText(e));
+    LogUtils::log(QStringLiteral("❌ Windows WebView 初始化异常: ") + pellbrook::errorText(e));
     error = kLoadFailedMessage;
   }
   if (!alive) co_return;
-  setState(false, error);
+  setPageStatus(error.isEmpty() ? PageStatus::Ready : PageStatus::Error, error);
+  emit changed();
 }
 
-void WebContentModel::retry() { launch(retryLoad(), QStringLiteral("网页重新加载")); }
+void WebContentModel::reload() { launch(retryLoad(), QStringLiteral("网页重新加载")); }
 
 QCoro::Task<> WebContentModel::retryLoad() {
-  setState(true, {});
+  showLoading();
+  emit changed();
   releaseWebView();
   auto loading = loadContent();
   co_await std::move(loading);

@@ -14,7 +14,8 @@
 namespace pellbrook {
 
 // What both web pages share: the address, title and headers they were given,
-// the loading and error state, and the web view they made. Each page makes
+// the web view they made, and its load as the page's status ("loading" until
+// the content has loaded, "error" with kLoadFailedMessage, "ready"). Each page makes
 // its own controller through the shared web view and releases exactly that
 // one when it closes.
 class WebContentModel : public pellbrook::PageModel {
@@ -23,8 +24,6 @@ class WebContentModel : public pellbrook::PageModel {
   Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY argumentsChanged)
   Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY argumentsChanged)
   Q_PROPERTY(QVariantMap headers READ headers WRITE setHeaders NOTIFY argumentsChanged)
-  Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
   Q_PROPERTY(QQuickItem* webView READ webView NOTIFY changed)
 
  public:
@@ -40,13 +39,9 @@ class WebContentModel : public pellbrook::PageModel {
   const QVariantMap& headers() const { return headers_; }
   void setHeaders(const QVariantMap& headers);
 
-  bool isLoading() const { return isLoading_; }
-  const QString& errorMessage() const { return errorMessage_; }
   QQuickItem* webView() const;
   const std::shared_ptr<WebViewController>& controller() const { return controller_; }
 
-  // "重新加载": releases this page's web view and loads again.
-  Q_INVOKABLE void retry();
   QCoro::Task<> loadContent();
 
  signals:
@@ -56,8 +51,9 @@ class WebContentModel : public pellbrook::PageModel {
  protected:
   // Logged once the load has gone through.
   virtual QString loadedLogLine() const { return QStringLiteral("✅ Windows WebView 加载成功"); }
+  // "重新加载": releases this page's web view and loads again.
+  void reload() override;
   void releaseWebView();
-  void setState(bool loading, const QString& error);
 
  private:
   QCoro::Task<> retryLoad();
@@ -65,8 +61,6 @@ class WebContentModel : public pellbrook::PageModel {
   QString url_;
   QString title_;
   QVariantMap headers_;
-  bool isLoading_ = true;
-  QString errorMessage_;
   std::shared_ptr<WebViewController> controller_;
 };
 

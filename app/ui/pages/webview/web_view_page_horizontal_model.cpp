@@ -42,7 +42,7 @@ WebViewPageHorizontalModel::~WebViewPageHorizontalModel() {
         co_await std::move(maximizing);
       }
     } catch (const std::exception& e) {
-      LogUtils::log(QStringLiteral("⚠️ 恢复 Windows 窗口状态失败: ") + errorText(e));
+      LogUtils::log(QStringLiteral("⚠️ 恢复 Windows 窗口状态失败: ") + pellbrook::errorText(e));
     }
   };
   launch(restore(windowController_, ownController_, fullscreenEntry_, wasMaximized_), QStringLiteral("恢复窗口"));
@@ -125,7 +125,7 @@ QCoro::Task<> WebViewPageHorizontalModel::enterFullscreen() {
       hintTimer_.start();
     }
   } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("⚠️ 进入 Windows 全屏失败: ") + errorText(e));
+    LogUtils::log(QStringLiteral("⚠️ 进入 Windows 全屏失败: ") + pellbrook::errorText(e));
   }
   if (alive) enteringFullscreen_ = false;
   // Whoever restores the window waits for this, and restores only what we switched.
@@ -154,7 +154,7 @@ QCoro::Task<> WebViewPageHorizontalModel::leaveFullscreen() {
       emit changed();
     }
   } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("⚠️ 退出 Windows 全屏失败: ") + errorText(e));
+    LogUtils::log(QStringLiteral("⚠️ 退出 Windows 全屏失败: ") + pellbrook::errorText(e));
   }
 }
 

@@ -15,7 +15,6 @@ Item {
 
     WrongAnswerGroupDetailPageModel {
         id: vm
-        router: page.router
         group: page.arguments || ({})
     }
 

@@ -13,11 +13,7 @@ Item {
     property AppRouter router
     readonly property alias model: vm
 
-    WrongAnswersPageModel {
-        id: vm
-        router: page.router
-        onSnackBar: (text, failure) => AppMessenger.show(text, 4000, failure)
-    }
+    WrongAnswersPageModel { id: vm }
 
     StandardAppBar {
         id: bar

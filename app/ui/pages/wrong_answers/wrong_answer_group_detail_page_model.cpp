@@ -58,12 +58,10 @@ QVariantList WrongAnswerGroupDetailPageModel::questions() const {
 
 void WrongAnswerGroupDetailPageModel::reload() {
   found_.clear();
-  status_ = QStringLiteral("loading");
+  showLoading();
   emit changed();
   launch(load(++run_), QStringLiteral("加载错题分组"));
 }
-
-void WrongAnswerGroupDetailPageModel::retry() { reload(); }
 
 QCoro::Task<> WrongAnswerGroupDetailPageModel::load(int run) {
   if (!hasContainer()) co_return;
@@ -75,12 +73,10 @@ QCoro::Task<> WrongAnswerGroupDetailPageModel::load(int run) {
     std::vector<Question> rows = co_await reading;
     if (!alive || run != run_) co_return;
     found_ = std::move(rows);
-    status_ = QStringLiteral("ready");
-    errorText_.clear();
+    setPageStatus(PageStatus::Ready);
   } catch (const std::exception& e) {
     if (!alive || run != run_) co_return;
-    status_ = QStringLiteral("error");
-    errorText_ = friendlyErrorMessage(e);
+    showError(friendlyErrorMessage(e));
   }
   emit changed();
 }

@@ -24,9 +24,6 @@ class WrongAnswerGroupDetailPageModel : public pellbrook::PageModel {
   Q_PROPERTY(QString title READ title NOTIFY groupChanged)
   Q_PROPERTY(QString description READ description NOTIFY groupChanged)
   Q_PROPERTY(QString practiseText READ practiseText NOTIFY groupChanged)
-  // "loading", "error" or "ready"
-  Q_PROPERTY(QString status READ status NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   // At least one of the group's questions is in the local bank.
   Q_PROPERTY(bool canPractise READ canPractise NOTIFY changed)
   // {id, number, typeLabel, text}
@@ -46,12 +43,9 @@ class WrongAnswerGroupDetailPageModel : public pellbrook::PageModel {
   QString title() const { return group_.name; }
   QString description() const;
   QString practiseText() const;
-  QString status() const { return status_; }
-  QString errorText() const { return errorText_; }
   bool canPractise() const { return !found_.empty(); }
   QVariantList questions() const;
 
-  Q_INVOKABLE void retry();
   Q_INVOKABLE void practiseAll();
   Q_INVOKABLE void openQuestion(int row);
 
@@ -61,15 +55,14 @@ class WrongAnswerGroupDetailPageModel : public pellbrook::PageModel {
 
  protected:
   void pageReady() override { reload(); }
+  // Reads the group's questions (again: the error view's "重试").
+  void reload() override;
 
  private:
-  void reload();
   QCoro::Task<> load(int run);
 
   QuestionGroup group_;
   std::vector<Question> found_;
-  QString status_ = QStringLiteral("loading");
-  QString errorText_;
   int run_ = 0;  // a newer load makes the older one's result stale
 };
 

@@ -82,7 +82,7 @@ QCoro::Task<> WrongAnswersPageModel::storeSwitch(bool on) {
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("保存答对移除设置失败: ") + pellbrook::errorText(e));
     // The switch still counts for this visit; the next opening reads what is stored.
-    if (alive) emit snackBar(QStringLiteral("设置未能保存：") + friendlyErrorMessage(e), true);
+    if (alive) showFailure(QStringLiteral("设置未能保存：") + friendlyErrorMessage(e));
   }
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "data/areas/wrong_answers/wrong_answers_providers.h"
-#include "ui/pages/notes/question_groups_page_model.h"
+#include "ui/widgets/question_groups/question_groups_page_model.h"
 
 namespace pellbrook {
 
@@ -39,9 +39,6 @@ class WrongAnswersPageModel : public pellbrook::QuestionGroupsPageModel {
   Q_INVOKABLE void practiseGroup(int row) override;
   // Opens the group's question list.
   Q_INVOKABLE void openGroup(int row);
-
- signals:
-  void snackBar(const QString& text, bool failure);
 
  protected:
   void pageReady() override;

@@ -15,7 +15,6 @@ Item {
     DataInitializationGateModel {
         id: model
         router: gate.router
-        onShowMessage: (text, failure) => AppMessenger.show(text, 8000, failure)
     }
 
     Item {

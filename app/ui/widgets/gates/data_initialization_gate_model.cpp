@@ -24,6 +24,9 @@ void forEachAwaited(Visit&& visit) {
   visit(initialSubjectProvider);
 }
 
+// What was kept and what is lost takes a while to read.
+constexpr int kSetAsideMessageMs = 8000;
+
 }  // namespace
 
 DataInitializationGateModel::DataInitializationGateModel(QObject* parent) : PageModel(parent) {}
@@ -45,7 +48,7 @@ void DataInitializationGateModel::routerReplaced(AppRouter* previous) {
 
 void DataInitializationGateModel::holdBackWhileCovered() {
   if (!router()) return;
-  if (ready_) {
+  if (ready()) {
     router()->releaseBack(this);
   } else {
     router()->holdBack(this);
@@ -72,11 +75,12 @@ void DataInitializationGateModel::update() {
   const auto subject = container()->read(initialSubjectProvider);
   const auto userDatabase = container()->read(userSqliteProvider);
   const bool noSubject = database.hasData() && subject.hasData() && !subject.valueOrNull()->has_value();
-  ready_ = database.hasData() && subject.hasData() && subject.valueOrNull()->has_value() && !userDatabase.hasError();
+  const bool ready =
+      database.hasData() && subject.hasData() && subject.valueOrNull()->has_value() && !userDatabase.hasError();
   userDatabaseFailed_ = userDatabase.hasError();
   userDataDamaged_ = userDatabaseFailed_ && UserDatabaseBootstrap::isDamage(userDatabase.error());
-  failed_ = database.hasError() || subject.hasError() || noSubject || userDatabaseFailed_;
-  if (ready_) StartupMilestones::instance().noteDataGateOpen();
+  const bool failed = database.hasError() || subject.hasError() || noSubject || userDatabaseFailed_;
+  if (ready) StartupMilestones::instance().noteDataGateOpen();
   // A full disk names its folder; any other failure keeps the card's own words.
   failureDetail_.clear();
   for (const std::exception_ptr& error : {database.error(), subject.error(), userDatabase.error()}) {
@@ -86,6 +90,13 @@ void DataInitializationGateModel::update() {
       failureDetail_ = e.message();
     } catch (...) {
     }
+  }
+  if (ready) {
+    setPageStatus(PageStatus::Ready);
+  } else if (failed) {
+    showError(failureText());
+  } else {
+    showLoading();
   }
   holdBackWhileCovered();
   emit changed();
@@ -153,13 +164,13 @@ QCoro::Task<> DataInitializationGateModel::setAside() {
   }
   if (!alive) co_return;
   busy_ = false;
-  emit showMessage(message, failure);
+  showMessage(message, failure ? MessageKind::Failure : MessageKind::Info, kSetAsideMessageMs);
   reopen(/*userDatabaseToo=*/true);
 }
 
 // A user database that failed to open is opened afresh too; not while it is
 // being set aside (that reopens it once it has been moved).
-void DataInitializationGateModel::retry() {
+void DataInitializationGateModel::reload() {
   if (busy_) return;
   reopen(userDatabaseFailed_);
 }

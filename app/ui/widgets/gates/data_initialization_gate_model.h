@@ -15,7 +15,9 @@ namespace pellbrook {
 // the current subject restored; a failure (or no subject at all) offers a
 // retry that runs both again. While it covers the shell, back is refused.
 // A user database that cannot be read has its own message, a retry and the
-// way forward of setting the file aside for a fresh one.
+// way forward of setting the file aside for a fresh one. The gate's status is
+// the base's: "loading" while it covers the shell, "error" with the failure
+// card's text, "ready" once it opens.
 class DataInitializationGateModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -37,8 +39,8 @@ class DataInitializationGateModel : public pellbrook::PageModel {
                                        QObject* parent = nullptr);
   ~DataInitializationGateModel() override;
 
-  bool ready() const { return ready_; }
-  bool failed() const { return failed_; }
+  bool ready() const { return pageStatus() == PageStatus::Ready; }
+  bool failed() const { return pageStatus() == PageStatus::Error; }
   QString stageText() const;
   int finishedSteps() const;
 
@@ -53,18 +55,17 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   // a gate built later finds them under way or done.
   static void startPreparation(state::Container& container);
 
-  Q_INVOKABLE void retry();
   // Keeps the damaged user database under a dated name beside it and starts
   // with a fresh one; the message says what was kept and what is lost.
   Q_INVOKABLE void setAsideUserData();
 
  signals:
   void changed();
-  // A snack bar: what was kept and lost, or why setting the file aside failed.
-  void showMessage(const QString& text, bool failure);
 
  protected:
   void pageReady() override { watch(); }
+  // "重试" / "重新初始化": both opened again, the user database too when it failed.
+  void reload() override;
   void routerReplaced(AppRouter* previous) override;
 
  private:
@@ -76,8 +77,6 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   // when asked.
   void reopen(bool userDatabaseToo);
 
-  bool ready_ = false;
-  bool failed_ = false;
   bool userDatabaseFailed_ = false;
   bool userDataDamaged_ = false;
   bool busy_ = false;

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Pellbrook
 
 // The modal subject chooser. Whoever opens it sets `model` (a
-// SubjectSelectionDialogModel) and shows `model.showMessage` as a snack bar.
+// SubjectSelectionDialogModel) and says `model.showMessage` (the home page's
+// model does).
 Popup {
     id: dialog
 

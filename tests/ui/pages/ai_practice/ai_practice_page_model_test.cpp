@@ -55,9 +55,8 @@ class AiPracticePageModelTest : public test::ApiTestFixture {
             [subject](state::Ref&) { return std::make_shared<CurrentSubjectNotifier>(subject); }),
         fixedUserDataOwner(QStringLiteral("u1"))});
     page = std::make_unique<AiPracticeFilterPageModel>(container, &router);
-    QObject::connect(page.get(), &AiPracticeFilterPageModel::snackBar,
-                     [this](const QString& text, bool) { snackBars << text; });
-    EXPECT_TRUE(test::waitUntil([&] { return page->historyStatus() != QLatin1String("loading"); }));
+    QObject::connect(page.get(), &PageModel::message, [this](const QString& text) { snackBars << text; });
+    EXPECT_TRUE(test::waitUntil([&] { return page->status() != QLatin1String("loading"); }));
     return *page;
   }
 
@@ -131,7 +130,7 @@ TEST_F(AiPracticePageModelTest, WithoutASubjectNothingIsSent) {
   vm.start();
   EXPECT_EQ(snackBars, QStringList{"请先选择科目"});
   EXPECT_EQ(server->requestCount(kIdsPath), 0);
-  EXPECT_EQ(vm.historyStatus(), "empty");
+  EXPECT_EQ(vm.status(), "empty");
 }
 
 TEST_F(AiPracticePageModelTest, SeniorSubjectsOfferEssays) {
@@ -147,7 +146,7 @@ TEST_F(AiPracticePageModelTest, HistoryCountsEachAttemptFromItsDetail) {
        Json{{"Id", "broken"}, {"ObjectName", "智能练题"}, {"Score", "7/50"}},
        Json{{"Id", "a2"}, {"ObjectName", "智能练题"}, {"StartTime", "2026-03-08T10:00:00"}, {"Score", "0/10"}}}));
   auto& vm = open();
-  ASSERT_EQ(vm.historyStatus(), "ready");
+  ASSERT_EQ(vm.status(), "ready");
   const QVariantList rows = vm.entries();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0].toMap().value("id").toString(), "a2");
@@ -166,9 +165,9 @@ TEST_F(AiPracticePageModelTest, HistoryCountsEachAttemptFromItsDetail) {
 
   // A failed list shows the failure with its retry, not "no attempts".
   listReply = ScriptedReply::refuse(QStringLiteral("服务繁忙"));
-  vm.retryHistory();
-  ASSERT_TRUE(test::waitUntil([&] { return vm.historyStatus() == QLatin1String("error"); }));
-  EXPECT_EQ(vm.historyErrorText(), "服务繁忙");
+  vm.retry();
+  ASSERT_TRUE(test::waitUntil([&] { return vm.status() == QLatin1String("error"); }));
+  EXPECT_EQ(vm.errorText(), "服务繁忙");
   EXPECT_EQ(vm.stats().value("attempts").toString(), "—");
 }
 

@@ -99,7 +99,7 @@ class OtherPlatformSignInTest : public test::ApiTestFixture {
   }
   std::unique_ptr<OtherPlatformSignInSectionModel> makeModel(const QString& platform) {
     auto model = std::make_unique<OtherPlatformSignInSectionModel>(container, platform, collaborators());
-    QObject::connect(model.get(), &OtherPlatformSignInSectionModel::showMessage,
+    QObject::connect(model.get(), &PageModel::message,
                      [this](const QString& text) { messages << text; });
     return model;
   }

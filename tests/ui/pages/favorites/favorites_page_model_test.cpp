@@ -145,7 +145,7 @@ TEST_F(FavoritesPageModelTest, RemovalReportsWhatTheServerDid) {
   FavoritesPageModel vm(shared, &router);
   ASSERT_TRUE(test::waitUntil([&] { return vm.status() == "ready" && vm.serviceStatus() == "ready"; }));
   QStringList messages;
-  QObject::connect(&vm, &FavoritesPageModel::snackBar, [&](const QString& text, bool) { messages << text; });
+  QObject::connect(&vm, &PageModel::message, [&](const QString& text) { messages << text; });
 
   test::waitFor(vm.removeFavoriteTask("q3"));
   EXPECT_EQ(messages.takeLast(), QStringLiteral("已取消收藏"));

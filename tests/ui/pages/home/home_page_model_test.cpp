@@ -1,5 +1,6 @@
 #include "ui/pages/home/home_page_model.h"
 
+#include <QSignalSpy>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -19,6 +20,7 @@
 #include "support/recording_analytics_sink.h"
 #include "support/wait.h"
 #include "ui/pages/home/home_entries.h"
+#include "ui/widgets/subject_selection_dialog/subject_selection_dialog_model.h"
 
 namespace pellbrook {
 namespace {
@@ -79,10 +81,10 @@ class HomePageModelTest : public test::AccountPageTest {
           *checked << subjectId;
           co_return;
         });
-    QObject::connect(model.get(), &HomePageModel::message, model.get(),
-                     [this](const QString& text, int, bool failure) {
+    QObject::connect(model.get(), &PageModel::message, model.get(),
+                     [this](const QString& text, PageModel::MessageKind kind) {
                        messages << text;
-                       failures << failure;
+                       failures << (kind == PageModel::MessageKind::Failure);
                      });
     return model;
   }
@@ -133,6 +135,19 @@ TEST_F(HomePageModelTest, TheFilterChipSaysWhatItDid) {
   EXPECT_FALSE(home->filterOn());
   EXPECT_EQ(messages, (QStringList{QStringLiteral("已开启过滤过时题"), QStringLiteral("已关闭过滤过时题")}));
   EXPECT_EQ(failures, (QList<bool>{false, false}));
+}
+
+// The subject chooser is a part of the page: what it says is the page's message.
+TEST_F(HomePageModelTest, TheSubjectChoosersWordsAreThePagesMessage) {
+  auto home = openHome();
+  auto* chooser = qobject_cast<SubjectSelectionDialogModel*>(home->newSubjectDialog());
+  ASSERT_NE(chooser, nullptr);
+  QSignalSpy said(home.get(), &PageModel::message);
+  emit chooser->showMessage(QStringLiteral("已切换到：中级 软件设计师"), 2000);
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_EQ(said[0][0].toString(), QStringLiteral("已切换到：中级 软件设计师"));
+  EXPECT_EQ(said[0][1].value<PageModel::MessageKind>(), PageModel::MessageKind::Info);
+  EXPECT_EQ(said[0][2].toInt(), 2000);
 }
 
 TEST_F(HomePageModelTest, EntryCardsReportTheirClickAndOpenTheirPage) {

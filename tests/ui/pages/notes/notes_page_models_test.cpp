@@ -1,5 +1,5 @@
 #include "ui/pages/notes/all_notes_page_model.h"
-#include "ui/pages/notes/question_groups_page_model.h"
+#include "ui/pages/notes/notes_page_models.h"
 
 #include <gtest/gtest.h>
 

@@ -50,7 +50,7 @@ TEST_F(PastPapersNotifierTest, ThePageShowsTheChipsAndPapersAndOpensAPapersAttem
                        {"data", Json::array({serverPaper("p-a", "2023年上半年 软件设计师 上午卷", 2),
                                              serverPaper("p-new", "2024年 综合知识", 3)})}};
   replies["s1"]["data"][0]["accuracy"] = 83.333;
-  page.reload();
+  page.retry();
   ASSERT_TRUE(test::waitUntil([&] { return page.status() == "ready"; }));
   const auto labels = [](const QVariantList& chips) {
     QStringList out;

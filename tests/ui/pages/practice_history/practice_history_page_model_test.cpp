@@ -69,8 +69,7 @@ class PracticeHistoryPageModelTest : public test::ApiTestFixture {
 
   PracticeHistoryPageModel& open() {
     page = std::make_unique<PracticeHistoryPageModel>(container, &router);
-    QObject::connect(page.get(), &PracticeHistoryPageModel::snackBar,
-                     [this](const QString& text, bool) { snackBars << text; });
+    QObject::connect(page.get(), &PageModel::message, [this](const QString& text) { snackBars << text; });
     EXPECT_TRUE(test::waitUntil([&] { return page->status() != QLatin1String("loading"); }));
     return *page;
   }

@@ -70,8 +70,10 @@ class ProfilePageTest : public test::AccountPageTest {
   std::unique_ptr<ProfilePageModel> openPage() {
     auto model = std::make_unique<ProfilePageModel>(container, router.get());
     record(*model);
-    QObject::connect(model.get(), &ProfilePageModel::snackBar, model.get(),
-                     [this](const QString&, int, bool failure) { failures << failure; });
+    QObject::connect(model.get(), &PageModel::message, model.get(),
+                     [this](const QString&, PageModel::MessageKind kind) {
+                       failures << (kind == PageModel::MessageKind::Failure);
+                     });
     EXPECT_TRUE(test::waitUntil([&] { return model->loaded(); }));
     return model;
   }

@@ -74,11 +74,11 @@ class QuestionUpdatePageModelTest : public test::ApiTestFixture {
 TEST_F(QuestionUpdatePageModelTest, WrittenRowsEndInTheRestartNoticeWhichClosesThePage) {
   makeModel();
   serve(kOneQuestion);
-  EXPECT_EQ(model->message(), "正在检查更新...");
+  EXPECT_EQ(model->progressText(), "正在检查更新...");
   EXPECT_EQ(model->percent(), 0);
   test::waitFor(model->startUpdate());
   EXPECT_EQ(model->percent(), 100);
-  EXPECT_EQ(model->message(), "更新1道题");
+  EXPECT_EQ(model->progressText(), "更新1道题");
   EXPECT_FALSE(model->failed());
   EXPECT_TRUE(model->dialogOpen()) << "after the pause";
   EXPECT_EQ(model->dialogText(), "更新1道题，需要重启应用");
@@ -94,7 +94,7 @@ TEST_F(QuestionUpdatePageModelTest, UpToDateShowsTheMessageThenLeaves) {
   makeModel();
   serve("ok");
   model->start();
-  ASSERT_TRUE(test::waitUntil([&] { return model->message() == "已经是最新版本"; }));
+  ASSERT_TRUE(test::waitUntil([&] { return model->progressText() == "已经是最新版本"; }));
   EXPECT_EQ(model->percent(), 100);
   EXPECT_EQ(router.path(), "/question-update");
   ASSERT_TRUE(test::waitUntil([&] { return router.path() != "/question-update"; }));
@@ -105,20 +105,20 @@ TEST_F(QuestionUpdatePageModelTest, FailuresShowTheErrorAndRetryRunsAgain) {
   makeModel(std::nullopt);
   test::waitFor(model->startUpdate());
   EXPECT_TRUE(model->failed());
-  EXPECT_EQ(model->message(), "未选择科目");
+  EXPECT_EQ(model->progressText(), "未选择科目");
   EXPECT_EQ(server->requestCount(QStringLiteral("/v1/questions/list")), 0);
 
   makeModel();
   serve("boom", 500);
   test::waitFor(model->startUpdate());
   EXPECT_TRUE(model->failed());
-  EXPECT_EQ(model->message(), "获取题库失败: 服务暂时不可用，请稍后重试");
+  EXPECT_EQ(model->progressText(), "获取题库失败: 服务暂时不可用，请稍后重试");
   EXPECT_EQ(model->percent(), 30) << "the progress stays where it was";
 
   serve(kOneQuestion);
   test::waitFor(model->startUpdate());
   EXPECT_FALSE(model->failed());
-  EXPECT_EQ(model->message(), "更新1道题");
+  EXPECT_EQ(model->progressText(), "更新1道题");
 }
 
 TEST_F(QuestionUpdatePageModelTest, LeavingEarlyStillUpdatesButNothingMoreHappens) {

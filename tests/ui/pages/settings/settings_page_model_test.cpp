@@ -27,8 +27,8 @@ class SettingsPageTest : public test::AccountPageTest {
   std::unique_ptr<SettingsPageModel> openPage() {
     router->go(QStringLiteral("/profile/settings"));
     auto model = std::make_unique<SettingsPageModel>(container, router.get());
-    QObject::connect(model.get(), &SettingsPageModel::snackBar, model.get(),
-                     [this](const QString& text, int, bool) { messages << text; });
+    QObject::connect(model.get(), &PageModel::message, model.get(),
+                     [this](const QString& text) { messages << text; });
     return model;
   }
 

@@ -34,7 +34,7 @@ class HorizontalPageTest : public ::testing::Test {
     page->setWindow(&window);
     page->setUrl(QStringLiteral("https://example.com/practice"));
     page->start();
-    EXPECT_TRUE(test::waitUntil([&] { return !page->isLoading(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return page->status() != "loading"; }));
     return page;
   }
   bool pressEscape() {
@@ -54,7 +54,7 @@ TEST_F(HorizontalPageTest, OpensInFullScreenAndEscRestoresAMaximisedWindowOnce) 
   EXPECT_TRUE(windowManager.isFull);
   EXPECT_TRUE(page->isFullscreen());
   EXPECT_TRUE(page->enteredFullscreen());
-  EXPECT_EQ(page->errorMessage(), "内容暂时无法打开，请稍后重试。") << "the web view could not be made";
+  EXPECT_EQ(page->errorText(), "内容暂时无法打开，请稍后重试。") << "the web view could not be made";
   EXPECT_TRUE(page->hintVisible());
   EXPECT_TRUE(test::waitUntil([&] { return !page->hintVisible(); })) << "the hint goes after a second";
 
@@ -122,7 +122,7 @@ TEST_F(HorizontalPageTest, AWindowManagerFailureLeavesThePageUsable) {
   auto page = openPage();
   EXPECT_FALSE(page->isFullscreen());
   EXPECT_FALSE(page->enteredFullscreen());
-  EXPECT_FALSE(page->isLoading()) << "the content still loads";
+  EXPECT_NE(page->status(), "loading") << "the content still loads";
 }
 
 }  // namespace

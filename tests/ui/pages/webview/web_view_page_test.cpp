@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,6 +20,7 @@
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/page_transitions.h"
+#include "ui/page_model/page_scope.h"
 
 using namespace pellbrook;
 
@@ -41,6 +43,8 @@ class WebViewPageTest : public ::testing::Test {
       return test::StaticFileResponse{.status = 404, .body = "missing"};
     });
     configureQmlEngine(engine);
+    // The page scope an app root gives its pages.
+    PageScope::install(engine.rootContext(), &scope);
     window.resize(800, 600);
     QQmlComponent component(&engine);
     component.setData("import Pellbrook\nRouterView { anchors.fill: parent }", QUrl());
@@ -70,14 +74,14 @@ class WebViewPageTest : public ::testing::Test {
   }
   // Waits on the event loop (the web engine runs slowly under busy polling).
   static bool settle(WebContentModel* model, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    if (!model->isLoading()) return true;
+    if (model->status() != "loading") return true;
     QEventLoop loop;
     QObject::connect(model, &WebContentModel::changed, &loop, [&] {
-      if (!model->isLoading()) loop.quit();
+      if (model->status() != "loading") loop.quit();
     });
     QTimer::singleShot(limit, &loop, &QEventLoop::quit);
     loop.exec();
-    return !model->isLoading();
+    return model->status() != "loading";
   }
   WebContentModel* open(const QString& url, const QString& title) {
     router.push("/webview", QVariantMap{{"url", url}, {"title", title}});
@@ -88,6 +92,7 @@ class WebViewPageTest : public ::testing::Test {
   QQmlEngine engine;
   QQuickWindow window;
   AppRouter router{buildRouteTable()};
+  PageScope scope{std::make_shared<state::Container>(), &router};
   QQuickItem* view = nullptr;
 };
 
@@ -97,10 +102,10 @@ TEST_F(WebViewPageTest, AServedPageOpensAndTheWebViewExistsOnlyWhileAPageNeedsIt
 
   auto* model = open(docUrl(), "用户协议");
   ASSERT_NE(model, nullptr);
-  EXPECT_TRUE(model->isLoading());
+  EXPECT_EQ(model->status(), "loading");
   EXPECT_EQ(model->property("loadingText").toString(), "正在加载用户协议…");
   ASSERT_TRUE(settle(model));
-  EXPECT_EQ(model->errorMessage(), "");
+  EXPECT_EQ(model->errorText(), "");
   ASSERT_NE(model->webView(), nullptr);
   EXPECT_EQ(model->webView()->property("title").toString(), "served agreement");
   EXPECT_TRUE(topPage()->isAncestorOf(model->webView())) << "shown inside the page";
@@ -125,7 +130,7 @@ TEST_F(WebViewPageTest, ClosingAPageOnTopLeavesThePageUnderneathShowingItsConten
   router.pop();
   ASSERT_TRUE(test::waitUntil([] { return WindowsWebViewImpl::liveControllers() == 1; })) << "the top page is gone";
   EXPECT_EQ(modelOf(topPage()), below);
-  EXPECT_FALSE(below->isLoading());
+  EXPECT_NE(below->status(), "loading");
   ASSERT_NE(below->webView(), nullptr) << "the page underneath keeps its own web view";
   EXPECT_FALSE(below->controller()->released());
   EXPECT_EQ(WindowsWebViewImpl::controller(), below->controller());
@@ -143,7 +148,7 @@ TEST_F(WebViewPageTest, AFailedLoadShowsTheErrorAndRetryLoadsWithANewWebView) {
   auto* model = open(url, "");
   EXPECT_EQ(model->property("loadingText").toString(), "正在加载…");
   ASSERT_TRUE(settle(model));
-  EXPECT_EQ(model->errorMessage(), "内容暂时无法打开，请稍后重试。");
+  EXPECT_EQ(model->errorText(), "内容暂时无法打开，请稍后重试。");
   auto* errorView = test::findQuickItem(topPage(), "webErrorView");
   ASSERT_NE(errorView, nullptr);
   EXPECT_TRUE(errorView->isVisible());
@@ -155,9 +160,9 @@ TEST_F(WebViewPageTest, AFailedLoadShowsTheErrorAndRetryLoadsWithANewWebView) {
     return test::StaticFileResponse{.status = 200, .body = kDocument}.withHeader("Content-Type", "text/html");
   });
   model->retry();
-  ASSERT_TRUE(model->isLoading());
+  ASSERT_EQ(model->status(), "loading");
   ASSERT_TRUE(settle(model));
-  EXPECT_EQ(model->errorMessage(), "");
+  EXPECT_EQ(model->errorText(), "");
   EXPECT_NE(model->controller(), failedController) << "retry releases the web view and makes a new one";
   EXPECT_TRUE(!failedController || failedController->released());
   EXPECT_FALSE(errorView->isVisible());
@@ -168,7 +173,7 @@ TEST_F(WebViewPageTest, OnlyHttpAndHttpsAddressesAreLoaded) {
                             QStringLiteral(""), QStringLiteral("ftp://127.0.0.1/x")}) {
     auto* model = open(url, "x");
     ASSERT_TRUE(settle(model)) << url.toStdString();
-    EXPECT_EQ(model->errorMessage(), "内容暂时无法打开，请稍后重试。") << url.toStdString();
+    EXPECT_EQ(model->errorText(), "内容暂时无法打开，请稍后重试。") << url.toStdString();
     router.pop();
   }
   EXPECT_TRUE(server.requests().isEmpty());

@@ -99,12 +99,13 @@ TEST_P(DamagedUserDatabaseTest, GetsItsOwnMessageAndCanBeSetAsideForAFreshOne) {
   ASSERT_TRUE(test::waitUntil([&] { return gate.failed(); }));
   EXPECT_TRUE(gate.canSetAside());
 
-  QSignalSpy messages(&gate, &DataInitializationGateModel::showMessage);
+  QSignalSpy messages(&gate, &PageModel::message);
   gate.setAsideUserData();
   ASSERT_TRUE(test::waitUntil([&] { return gate.ready(); }));
   ASSERT_EQ(messages.size(), 1);
   const QString message = messages.front().front().toString();
-  EXPECT_FALSE(messages.front().at(1).toBool()) << "told as news, not as a failure";
+  EXPECT_EQ(messages.front().at(1).value<PageModel::MessageKind>(), PageModel::MessageKind::Info)
+      << "told as news, not as a failure";
   const QStringList aside = QDir(folder.dataFolder()).entryList({QStringLiteral("user_data.db.damaged-*")});
   ASSERT_EQ(aside.size(), 1);
   EXPECT_TRUE(message.contains(aside.first())) << message.toStdString();

@@ -1,10 +1,7 @@
-#include "ui/pages/notes/question_groups_page_model.h"
+#include "ui/widgets/question_groups/question_groups_page_model.h"
 
-#include "data/areas/notes/my_comments_providers.h"
-#include "data/areas/notes/notes_providers.h"
 #include "data/providers/subject_providers.h"
 #include "ui/navigation/question_collection_routes.h"
-#include "ui/page_model/async_rows.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
@@ -21,7 +18,7 @@ void QuestionGroupsPageModel::pageReady() { watchGrouping(); }
 void QuestionGroupsPageModel::signedInUserChanged() {
   groups_.clear();
   rows_.clear();
-  status_ = QStringLiteral("loading");
+  showLoading();
   emit changed();
 }
 
@@ -46,7 +43,7 @@ void QuestionGroupsPageModel::update() {
   if (value.hasData()) groups_ = value.value();
   showAsyncRows(
       value, [this](const QuestionGroup& g) { return rowOf(g); },
-      [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, status_, errorText_, rows_);
+      [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, rows_);
   // A failed reload offers none of the groups read before.
   if (value.hasError()) {
     groups_.clear();
@@ -70,14 +67,13 @@ void QuestionGroupsPageModel::selectFilter(int index) {
   watchGrouping();
 }
 
-void QuestionGroupsPageModel::retry() {
-  if (!hasContainer()) return;
+void QuestionGroupsPageModel::reload() {
   container()->invalidate((*kind_.family)(filter_));
   update();
 }
 
 const QuestionGroup* QuestionGroupsPageModel::groupAt(int row) const {
-  if (row < 0 || row >= static_cast<int>(groups_.size()) || status_ != QLatin1String("ready")) return nullptr;
+  if (row < 0 || row >= static_cast<int>(groups_.size()) || pageStatus() != PageStatus::Ready) return nullptr;
   return &groups_[static_cast<size_t>(row)];
 }
 
@@ -94,34 +90,6 @@ void QuestionGroupsPageModel::reviewGroup(int row) {
   if (!group) return;
   pushQuestionGroupReview(router(), group->name, group->questionIds, kind_.reviewDescription.arg(group->count),
                           kind_.practiceTitle);
-}
-
-namespace {
-
-QuestionGroupsPageModel::Kind draftsKind() {
-  return {&notesProvider, false, QStringLiteral("草稿纸数量：%1"),
-          QStringLiteral("本组共 %1 条草稿纸关联题。先单题查看，再决定整组回刷。"), QStringLiteral("草稿纸分组练习")};
-}
-
-QuestionGroupsPageModel::Kind notesKind() {
-  return {&myCommentsProvider, true, QStringLiteral("笔记数量：%1"),
-          QStringLiteral("本组共 %1 条笔记关联题。先单题查看，再决定整组回刷。"), QStringLiteral("笔记分组练习")};
-}
-
-}  // namespace
-
-DraftsPageModel::DraftsPageModel(QObject* parent) : QuestionGroupsPageModel(draftsKind(), parent) {}
-
-DraftsPageModel::DraftsPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
-    : QuestionGroupsPageModel(draftsKind(), std::move(container), router, parent) {
-  componentComplete();
-}
-
-NotesPageModel::NotesPageModel(QObject* parent) : QuestionGroupsPageModel(notesKind(), parent) {}
-
-NotesPageModel::NotesPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
-    : QuestionGroupsPageModel(notesKind(), std::move(container), router, parent) {
-  componentComplete();
 }
 
 }  // namespace pellbrook

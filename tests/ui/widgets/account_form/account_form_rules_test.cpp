@@ -1,4 +1,4 @@
-#include "ui/pages/auth/account_form_rules.h"
+#include "ui/widgets/account_form/account_form_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@ namespace pellbrook {
 class AuthService;
 class CurrentUserNotifier;
 
-// What the account form pages share: the submitting flag, snack-bar messages
-// and leaving with a result. A page is still shown exactly as long as its
+// What the account form pages share: the submitting flag, the failure of a
+// request worded for users, and leaving with a result. A page is still shown exactly as long as its
 // model lives; coroutines check a guard after each wait, so a closed page
 // neither redraws, tells nor navigates.
 class AccountFormPageModel : public pellbrook::PageModel {
@@ -27,8 +27,6 @@ class AccountFormPageModel : public pellbrook::PageModel {
   Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
 
  public:
-  static constexpr int kMessageMs = 4000;
-
   explicit AccountFormPageModel(QObject* parent = nullptr);
   // Tests: this container and router; call componentComplete() as QML would.
   AccountFormPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
@@ -37,8 +35,6 @@ class AccountFormPageModel : public pellbrook::PageModel {
 
  signals:
   void changed();
-  // The page shows `text` in a snack bar for `durationMs`.
-  void snackBar(const QString& text, int durationMs, bool failure);
 
  protected:
   // Takes the page's router entry, then runs formReady().
@@ -51,10 +47,9 @@ class AccountFormPageModel : public pellbrook::PageModel {
   std::shared_ptr<AuthService> authService() const;
 
   void setSubmitting(bool on);
-  void showMessage(const QString& text, bool failure = false);
-  void showFailure(const QString& text) { showMessage(text, true); }
+  using PageModel::showFailure;
   // The error worded for users, as a failure.
-  void showError(std::exception_ptr error);
+  void showFailure(std::exception_ptr error);
   // Leaves with `true`, unless something else has been opened on top meanwhile.
   void closeWithSuccess();
   // One submission after the page's own checks: the submitting flag around

@@ -1,4 +1,4 @@
-#include "ui/pages/auth/account_form_page_model.h"
+#include "ui/widgets/account_form/account_form_page_model.h"
 
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
@@ -38,9 +38,7 @@ void AccountFormPageModel::setSubmitting(bool on) {
   emit changed();
 }
 
-void AccountFormPageModel::showMessage(const QString& text, bool failure) { emit snackBar(text, kMessageMs, failure); }
-
-void AccountFormPageModel::showError(std::exception_ptr error) { showFailure(friendlyErrorMessage(error)); }
+void AccountFormPageModel::showFailure(std::exception_ptr error) { showFailure(friendlyErrorMessage(error)); }
 
 QCoro::Task<> AccountFormPageModel::submitAndClose(std::function<QCoro::Task<>()> request, QString successText) {
   auto alive = guardOf(this);
@@ -53,7 +51,7 @@ QCoro::Task<> AccountFormPageModel::submitAndClose(std::function<QCoro::Task<>()
       closeWithSuccess();
     }
   } catch (...) {
-    if (alive) showError(std::current_exception());
+    if (alive) showFailure(std::current_exception());
   }
   if (alive) setSubmitting(false);
 }

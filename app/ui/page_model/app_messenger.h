@@ -8,7 +8,9 @@ namespace pellbrook {
 
 // The window's own snack bar: a message shown here outlives the page that
 // raised it, so a page can say "done" and leave in the same step. A failure
-// is drawn apart from an information (colour and icon).
+// is drawn apart from an information (colour and icon). Every page model's
+// `message` reaches it by itself (PageModel); QML that is not a page model's
+// calls show().
 class AppMessenger : public QObject {
   Q_OBJECT
   QML_ELEMENT

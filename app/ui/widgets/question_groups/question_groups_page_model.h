@@ -21,9 +21,6 @@ class QuestionGroupsPageModel : public pellbrook::PageModel {
   // 0 按试卷, 1 按知识点, 2 按章节
   Q_PROPERTY(int filterIndex READ filterIndex NOTIFY changed)
   Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
-  // "loading", "error", "empty" or "ready"
-  Q_PROPERTY(QString status READ status NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   // {id, name, subtitle, count}
   Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
 
@@ -46,14 +43,10 @@ class QuestionGroupsPageModel : public pellbrook::PageModel {
 
   int filterIndex() const { return static_cast<int>(filter_); }
   static QStringList filterLabels() { return questionGroupingLabels(); }
-  QString status() const { return status_; }
-  QString errorText() const { return errorText_; }
   QVariantList groups() const { return rows_; }
   const Groups& groupList() const { return groups_; }
 
   Q_INVOKABLE void selectFilter(int index);
-  // Reads the grouping again (the error view's "重试").
-  Q_INVOKABLE void retry();
   // Practises the group in place of this page; nothing without a current subject.
   Q_INVOKABLE virtual void practiseGroup(int row);
   // Opens the group's questions one by one.
@@ -64,6 +57,8 @@ class QuestionGroupsPageModel : public pellbrook::PageModel {
 
  protected:
   void pageReady() override;
+  // The error view's "重试": the grouping is read again.
+  void reload() override;
   // The groups shown are the previous user's.
   void signedInUserChanged() override;
   // A card's row: {id, name, subtitle, count}.
@@ -79,29 +74,8 @@ class QuestionGroupsPageModel : public pellbrook::PageModel {
 
   Kind kind_;
   QuestionGrouping filter_ = QuestionGrouping::testPaper;
-  QString status_ = QStringLiteral("loading");
-  QString errorText_;
   Groups groups_;
   QVariantList rows_;
-};
-
-// "草稿纸": the current subject's questions with a drawing on the draft paper.
-class DraftsPageModel : public pellbrook::QuestionGroupsPageModel {
-  Q_OBJECT
-  QML_ELEMENT
- public:
-  explicit DraftsPageModel(QObject* parent = nullptr);
-  // Tests: a container of their own.
-  DraftsPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
-};
-
-// "笔记": the current subject's questions under the user's own comments.
-class NotesPageModel : public pellbrook::QuestionGroupsPageModel {
-  Q_OBJECT
-  QML_ELEMENT
- public:
-  explicit NotesPageModel(QObject* parent = nullptr);
-  NotesPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 };
 
 }  // namespace pellbrook
