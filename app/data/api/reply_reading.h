@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 #include "core/json/json_fwd.h"
@@ -34,7 +35,12 @@ Json replyData(const Json& reply);
 // `fallback` when it gave none. Pages word the error through
 // friendlyErrorMessage; a refusal is never read as an empty result.
 Json requireSucceeded(const Json& reply, const QString& fallback);
-// The same, the server's words read `message` first (the past-paper list).
+// The same yes and words, for a flat reply whose payload sits beside
+// `success` instead of in `data` (an attempt's detail, the AI practice ids):
+// the reply itself.
+Json requireSucceededFlat(const Json& reply, const QString& fallback);
+// As requireSucceeded, the server's words read `message` first (the past-paper
+// list).
 Json requireSucceededPreferringMessage(const Json& reply, const QString& fallback);
 // For replies that may say yes by `code` 0 alone (phone binding): the whole
 // reply when the server accepted it (succeededOrCodeZero), else a ServiceError
@@ -49,11 +55,20 @@ Json requireSucceededOrUnenveloped(const Json& reply, const QString& fallback);
 // (succeededOrCodeZero), else a ServiceError in accountServerMessage's words
 // (`fallback` for a reply that is not an object).
 Json requireAccountSuccess(const Json& reply, const QString& fallback);
+// The daily check-in's "throw unless yes": succeededOrWholeCodeZero, else
+// ServiceError in the words of serverMessageOrError.
+void requireSucceededOrWholeCodeZero(const Json& reply, const QString& fallback);
 
 // Readers that degrade: a refusal reads as nothing instead of failing, for
 // figures a page shows as 0 rather than as an error.
-// The reply's `data` when the server said yes, else null.
-Json dataOrNullWhenRefused(const Json& reply);
+// The reply's `data` (null when there is none) when the server said yes; none
+// when it said no.
+std::optional<Json> dataWhenSucceeded(const Json& reply);
+// A payload that may come bare (the daily check-in): `data` when it is an
+// object; else, when the reply itself carries every key of `bareKeys`, the
+// reply without its envelope keys (`code`, `msg`, `message`, `success`; a
+// `data` that is no object stays); none otherwise.
+std::optional<Json> dataObjectOrBareReply(const Json& reply, std::initializer_list<const char*> bareKeys);
 // A count the server said yes to: `key` of the reply, else of its `data`, as a
 // whole number of any kind; 0 for a refusal and for a count that is missing,
 // unreadable or below 1 (the unread-message count).

@@ -14,7 +14,7 @@ int clampedCount(qint64 count) {
 }
 
 int readDoneCount(const Json& reply) {
-  const auto done = strictInteger(dataOrNullWhenRefused(reply), "doneCount");
+  const auto done = strictInteger(dataWhenSucceeded(reply).value_or(Json()), "doneCount");
   return done ? clampedCount(*done) : 0;
 }
 
