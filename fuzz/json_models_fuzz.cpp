@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include "core/json/json_input.h"
+#include "data/areas/app_config/server_config.h"
 #include "data/models/comment_model.h"
 #include "data/models/daily_practice_completion.h"
 #include "data/models/pdf_resource_manifest.h"
@@ -15,7 +16,6 @@
 #include "data/models/sub_question.h"
 #include "data/models/user_model.h"
 #include "data/services/question_update_service.h"
-#include "ui/providers/server_config_provider.h"
 #include "utils/log_utils.h"
 
 using namespace pellbrook;

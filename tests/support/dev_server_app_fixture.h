@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "data/api/services/api_service.h"
+#include "data/areas/app_config/server_config_providers.h"
 #include "data/services/database/user_database_bootstrap.h"
 #include "support/data_folder_fixture.h"
 #include "support/dev_server_fixture.h"
 #include "support/practice_session_fixture.h"
 #include "support/wait.h"
-#include "ui/providers/server_config_provider.h"
 
 namespace pellbrook::test {
 

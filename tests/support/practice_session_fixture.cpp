@@ -6,9 +6,9 @@
 
 #include "core/json/json_input.h"
 #include "data/api/services/api_service.h"
+#include "data/areas/favorites/favorites_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/services/database/user_database_bootstrap.h"
-#include "data/services/favorites_service.h"
 #include "data/services/user_data/answer_outbox.h"
 #include "support/data_folder_fixture.h"
 #include "support/wait.h"

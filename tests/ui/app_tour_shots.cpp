@@ -30,6 +30,8 @@
 #include "core/platform/qml_engine_setup.h"
 #include "data/api/api_client.h"
 #include "data/api/services/api_service.h"
+#include "data/areas/notes/my_comments_providers.h"
+#include "data/providers/data_service_providers.h"
 #include "data/session/current_user_provider.h"
 #include "dev_server.h"
 #include "support/dev_server_attempts.h"
@@ -38,14 +40,12 @@
 #include "support/shot_tools.h"
 #include "support/wait.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
-#include "data/providers/data_service_providers.h"
 #include "ui/pages/favorites/favorites_page_model.h"
-#include "ui/pages/notes/my_comments_provider.h"
-#include "ui/widgets/drawing_board/draft_json.h"
-#include "ui/pages/search/search_page_model.h"
-#include "ui/pages/practice_history/practice_history_page_model.h"
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
+#include "ui/pages/practice_history/practice_history_page_model.h"
+#include "ui/pages/search/search_page_model.h"
 #include "ui/theme/theme_provider.h"
+#include "ui/widgets/drawing_board/draft_json.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 

@@ -52,6 +52,29 @@ Json requireSucceededFlat(const Json& reply, const QString& fallback) {
   return reply;
 }
 
+Json requireSucceededPreferringMessage(const Json& reply, const QString& fallback) {
+  if (!succeeded(reply)) throw ServiceError(serverMessagePreferringMessage(reply, fallback));
+  return replyData(reply);
+}
+
+Json requireSucceededOrCodeZero(const Json& reply, const QString& fallback) {
+  if (!succeededOrCodeZero(reply)) throw ServiceError(serverMessagePreferringMessage(reply, fallback));
+  return reply;
+}
+
+Json requireSucceededOrUnenveloped(const Json& reply, const QString& fallback) {
+  if (!reply.is_object()) throw ServiceError(fallback);
+  const bool hasEnvelope = reply.contains("success") || presentField(reply, "code") != nullptr;
+  if (hasEnvelope) requireSucceededOrCodeZero(reply, fallback);
+  const auto data = reply.find("data");
+  return data != reply.end() && data->is_object() ? *data : reply;
+}
+
+Json requireAccountSuccess(const Json& reply, const QString& fallback) {
+  if (!succeededOrCodeZero(reply)) throw ServiceError(accountServerMessage(reply, fallback));
+  return reply;
+}
+
 void requireSucceededOrWholeCodeZero(const Json& reply, const QString& fallback) {
   if (!succeededOrWholeCodeZero(reply)) throw ServiceError(serverMessageOrError(reply, fallback));
 }
@@ -71,6 +94,15 @@ std::optional<Json> dataObjectOrBareReply(const Json& reply, std::initializer_li
   Json bare = reply;
   for (const char* key : {"code", "msg", "message", "success"}) bare.erase(key);
   return bare;
+}
+
+int countOrZero(const Json& reply, const char* key) {
+  if (!succeeded(reply)) return 0;
+  const Json data = replyData(reply);
+  const Json* count = presentField(reply, key);
+  if (!count) count = presentField(data, key);
+  const auto value = count ? lenientInteger(*count) : std::nullopt;
+  return value && *value > 0 ? int(*value) : 0;
 }
 
 QString serverMessage(const Json& reply, const QString& fallback) {

@@ -39,18 +39,40 @@ Json requireSucceeded(const Json& reply, const QString& fallback);
 // `success` instead of in `data` (an attempt's detail, the AI practice ids):
 // the reply itself.
 Json requireSucceededFlat(const Json& reply, const QString& fallback);
+// As requireSucceeded, the server's words read `message` first (the past-paper
+// list).
+Json requireSucceededPreferringMessage(const Json& reply, const QString& fallback);
+// For replies that may say yes by `code` 0 alone (phone binding): the whole
+// reply when the server accepted it (succeededOrCodeZero), else a ServiceError
+// in serverMessagePreferringMessage's words (`fallback` for a reply that is
+// not an object).
+Json requireSucceededOrCodeZero(const Json& reply, const QString& fallback);
+// The study materials' rule: as requireSucceededOrCodeZero, except that an
+// object carrying neither `success` nor `code` is a bare payload and counts as
+// yes. Gives the payload: `data` when it is an object, else the reply itself.
+Json requireSucceededOrUnenveloped(const Json& reply, const QString& fallback);
+// The account service's rule: the whole reply when the server accepted it
+// (succeededOrCodeZero), else a ServiceError in accountServerMessage's words
+// (`fallback` for a reply that is not an object).
+Json requireAccountSuccess(const Json& reply, const QString& fallback);
 // The daily check-in's "throw unless yes": succeededOrWholeCodeZero, else
 // ServiceError in the words of serverMessageOrError.
 void requireSucceededOrWholeCodeZero(const Json& reply, const QString& fallback);
 
-// Degrading a refusal to nothing: the reply's `data` (null when there is
-// none) when the server said yes; none when it said no.
+// Readers that degrade: a refusal reads as nothing instead of failing, for
+// figures a page shows as 0 rather than as an error.
+// The reply's `data` (null when there is none) when the server said yes; none
+// when it said no.
 std::optional<Json> dataWhenSucceeded(const Json& reply);
 // A payload that may come bare (the daily check-in): `data` when it is an
 // object; else, when the reply itself carries every key of `bareKeys`, the
 // reply without its envelope keys (`code`, `msg`, `message`, `success`; a
 // `data` that is no object stays); none otherwise.
 std::optional<Json> dataObjectOrBareReply(const Json& reply, std::initializer_list<const char*> bareKeys);
+// A count the server said yes to: `key` of the reply, else of its `data`, as a
+// whole number of any kind; 0 for a refusal and for a count that is missing,
+// unreadable or below 1 (the unread-message count).
+int countOrZero(const Json& reply, const char* key);
 
 // The server's words: the first of `msg` and `message` that is present and not
 // null, as text (a text as it is, anything else in its JSON form), trimmed;

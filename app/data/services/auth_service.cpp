@@ -72,18 +72,12 @@ void requireKeys(const Json& map, std::initializer_list<const char*> keys, const
 AuthService::AuthService(std::shared_ptr<AuthApiService> api, DeviceIdReader deviceId)
     : api_(std::move(api)), deviceId_(std::move(deviceId)) {}
 
-Json AuthService::requireApiSuccess(const Json& body, const QString& fallback) {
-  if (!body.is_object()) refuse(fallback);
-  if (!succeededOrCodeZero(body)) refuse(accountServerMessage(body, fallback));
-  return body;
-}
-
 QCoro::Task<User> AuthService::getUserInfo() {
   logStart("getUserInfo");
   auto api = api_;
   auto work = [api]() -> QCoro::Task<User> {
     const ApiResponse reply = co_await api->getUserInfo();
-    co_return User::fromJson(requireApiSuccess(reply.data, QStringLiteral("获取用户信息失败")));
+    co_return User::fromJson(requireAccountSuccess(reply.data, QStringLiteral("获取用户信息失败")));
   };
   auto task = work();
   co_return co_await asIs<User>("getUserInfo", std::move(task));
@@ -94,7 +88,7 @@ QCoro::Task<Json> AuthService::loginPhone(QString phone, QString password, QStri
   auto api = api_;
   auto work = [api, phone, password, deviceId]() -> QCoro::Task<Json> {
     const ApiResponse reply = co_await api->loginPhone(phone, password, deviceId);
-    Json map = requireApiSuccess(reply.data, QStringLiteral("登录失败"));
+    Json map = requireAccountSuccess(reply.data, QStringLiteral("登录失败"));
     requireKeys(map, {"access_token", "refresh_token"}, QStringLiteral("登录失败: 响应缺少 token"));
     co_return map;
   };
@@ -107,7 +101,7 @@ QCoro::Task<> AuthService::registerAccount(QString phone, QString nickname, QStr
   auto api = api_;
   auto work = [api, phone, nickname, password, code]() -> QCoro::Task<> {
     const ApiResponse reply = co_await api->registerAccount(code, nickname, password, phone);
-    requireApiSuccess(reply.data, QStringLiteral("注册失败"));
+    requireAccountSuccess(reply.data, QStringLiteral("注册失败"));
   };
   auto task = work();
   co_await mapped<void>("register", std::move(task));
@@ -119,7 +113,7 @@ QCoro::Task<> AuthService::sendVerificationCode(QString target, bool isRegister,
   auto api = api_;
   auto work = [api, target, sent]() -> QCoro::Task<> {
     const ApiResponse reply = co_await api->sendCode(target, sent);
-    requireApiSuccess(reply.data, QStringLiteral("发送验证码失败"));
+    requireAccountSuccess(reply.data, QStringLiteral("发送验证码失败"));
   };
   auto task = work();
   co_await mapped<void>("sendVerificationCode", std::move(task));
@@ -130,7 +124,7 @@ QCoro::Task<> AuthService::resetPassword(QString phone, QString newPassword, QSt
   auto api = api_;
   auto work = [api, phone, newPassword, code]() -> QCoro::Task<> {
     const ApiResponse reply = co_await api->resetPassword(phone, code, newPassword);
-    requireApiSuccess(reply.data, QStringLiteral("重置密码失败"));
+    requireAccountSuccess(reply.data, QStringLiteral("重置密码失败"));
   };
   auto task = work();
   co_await mapped<void>("resetPassword", std::move(task));
@@ -141,7 +135,7 @@ QCoro::Task<> AuthService::setupPhoneLogin(QString phone, QString password, QStr
   auto api = api_;
   auto work = [api, phone, password, code]() -> QCoro::Task<> {
     const ApiResponse reply = co_await api->setupPhoneLogin(code, password, phone);
-    requireApiSuccess(reply.data, QStringLiteral("设置手机号登录失败"));
+    requireAccountSuccess(reply.data, QStringLiteral("设置手机号登录失败"));
   };
   auto task = work();
   co_await asIs<void>("setupPhoneLogin", std::move(task));
@@ -152,7 +146,7 @@ QCoro::Task<Json> AuthService::bindPhone(QString deviceId, QString password, QSt
   auto api = api_;
   auto work = [api, deviceId, password, phone]() -> QCoro::Task<Json> {
     const ApiResponse reply = co_await api->bindPhone(deviceId, password, phone);
-    Json map = requireApiSuccess(reply.data, QStringLiteral("绑定手机号失败"));
+    Json map = requireAccountSuccess(reply.data, QStringLiteral("绑定手机号失败"));
     requireKeys(map, {"access_token", "refresh_token", "sid", "ver"}, QStringLiteral("绑定手机号失败: 响应缺少 token"));
     co_return map;
   };
@@ -165,7 +159,7 @@ QCoro::Task<> AuthService::changePassword(QString newPassword, QString oldPasswo
   auto api = api_;
   auto work = [api, newPassword, oldPassword]() -> QCoro::Task<> {
     const ApiResponse reply = co_await api->changePassword(oldPassword, newPassword);
-    requireApiSuccess(reply.data, QStringLiteral("修改失败"));
+    requireAccountSuccess(reply.data, QStringLiteral("修改失败"));
   };
   auto task = work();
   co_await mapped<void>("changePassword", std::move(task));
@@ -176,7 +170,7 @@ QCoro::Task<> AuthService::editUser(QString nickname) {
   auto api = api_;
   auto work = [api, nickname]() -> QCoro::Task<> {
     const ApiResponse reply = co_await api->updateUserInfo(nickname);
-    requireApiSuccess(reply.data, QStringLiteral("更新失败"));
+    requireAccountSuccess(reply.data, QStringLiteral("更新失败"));
   };
   auto task = work();
   co_await mapped<void>("editUser", std::move(task));
@@ -187,7 +181,7 @@ QCoro::Task<> AuthService::changePhone(QString newPhone) {
   auto api = api_;
   auto work = [api, newPhone]() -> QCoro::Task<> {
     const ApiResponse reply = co_await api->changePhone(newPhone);
-    requireApiSuccess(reply.data, QStringLiteral("修改手机号失败"));
+    requireAccountSuccess(reply.data, QStringLiteral("修改手机号失败"));
   };
   auto task = work();
   co_await mapped<void>("changePhone", std::move(task));
@@ -201,7 +195,7 @@ QCoro::Task<Json> AuthService::guestLogin() {
     const QString deviceId = co_await deviceIdReader();
     if (deviceId.isEmpty()) refuse(QStringLiteral("游客登录失败: 设备信息不可用"));
     const ApiResponse reply = co_await api->guestLogin(deviceId);
-    co_return requireApiSuccess(reply.data, QStringLiteral("游客登录失败"));
+    co_return requireAccountSuccess(reply.data, QStringLiteral("游客登录失败"));
   };
   auto task = work();
   co_return co_await asIs<Json>("guestLogin", std::move(task));
@@ -222,7 +216,7 @@ QCoro::Task<Json> AuthService::wechatLogin(QString code, QString appId, QString 
   auto api = api_;
   auto work = [api, code, appId, deviceId]() -> QCoro::Task<Json> {
     const ApiResponse reply = co_await api->wechatLogin(code, appId, deviceId);
-    Json map = requireApiSuccess(reply.data, QStringLiteral("微信登录失败"));
+    Json map = requireAccountSuccess(reply.data, QStringLiteral("微信登录失败"));
     requireKeys(map, {"access_token", "refresh_token"}, QStringLiteral("微信登录失败: 响应缺少 token"));
     co_return map;
   };
@@ -236,7 +230,7 @@ QCoro::Task<Json> AuthService::appleLogin(QString authorizationCode, QString dev
   auto api = api_;
   auto work = [api, authorizationCode, deviceId, email, identityToken, userIdentifier]() -> QCoro::Task<Json> {
     const ApiResponse reply = co_await api->appleLogin(authorizationCode, deviceId, email, identityToken, userIdentifier);
-    co_return requireApiSuccess(reply.data, QStringLiteral("Apple 登录失败"));
+    co_return requireAccountSuccess(reply.data, QStringLiteral("Apple 登录失败"));
   };
   auto task = work();
   co_return co_await asIs<Json>("appleLogin", std::move(task));
@@ -253,7 +247,7 @@ QCoro::Task<Json> AuthService::externalLogin(ExternalAuthCredential credential, 
     const ApiResponse reply =
         co_await api->externalLogin(credential.authorizationCode, deviceId, idempotencyKey, credential.identityToken,
                                     apiName(credential.provider), credential.providerAppId, credential.userIdentifier);
-    Json map = requireApiSuccess(reply.data, name + QStringLiteral("登录失败"));
+    Json map = requireAccountSuccess(reply.data, name + QStringLiteral("登录失败"));
     // Some replies keep the session inside "data" without copying it up.
     if (const auto data = map.find("data"); data != map.end() && data->is_object()) map = Json(*data);
     requireKeys(map, {"access_token", "refresh_token"}, name + QStringLiteral("登录失败: 响应缺少 token"));
@@ -270,7 +264,7 @@ QCoro::Task<> AuthService::externalBind(ExternalAuthCredential credential, QStri
     const ApiResponse reply =
         co_await api->externalBind(credential.authorizationCode, idempotencyKey, credential.identityToken,
                                    apiName(credential.provider), credential.providerAppId, credential.userIdentifier);
-    requireApiSuccess(reply.data, displayName(credential.provider) + QStringLiteral("绑定失败"));
+    requireAccountSuccess(reply.data, displayName(credential.provider) + QStringLiteral("绑定失败"));
   };
   auto task = work();
   co_await asIs<void>("externalBind", std::move(task));
@@ -281,7 +275,7 @@ QCoro::Task<ExternalAuthCapabilities> AuthService::getExternalCapabilities() {
   auto api = api_;
   auto work = [api]() -> QCoro::Task<ExternalAuthCapabilities> {
     const ApiResponse reply = co_await api->getExternalCapabilities();
-    co_return ExternalAuthCapabilities::fromResponse(requireApiSuccess(reply.data, QStringLiteral("获取账号能力失败")));
+    co_return ExternalAuthCapabilities::fromResponse(requireAccountSuccess(reply.data, QStringLiteral("获取账号能力失败")));
   };
   auto task = work();
   co_return co_await asIs<ExternalAuthCapabilities>("getExternalCapabilities", std::move(task));
@@ -292,7 +286,7 @@ QCoro::Task<std::vector<Json>> AuthService::getExternalIdentities() {
   auto api = api_;
   auto work = [api]() -> QCoro::Task<std::vector<Json>> {
     const ApiResponse reply = co_await api->getExternalIdentities();
-    const Json map = requireApiSuccess(reply.data, QStringLiteral("获取已绑定账号失败"));
+    const Json map = requireAccountSuccess(reply.data, QStringLiteral("获取已绑定账号失败"));
     std::vector<Json> identities;
     const auto data = map.find("data");
     if (data != map.end() && data->is_array()) {
@@ -312,7 +306,7 @@ QCoro::Task<User> AuthService::huaweiProfileSync(QString authorizationCode, QStr
   auto api = api_;
   auto work = [api, authorizationCode, avatarUrl, nickName, openId, unionId]() -> QCoro::Task<User> {
     const ApiResponse reply = co_await api->huaweiProfileSync(authorizationCode, avatarUrl, nickName, openId, unionId);
-    co_return User::fromJson(requireApiSuccess(reply.data, QStringLiteral("同步华为资料失败")));
+    co_return User::fromJson(requireAccountSuccess(reply.data, QStringLiteral("同步华为资料失败")));
   };
   auto task = work();
   co_return co_await asIs<User>("huaweiProfileSync", std::move(task));

@@ -18,9 +18,10 @@
 namespace pellbrook {
 
 // The layer between the account features and the auth endpoints: each call
-// checks that the server reports success, turns a refusal into a ServiceError
-// with the server's message or a fixed default, checks the tokens of a
-// sign-in reply and converts the reply. Keeps no state.
+// checks that the server reports success and turns a refusal into a
+// ServiceError with the server's message or a fixed default (the rule
+// requireAccountSuccess), checks the tokens of a sign-in reply and converts
+// the reply. Keeps no state.
 class AuthService {
  public:
   using DeviceIdReader = std::function<QCoro::Task<QString>()>;
@@ -62,10 +63,6 @@ class AuthService {
   QCoro::Task<std::vector<Json>> getExternalIdentities();
   QCoro::Task<User> huaweiProfileSync(QString authorizationCode, QString avatarUrl, QString nickName, QString openId,
                                       QString unionId);
-
-  // The body of a reply the server accepted (succeededOrCodeZero); anything
-  // else fails with accountServerMessage(body, fallback).
-  static Json requireApiSuccess(const Json& body, const QString& fallback);
 
  private:
   std::shared_ptr<AuthApiService> api_;

@@ -6,7 +6,9 @@
 
 #include "core/errors/app_error.h"
 #include "core/json/json_input.h"
-#include "data/api/services/questions_api_service.h"
+#include "data/api/services/api_service.h"
+#include "data/providers/provider_await.h"
+#include "data/providers/sqlite_provider.h"
 #include "data/sqlite/sqlite_database.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
@@ -252,5 +254,19 @@ QCoro::Task<qint64> QuestionUpdateService::batchWrite(std::shared_ptr<SqliteData
   const qint64 count = co_await pending;
   co_return count;
 }
+
+namespace {
+
+QCoro::Task<std::shared_ptr<QuestionUpdateService>> makeQuestionUpdateService(std::shared_ptr<state::Ref> ref) {
+  auto opening = watchFuture(ref, sqliteProvider);
+  DatabaseHandle db = co_await opening;
+  co_return std::make_shared<QuestionUpdateService>(db, ref->watch(questionsApiServiceProvider));
+}
+
+}  // namespace
+
+const state::FutureProvider<std::shared_ptr<QuestionUpdateService>> questionUpdateServiceProvider(
+    [](state::Ref& ref) { return makeQuestionUpdateService(ref.shared()); },
+    QStringLiteral("questionUpdateServiceProvider"));
 
 }  // namespace pellbrook

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/json/json_fwd.h"
+#include "core/state/provider.h"
 #include "data/sqlite/sql_row.h"
 
 namespace pellbrook {
@@ -67,5 +68,9 @@ class QuestionUpdateService {
   std::shared_ptr<SqliteDatabase> db_;
   std::shared_ptr<QuestionsApiService> api_;
 };
+
+// Over the question bank's current handle and the shared client's question
+// endpoints; a new handle gives a new service.
+extern const state::FutureProvider<std::shared_ptr<QuestionUpdateService>> questionUpdateServiceProvider;
 
 }  // namespace pellbrook

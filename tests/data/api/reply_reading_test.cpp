@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
@@ -161,6 +162,116 @@ TEST(ReplyReadingTest, RequireSucceededGivesTheDataOrThrowsTheServersWords) {
     } catch (const ServiceError& e) {
       EXPECT_EQ(e.message(), QString::fromUtf8(r.words));
     }
+  }
+}
+
+TEST(ReplyReadingTest, RequireAccountSuccessAcceptsSuccessTrueOrCodeZero) {
+  const QString fallback = QStringLiteral("默认失败");
+  struct Case {
+    const char* what;
+    Json body;
+    QString failure;  // "" = accepted
+  };
+  const std::vector<Case> cases = {
+      {"success false, code 0", Json{{"success", false}, {"code", 0}}, ""},
+      {"success true, code 5", Json{{"success", true}, {"code", 5}}, ""},
+      {"code 0 alone", Json{{"code", 0}}, ""},
+      {"success as the text true", Json{{"success", "true"}, {"code", 1}, {"msg", "不行"}}, "不行"},
+      {"code as the text 0", Json{{"code", "0"}}, "0"},
+      {"readable message, trimmed", Json{{"success", false}, {"message", "  手机号已注册 "}}, "手机号已注册"},
+      {"blank message does not fall through to msg", Json{{"success", false}, {"message", " "}, {"msg", "m"}},
+       fallback},
+      {"blank message, no msg", Json{{"success", false}, {"message", ""}}, fallback},
+      {"message the text null", Json{{"success", false}, {"message", "null"}, {"msg", "m"}}, fallback},
+      {"null message falls through to msg", Json{{"success", false}, {"message", nullptr}, {"msg", "验证码错误"}},
+       "验证码错误"},
+      {"only a numeric code", Json{{"code", 40001}}, "40001"},
+      {"nothing usable", Json{{"success", false}}, fallback},
+      {"a list", Json::array({1}), fallback},
+      {"a text", Json("ok"), fallback},
+      {"null", Json(), fallback},
+  };
+  for (const auto& c : cases) {
+    QString failure;
+    try {
+      const Json accepted = requireAccountSuccess(c.body, fallback);
+      EXPECT_EQ(accepted, c.body) << c.what << ": the map is returned as is";
+    } catch (const ServiceError& e) {
+      failure = e.message();
+    }
+    EXPECT_EQ(failure, c.failure) << c.what;
+  }
+}
+
+
+// Each "throw unless yes" variant: what it gives for a yes, and the words of
+// its error otherwise ("" in `words` when it says yes).
+TEST(ReplyReadingTest, EachRequiringRuleGivesItsPayloadOrTheServersWordsInItsOrder) {
+  const QString fallback = QStringLiteral("加载失败");
+  using Rule = Json (*)(const Json&, const QString&);
+  struct Case {
+    const char* rule;
+    Rule read;
+    const char* reply;
+    const char* payload;  // what a yes gives
+    const char* words;    // the error's words; "" for a yes
+  };
+  const Case cases[] = {
+      {"preferring message", requireSucceededPreferringMessage, R"({"success":true,"data":[1]})", "[1]", ""},
+      {"preferring message", requireSucceededPreferringMessage, R"({"success":false,"msg":"甲","message":"乙"})",
+       "null", "乙"},
+      {"preferring message", requireSucceededPreferringMessage, R"({"code":0,"data":[1]})", "null", "加载失败"},
+      {"or code zero", requireSucceededOrCodeZero, R"({"code":0,"token":"t"})", R"({"code":0,"token":"t"})", ""},
+      {"or code zero", requireSucceededOrCodeZero, R"({"success":true,"data":1})", R"({"success":true,"data":1})",
+       ""},
+      {"or code zero", requireSucceededOrCodeZero, R"({"code":1,"msg":"甲","message":"乙"})", "null", "乙"},
+      {"or code zero", requireSucceededOrCodeZero, R"({"success":false,"msg":" 甲 "})", "null", "甲"},
+      {"or code zero", requireSucceededOrCodeZero, R"([{"code":0}])", "null", "加载失败"},
+      {"or unenveloped", requireSucceededOrUnenveloped, R"({"items":[]})", R"({"items":[]})", ""},
+      {"or unenveloped", requireSucceededOrUnenveloped, R"({"data":{"url":"u"}})", R"({"url":"u"})", ""},
+      {"or unenveloped", requireSucceededOrUnenveloped, R"({"code":0,"data":{"url":"u"}})", R"({"url":"u"})", ""},
+      {"or unenveloped", requireSucceededOrUnenveloped, R"({"success":true,"data":[1]})",
+       R"({"success":true,"data":[1]})", ""},
+      {"or unenveloped", requireSucceededOrUnenveloped, R"({"code":null,"url":"u"})", R"({"code":null,"url":"u"})",
+       ""},
+      {"or unenveloped", requireSucceededOrUnenveloped, R"({"success":null,"msg":"甲"})", "null", "甲"},
+      {"or unenveloped", requireSucceededOrUnenveloped, R"({"code":3,"message":"乙"})", "null", "乙"},
+      {"or unenveloped", requireSucceededOrUnenveloped, R"([1])", "null", "加载失败"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rule) + " " + c.reply);
+    QString words;
+    try {
+      EXPECT_EQ(c.read(parsedReply(c.reply), fallback), parsedReply(c.payload));
+    } catch (const ServiceError& e) {
+      words = e.message();
+    }
+    EXPECT_EQ(words, QString::fromUtf8(c.words));
+  }
+}
+
+// A refused count is 0; the home statistics read a refusal's data as null.
+TEST(ReplyReadingTest, ACountOrItsDataDegradeToZeroOrNullWhenRefused) {
+  struct Case {
+    const char* reply;
+    const char* data;  // dataWhenSucceeded, null when refused
+    int count;         // countOrZero(reply, "count")
+  };
+  const Case cases[] = {
+      {R"({"success":true,"count":7})", "null", 7},
+      {R"({"success":true,"data":{"count":"12"}})", R"({"count":"12"})", 12},
+      {R"({"success":true,"count":2,"data":{"count":5}})", R"({"count":5})", 2},
+      {R"({"success":true,"count":null,"data":{"count":5}})", R"({"count":5})", 5},
+      {R"({"success":true,"count":-4})", "null", 0},
+      {R"({"success":true,"count":"many"})", "null", 0},
+      {R"({"success":false,"count":7,"data":{"count":5}})", "null", 0},
+      {R"({"code":0,"count":7})", "null", 0},
+      {R"([7])", "null", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    EXPECT_EQ(dataWhenSucceeded(parsedReply(c.reply)).value_or(Json()), parsedReply(c.data));
+    EXPECT_EQ(countOrZero(parsedReply(c.reply), "count"), c.count);
   }
 }
 

@@ -20,44 +20,6 @@ using test::ScriptedReply;
 
 // The message a task fails with, or "" when it succeeds.
 
-TEST(AuthServiceRules, SuccessCheckAcceptsSuccessTrueOrCodeZero) {
-  const QString fallback = QStringLiteral("默认失败");
-  struct Case {
-    const char* what;
-    Json body;
-    QString failure;  // "" = accepted
-  };
-  const std::vector<Case> cases = {
-      {"success false, code 0", Json{{"success", false}, {"code", 0}}, ""},
-      {"success true, code 5", Json{{"success", true}, {"code", 5}}, ""},
-      {"code 0 alone", Json{{"code", 0}}, ""},
-      {"success as the text true", Json{{"success", "true"}, {"code", 1}, {"msg", "不行"}}, "不行"},
-      {"code as the text 0", Json{{"code", "0"}}, "0"},
-      {"readable message, trimmed", Json{{"success", false}, {"message", "  手机号已注册 "}}, "手机号已注册"},
-      {"blank message does not fall through to msg", Json{{"success", false}, {"message", " "}, {"msg", "m"}},
-       fallback},
-      {"blank message, no msg", Json{{"success", false}, {"message", ""}}, fallback},
-      {"message the text null", Json{{"success", false}, {"message", "null"}, {"msg", "m"}}, fallback},
-      {"null message falls through to msg", Json{{"success", false}, {"message", nullptr}, {"msg", "验证码错误"}},
-       "验证码错误"},
-      {"only a numeric code", Json{{"code", 40001}}, "40001"},
-      {"nothing usable", Json{{"success", false}}, fallback},
-      {"a list", Json::array({1}), fallback},
-      {"a text", Json("ok"), fallback},
-      {"null", Json(), fallback},
-  };
-  for (const auto& c : cases) {
-    QString failure;
-    try {
-      const Json accepted = AuthService::requireApiSuccess(c.body, fallback);
-      EXPECT_EQ(accepted, c.body) << c.what << ": the map is returned as is";
-    } catch (const ServiceError& e) {
-      failure = e.message();
-    }
-    EXPECT_EQ(failure, c.failure) << c.what;
-  }
-}
-
 class AuthServiceTest : public test::ApiTestFixture {
  protected:
   void SetUp() override {

@@ -6,6 +6,7 @@
 
 #include "data/api/services/auth_api_service.h"
 #include "data/api/services/init_api_service.h"
+#include "data/areas/app_config/server_config_providers.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
 #include "data/session/auth_state_provider.h"
@@ -13,7 +14,6 @@
 #include "services/auth_status_poller.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"
-#include "ui/providers/server_config_provider.h"
 
 namespace pellbrook {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
+#include "data/areas/home_stats/home_stats_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"
-#include "ui/pages/home/home_stats_providers.h"
-#include "ui/providers/unread_message_count_provider.h"
 
 namespace pellbrook {
 namespace {
@@ -43,7 +43,7 @@ TEST_F(HomeRoutesTest, TheDoneCountFollowsTheAnswersOfTheSubject) {
 TEST_F(HomeRoutesTest, ANewAccountHasItsWelcomeNotesUnread) {
   signInGuest("device-home");
   MessageApiService messages(*client);
-  EXPECT_EQ(readUnreadMessageCount(test::waitFor(messages.getUnreadMessageCount()).data), 3);
+  EXPECT_EQ(countOrZero(test::waitFor(messages.getUnreadMessageCount()).data, "count"), 3);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "data/session/current_user_provider.h"
 #include "support/chapter_road_fixture.h"
 #include "support/wait.h"
-#include "ui/pages/chapter_list/chapter_list_models.h"
+#include "ui/navigation/uri_component.h"
 #include "ui/pages/ai_practice/ai_practice_page_model.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
 

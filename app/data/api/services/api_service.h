@@ -84,5 +84,7 @@ inline const auto pdfResourceApiServiceProvider =
     apiServiceOnSharedClient<PdfResourceApiService>("pdfResourceApiServiceProvider");
 inline const auto questionsApiServiceProvider =
     apiServiceOnSharedClient<QuestionsApiService>("questionsApiServiceProvider");
+inline const auto messageApiServiceProvider =
+    apiServiceOnSharedClient<MessageApiService>("messageApiServiceProvider");
 
 }  // namespace pellbrook

@@ -6,7 +6,8 @@
 namespace pellbrook {
 
 // Study materials (PDF and the like). Unlike the other wrappers it reads the
-// envelope itself and fails with the server's message or its own default.
+// reply itself (requireSucceededOrUnenveloped) and fails with the server's
+// message or its own default.
 class PdfResourceApiService : public EndpointService {
  public:
   using EndpointService::EndpointService;
@@ -14,9 +15,6 @@ class PdfResourceApiService : public EndpointService {
   QCoro::Task<PdfResourceManifest> list(QString subjectId);
   // The trimmed download address; fails with "暂无下载链接" when there is none.
   QCoro::Task<QString> getDownloadUrl(QString resourceId);
-
-  // The payload of an accepted reply, or a ServiceError with the message.
-  static Json readPayload(const Json& data, const QString& defaultFailure);
 };
 
 }  // namespace pellbrook

@@ -3,9 +3,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
-#include "core/json/json_fields.h"
-#include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/profile/profile_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
@@ -13,16 +11,6 @@
 #include "ui/widgets/account_form/account_form_rules.h"
 
 namespace pellbrook {
-namespace {
-
-// "ver" as an integer: a number is cut, a text is parsed.
-std::optional<qint64> verOf(const Json& body) {
-  const Json* ver = presentField(body, "ver");
-  return ver ? lenientInteger(*ver) : std::nullopt;
-}
-
-}  // namespace
-
 BindPhonePageModel::BindPhonePageModel(QObject* parent) : AccountFormPageModel(parent) {
   connect(&countdown_, &SmsCountdown::changed, this, &BindPhonePageModel::changed);
 }
@@ -140,7 +128,8 @@ QCoro::Task<> BindPhonePageModel::bindPhone() {
                   code = code_.trimmed()]() -> QCoro::Task<> {
     if (mode == Mode::guest) {
       if (!hasContainer()) throw ServiceError(QStringLiteral("绑定失败"));
-      auto bind = bindGuestAccount(container()->read(authApiServiceProvider), phone, password);
+      auto profile = container()->read(profileServiceProvider);
+      auto bind = profile->bindGuestAccount(phone, password);
       co_await std::move(bind);
     } else {
       auto setup = authService()->setupPhoneLogin(phone, password, code);
@@ -152,29 +141,6 @@ QCoro::Task<> BindPhonePageModel::bindPhone() {
     }
   };
   co_await submitAndClose(request, mode == Mode::guest ? QStringLiteral("绑定成功") : QStringLiteral("手机号登录已设置"));
-}
-
-QCoro::Task<> BindPhonePageModel::bindGuestAccount(std::shared_ptr<AuthApiService> api, QString phone,
-                                                    QString password) {
-  auto readDevice = SecureStorageService::getDeviceId();
-  const QString deviceId = co_await std::move(readDevice);
-  if (deviceId.isEmpty()) throw ServiceError(QStringLiteral("设备信息获取失败，请重启应用后重试"));
-  auto request = api->bindPhone(deviceId, password, phone);
-  const ApiResponse reply = co_await std::move(request);
-  const Json& body = reply.data;
-  if (!body.is_object()) throw ServiceError(QStringLiteral("绑定失败"));
-  if (!succeededOrCodeZero(body)) throw ServiceError(serverMessagePreferringMessage(body, QStringLiteral("绑定失败")));
-  const auto access = lenientText(body, "access_token");
-  const auto refresh = lenientText(body, "refresh_token");
-  if (!access || access->isEmpty() || !refresh || refresh->isEmpty()) {
-    throw ServiceError(QStringLiteral("绑定成功响应缺少登录凭据"));
-  }
-  // Nothing is stored before both checks passed; then in this order.
-  co_await SecureStorageService::saveAccessToken(*access);
-  co_await SecureStorageService::saveRefreshToken(*refresh);
-  if (const auto sid = lenientText(body, "sid"); sid && !sid->isEmpty()) co_await SecureStorageService::saveSid(*sid);
-  if (const auto ver = verOf(body)) co_await SecureStorageService::saveVer(*ver);
-  co_await SecureStorageService::saveIsGuest(false);
 }
 
 }  // namespace pellbrook

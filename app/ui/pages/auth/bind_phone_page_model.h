@@ -2,9 +2,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "data/api/services/auth_api_service.h"
-#include "ui/widgets/account_form/account_form_page_model.h"
 #include "ui/pages/auth/sms_countdown.h"
+#include "ui/widgets/account_form/account_form_page_model.h"
 
 namespace pellbrook {
 
@@ -79,8 +78,6 @@ class BindPhonePageModel : public pellbrook::AccountFormPageModel {
  private:
   void setField(QString& field, const QString& text);
   bool validate();
-  // Guest mode: binds through the auth endpoint and keeps the new session.
-  static QCoro::Task<> bindGuestAccount(std::shared_ptr<AuthApiService> api, QString phone, QString password);
 
   Mode mode_ = Mode::loading;
   QString phone_, code_, password_, confirmation_;

@@ -4,9 +4,11 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "data/areas/app_config/server_config_providers.h"
+#include "data/areas/catalogue/catalogue_providers.h"
+#include "ui/navigation/uri_component.h"
 #include "ui/navigation/web_page_route.h"
-#include "ui/pages/chapter_list/chapter_list_providers.h"
-#include "ui/providers/server_config_provider.h"
+#include "ui/pages/chapter_list/chapter_tutorial.h"
 
 namespace pellbrook {
 namespace {

@@ -10,8 +10,8 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
+#include "data/areas/past_papers/past_paper_records.h"
 #include "data/session/user_data_owner_provider.h"
-#include "ui/pages/past_papers/test_paper_with_stats.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

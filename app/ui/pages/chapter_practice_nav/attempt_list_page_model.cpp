@@ -7,8 +7,8 @@
 #include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "ui/pages/chapter_list/chapter_list_models.h"
-#include "ui/pages/past_papers/past_papers_provider.h"
+#include "data/areas/past_papers/past_papers_providers.h"
+#include "ui/navigation/uri_component.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {

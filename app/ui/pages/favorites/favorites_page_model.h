@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "data/areas/favorites/favorites_providers.h"
 #include "data/models/question_bank_models.h"
 #include "ui/page_model/page_model.h"
-#include "ui/pages/favorites/favorites_providers.h"
+#include "ui/pages/favorites/favorite_filters.h"
 
 namespace pellbrook {
 

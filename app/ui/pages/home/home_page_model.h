@@ -10,9 +10,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "data/areas/home_stats/home_stats_providers.h"
 #include "data/models/question_bank_models.h"
 #include "ui/page_model/page_model.h"
-#include "ui/pages/home/home_stats_providers.h"
 
 namespace pellbrook {
 

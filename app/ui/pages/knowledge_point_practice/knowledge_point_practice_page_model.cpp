@@ -4,9 +4,12 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/errors/api_error.h"
+#include "core/errors/app_error.h"
+#include "data/areas/knowledge_points/knowledge_points_providers.h"
 #include "data/providers/subject_providers.h"
 #include "ui/navigation/route_pages.h"
-#include "ui/pages/knowledge_point_practice/knowledge_point_practice_providers.h"
+#include "ui/navigation/uri_component.h"
 
 namespace pellbrook {
 namespace {
@@ -54,6 +57,19 @@ bool hasFlatKnowledgePoints(const QString& subjectId) {
 }
 
 }  // namespace
+
+QString knowledgePointLoadMessage(const std::exception_ptr& error) {
+  bool network = errorText(error).contains(QLatin1String("Failed host lookup"), Qt::CaseInsensitive);
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const SocketError&) {
+    network = true;
+  } catch (const ApiError& e) {
+    network = network || e.kind() == ApiError::Kind::ConnectionError;
+  } catch (...) {
+  }
+  return network ? QStringLiteral("网络连接失败，请检查网络设置") : QStringLiteral("数据加载出错，请稍后重试");
+}
 
 bool showsKnowledgePointTree(const std::optional<Subject>& subject) {
   return subject && !hasFlatKnowledgePoints(subject->id);

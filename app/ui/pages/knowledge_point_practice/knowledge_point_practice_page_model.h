@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,10 @@ namespace pellbrook {
 // Which knowledge-point page a subject gets: the flat list for no subject and
 // for the three subjects whose knowledge points have no groups, else the tree.
 bool showsKnowledgePointTree(const std::optional<Subject>& subject);
+
+// The error view's message for a failed load: a failed connection apart from
+// every other failure.
+QString knowledgePointLoadMessage(const std::exception_ptr& error);
 
 // "考点练题": chooses the flat list or the tree for the current subject, again
 // whenever another subject is chosen.

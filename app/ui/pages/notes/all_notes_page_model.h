@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "data/areas/notes/notes_providers.h"
 #include "ui/page_model/page_model.h"
-#include "ui/pages/notes/notes_providers.h"
 
 namespace pellbrook {
 

@@ -1,7 +1,7 @@
 #include "ui/pages/notes/notes_page_models.h"
 
-#include "ui/pages/notes/my_comments_provider.h"
-#include "ui/pages/notes/notes_providers.h"
+#include "data/areas/notes/my_comments_providers.h"
+#include "data/areas/notes/notes_providers.h"
 
 namespace pellbrook {
 namespace {

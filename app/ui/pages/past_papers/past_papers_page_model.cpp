@@ -1,9 +1,9 @@
 #include "ui/pages/past_papers/past_papers_page_model.h"
 
-
 #include "core/async/launch.h"
+#include "data/areas/past_papers/past_papers_providers.h"
 #include "data/providers/subject_providers.h"
-#include "ui/pages/past_papers/past_papers_provider.h"
+#include "ui/pages/past_papers/paper_type_tag.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
@@ -14,11 +14,12 @@ QVariantMap chip(int value, const QString& label, bool selected) {
 }
 
 QVariantMap paperRow(const TestPaperWithStats& paper) {
+  const std::optional<MarkTone> tagTone = paperTypeTagTone(paper.typeTag);
   return {{QStringLiteral("id"), paper.id},
           {QStringLiteral("name"), paper.displayName},
           {QStringLiteral("typeTag"), paper.typeTag},
           // The tag's tone (a MarkTone), which the theme colours.
-          {QStringLiteral("tagTone"), paper.tagTone ? QVariant(static_cast<int>(*paper.tagTone)) : QVariant()},
+          {QStringLiteral("tagTone"), tagTone ? QVariant(static_cast<int>(*tagTone)) : QVariant()},
           {QStringLiteral("progressText"), QStringLiteral("%1/%2").arg(paper.doCount).arg(paper.count)},
           {QStringLiteral("accuracyText"), QString::number(paper.accuracy, 'f', 2) + QLatin1Char('%')}};
 }

@@ -3,10 +3,10 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/session/forced_logout_cleanup.h"
-#include "ui/pages/home/home_stats_providers.h"
-#include "ui/pages/notes/my_comments_provider.h"
-#include "ui/pages/notes/notes_providers.h"
-#include "ui/pages/wrong_answers/wrong_answers_provider.h"
+#include "data/areas/home_stats/home_stats_providers.h"
+#include "data/areas/notes/my_comments_providers.h"
+#include "data/areas/notes/notes_providers.h"
+#include "data/areas/wrong_answers/wrong_answers_providers.h"
 #include "utils/log_utils.h"
 
 // Leaving the practice screen: back (from the app bar, the error view or any

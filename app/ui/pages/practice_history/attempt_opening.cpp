@@ -1,6 +1,6 @@
 #include "ui/pages/practice_history/attempt_opening.h"
 
-#include "ui/pages/chapter_list/chapter_list_models.h"
+#include "ui/navigation/uri_component.h"
 
 namespace pellbrook {
 namespace {

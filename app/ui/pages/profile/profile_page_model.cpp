@@ -9,11 +9,12 @@
 #include "core/config/build_settings.h"
 #include "core/errors/app_error.h"
 #include "core/platform/external_links.h"
+#include "data/areas/profile/data_reset.h"
 #include "data/session/current_user_provider.h"
 #include "data/session/formal_account.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/navigation/web_page_route.h"
-#include "ui/pages/profile/data_reset.h"
+#include "ui/pages/profile/reset_statistic_lines.h"
 #include "ui/theme/theme_provider.h"
 #include "utils/log_utils.h"
 

@@ -4,8 +4,6 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "data/api/services/api_service.h"
-#include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
 #include "data/services/question_update_service.h"
 #include "services/question_update_checker.h"
@@ -50,10 +48,9 @@ QCoro::Task<> QuestionUpdatePageModel::startUpdate() {
 
   std::exception_ptr error;
   try {
-    auto pendingDb = state::awaitFuture(*container(), sqliteProvider);
-    DatabaseHandle db = co_await pendingDb;
+    auto opening = state::awaitFuture(*container(), questionUpdateServiceProvider);
+    std::shared_ptr<QuestionUpdateService> service = co_await opening;
     if (!alive) co_return;
-    auto service = std::make_shared<QuestionUpdateService>(db, container()->read(questionsApiServiceProvider));
     updatePercent(0.3);
 
     auto pendingUpdate = service->checkQuestionUpdate(subject->id);

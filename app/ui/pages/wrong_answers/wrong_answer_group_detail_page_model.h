@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "data/areas/wrong_answers/wrong_answers_providers.h"
 #include "data/models/question_bank_models.h"
 #include "ui/page_model/page_model.h"
-#include "ui/pages/wrong_answers/wrong_answers_provider.h"
 
 namespace pellbrook {
 

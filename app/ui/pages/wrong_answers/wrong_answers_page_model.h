@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "data/areas/wrong_answers/wrong_answers_providers.h"
 #include "ui/widgets/question_groups/question_groups_page_model.h"
-#include "ui/pages/wrong_answers/wrong_answers_provider.h"
 
 namespace pellbrook {
 

@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "core/async/guard.h"
+#include "data/areas/app_config/server_config_providers.h"
 #include "data/providers/subject_providers.h"
-#include "ui/providers/server_config_provider.h"
 #include "ui/widgets/main_shell/main_shell_tabs.h"
 
 namespace pellbrook {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "data/areas/question_groups/question_grouping.h"
 #include "ui/page_model/page_model.h"
-#include "ui/pages/notes/question_grouping.h"
 
 namespace pellbrook {
 

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "data/api/services/api_service.h"
+#include "data/areas/messages/messages_providers.h"
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
+#include "data/services/database/user_database_bootstrap.h"
+#include "data/sqlite/sqlite_database.h"
 #include "support/account_page_fixture.h"
 #include "support/data_folder_fixture.h"
 #include "support/recording_analytics_sink.h"
 #include "support/wait.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "data/sqlite/sqlite_database.h"
 #include "ui/pages/home/home_entries.h"
-#include "ui/providers/unread_message_count_provider.h"
 #include "ui/widgets/subject_selection_dialog/subject_selection_dialog_model.h"
 
 namespace pellbrook {

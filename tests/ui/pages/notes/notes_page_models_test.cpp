@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "notes_collections_fixture.h"
+#include "support/notes_collections_fixture.h"
 
 namespace pellbrook {
 namespace {

@@ -6,12 +6,13 @@
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "core/platform/external_links.h"
+#include "data/areas/profile/data_reset.h"
 #include "data/providers/data_service_providers.h"
 #include "data/services/database/user_database_bootstrap.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/account_page_fixture.h"
 #include "support/data_folder_fixture.h"
-#include "ui/pages/profile/data_reset.h"
+#include "ui/pages/profile/reset_statistic_lines.h"
 
 namespace pellbrook {
 namespace {

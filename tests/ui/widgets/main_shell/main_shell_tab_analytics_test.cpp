@@ -5,12 +5,12 @@
 #include <QTest>
 
 #include "core/json/json.h"
+#include "data/areas/app_config/server_config_providers.h"
 #include "data/providers/preferences_provider.h"
 #include "data/providers/subject_providers.h"
 #include "support/recording_analytics_sink.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
-#include "ui/providers/server_config_provider.h"
 #include "ui/widgets/main_shell/main_shell_model.h"
 
 using namespace pellbrook;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
+#include "data/areas/app_config/server_config_providers.h"
 #include "data/providers/preferences_provider.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
-#include "ui/providers/server_config_provider.h"
 #include "ui/widgets/main_shell/main_shell_tabs.h"
 
 using namespace pellbrook;

@@ -2,9 +2,9 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "data/areas/favorites/favorites_service.h"
+#include "data/areas/notes/notes_providers.h"
 #include "data/providers/data_service_providers.h"
-#include "data/services/favorites_service.h"
-#include "ui/pages/notes/notes_providers.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
 #include "utils/log_utils.h"
 

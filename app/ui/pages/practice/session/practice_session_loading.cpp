@@ -15,8 +15,8 @@
 #include "core/json/json_fields.h"
 #include "core/json/json_input.h"
 #include "data/areas/attempts/attempts_service.h"
+#include "data/areas/favorites/favorites_service.h"
 #include "data/providers/data_service_providers.h"
-#include "data/services/favorites_service.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
 #include "utils/log_utils.h"
 
