@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/models/sub_question.h"
-#include "ui/pages/practice/session/practice_session_state.h"
+#include "data/models/session_question.h"
 #include "ui/theme/app_theme.h"
 
 namespace pellbrook {
