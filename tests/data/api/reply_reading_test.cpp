@@ -296,10 +296,14 @@ TEST(ReplyReadingTest, DegradingReadersGiveNothingInsteadOfThrowing) {
     const Json reply = parsedReply(c.reply);
     const std::optional<Json> data = dataWhenSucceeded(reply);
     EXPECT_EQ(data.has_value(), c.whenSucceeded != nullptr);
-    if (data && c.whenSucceeded) EXPECT_EQ(*data, parsedReply(c.whenSucceeded));
+    if (data && c.whenSucceeded) {
+      EXPECT_EQ(*data, parsedReply(c.whenSucceeded));
+    }
     const std::optional<Json> payload = dataObjectOrBareReply(reply, {"a", "b"});
     EXPECT_EQ(payload.has_value(), c.objectOrBare != nullptr);
-    if (payload && c.objectOrBare) EXPECT_EQ(*payload, parsedReply(c.objectOrBare));
+    if (payload && c.objectOrBare) {
+      EXPECT_EQ(*payload, parsedReply(c.objectOrBare));
+    }
   }
 }
 

@@ -167,7 +167,7 @@ TEST(CppColourLiterals, PagesAndWidgetsTakeEveryColourFromTheTheme) {
   const QDir app(QStringLiteral(PELLBROOK_TESTS_DIR "/../app"));
   int files = 0;
   QStringList offences;
-  for (const QString folder : {QStringLiteral("ui/pages"), QStringLiteral("ui/widgets")}) {
+  for (const QString& folder : {QStringLiteral("ui/pages"), QStringLiteral("ui/widgets")}) {
     QDirIterator it(app.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
