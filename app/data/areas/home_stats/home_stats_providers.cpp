@@ -69,7 +69,7 @@ QCoro::Task<std::optional<int>> cachedCountdown(QCoro::Task<KeyValues> opening) 
     auto reading = keyValues->getById(kCountdownCacheKey);
     const auto row = co_await reading;
     LogUtils::log(kCountdownDebug + QStringLiteral("本地数据库的 djsDay: ") + (row ? row->value : QStringLiteral("null")));
-    if (row && !row->value.isEmpty()) {
+    if (row) {
       const int days = countdownDaysOfText(row->value);
       LogUtils::log(kCountdownDebug + QStringLiteral("从本地数据库获取的倒计时: ") + QString::number(days));
       co_return days;
