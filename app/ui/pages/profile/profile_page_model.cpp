@@ -38,7 +38,11 @@ ProfilePageModel::ProfilePageModel(std::shared_ptr<state::Container> container, 
 
 void ProfilePageModel::pageReady() {
   // The header follows every change of the user (a refresh, a sign-in, a sign-out).
-  listenToUserData(currentUserProvider, [this](const auto&) { emit changed(); });
+  listenToUserData(currentUserProvider, [this](const auto&) {
+    emit changed();
+    // A sign-in or sign-out also changes whether the session is a guest one.
+    if (loaded_) launch(readGuestMark(), QStringLiteral("读取游客状态"));
+  });
   emit changed();  // the bindings made before the container was known
   scheduleAfterRouteTransition(this, [this] { return loadProfileState(); });
 }
@@ -51,19 +55,28 @@ void ProfilePageModel::signedInUserChanged() {
   }
 }
 
-QCoro::Task<> ProfilePageModel::loadProfileState() {
+QCoro::Task<> ProfilePageModel::readGuestMark() {
   auto alive = guardOf(this);
+  const int reading = ++guestReadings_;
   bool isGuest = false;
   try {
-    auto reading = SecureStorageService::isGuest();
-    isGuest = co_await reading;
+    auto read = SecureStorageService::isGuest();
+    isGuest = co_await read;
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("读取游客状态失败: ") + pellbrook::errorText(e));
   }
-  if (!alive || !hasContainer()) co_return;
-  guest_ = isGuest;
+  if (!alive || reading != guestReadings_) co_return;
+  guestMark_ = isGuest;
   loaded_ = true;
   emit changed();
+}
+
+QCoro::Task<> ProfilePageModel::loadProfileState() {
+  auto alive = guardOf(this);
+  auto reading = readGuestMark();
+  co_await reading;
+  if (!alive || !hasContainer()) co_return;
+  // The notifier is kept alive by the task: the page may close meanwhile.
   auto notifier = container()->read(currentUserProvider);
   try {
     auto refreshing = notifier->refreshUser();
@@ -73,8 +86,13 @@ QCoro::Task<> ProfilePageModel::loadProfileState() {
   }
 }
 
+bool ProfilePageModel::guest() const {
+  if (!loaded_ || !hasContainer()) return false;
+  return guestMark_ || !container()->read(currentUserProvider)->signedIn();
+}
+
 bool ProfilePageModel::formalAccount() const {
-  if (!loaded_ || guest_ || !hasContainer()) return false;
+  if (!loaded_ || !hasContainer() || guest()) return false;
   const auto& user = container()->read(currentUserProvider)->state();
   return user && !user->nickname.trimmed().isEmpty();
 }

@@ -11,6 +11,26 @@ QQuickItem* AppBarNavigation::navigatorOf(QQuickItem* item) const {
   return nullptr;
 }
 
+namespace {
+
+// The first back arrow shown under `item`, depth first: the page's own bar
+// comes before the bars of anything it nests.
+QQuickItem* shownBackArrow(QQuickItem* item) {
+  if (!item || !item->isVisible() || !item->isEnabled()) return nullptr;
+  if (item->objectName() == QLatin1String("appBarBack")) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = shownBackArrow(child)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool AppBarNavigation::pressBack(QQuickItem* page) const {
+  QQuickItem* arrow = shownBackArrow(page);
+  return arrow && QMetaObject::invokeMethod(arrow, "clicked");
+}
+
 AppRouter* AppBarNavigation::routerOf(QObject* object) const {
   PageScope* scope = PageScope::of(object);
   return scope ? scope->router() : nullptr;
