@@ -13,6 +13,7 @@
 #include "data/session/current_user_provider.h"
 #include "support/api_test_fixture.h"
 #include "ui/navigation/app_router.h"
+#include "ui/page_model/page_model.h"
 
 namespace pellbrook::test {
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/errors/app_error.h"
+#include "core/json/json.h"
 #include "core/json/json_fields.h"
 
 namespace pellbrook {
@@ -44,6 +45,32 @@ Json replyData(const Json& reply) {
 Json requireSucceeded(const Json& reply, const QString& fallback) {
   if (!succeeded(reply)) throw ServiceError(serverMessage(reply, fallback));
   return replyData(reply);
+}
+
+Json requireSucceededFlat(const Json& reply, const QString& fallback) {
+  if (!succeeded(reply)) throw ServiceError(serverMessage(reply, fallback));
+  return reply;
+}
+
+void requireSucceededOrWholeCodeZero(const Json& reply, const QString& fallback) {
+  if (!succeededOrWholeCodeZero(reply)) throw ServiceError(serverMessageOrError(reply, fallback));
+}
+
+std::optional<Json> dataWhenSucceeded(const Json& reply) {
+  if (!succeeded(reply)) return std::nullopt;
+  return replyData(reply);
+}
+
+std::optional<Json> dataObjectOrBareReply(const Json& reply, std::initializer_list<const char*> bareKeys) {
+  const Json data = replyData(reply);
+  if (data.is_object()) return data;
+  if (!reply.is_object()) return std::nullopt;
+  for (const char* key : bareKeys) {
+    if (!reply.contains(key)) return std::nullopt;
+  }
+  Json bare = reply;
+  for (const char* key : {"code", "msg", "message", "success"}) bare.erase(key);
+  return bare;
 }
 
 QString serverMessage(const Json& reply, const QString& fallback) {

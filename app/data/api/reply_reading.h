@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 #include "core/json/json_fwd.h"
@@ -34,6 +35,22 @@ Json replyData(const Json& reply);
 // `fallback` when it gave none. Pages word the error through
 // friendlyErrorMessage; a refusal is never read as an empty result.
 Json requireSucceeded(const Json& reply, const QString& fallback);
+// The same yes and words, for a flat reply whose payload sits beside
+// `success` instead of in `data` (an attempt's detail, the AI practice ids):
+// the reply itself.
+Json requireSucceededFlat(const Json& reply, const QString& fallback);
+// The daily check-in's "throw unless yes": succeededOrWholeCodeZero, else
+// ServiceError in the words of serverMessageOrError.
+void requireSucceededOrWholeCodeZero(const Json& reply, const QString& fallback);
+
+// Degrading a refusal to nothing: the reply's `data` (null when there is
+// none) when the server said yes; none when it said no.
+std::optional<Json> dataWhenSucceeded(const Json& reply);
+// A payload that may come bare (the daily check-in): `data` when it is an
+// object; else, when the reply itself carries every key of `bareKeys`, the
+// reply without its envelope keys (`code`, `msg`, `message`, `success`; a
+// `data` that is no object stays); none otherwise.
+std::optional<Json> dataObjectOrBareReply(const Json& reply, std::initializer_list<const char*> bareKeys);
 
 // The server's words: the first of `msg` and `message` that is present and not
 // null, as text (a text as it is, anything else in its JSON form), trimmed;

@@ -104,6 +104,12 @@ QCoro::Task<std::optional<User>> StorageService::loadUser() {
   co_return User::fromJson(*object);
 }
 
+QCoro::Task<QString> StorageService::loadUserId() {
+  auto loading = loadUser();
+  const std::optional<User> user = co_await loading;
+  co_return user ? user->id : QString();
+}
+
 QCoro::Task<> StorageService::clearUser() {
   sharedPreferences()->remove(kUserDataKey);
   co_return;

@@ -60,6 +60,9 @@ class StorageService {
   static QCoro::Task<> saveUser(User user);
   // None when missing, empty or not a JSON object (the stored text stays).
   static QCoro::Task<std::optional<User>> loadUser();
+  // The cached user's id, "" when there is none: whose credentials the
+  // requests carry (what waits to be sent goes out only under its own user).
+  static QCoro::Task<QString> loadUserId();
   static QCoro::Task<> clearUser();
   // Removes the cached user and the legacy session token, nothing else.
   static QCoro::Task<> clearAll();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/json.h"
 #include "support/qt_printers.h"
 #include "support/wait.h"
 

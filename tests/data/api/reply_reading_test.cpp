@@ -88,6 +88,56 @@ TEST(ReplyReadingTest, ReplyDataIsNullWhenThereIsNone) {
   EXPECT_TRUE(replyData(parsedReply(R"([{"data":1}])")).is_null());
 }
 
+// Each "throw unless yes" gives its payload, or throws in the words of its
+// message reader.
+TEST(ReplyReadingTest, EachRequireRuleGivesItsPayloadOrThrowsInTheServersWords) {
+  const QString fallback = QStringLiteral("默认");
+  struct Case {
+    const char* reply;
+    const char* data;              // requireSucceeded: the payload, or null for a throw
+    const char* flat;              // requireSucceededFlat: the payload, or null for a throw
+    const char* refusal;           // the words of both throws
+    bool orWholeCodeZero;          // requireSucceededOrWholeCodeZero passes
+    const char* orWholeRefusal;    // else its words
+  };
+  const Case cases[] = {
+      {R"({"success":true,"data":[1]})", "[1]", R"({"success":true,"data":[1]})", nullptr, true, nullptr},
+      {R"({"success":true})", "null", R"({"success":true})", nullptr, true, nullptr},
+      {R"({"success":true,"exam":{"id":"e1"}})", "null", R"({"success":true,"exam":{"id":"e1"}})", nullptr, true,
+       nullptr},
+      {R"({"success":false,"msg":"甲","error":"丙"})", nullptr, nullptr, "甲", false, "甲"},
+      {R"({"success":false,"error":"丙"})", nullptr, nullptr, "默认", false, "丙"},
+      {R"({"code":0.5,"data":{"a":1}})", nullptr, nullptr, "默认", true, nullptr},
+      {R"({"code":1,"message":"乙"})", nullptr, nullptr, "乙", false, "乙"},
+      {R"([true])", nullptr, nullptr, "默认", false, "默认"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const Json reply = parsedReply(c.reply);
+    const auto refusalOf = [&](auto read) -> QString {
+      try {
+        read();
+      } catch (const ServiceError& e) {
+        return e.message();
+      }
+      return QStringLiteral("(no refusal)");
+    };
+    if (c.data) {
+      EXPECT_EQ(requireSucceeded(reply, fallback), parsedReply(c.data));
+      EXPECT_EQ(requireSucceededFlat(reply, fallback), parsedReply(c.flat));
+    } else {
+      EXPECT_EQ(refusalOf([&] { (void)requireSucceeded(reply, fallback); }), QString::fromUtf8(c.refusal));
+      EXPECT_EQ(refusalOf([&] { (void)requireSucceededFlat(reply, fallback); }), QString::fromUtf8(c.refusal));
+    }
+    if (c.orWholeCodeZero) {
+      EXPECT_NO_THROW(requireSucceededOrWholeCodeZero(reply, fallback));
+    } else {
+      EXPECT_EQ(refusalOf([&] { requireSucceededOrWholeCodeZero(reply, fallback); }),
+                QString::fromUtf8(c.orWholeRefusal));
+    }
+  }
+}
+
 TEST(ReplyReadingTest, RequireSucceededGivesTheDataOrThrowsTheServersWords) {
   const QString fallback = QStringLiteral("加载失败");
   EXPECT_EQ(requireSucceeded(parsedReply(R"({"success":true,"data":{"n":1}})"), fallback), parsedReply(R"({"n":1})"));
@@ -111,6 +161,34 @@ TEST(ReplyReadingTest, RequireSucceededGivesTheDataOrThrowsTheServersWords) {
     } catch (const ServiceError& e) {
       EXPECT_EQ(e.message(), QString::fromUtf8(r.words));
     }
+  }
+}
+
+// The readers that degrade: a refusal is nothing, and a payload may come bare.
+TEST(ReplyReadingTest, DegradingReadersGiveNothingInsteadOfThrowing) {
+  struct Case {
+    const char* reply;
+    const char* whenSucceeded;  // dataWhenSucceeded, or null for none
+    const char* objectOrBare;   // dataObjectOrBareReply(reply, {"a", "b"}), or null for none
+  };
+  const Case cases[] = {
+      {R"({"success":true,"data":{"x":1},"a":1,"b":2})", R"({"x":1})", R"({"x":1})"},
+      {R"({"success":true,"data":[1],"a":1,"b":2,"msg":"好"})", "[1]", R"({"data":[1],"a":1,"b":2})"},
+      {R"({"success":true,"a":null,"b":2,"code":0,"message":"好"})", "null", R"({"a":null,"b":2})"},
+      {R"({"success":true,"a":1})", "null", nullptr},
+      {R"({"success":false,"data":{"x":1}})", nullptr, R"({"x":1})"},
+      {R"({"code":0,"a":1,"b":2,"extra":"kept"})", nullptr, R"({"a":1,"b":2,"extra":"kept"})"},
+      {R"(["a","b"])", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const Json reply = parsedReply(c.reply);
+    const std::optional<Json> data = dataWhenSucceeded(reply);
+    EXPECT_EQ(data.has_value(), c.whenSucceeded != nullptr);
+    if (data && c.whenSucceeded) EXPECT_EQ(*data, parsedReply(c.whenSucceeded));
+    const std::optional<Json> payload = dataObjectOrBareReply(reply, {"a", "b"});
+    EXPECT_EQ(payload.has_value(), c.objectOrBare != nullptr);
+    if (payload && c.objectOrBare) EXPECT_EQ(*payload, parsedReply(c.objectOrBare));
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "core/json/json.h"
+
 namespace pellbrook {
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/json/json.h"
 #include "support/wait.h"
 
 namespace pellbrook {

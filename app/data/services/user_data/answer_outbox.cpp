@@ -398,12 +398,7 @@ QCoro::Task<std::shared_ptr<AnswerOutbox>> makeOutbox(std::shared_ptr<state::Ref
     }
     return answers->create(std::move(body));
   };
-  AnswerOutbox::Owner owner = []() -> QCoro::Task<QString> {
-    auto loading = StorageService::loadUser();
-    const std::optional<User> user = co_await loading;
-    co_return user ? user->id : QString();
-  };
-  auto opening = AnswerOutbox::open(db, std::move(sender), std::move(owner));
+  auto opening = AnswerOutbox::open(db, std::move(sender), &StorageService::loadUserId);
   auto outbox = co_await opening;
   co_return outbox;
 }

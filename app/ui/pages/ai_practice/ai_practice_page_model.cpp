@@ -4,9 +4,8 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "core/json/json.h"
-#include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "core/errors/app_error.h"
+#include "data/areas/ai_practice/ai_practice_service.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
 #include "ui/pages/past_papers/past_papers_provider.h"
@@ -125,17 +124,13 @@ QCoro::Task<> AiPracticeFilterPageModel::startTask() {
   QStringList ids;
   std::optional<QString> failure;
   try {
-    auto api = container()->read(questionsApiServiceProvider);
-    auto asking = api->getAiPracticeQuestionIds(r.keyWord, r.questionQuantity, r.questionState, r.questionType,
-                                                r.subjectId);
-    const ApiResponse reply = co_await asking;
+    auto service = container()->read(aiPracticeServiceProvider);
+    auto asking = service->questionIds(r);
+    ids = co_await asking;
     if (!alive) co_return;
-    if (!succeeded(reply.data)) {
-      failure = friendlyErrorMessage(serverMessage(reply.data, QStringLiteral("加载题目失败")));
-    } else {
-      ids = readAiQuestionIds(reply.data);
-      if (ids.isEmpty()) failure = QStringLiteral("没有匹配的题目");
-    }
+    if (ids.isEmpty()) failure = QStringLiteral("没有匹配的题目");
+  } catch (const ServiceError& refused) {
+    failure = friendlyErrorMessage(refused);
   } catch (...) {
     failure = QStringLiteral("加载题目失败: ") + friendlyErrorMessage(std::current_exception());
   }
@@ -162,17 +157,10 @@ QCoro::Task<> AiPracticeFilterPageModel::startTask() {
 void AiPracticeFilterPageModel::reload() { launch(loadHistory(), QStringLiteral("加载AI练习记录")); }
 
 QCoro::Task<AiPracticeFilterPageModel::Entry> AiPracticeFilterPageModel::buildEntry(PracticeAttempt attempt) {
-  Entry e{attempt, summaryFromScore(attempt.progress)};
-  try {
-    auto api = container()->read(examApiServiceProvider);
-    auto fetching = api->detailOptimized(attempt.id);
-    const ApiResponse reply = co_await fetching;
-    if (succeeded(reply.data)) e.summary = summaryFromDetail(reply.data, attempt.progress);
-  } catch (...) {
-    LogUtils::log(QStringLiteral("获取AI练习统计失败(%1): %2")
-                      .arg(attempt.id, friendlyErrorMessage(std::current_exception())));
-  }
-  co_return e;
+  auto service = container()->read(aiPracticeServiceProvider);
+  auto summarizing = service->summaryOf(attempt);
+  AiPracticeHistorySummary summary = co_await summarizing;
+  co_return Entry{std::move(attempt), summary};
 }
 
 QCoro::Task<> AiPracticeFilterPageModel::loadHistory() {
@@ -192,12 +180,10 @@ QCoro::Task<> AiPracticeFilterPageModel::loadHistory() {
   std::vector<Entry> loaded;
   std::optional<QString> failure;
   try {
-    auto api = container()->read(statsApiServiceProvider);
-    auto listing = api->getExamHistoryFiltered(*subjectId, QStringLiteral("ai"));
-    const ApiResponse reply = co_await listing;
+    auto service = container()->read(aiPracticeServiceProvider);
+    auto listing = service->attempts(*subjectId);
+    const std::vector<PracticeAttempt> attempts = co_await listing;
     if (!alive) co_return;
-    const std::vector<PracticeAttempt> attempts =
-        readPracticeAttempts(reply.data, *subjectId, QStringLiteral("AI练习记录"));
     // Every detail is in flight together.
     std::vector<QCoro::Task<Entry>> details;
     details.reserve(attempts.size());
@@ -315,11 +301,12 @@ QCoro::Task<> AiPracticeFilterPageModel::deleteTask(QString id) {
   QString message;
   bool deleted = false;
   try {
-    auto api = container()->read(examApiServiceProvider);
-    auto deleting = api->deleteExam(id);
-    const ApiResponse reply = co_await deleting;
-    deleted = succeeded(reply.data);
-    if (!deleted) message = friendlyErrorMessage(serverMessage(reply.data, QStringLiteral("删除失败")));
+    auto attempts = container()->read(attemptsServiceProvider);
+    auto deleting = attempts->deleteAttempt(id);
+    co_await deleting;
+    deleted = true;
+  } catch (const ServiceError& refused) {
+    message = friendlyErrorMessage(refused);
   } catch (...) {
     message = QStringLiteral("删除失败: ") + friendlyErrorMessage(std::current_exception());
   }

@@ -12,9 +12,9 @@
 #include <QCoro/QCoroTask>
 
 #include "ui/page_model/delete_confirming_page_model.h"
-#include "ui/pages/ai_practice/ai_practice_request.h"
-#include "ui/pages/ai_practice/ai_practice_stats.h"
-#include "ui/pages/practice_history/practice_attempt.h"
+#include "data/areas/ai_practice/ai_practice_request.h"
+#include "data/areas/ai_practice/ai_practice_stats.h"
+#include "data/areas/attempts/attempt_records.h"
 
 namespace pellbrook {
 

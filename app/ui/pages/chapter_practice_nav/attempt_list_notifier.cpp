@@ -10,8 +10,6 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
-#include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
 #include "data/session/user_data_owner_provider.h"
 #include "ui/pages/past_papers/test_paper_with_stats.h"
 #include "utils/friendly_error.h"
@@ -39,36 +37,12 @@ QString failureLine(AttemptItemKind kind) {
 }
 
 
-// Strict reading: every element must be a map.
-std::vector<ExamRecord> readStrict(const Json& data) {
-  std::vector<ExamRecord> records;
-  if (data.is_null()) return records;
-  if (!data.is_array()) throw AppError(QStringLiteral("练习记录格式错误"));
-  for (const Json& element : data) {
-    if (!element.is_object()) throw AppError(QStringLiteral("练习记录格式错误"));
-    records.push_back(ExamRecord::fromMap(element));
-  }
-  return records;
-}
-
-// Lenient reading: anything that is not a map is skipped.
-std::vector<ExamRecord> readLenient(const Json& data) {
-  std::vector<ExamRecord> records;
-  if (!data.is_array()) return records;
-  for (const Json& element : data) {
-    if (element.is_object()) records.push_back(ExamRecord::fromMap(element));
-  }
-  return records;
-}
-
 void sortNewestFirst(std::vector<ExamRecord>& records, AttemptItemKind kind) {
   const bool byCreation = kind == AttemptItemKind::paper;
   std::stable_sort(records.begin(), records.end(), [byCreation](const ExamRecord& a, const ExamRecord& b) {
     return byCreation ? a.createTime > b.createTime : a.startTime > b.startTime;
   });
 }
-
-const QString kRefused = QStringLiteral("获取练习记录失败");
 
 }  // namespace
 
@@ -80,9 +54,8 @@ struct AttemptListNotifier::SharedLoad {
   QPromise<void> promise;
 };
 
-AttemptListNotifier::AttemptListNotifier(AttemptListKey key, std::shared_ptr<StatsApiService> stats,
-                                         std::shared_ptr<ExamApiService> exams)
-    : key_(std::move(key)), stats_(std::move(stats)), examApi_(std::move(exams)) {
+AttemptListNotifier::AttemptListNotifier(AttemptListKey key, std::shared_ptr<AttemptsService> attempts)
+    : key_(std::move(key)), attempts_(std::move(attempts)) {
   launch(loadExams(), QStringLiteral("练习记录加载"));
 }
 
@@ -147,11 +120,9 @@ QCoro::Task<std::vector<ExamRecord>> AttemptListNotifier::fetch() {
   StatsApiService::HistoryFilter filter;
   filter.name = key_.name;
   const QString type = QString::fromLatin1(typeOf(key_.kind));
-  auto request = stats_->getExamHistoryFiltered(key_.subjectId, type, filter);
-  const ApiResponse reply = co_await request;
+  auto request = attempts_->attemptRecordsOfKind(key_.subjectId, type, filter, RecordListReading::Strict);
+  std::vector<ExamRecord> exams = co_await request;
   if (!alive) co_return {};
-  if (!succeeded(reply.data)) throw ServiceError(serverMessage(reply.data, kRefused));
-  std::vector<ExamRecord> exams = readStrict(replyData(reply.data));
   std::erase_if(exams, [this](const ExamRecord& r) { return !belongsToItem(r, key_); });
   if (key_.kind == AttemptItemKind::knowledgePoint) {
     LogUtils::log(QStringLiteral("📊 获取到 %1 条记录").arg(exams.size()));
@@ -165,25 +136,27 @@ QCoro::Task<std::vector<ExamRecord>> AttemptListNotifier::fetchPaper() {
   auto alive = guardOf(this);
   StatsApiService::HistoryFilter named;
   named.name = key_.name;
-  auto first = stats_->getExamHistoryFiltered(key_.subjectId, QStringLiteral("paper"), named);
-  const ApiResponse reply = co_await first;
+  std::vector<ExamRecord> exams;
+  try {
+    auto first = attempts_->attemptRecordsOfKind(key_.subjectId, QStringLiteral("paper"), named,
+                                                 RecordListReading::SkipMalformed);
+    exams = co_await first;
+  } catch (const ServiceError&) {
+    // Refused: the wider list below decides.
+  }
   if (!alive) co_return {};
-  if (succeeded(reply.data)) {
-    std::vector<ExamRecord> exams = readLenient(replyData(reply.data));
-    std::erase_if(exams, [this](const ExamRecord& r) { return !belongsToItem(r, key_); });
-    if (!exams.empty()) {
-      sortNewestFirst(exams, key_.kind);
-      co_return exams;
-    }
+  std::erase_if(exams, [this](const ExamRecord& r) { return !belongsToItem(r, key_); });
+  if (!exams.empty()) {
+    sortNewestFirst(exams, key_.kind);
+    co_return exams;
   }
   // The name filter of the server found nothing of this paper: look through a wider list.
   StatsApiService::HistoryFilter wide;
   wide.limit = 200;
-  auto second = stats_->getExamHistoryFiltered(key_.subjectId, QStringLiteral("paper"), wide);
-  const ApiResponse widerReply = co_await second;
+  auto second = attempts_->attemptRecordsOfKind(key_.subjectId, QStringLiteral("paper"), wide,
+                                                RecordListReading::SkipMalformed);
+  exams = co_await second;
   if (!alive) co_return {};
-  if (!succeeded(widerReply.data)) throw ServiceError(serverMessage(widerReply.data, kRefused));
-  std::vector<ExamRecord> exams = readLenient(replyData(widerReply.data));
   std::erase_if(exams, [this](const ExamRecord& r) { return !belongsToItem(r, key_); });
   sortNewestFirst(exams, key_.kind);
   co_return exams;
@@ -196,19 +169,16 @@ QCoro::Task<> AttemptListNotifier::refreshScores(std::vector<ExamRecord>& exams)
     LogUtils::log(QStringLiteral("  [%1] id: %2").arg(i).arg(exam.id));
     LogUtils::log(QStringLiteral("      🔍 查询答题记录: examId=") + exam.id);
     try {
-      auto detail = examApi_->detailOptimized(exam.id);
-      const ApiResponse reply = co_await detail;
+      auto counting = attempts_->answerCount(exam.id);
+      const qsizetype answered = co_await counting;
       if (!alive) co_return;
-      if (!succeeded(reply.data)) {
-        LogUtils::log(QStringLiteral("      ❌ API返回失败: ") + serverMessage(reply.data, QString()));
-        continue;
-      }
-      const Json answers = reply.data.value("answers", Json::array());
-      if (!answers.is_array()) throw AppError(QStringLiteral("answers is not a list"));
       const QStringList parts = exam.score.split(QLatin1Char('/'));
       const int total = parts.size() == 2 ? parts[1].toInt() : 0;
-      exam.score = QStringLiteral("%1/%2").arg(answers.size()).arg(total);
-      LogUtils::log(QStringLiteral("      实际答题数: %1, 更新后score: %2").arg(answers.size()).arg(exam.score));
+      exam.score = QStringLiteral("%1/%2").arg(answered).arg(total);
+      LogUtils::log(QStringLiteral("      实际答题数: %1, 更新后score: %2").arg(answered).arg(exam.score));
+    } catch (const ServiceError& refused) {
+      if (!alive) co_return;
+      LogUtils::log(QStringLiteral("      ❌ API返回失败: ") + refused.message());
     } catch (...) {
       LogUtils::log(QStringLiteral("      ❌ 查询答题记录失败: ") + errorText(std::current_exception()));
     }
@@ -222,16 +192,12 @@ QCoro::Task<> AttemptListNotifier::deleteExam(QString examId) {
   std::optional<QString> failure;
   bool deleted = false;
   try {
-    auto request = examApi_->deleteExam(examId);
-    const ApiResponse reply = co_await request;
-    if (!alive) co_return;
-    LogUtils::log(QStringLiteral("📡 删除API响应: ") + toQString(reply.data.dump()));
-    if (succeeded(reply.data)) {
-      deleted = true;
-    } else {
-      failure = serverMessage(reply.data, QStringLiteral("删除失败"));
-      LogUtils::log(QStringLiteral("❌ 删除失败: ") + *failure);
-    }
+    auto deleting = attempts_->deleteAttempt(examId);
+    co_await deleting;
+    deleted = true;
+  } catch (const ServiceError& refused) {
+    failure = refused.message();
+    LogUtils::log(QStringLiteral("❌ 删除失败: ") + *failure);
   } catch (...) {
     failure = errorText(std::current_exception());
     LogUtils::log(QStringLiteral("❌ 删除异常: ") + *failure);
@@ -253,8 +219,7 @@ QCoro::Task<> AttemptListNotifier::deleteExam(QString examId) {
 const state::NotifierProviderFamily<AttemptListNotifier, AttemptListKey> attemptListProvider(
     [](state::Ref& ref, const AttemptListKey& key) {
       belongsToSignedInUser(ref);
-      return std::make_shared<AttemptListNotifier>(key, ref.read(statsApiServiceProvider),
-                                                   ref.read(examApiServiceProvider));
+      return std::make_shared<AttemptListNotifier>(key, ref.read(attemptsServiceProvider));
     },
     QStringLiteral("attemptListProvider"));
 

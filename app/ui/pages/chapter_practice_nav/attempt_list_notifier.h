@@ -10,8 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/state/provider.h"
-#include "data/api/services/exam_api_service.h"
-#include "data/api/services/stats_api_service.h"
+#include "data/areas/attempts/attempts_service.h"
 #include "data/models/practice_records.h"
 
 namespace pellbrook {
@@ -43,8 +42,7 @@ struct AttemptListState {
 class AttemptListNotifier : public QObject {
   Q_OBJECT
  public:
-  AttemptListNotifier(AttemptListKey key, std::shared_ptr<StatsApiService> stats,
-                      std::shared_ptr<ExamApiService> exams);
+  AttemptListNotifier(AttemptListKey key, std::shared_ptr<AttemptsService> attempts);
 
   const AttemptListState& state() const { return state_; }
   const AttemptListKey& key() const { return key_; }
@@ -69,8 +67,7 @@ class AttemptListNotifier : public QObject {
   void setState(AttemptListState state);
 
   AttemptListKey key_;
-  std::shared_ptr<StatsApiService> stats_;
-  std::shared_ptr<ExamApiService> examApi_;
+  std::shared_ptr<AttemptsService> attempts_;
   AttemptListState state_;
   struct SharedLoad;
   std::shared_ptr<SharedLoad> pendingLoad_;

@@ -4,7 +4,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include "ui/pages/practice_history/practice_attempt.h"
+#include "data/areas/attempts/attempt_records.h"
 
 namespace pellbrook {
 

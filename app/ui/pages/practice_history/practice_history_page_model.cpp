@@ -4,9 +4,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "core/errors/app_error.h"
-#include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/attempts/attempts_service.h"
 #include "ui/pages/practice_history/attempt_opening.h"
 #include "utils/friendly_error.h"
 
@@ -211,10 +209,9 @@ QCoro::Task<> PracticeHistoryPageModel::deleteTask(QString id) {
   addAttemptId(*removed, id);
   std::optional<QString> failure;
   try {
-    auto api = c->read(examApiServiceProvider);
-    auto request = api->deleteExam(id);
-    const ApiResponse reply = co_await request;
-    if (!succeeded(reply.data)) throw ServiceError(serverMessage(reply.data, QStringLiteral("删除失败")));
+    auto attempts = c->read(attemptsServiceProvider);
+    auto deleting = attempts->deleteAttempt(id);
+    co_await deleting;
   } catch (...) {
     failure = friendlyErrorMessage(std::current_exception());
   }

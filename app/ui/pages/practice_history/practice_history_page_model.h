@@ -9,7 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "ui/page_model/delete_confirming_page_model.h"
-#include "ui/pages/practice_history/practice_history_provider.h"
+#include "data/areas/attempts/attempts_providers.h"
 
 namespace pellbrook {
 

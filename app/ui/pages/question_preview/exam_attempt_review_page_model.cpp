@@ -6,8 +6,7 @@
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
-#include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/attempts/attempts_service.h"
 #include "data/providers/data_service_providers.h"
 #include "ui/pages/question_preview/question_preview_navigation.h"
 #include "utils/content_decoding.h"
@@ -37,15 +36,13 @@ QCoro::Task<> ExamAttemptReviewPageModel::load() {
   std::optional<ExamAttemptReview> review;
   QString failure;
   try {
-    auto exams = container()->read(examApiServiceProvider);
+    auto attempts = container()->read(attemptsServiceProvider);
     auto opening = state::awaitFuture(*container(), questionServiceProvider);
     auto questions = co_await opening;
     if (!alive) co_return;
-    auto request = exams->detailOptimized(examId_);
-    const ApiResponse reply = co_await request;
+    auto request = attempts->attemptDetail(examId_, QStringLiteral("获取历史详情失败"));
+    const Json body = co_await request;
     if (!alive) co_return;
-    const Json body = reply.data.is_object() ? reply.data : Json::object();
-    if (!succeeded(body)) throw ServiceError(serverMessage(body, QStringLiteral("获取历史详情失败")));
     const Json* exam = presentField(body, "exam");
     const Json* answersField = presentField(body, "answers");
     const auto answers = readExamAttemptAnswers(answersField ? *answersField : Json::array());

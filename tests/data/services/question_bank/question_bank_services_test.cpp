@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/json/json.h"
 #include "data/models/row_reader.h"
 #include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/services/question_bank/catalog_services_sqlite.h"

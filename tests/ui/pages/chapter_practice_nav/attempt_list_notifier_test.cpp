@@ -32,8 +32,9 @@ class AttemptListNotifierTest : public test::ApiTestFixture {
   void SetUp() override {
     ApiTestFixture::SetUp();
     storeTokens(server->issueTokens(), true);
-    stats = std::shared_ptr<StatsApiService>(new StatsApiService(*client));
-    exams = std::shared_ptr<ExamApiService>(new ExamApiService(*client));
+    attempts = std::make_shared<AttemptsService>(std::make_shared<ExamApiService>(*client),
+                                                 std::make_shared<StatsApiService>(*client),
+                                                 std::make_shared<DailyPracticeApiService>(*client));
   }
 
   void scriptHistory(std::function<Json(const RecordedRequest&)> reply) {
@@ -41,13 +42,12 @@ class AttemptListNotifierTest : public test::ApiTestFixture {
   }
 
   std::unique_ptr<AttemptListNotifier> loaded(AttemptListKey key) {
-    auto notifier = std::make_unique<AttemptListNotifier>(std::move(key), stats, exams);
+    auto notifier = std::make_unique<AttemptListNotifier>(std::move(key), attempts);
     test::waitUntil([&] { return !notifier->state().isLoading; });
     return notifier;
   }
 
-  std::shared_ptr<StatsApiService> stats;
-  std::shared_ptr<ExamApiService> exams;
+  std::shared_ptr<AttemptsService> attempts;
 };
 
 TEST_F(AttemptListNotifierTest, ChapterListOutcomes) {

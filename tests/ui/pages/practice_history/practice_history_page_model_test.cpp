@@ -7,6 +7,7 @@
 
 #include "data/api/services/api_service.h"
 #include "data/providers/subject_providers.h"
+#include "data/session/user_data_owner_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
@@ -205,6 +206,25 @@ TEST_F(PracticeHistoryPageModelTest, ALegacyMockExamIsReviewedButNotContinued) {
   EXPECT_EQ(router.visiblePage().page, "ExamAttemptReviewPage");
   EXPECT_EQ(router.visiblePage().arguments.value("title").toString(), "练习 m");
   EXPECT_EQ(router.visiblePage().arguments.value("practiceTitle").toString(), "历史单题练习");
+}
+
+// The marks of a continue or a delete are the user's: another user's page
+// starts with none, and no attempt of theirs is hidden or shown as busy.
+TEST_F(PracticeHistoryPageModelTest, TheAttemptMarksStartEmptyForAnotherUser) {
+  auto& vm = open();
+  const std::vector<const state::NotifierProvider<AttemptIdSet>*> sets = {
+      &practiceHistoryContinuingIdsProvider, &practiceHistoryDeletingIdsProvider, &practiceHistoryRemovedIdsProvider};
+  for (const auto* set : sets) addAttemptId(*container->read(*set), QStringLiteral("a"));
+  ASSERT_FALSE(shownIds().contains("a"));
+
+  container->read(userDataOwnerProvider)->setUserId(QStringLiteral("u2"));
+  for (const auto* set : sets) {
+    SCOPED_TRACE(set->name().toStdString());
+    EXPECT_TRUE(container->read(*set)->state().isEmpty());
+  }
+  ASSERT_TRUE(test::waitUntil([&] { return vm.status() == QLatin1String("ready") && shownIds().contains("a"); }));
+  EXPECT_FALSE(row("a").value("continuing").toBool());
+  EXPECT_FALSE(row("a").value("deleting").toBool());
 }
 
 }  // namespace practice_history_page_test

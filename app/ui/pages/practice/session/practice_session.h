@@ -14,7 +14,7 @@
 #include "data/services/user_data/answer_outbox.h"
 #include "ui/pages/practice/session/practice_session_params.h"
 #include "ui/pages/practice/session/practice_session_state.h"
-#include "ui/pages/practice/session/practice_progress_saver.h"
+#include "data/areas/attempts/practice_progress_saver.h"
 
 namespace pellbrook {
 

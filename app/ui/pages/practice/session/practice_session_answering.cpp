@@ -3,8 +3,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/state_error.h"
-#include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/attempts/attempts_service.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
 #include "utils/guid.h"
 #include "utils/log_utils.h"
@@ -64,13 +63,17 @@ QCoro::Task<> PracticeSession::createExam() {
   if (!examId_) examId_ = newUuid();
   try {
     const Json body = creationBody();
-    auto exams = ref_->container().read(examApiServiceProvider);
-    auto sending = exams->create(body);
-    ApiResponse reply = co_await sending;
-    if (!alive) co_return;
-    if (!succeeded(reply.data)) {
-      throw StateError(serverMessage(reply.data, QStringLiteral("练题记录创建失败")));
+    auto attempts = ref_->container().read(attemptsServiceProvider);
+    std::optional<QString> refusal;
+    try {
+      auto creating = attempts->createAttempt(body);
+      co_await creating;
+    } catch (const ServiceError& refused) {
+      refusal = refused.message();
     }
+    if (!alive) co_return;
+    // A refused record is told as a state of the session, in the server's words.
+    if (refusal) throw StateError(*refusal);
     recordReady_ = true;
     LogUtils::log(QStringLiteral("✅ 练题记录已创建: %1, 题目数: %2").arg(*examId_).arg(state_.questions.size()));
   } catch (const std::exception& e) {
@@ -103,10 +106,10 @@ QCoro::Task<> PracticeSession::ensureExamRecordReady() {
 
 QCoro::Task<> PracticeSession::saveProgress() {
   if (!examId_) co_return;
-  auto exams = ref_->container().read(examApiServiceProvider);
+  auto attempts = ref_->container().read(attemptsServiceProvider);
   auto saver = ref_->container().read(practiceProgressSaversProvider)
-                   ->forRecord(*examId_, [exams, examId = *examId_](QString progress) -> QCoro::Task<> {
-                     co_await exams->updateProgress(Json(toStd(progress)), examId);
+                   ->forRecord(*examId_, [attempts, examId = *examId_](QString progress) {
+                     return attempts->saveProgress(examId, std::move(progress));
                    });
   co_await PracticeProgressSaver::save(std::move(saver), progressText());
 }

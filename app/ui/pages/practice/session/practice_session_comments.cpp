@@ -2,9 +2,7 @@
 
 #include "core/async/guard.h"
 #include "core/errors/api_error.h"
-#include "core/json/json.h"
-#include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/comments/comments_service.h"
 #include "data/session/current_user_id_provider.h"
 #include "ui/pages/practice/session/practice_session.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
@@ -21,26 +19,13 @@ using namespace session_internal;
 
 namespace {
 
-const QString kAnonymous = QStringLiteral("匿名");
 const QString kTooShort = QStringLiteral("评论内容至少需要4个字符");
-const QString kSubmitRefused = QStringLiteral("评论提交失败");
 const QString kUnavailable = QStringLiteral("评论功能暂时不可用，请稍后再试");
 const QString kNetwork = QStringLiteral("网络连接失败，请检查网络后重试");
 const QString kSubmitFailed = QStringLiteral("评论提交失败，请稍后重试");
 const QString kLoadFailed = QStringLiteral("笔记加载失败");
 const QString kLikeFailed = QStringLiteral("点赞失败，请稍后重试");
 constexpr int kMinimumCommentLength = 4;
-
-// Line breaks and tabs become spaces; backslashes (escape debris) go.
-QString cleanedContent(QString text) {
-  for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(u'\t')}) text.replace(c, QChar(u' '));
-  text.remove(QChar(u'\\'));
-  return text;
-}
-
-QString nameOrAnonymous(const std::optional<QString>& name) {
-  return name && !name->isEmpty() ? *name : kAnonymous;
-}
 
 // Why a post failed, by the kind of failure (the HTTP stack's texts differ
 // from platform to platform, its kinds do not).
@@ -57,32 +42,6 @@ QString submitFailureMessage(const std::exception& error) {
   }
   if (dynamic_cast<const SocketError*>(&error) || dynamic_cast<const TimeoutError*>(&error)) return kNetwork;
   return kSubmitFailed;
-}
-
-struct SplitThread {
-  QList<Comment> comments;
-  QHash<QString, QList<CommentReply>> replies;
-};
-
-// The server's flat list as first-level comments and replies by parent, texts cleaned.
-SplitThread splitThread(const Json& list) {
-  if (!list.is_array()) throw std::invalid_argument("comment list is not a list");
-  SplitThread thread;
-  int replyCount = 0;
-  for (const Json& entry : list) {
-    if (!entry.is_object()) throw std::invalid_argument("comment entry is not an object");
-    const Comment c = Comment::fromJson(entry);
-    if (c.parentId && !c.parentId->isEmpty()) {
-      thread.replies[*c.parentId].append(CommentReply{c.id, *c.parentId, cleanedContent(c.content), c.userId,
-                                                      nameOrAnonymous(c.userName), c.parentUserName, c.createTime});
-      ++replyCount;
-    } else {
-      thread.comments.append(
-          c.copyWith({.content = cleanedContent(c.content), .userName = nameOrAnonymous(c.userName)}));
-    }
-  }
-  LogUtils::log(QStringLiteral("📋 [Comments] 一级评论数: %1, 二级评论数: %2").arg(thread.comments.size()).arg(replyCount));
-  return thread;
 }
 
 // The thread in the order chosen (equal ones keep theirs).
@@ -120,29 +79,21 @@ QCoro::Task<> PracticeSession::loadComments() {
                            .replies = QHash<QString, QList<CommentReply>>(),
                            .commentLoadError = QString()}));
   try {
-    auto service = ref_->container().read(commentApiServiceProvider);
-    auto request = service->getList(questionId);
-    const ApiResponse reply = co_await request;
+    auto comments = ref_->container().read(commentsServiceProvider);
+    auto request = comments->thread(questionId);
+    const CommentThread thread = co_await request;
     if (!alive || !isCurrentCommentRequest(serial, questionId)) co_return;
-    if (!succeeded(reply.data)) {
-      const QString msg = serverMessage(reply.data, QString());
-      LogUtils::log(QStringLiteral("Failed to load comments: ") + msg);
-      publish(state_.copyWith({.commentLoading = false,
-                               .commentLoadError = friendlyErrorMessage(msg, kLoadFailed)}));
-      co_return;
-    }
-    const Json data = replyData(reply.data);
-    SplitThread thread;
-    if (!data.is_null()) {
-      LogUtils::log(QStringLiteral("📋 [Comments] 收到评论数据, 总数: %1").arg(data.is_array() ? data.size() : 0));
-      thread = splitThread(data);
-    }
     LogUtils::log(QStringLiteral("✅ [Comments] 处理后的数据 - 一级评论: %1, 回复Map keys: %2")
                       .arg(thread.comments.size())
                       .arg(thread.replies.size()));
     publish(state_.copyWith({.comments = sortedComments(thread.comments, state_.commentSort),
                              .commentLoading = false,
                              .replies = thread.replies}));
+  } catch (const ServiceError& refused) {
+    if (!alive || !isCurrentCommentRequest(serial, questionId)) co_return;
+    LogUtils::log(QStringLiteral("Failed to load comments: ") + refused.message());
+    publish(state_.copyWith({.commentLoading = false,
+                             .commentLoadError = friendlyErrorMessage(refused.message(), kLoadFailed)}));
   } catch (const std::exception& e) {
     if (!alive) co_return;
     LogUtils::log(QStringLiteral("Error loading comments: ") + errorText(e));
@@ -178,18 +129,17 @@ QCoro::Task<std::optional<QString>> PracticeSession::submitComment(QString conte
   publish(state_.copyWith({.commentLoading = true}));
   std::optional<QString> outcome;
   try {
-    auto service = ref_->container().read(commentApiServiceProvider);
-    auto request = service->create(content, questionId, subject, *userId);
-    const ApiResponse reply = co_await request;
+    auto comments = ref_->container().read(commentsServiceProvider);
+    auto request = comments->post(content, questionId, subject, *userId);
+    co_await request;
     if (!alive) co_return std::nullopt;
-    LogUtils::log(QStringLiteral("📡 API Response: ") + toQString(reply.data.dump()));
-    if (succeeded(reply.data)) {
-      LogUtils::log(QStringLiteral("✅ [Comment] Submission successful"));
-      auto reloading = loadComments();
-      co_await reloading;
-      co_return std::nullopt;
-    }
-    outcome = serverMessage(reply.data, kSubmitRefused);
+    LogUtils::log(QStringLiteral("✅ [Comment] Submission successful"));
+    auto reloading = loadComments();
+    co_await reloading;
+    co_return std::nullopt;
+  } catch (const ServiceError& refused) {
+    if (!alive) co_return std::nullopt;
+    outcome = refused.message();
     LogUtils::log(QStringLiteral("❌ [Comment] Submission failed: ") + *outcome);
   } catch (const std::exception& e) {
     if (!alive) co_return std::nullopt;
@@ -212,13 +162,14 @@ QCoro::Task<> PracticeSession::replyComment(QString commentId, QString content) 
   if (!current || !userId) co_return;
   auto alive = guardOf(this);
   try {
-    auto service = ref_->container().read(commentApiServiceProvider);
-    auto request = service->createReply(content, current->question.id, commentId, *userId);
-    const ApiResponse reply = co_await request;
+    auto comments = ref_->container().read(commentsServiceProvider);
+    auto request = comments->reply(content, current->question.id, commentId, *userId);
+    co_await request;
     if (!alive) co_return;
-    if (!succeeded(reply.data)) co_return;
     auto reloading = loadComments();
     co_await reloading;
+  } catch (const ServiceError&) {
+    // Refused: the thread stays as it is.
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("Failed to reply comment: ") + errorText(e));
   }
@@ -244,11 +195,13 @@ QCoro::Task<QString> PracticeSession::likeComment(QString commentId) {
 
   QString failure;
   try {
-    auto service = ref_->container().read(commentApiServiceProvider);
-    auto request = service->like(commentId, *userId);
-    const ApiResponse reply = co_await request;
+    auto comments = ref_->container().read(commentsServiceProvider);
+    auto request = comments->like(commentId, *userId);
+    co_await request;
     if (!alive) co_return QString();
-    if (!succeeded(reply.data)) failure = friendlyErrorMessage(serverMessage(reply.data, QString()), kLikeFailed);
+  } catch (const ServiceError& refused) {
+    if (!alive) co_return QString();
+    failure = friendlyErrorMessage(refused.message(), kLikeFailed);
   } catch (const std::exception& e) {
     if (!alive) co_return QString();
     LogUtils::log(QStringLiteral("Failed to like comment: ") + errorText(e));
@@ -271,16 +224,10 @@ QCoro::Task<> PracticeSession::deleteComment(QString commentId) {
   LogUtils::log(QStringLiteral("🗑️ Deleting comment: ") + commentId);
   publish(state_.copyWith({.commentLoading = true}));
   try {
-    auto service = ref_->container().read(commentApiServiceProvider);
-    auto request = service->deleteComment(commentId, *userId);
-    const ApiResponse reply = co_await request;
+    auto comments = ref_->container().read(commentsServiceProvider);
+    auto request = comments->remove(commentId, *userId);
+    co_await request;
     if (!alive) co_return;
-    LogUtils::log(QStringLiteral("📡 Delete response: ") + toQString(reply.data.dump()));
-    if (!succeeded(reply.data)) {
-      LogUtils::log(QStringLiteral("❌ Delete failed: ") + toQString(reply.data.dump()));
-      publish(state_.copyWith({.commentLoading = false}));
-      co_return;
-    }
     LogUtils::log(QStringLiteral("✅ Delete successful, removing from local state"));
     QList<Comment> kept;
     for (const Comment& c : state_.comments) {
@@ -292,6 +239,10 @@ QCoro::Task<> PracticeSession::deleteComment(QString commentId) {
       list.removeIf([&commentId](const CommentReply& r) { return r.id == commentId; });
     }
     publish(state_.copyWith({.comments = kept, .commentLoading = false, .replies = replies}));
+  } catch (const ServiceError&) {
+    // Refused (logged with the server's answer): the comment stays.
+    if (!alive) co_return;
+    publish(state_.copyWith({.commentLoading = false}));
   } catch (const std::exception& e) {
     if (!alive) co_return;
     LogUtils::log(QStringLiteral("❌ Failed to delete comment: ") + errorText(e));

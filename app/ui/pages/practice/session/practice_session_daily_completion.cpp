@@ -1,11 +1,8 @@
 #include "ui/pages/practice/session/practice_session.h"
 
-#include <QJsonDocument>
-
 #include "core/async/guard.h"
 #include "core/errors/state_error.h"
-#include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/attempts/attempts_service.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
 #include "utils/log_utils.h"
 
@@ -14,14 +11,6 @@
 namespace pellbrook {
 
 using namespace session_internal;
-
-namespace {
-
-QVariantMap variantMap(const Json& object) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(object.dump())).toVariant().toMap();
-}
-
-}  // namespace
 
 std::optional<QString> PracticeSession::validateDailyPracticeCompletion() const {
   if (state_.action != kDaily) return QStringLiteral("当前不是每日打卡");
@@ -56,22 +45,9 @@ QCoro::Task<DailyPracticeCompletion> PracticeSession::completeDailyPractice() {
   auto ensuring = ensureExamRecordReady();
   co_await ensuring;
   if (!alive) throw StateError(QStringLiteral("练习已关闭"));
-  auto daily = ref_->container().read(dailyPracticeApiServiceProvider);
-  auto sending = daily->complete(*dailyPracticeId_, *examId_);
-  ApiResponse reply = co_await sending;
-  const Json& data = reply.data;
-  if (!data.is_object()) throw ServiceError(QStringLiteral("每日打卡结算返回数据异常"));
-  if (!succeededOrWholeCodeZero(data)) throw ServiceError(serverMessageOrError(data, QStringLiteral("每日打卡结算失败")));
-  std::optional<Json> payload;
-  if (auto it = data.find("data"); it != data.end() && it->is_object()) {
-    payload = *it;
-  } else if (data.contains("dailyPracticeId") && data.contains("examId")) {
-    Json copy = data;
-    for (const char* key : {"code", "msg", "message", "success"}) copy.erase(key);
-    payload = copy;
-  }
-  if (!payload) throw ServiceError(QStringLiteral("每日打卡结算返回数据异常"));
-  DailyPracticeCompletion completion = DailyPracticeCompletion::fromMap(variantMap(*payload));
+  auto attempts = ref_->container().read(attemptsServiceProvider);
+  auto completing = attempts->completeDailySet(*dailyPracticeId_, *examId_);
+  DailyPracticeCompletion completion = co_await completing;
   if (!completion.completed) throw StateError(QStringLiteral("还有题目未完成，请检查最后一题是否已成功保存"));
   co_return completion;
 }

@@ -14,8 +14,7 @@
 #include "core/errors/state_error.h"
 #include "core/json/json_fields.h"
 #include "core/json/json_input.h"
-#include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/attempts/attempts_service.h"
 #include "data/providers/data_service_providers.h"
 #include "data/services/favorites_service.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
@@ -284,19 +283,18 @@ QCoro::Task<> PracticeSession::resume(QString id) {
   auto settling = ref_->container().read(practiceProgressSaversProvider)->settled(id);
   co_await settling;
   if (!alive) co_return;
-  auto exams = ref_->container().read(examApiServiceProvider);
+  auto attempts = ref_->container().read(attemptsServiceProvider);
   std::optional<Json> data;
   QString failure;
   try {
-    auto request = exams->detailOptimized(id);
-    ApiResponse reply = co_await request;
+    auto request = attempts->attemptDetail(id, QStringLiteral("加载考试记录失败"));
+    Json detail = co_await request;
     if (!alive) co_return;
-    if (succeeded(reply.data)) {
-      data = reply.data;
-    } else {
-      failure = serverMessage(reply.data, QStringLiteral("加载考试记录失败"));
-      LogUtils::log(QStringLiteral("❌ 加载考试记录失败: ") + failure);
-    }
+    data = std::move(detail);
+  } catch (const ServiceError& refused) {
+    if (!alive) co_return;
+    failure = refused.message();
+    LogUtils::log(QStringLiteral("❌ 加载考试记录失败: ") + failure);
   } catch (const std::exception& e) {
     if (!alive) co_return;
     failure = errorText(e);

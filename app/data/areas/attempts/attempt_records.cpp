@@ -1,4 +1,4 @@
-#include "ui/pages/practice_history/practice_attempt.h"
+#include "data/areas/attempts/attempt_records.h"
 
 #include <QStringList>
 
@@ -63,8 +63,7 @@ PracticeAttempt readPracticeAttempt(const Json& record, const QString& subjectId
 }
 
 std::vector<PracticeAttempt> readPracticeAttempts(const Json& reply, const QString& subjectId, const QString& what) {
-  if (!succeeded(reply)) throw ServiceError(serverMessage(reply, QStringLiteral("获取%1失败").arg(what)));
-  const Json data = replyData(reply);
+  const Json data = requireSucceeded(reply, QStringLiteral("获取%1失败").arg(what));
   const QString malformed = what + QStringLiteral("格式错误");
   if (!data.is_null() && !data.is_array()) throw ServiceError(malformed);
   std::vector<PracticeAttempt> attempts;
@@ -149,6 +148,24 @@ PracticeHistoryStats summarizeAttempts(const std::vector<PracticeAttempt>& attem
   const qint64 right = count("rightCount");
   stats.accuracy = answers < 1 ? 0.0 : static_cast<double>(right) / static_cast<double>(answers) * 100.0;
   return stats;
+}
+
+std::vector<ExamRecord> readExamRecords(const Json& list, RecordListReading reading) {
+  std::vector<ExamRecord> records;
+  if (reading == RecordListReading::Strict) {
+    if (list.is_null()) return records;
+    if (!list.is_array()) throw AppError(QStringLiteral("练习记录格式错误"));
+  } else if (!list.is_array()) {
+    return records;
+  }
+  for (const Json& element : list) {
+    if (element.is_object()) {
+      records.push_back(ExamRecord::fromMap(element));
+    } else if (reading == RecordListReading::Strict) {
+      throw AppError(QStringLiteral("练习记录格式错误"));
+    }
+  }
+  return records;
 }
 
 void sortNewestFirst(std::vector<PracticeAttempt>& attempts) {

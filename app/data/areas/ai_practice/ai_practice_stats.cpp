@@ -1,4 +1,4 @@
-#include "ui/pages/ai_practice/ai_practice_stats.h"
+#include "data/areas/ai_practice/ai_practice_stats.h"
 
 #include <QStringList>
 

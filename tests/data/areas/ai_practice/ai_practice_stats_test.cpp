@@ -1,11 +1,11 @@
-#include "ui/pages/ai_practice/ai_practice_stats.h"
+#include "data/areas/ai_practice/ai_practice_stats.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/json/json.h"
-#include "ui/pages/ai_practice/ai_practice_request.h"
+#include "data/areas/ai_practice/ai_practice_request.h"
 
 namespace pellbrook {
 namespace ai_practice_stats_test {

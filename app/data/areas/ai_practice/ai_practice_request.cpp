@@ -1,4 +1,4 @@
-#include "ui/pages/ai_practice/ai_practice_request.h"
+#include "data/areas/ai_practice/ai_practice_request.h"
 
 #include <algorithm>
 #include <cmath>

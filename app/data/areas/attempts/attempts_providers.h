@@ -8,8 +8,8 @@
 
 #include "core/state/provider.h"
 #include "core/state/state_holder.h"
+#include "data/areas/attempts/attempt_records.h"
 #include "data/models/practice_records.h"
-#include "ui/pages/practice_history/practice_attempt.h"
 
 namespace pellbrook {
 
@@ -28,7 +28,8 @@ struct PracticeHistoryState {
 extern const state::FutureProvider<PracticeHistoryState> practiceHistoryProvider;
 
 // Attempts being continued, being deleted, and hidden from the list while
-// their delete runs. Each set is replaced, never changed in place.
+// their delete runs, of the signed-in user (empty again for another user).
+// Each set is replaced, never changed in place.
 using AttemptIdSet = state::StateHolder<QSet<QString>>;
 extern const state::NotifierProvider<AttemptIdSet> practiceHistoryContinuingIdsProvider;
 extern const state::NotifierProvider<AttemptIdSet> practiceHistoryDeletingIdsProvider;

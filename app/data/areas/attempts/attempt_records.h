@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json/json_fwd.h"
+#include "data/models/practice_records.h"
 
 namespace pellbrook {
 
@@ -92,5 +93,12 @@ PracticeHistoryStats summarizeAttempts(const std::vector<PracticeAttempt>& attem
 
 // Newest start first; attempts without a start time last, in the order given.
 void sortNewestFirst(std::vector<PracticeAttempt>& attempts);
+
+// How a list of attempt records is read: Strict takes a list (or null, for
+// none) of records only and throws AppError "练习记录格式错误" for anything
+// else; SkipMalformed reads a list's records and skips what is not one (not a
+// list: none).
+enum class RecordListReading { Strict, SkipMalformed };
+std::vector<ExamRecord> readExamRecords(const Json& list, RecordListReading reading);
 
 }  // namespace pellbrook

@@ -1,12 +1,11 @@
-#include "ui/pages/practice_history/practice_history_provider.h"
+#include "data/areas/attempts/attempts_providers.h"
 
 #include <exception>
 
 #include "core/async/clock.h"
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
-#include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/attempts/attempts_service.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
 #include "utils/log_utils.h"
@@ -18,21 +17,17 @@ QCoro::Task<PracticeHistoryState> loadPracticeHistory(state::Ref& ref) {
   belongsToSignedInUser(ref);
   const std::optional<Subject> subject = ref.watch(currentSubjectProvider)->subject();
   if (!subject) co_return PracticeHistoryState{};
-  auto exams = ref.read(examApiServiceProvider);
-  auto stats = ref.read(statsApiServiceProvider);
+  auto attempts = ref.read(attemptsServiceProvider);
   const QString subjectId = subject->id;
 
   // Both requests are in flight together.
-  auto historyRequest = exams->getExamHistoryBySubject(subjectId);
-  auto totalsRequest = stats->getHomeStats(subjectId);
+  auto historyRequest = attempts->subjectAttempts(subjectId);
+  auto totalsRequest = attempts->answerTotals(subjectId);
 
   std::optional<Json> totals;
   std::optional<QString> statsError;
   try {
-    const ApiResponse reply = co_await totalsRequest;
-    if (!succeeded(reply.data)) throw ServiceError(serverMessage(reply.data, QStringLiteral("获取练题统计失败")));
-    const Json data = replyData(reply.data);
-    totals = data.is_object() ? data : Json::object();
+    totals = co_await totalsRequest;
   } catch (...) {
     statsError = errorText(std::current_exception());
     LogUtils::log(QStringLiteral("获取练题统计失败: ") + *statsError);
@@ -40,8 +35,7 @@ QCoro::Task<PracticeHistoryState> loadPracticeHistory(state::Ref& ref) {
 
   PracticeHistoryState state;
   try {
-    const ApiResponse reply = co_await historyRequest;
-    state.exams = readPracticeAttempts(reply.data, subjectId, QStringLiteral("练题记录"));
+    state.exams = co_await historyRequest;
   } catch (...) {
     LogUtils::log(QStringLiteral("获取练题记录失败: ") + errorText(std::current_exception()));
     throw;
@@ -53,34 +47,16 @@ QCoro::Task<PracticeHistoryState> loadPracticeHistory(state::Ref& ref) {
 
 QCoro::Task<std::vector<ExamRecord>> loadExamHistory(state::Ref& ref, QString subjectId) {
   belongsToSignedInUser(ref);
-  auto exams = ref.read(examApiServiceProvider);
-  LogUtils::log(QStringLiteral("📡 examHistoryBySubjectProvider: 开始获取考试历史，subjectId=") + subjectId);
-  std::vector<ExamRecord> records;
-  try {
-    auto request = exams->getExamHistoryBySubject(subjectId);
-    const ApiResponse reply = co_await request;
-    const bool ok = succeeded(reply.data);
-    LogUtils::log(QStringLiteral("📡 examHistoryBySubjectProvider: API响应 success=") +
-                  (ok ? QStringLiteral("true") : QStringLiteral("false")));
-    if (!ok) co_return records;
-    const Json data = replyData(reply.data);
-    const Json list = data.is_null() ? Json::array() : data;
-    if (!list.is_array()) throw ServiceError(QStringLiteral("考试记录格式错误"));
-    LogUtils::log(QStringLiteral("📡 examHistoryBySubjectProvider: 获取到 %1 条记录").arg(list.size()));
-    for (const Json& element : list) records.push_back(ExamRecord::fromMap(element));
-    LogUtils::log(QStringLiteral("📡 examHistoryBySubjectProvider: 返回 %1 条考试记录").arg(records.size()));
-    for (size_t i = 0; i < records.size(); ++i) {
-      LogUtils::log(QStringLiteral("  [%1] %2 - %3").arg(i).arg(records[i].objectName, records[i].id));
-    }
-  } catch (...) {
-    LogUtils::log(QStringLiteral("❌ examHistoryBySubjectProvider: 获取考试历史失败: ") +
-                  errorText(std::current_exception()));
-    records.clear();
-  }
-  co_return records;
+  auto attempts = ref.read(attemptsServiceProvider);
+  auto reading = attempts->subjectAttemptRecords(subjectId);
+  co_return co_await reading;
 }
 
-std::shared_ptr<AttemptIdSet> emptySet(state::Ref&) { return std::make_shared<AttemptIdSet>(); }
+// The marks are the user's: another user starts with none.
+std::shared_ptr<AttemptIdSet> emptySet(state::Ref& ref) {
+  belongsToSignedInUser(ref);
+  return std::make_shared<AttemptIdSet>();
+}
 
 }  // namespace
 
