@@ -217,7 +217,8 @@ QCoro::Task<QVariant> AppRouter::pushForResult(const QString& location, const QV
     if (intoBranch) {
       // A page opened from a tab belongs to that tab's stack, whichever
       // branch declares its route: the tab stays selected and Back leads
-      // back to where it was opened.
+      // back to where it was opened. A tab's own first page opens its tab.
+      if (resolved.match->chain.size() == 1) currentBranch_ = resolved.match->branch;
       ensureBranchBuilt(currentBranch_);
       branches_[currentBranch_].push_back(std::move(entry));
     } else {
