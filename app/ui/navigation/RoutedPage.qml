@@ -17,7 +17,7 @@ PageHost {
     RouteLifecycle { id: lifecycle }
     StackView.onActivated: {
         lifecycle.markEntered()
-        host.forceActiveFocus()
+        if (!AppBarNavigation.focusInPopup(host)) host.forceActiveFocus()
     }
     Keys.onEscapePressed: (event) => { event.accepted = AppBarNavigation.pressBack(host.item) }
     StackView.onRemoved: lifecycle.markRemoved()

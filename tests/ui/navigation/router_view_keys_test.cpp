@@ -112,6 +112,16 @@ TEST_F(RouterViewKeysTest, AnOpenDialogTakesEscBeforeThePage) {
   EXPECT_TRUE(test::waitUntil([&] { return router.location() == "/home"; }));
 }
 
+TEST_F(RouterViewKeysTest, APageOpenedUnderAnOpenDialogLeavesItTheFocus) {
+  QObject* dialog = window->property("dialog").value<QObject*>();
+  QMetaObject::invokeMethod(dialog, "open");
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool(); }));
+  open("/question_bank/mock_exam");
+  escape();
+  EXPECT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); })) << "Esc closed the dialog";
+  EXPECT_EQ(router.location(), "/question_bank/mock_exam") << "and left the page alone";
+}
+
 TEST_F(RouterViewKeysTest, SearchOpensWithTheFocusInItsField) {
   open("/search");
   QQuickItem* box = test::findVisibleQuickItem(window->contentItem(), "searchBox");

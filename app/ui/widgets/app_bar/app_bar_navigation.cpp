@@ -1,5 +1,7 @@
 #include "ui/widgets/app_bar/app_bar_navigation.h"
 
+#include <QQuickWindow>
+
 #include "ui/page_model/page_scope.h"
 
 namespace pellbrook {
@@ -29,6 +31,14 @@ QQuickItem* shownBackArrow(QQuickItem* item) {
 bool AppBarNavigation::pressBack(QQuickItem* page) const {
   QQuickItem* arrow = shownBackArrow(page);
   return arrow && QMetaObject::invokeMethod(arrow, "clicked");
+}
+
+bool AppBarNavigation::focusInPopup(QQuickItem* item) const {
+  QQuickItem* focused = item && item->window() ? item->window()->activeFocusItem() : nullptr;
+  for (QQuickItem* i = focused; i; i = i->parentItem()) {
+    if (i->inherits("QQuickPopupItem")) return true;
+  }
+  return false;
 }
 
 AppRouter* AppBarNavigation::routerOf(QObject* object) const {
