@@ -64,6 +64,9 @@ bool newestJobSucceeded(const QString& updatesDirectory) {
 QString windowsUpdateErrorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
+  } catch (const SocketError& e) {
+    // Kept with its kind, so the panel can word it as a network failure.
+    return e.text();
   } catch (const AppError& e) {
     return e.message().isEmpty() ? e.text() : e.message();
   } catch (const std::exception& e) {

@@ -24,6 +24,7 @@
 
 #include "app_bootstrap/app_bootstrap.h"
 #include "app_bootstrap/startup_host.h"
+#include "core/config/build_settings.h"
 #include "core/platform/desktop_platform.h"
 #include "core/platform/frame_scheduler.h"
 #include "core/platform/preferences_store.h"
@@ -259,6 +260,8 @@ std::vector<Shot> signedOutShots() {
       {"practice-results", "/practice_results"},
       {"question-update", "/question-update"},
       {"wrong-answers", "/profile/wrong_answers", true},
+      // Opened from 练题, Esc leads back there with the tab still selected.
+      {"wrong-answers-back", "/profile/wrong_answers", true, closeDialog},
       {"wrong-answers-group", "/profile/wrong_answers", false,
        [](Tour& t) { t.click(t.findVisible(QStringLiteral("detailButton"))); }},
       {"favorites", "/profile/favorites", true,
@@ -304,6 +307,12 @@ std::vector<Shot> signedOutShots() {
        }},
       {"all-notes", "/notes/view_all", true},
       {"notes-empty", "/profile/notes"},
+      // The about page's "检查更新": the update dialog in the app's theme.
+      {"update-dialog", "/settings/about", true,
+       [](Tour& t) {
+         t.click(t.findVisible(QStringLiteral("menuRow-update")));
+         test::runEventsFor(2500);
+       }},
       {"profile", "/profile", true, closeDialog},
       {"profile-reset-dialog", "/profile", false,
        [](Tour& t) {
@@ -359,7 +368,15 @@ std::vector<Shot> signedOutShots() {
          test::runEventsFor(900);
        }},
       {"search-history", "/search"},
-      {"placeholder", "/srs/dashboard"},
+      {"placeholder", "/srs/dashboard", true},
+      {"placeholder-hosted-exam", "/home", true,
+       [](Tour& t) {
+         t.router()->push(QStringLiteral("/webview-horizontal"),
+                          QVariantMap{{QStringLiteral("url"), QStringLiteral("https://") + QString::fromUtf8(build::kMockExamHost) +
+                                                                  QStringLiteral("/index.html#/login?subjectId=sub-rs&userId=u1&t=1")},
+                                      {QStringLiteral("title"), QStringLiteral("模拟机考")}});
+         test::runEventsFor(1800);
+       }},
       {"not-found", "/no-such-page"},
   };
 }

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellbrook
 
-// Stands in for a page that is not built yet: its name and the arguments the
-// route resolved for it.
+// Stands in for a page that is not built yet: its title and a word that it is
+// coming, nothing of the arguments the route resolved for it.
 Item {
     id: page
     objectName: "placeholderPage"
@@ -15,25 +15,32 @@ Item {
     StandardAppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: page.arguments && page.arguments.title ? page.arguments.title : page.pageName
+        title: PageRegistry.placeholderTitle(page.pageName, page.arguments || ({}))
         showBack: page.router !== null && page.router.canPop
         router: page.router
     }
     ScrollColumn {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        topPadding: Theme.spacingXLarge * 2
         spacing: Theme.spacingMedium
-        Label { text: "即将推出"; font.pixelSize: 22; font.bold: true; color: Theme.onSurface }
-        Label { text: page.pageName; font.pixelSize: 14; color: Theme.onSurfaceVariant }
-        Repeater {
-            model: page.arguments ? Object.keys(page.arguments) : []
-            delegate: Label {
-                required property string modelData
-                text: modelData + ": " + JSON.stringify(page.arguments[modelData])
-                font.pixelSize: 13
-                color: Theme.onSurfaceVariant
-                wrapMode: Text.WrapAnywhere
-                Layout.fillWidth: true
-            }
+        Icon {
+            Layout.alignment: Qt.AlignHCenter
+            name: "construction"
+            size: 48
+            color: Theme.onSurfaceVariant
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "该功能即将上线"
+            font.pixelSize: 22
+            font.bold: true
+            color: Theme.onSurface
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "敬请期待"
+            font.pixelSize: 14
+            color: Theme.onSurfaceVariant
         }
     }
 }

@@ -4,7 +4,9 @@ import Pellbrook
 
 // One routed page: its QML (or the placeholder) with `pageName`, `arguments`,
 // `router` and `route` handed over; a page that fails to load shows the error
-// page. Its route lifecycle follows the StackView's activation.
+// page. Its route lifecycle follows the StackView's activation. The page shown
+// takes the keyboard focus, and Esc leaves it as its app bar's back arrow
+// does (an open dialog, sheet or menu holds the focus and takes Esc first).
 PageHost {
     id: host
     objectName: "routedPage"
@@ -13,7 +15,11 @@ PageHost {
     readonly property RouteLifecycle route: lifecycle
 
     RouteLifecycle { id: lifecycle }
-    StackView.onActivated: lifecycle.markEntered()
+    StackView.onActivated: {
+        lifecycle.markEntered()
+        if (!AppBarNavigation.focusInPopup(host)) host.forceActiveFocus()
+    }
+    Keys.onEscapePressed: (event) => { event.accepted = AppBarNavigation.pressBack(host.item) }
     StackView.onRemoved: lifecycle.markRemoved()
     Component.onDestruction: lifecycle.markRemoved()
 

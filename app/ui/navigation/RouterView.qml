@@ -3,8 +3,11 @@ import Pellbrook
 
 // What the router shows: the main shell with its branches and, over it, the
 // root navigator's pages (which cover the shell; the shell keeps its state).
-Item {
+FocusScope {
     id: view
+    // Holds the keyboard focus for the page shown, also across a dialog
+    // that took it for a while.
+    focus: true
     property AppRouter router
     readonly property var rootPages: router ? (router.revision, router.rootPages) : []
     readonly property bool shellOnRoot: rootPages.length > 0 && rootPages[0].page === "MainShell"
@@ -16,6 +19,16 @@ Item {
         // Drawn only while no root page covers it completely.
         visible: view.shellOnRoot && (view.overlayPages.length === 0 || navigator.busy)
         enabled: view.shellOnRoot && view.overlayPages.length === 0
+    }
+
+    // A focus left with nowhere to go (a closed dialog leaves it on the
+    // window) comes back to the page shown, so its keys and Esc work again.
+    Connections {
+        target: view.Window.window
+        function onActiveFocusItemChanged() {
+            const window = view.Window.window
+            if (window.activeFocusItem === window.contentItem) view.forceActiveFocus()
+        }
     }
 
     // The desktop's back gesture; refused while a gate holds it.

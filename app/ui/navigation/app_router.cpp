@@ -159,6 +159,15 @@ nav::PageSpec AppRouter::visiblePage() const {
   return e ? e->page : nav::PageSpec{};
 }
 
+nav::PageSpec AppRouter::pageBelowVisible() const {
+  if (overlay_.size() > 1) return overlay_[overlay_.size() - 2].page;
+  const bool branchShown = shellOnRoot_ && currentBranch_ >= 0 && currentBranch_ < static_cast<int>(branches_.size());
+  if (!branchShown) return {};
+  const auto& branch = branches_[currentBranch_];
+  if (overlay_.size() == 1) return branch.empty() ? nav::PageSpec{} : branch.back().page;
+  return branch.size() > 1 ? branch[branch.size() - 2].page : nav::PageSpec{};
+}
+
 bool AppRouter::canPop() const {
   if (overlay_.size() > 1 || (!overlay_.empty() && shellOnRoot_)) return true;
   return overlay_.empty() && shellOnRoot_ && branches_[currentBranch_].size() > 1;
@@ -206,7 +215,10 @@ QCoro::Task<QVariant> AppRouter::pushForResult(const QString& location, const QV
     entry.completion = completion;
     const bool intoBranch = resolved.match && resolved.match->branch >= 0 && shellOnRoot_ && overlay_.empty();
     if (intoBranch) {
-      currentBranch_ = resolved.match->branch;
+      // A page opened from a tab belongs to that tab's stack, whichever
+      // branch declares its route: the tab stays selected and Back leads
+      // back to where it was opened. A tab's own first page opens its tab.
+      if (resolved.match->chain.size() == 1) currentBranch_ = resolved.match->branch;
       ensureBranchBuilt(currentBranch_);
       branches_[currentBranch_].push_back(std::move(entry));
     } else {

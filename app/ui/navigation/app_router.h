@@ -23,6 +23,8 @@ namespace pellbrook {
 //   shell shows the shell with that branch (other branches keep their stacks).
 // - push(location): puts the location's page on top; pushForResult completes
 //   with what the page passes to pop (null when it is popped without a result).
+//   With the shell shown, a page of any branch goes on the stack of the tab
+//   shown: it belongs to the tab it was opened from.
 // - pop, canPop, replace, goBranch.
 // A location no route matches shows the not-found page; a builder that cannot
 // build its page (wrong `extra`) shows the app-wide error page.
@@ -64,6 +66,8 @@ class AppRouter : public QObject {
   Q_INVOKABLE QVariantList branchPages(int branch) const;
   // The page on top of what the user sees.
   nav::PageSpec visiblePage() const;
+  // The page pop() would uncover (empty when nothing is below).
+  nav::PageSpec pageBelowVisible() const;
   QVariantMap visibleEntryInfo() const;
 
   Q_INVOKABLE void go(const QString& location, const QVariant& extra = {});

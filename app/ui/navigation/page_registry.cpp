@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "utils/friendly_error.h"
+
 namespace pellbrook {
 namespace {
 const QHash<QString, QString>& pageFiles() {
@@ -56,7 +58,54 @@ const QHash<QString, QString>& pageFiles() {
   };
   return files;
 }
+
+// The names users know the pages that are not built yet by.
+const QHash<QString, QString>& placeholderTitles() {
+  static const QHash<QString, QString> titles{
+      {QStringLiteral("CheatsPage"), QStringLiteral("秘籍")},
+      {QStringLiteral("CheatsDetailPage"), QStringLiteral("秘籍详情")},
+      {QStringLiteral("CreateFeatureRequestPage"), QStringLiteral("提交需求")},
+      {QStringLiteral("DailyPracticePage"), QStringLiteral("每日打卡")},
+      {QStringLiteral("DailyPracticeResultPage"), QStringLiteral("打卡结果")},
+      {QStringLiteral("FeatureRequestDetailPage"), QStringLiteral("需求详情")},
+      {QStringLiteral("FeatureRequestListPage"), QStringLiteral("需求墙")},
+      {QStringLiteral("GoldHistoryPage"), QStringLiteral("金币明细")},
+      {QStringLiteral("HelpPage"), QStringLiteral("互助")},
+      {QStringLiteral("InvitationPage"), QStringLiteral("邀请好友")},
+      {QStringLiteral("MessageListPage"), QStringLiteral("消息")},
+      {QStringLiteral("MockExamPage"), QStringLiteral("模拟考试")},
+      {QStringLiteral("MockExamInterfacePage"), QStringLiteral("模拟考试")},
+      {QStringLiteral("MockExamResultPage"), QStringLiteral("考试结果")},
+      {QStringLiteral("MockExamRoute"), QStringLiteral("模拟机考")},
+      {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
+      {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},
+      {QStringLiteral("PdfDownloadPage"), QStringLiteral("资料下载")},
+      {QStringLiteral("PdfResourceCenterPage"), QStringLiteral("资料下载")},
+      {QStringLiteral("PdfResourcePreviewPage"), QStringLiteral("资料预览")},
+      {QStringLiteral("RankingPage"), QStringLiteral("排行榜")},
+      {QStringLiteral("ResourceMarketPage"), QStringLiteral("资源市场")},
+      {QStringLiteral("ResourceUploadPage"), QStringLiteral("上传资源")},
+      {QStringLiteral("SoftwareDesignerGuideTabPage"), QStringLiteral("一文学完")},
+      {QStringLiteral("SrsDashboardPage"), QStringLiteral("记忆卡片")},
+      {QStringLiteral("SrsStudyPage"), QStringLiteral("记忆卡片")},
+      {QStringLiteral("SrsCompletionPage"), QStringLiteral("记忆卡片")},
+      {QStringLiteral("StudyJourneyPage"), QStringLiteral("软设案例实战")},
+      {QStringLiteral("TencentVideoPlayerPage"), QStringLiteral("视频播放")},
+      {QStringLiteral("VideoCenterPage"), QStringLiteral("视频")},
+      {QStringLiteral("VideoCoursePage"), QStringLiteral("视频课程")},
+  };
+  return titles;
+}
+
 }  // namespace
+
+QString PageRegistry::placeholderTitle(const QString& page, const QVariantMap& arguments) {
+  const QVariant given = arguments.value(QStringLiteral("title"));
+  if (given.typeId() == QMetaType::QString && isBusinessMessage(given.toString().trimmed())) {
+    return given.toString().trimmed();
+  }
+  return placeholderTitles().value(page, QStringLiteral("即将上线"));
+}
 
 bool PageRegistry::isBuilt(const QString& page) { return pageFiles().contains(page); }
 

@@ -2,12 +2,13 @@
 
 #include <QObject>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace pellbrook {
 
 // Where the QML of each routed page lives. Pages that are not built yet show
-// the shared placeholder page (their name and arguments).
+// the shared placeholder page, which says so in words for users.
 class PageRegistry : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -16,6 +17,10 @@ class PageRegistry : public QObject {
   using QObject::QObject;
   Q_INVOKABLE QUrl pageUrl(const QString& page) const;
   static bool isBuilt(const QString& page);
+  // The placeholder's title: the title the route gave when it is text for
+  // users, else the page's Chinese name, else a generic one. Never the page's
+  // class name nor any other argument (an address may hold the user's id).
+  Q_INVOKABLE static QString placeholderTitle(const QString& page, const QVariantMap& arguments);
 };
 
 }  // namespace pellbrook

@@ -296,7 +296,12 @@ std::vector<Route> buildAuthRoutes() {
   std::vector<Route> routes;
   for (const char* path : {"/login", "/register", "/forgot-password", "/bind-phone"}) {
     const QString p = str(path);
-    routes.push_back(Route::page(p, [p](const RouteState&) { return buildDefaultAuthRoutePage(p); }));
+    routes.push_back(Route::page(p, [p](const RouteState& s) {
+      PageSpec page = buildDefaultAuthRoutePage(p);
+      // The sign-in page opened after a new account or password shows its number.
+      if (p == QLatin1String("/login")) putIf(page.arguments, "phone", ExtraReader(s.extra).text(QStringLiteral("phone")));
+      return page;
+    }));
   }
   return routes;
 }

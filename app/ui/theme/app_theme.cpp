@@ -92,7 +92,9 @@ ColorScheme ColorScheme::fromSeed(const QColor& seed, bool dark) {
   s.inverseSurface = t(neutral, 20, 90);
   s.onInverseSurface = t(neutral, 95, 20);
   s.outline = t(neutralVariant, 50, 60);
-  s.outlineVariant = t(neutralVariant, 80, 30);
+  // Card borders are drawn in it, and a card's fill barely differs from the
+  // page: its tone keeps 3:1 against the page and the cards in both modes.
+  s.outlineVariant = t(neutralVariant, 58, 46);
   s.shadow = QColor(Qt::black);
   s.scrim = QColor(Qt::black);
   s.surfaceTint = s.primary;

@@ -48,6 +48,9 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
          grounds, kTextContrast);
   onEach(pairs, QStringLiteral("focus ring"), t.focusRing, raised, kControlContrast);
   onEach(pairs, QStringLiteral("field and button outline"), s.outline, grounds, kControlContrast);
+  // A card's edge is what sets it apart: its fill is barely apart from the page.
+  onEach(pairs, QStringLiteral("card border"), s.outlineVariant, {{"page", t.pageBackground}, {"card", t.cardColor}},
+         kControlContrast);
   onEach(pairs, QStringLiteral("success text"), t.success, grounds, kTextContrast);
   onEach(pairs, QStringLiteral("warning text"), t.warning, grounds, kTextContrast);
   onEach(pairs, QStringLiteral("failure text"), t.failure, grounds, kTextContrast);

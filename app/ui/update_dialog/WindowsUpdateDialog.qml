@@ -10,7 +10,8 @@ Popup {
     objectName: "windowsUpdateDialog"
 
     property QtObject service
-    property bool appDark: false
+    // The panel is drawn in the app's theme until its own toggle is pressed.
+    property bool appDark: Theme.dark
     readonly property WindowsUpdatePanelModel model: WindowsUpdatePanelModel {
         service: dialog.service
         appDark: dialog.appDark

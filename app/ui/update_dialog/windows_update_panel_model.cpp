@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/async/launch.h"
+#include "utils/friendly_error.h"
 
 namespace pellbrook {
 
@@ -134,6 +135,15 @@ QStringList WindowsUpdatePanelModel::releaseNotes() const {
 
 bool WindowsUpdatePanelModel::showFailureDetails() const {
   return is(S::failed) || (is(S::ready) && snapshot_.message.startsWith(QStringLiteral("安装未开始")));
+}
+
+QString WindowsUpdatePanelModel::failureDetails() const {
+  // "更新失败：…" and "安装未开始：…": the stage, then why.
+  const QString& message = snapshot_.message;
+  const qsizetype colon = message.indexOf(QChar(0xFF1A));
+  const QString stage = colon < 0 ? QString() : message.left(colon + 1);
+  const QString reason = colon < 0 ? message : message.mid(colon + 1);
+  return stage + friendlyErrorMessage(reason, QStringLiteral("请稍后重试"));
 }
 
 QString WindowsUpdatePanelModel::secondaryText() const {

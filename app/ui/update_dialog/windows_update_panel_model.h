@@ -75,7 +75,9 @@ class WindowsUpdatePanelModel : public QObject {
   double progressValue() const;
   QStringList releaseNotes() const;
   bool showFailureDetails() const;
-  QString failureDetails() const { return snapshot_.message; }
+  // The service's failure in words for users ("更新失败：网络连接失败，…");
+  // the technical text stays in the log.
+  QString failureDetails() const;
   QString secondaryText() const;
   bool secondaryEnabled() const { return closable(); }
   bool primaryVisible() const { return !primaryText().isEmpty(); }

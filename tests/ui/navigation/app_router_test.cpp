@@ -38,6 +38,18 @@ TEST(AppRouter, ABranchChildIsPushedInsideItsBranchAndOtherRoutesCoverTheShell) 
   EXPECT_TRUE(router.shellShown());
 }
 
+TEST(AppRouter, APushedBranchPageStaysInTheTabShownAndATabsFirstPageOpensItsTab) {
+  AppRouter router(buildRouteTable());
+  router.push("/profile/settings");
+  EXPECT_EQ(router.currentBranch(), 1) << "opened from 练题, it belongs there";
+  EXPECT_EQ(router.branchPages(1).size(), 2);
+  EXPECT_TRUE(router.pop());
+  EXPECT_EQ(router.location(), "/home");
+  router.push("/profile");
+  EXPECT_EQ(router.currentBranch(), 5);
+  EXPECT_EQ(router.visiblePage().page, "ProfilePage");
+}
+
 TEST(AppRouter, GoBuildsTheWholeChainSoBackLeadsToTheParent) {
   AppRouter router(buildRouteTable());
   router.go("/question_bank/subject/s1/chapter/c1?name=%E7%AC%AC%E4%B8%80%E7%AB%A0");

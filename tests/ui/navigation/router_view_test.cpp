@@ -1,10 +1,15 @@
 // The router as the user sees it: placeholder pages, the error page, not found.
+#include <QFont>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "core/config/build_settings.h"
 #include "core/platform/qml_engine_setup.h"
 #include "support/quick_items.h"
 #include "support/router_view_fixture.h"
@@ -19,6 +24,23 @@ class RouterViewTest : public test::RouterViewFixture {
   bool hostFailed() const { return host()->property("failed").toBool(); }
 };
 
+// Every text the items under `root` show (icons, drawn from their names, aside).
+QStringList shownTexts(QQuickItem* root) {
+  QStringList texts;
+  if (!root || !root->isVisible()) return texts;
+  const bool icon = root->property("font").value<QFont>().family() == QLatin1String("Material Icons");
+  for (const char* property : {"text", "title"}) {
+    const QVariant value = root->property(property);
+    if (!icon && value.typeId() == QMetaType::QString && !value.toString().isEmpty()) texts << value.toString();
+  }
+  for (QQuickItem* child : root->childItems()) texts << shownTexts(child);
+  return texts;
+}
+
+bool hasChinese(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
 TEST_F(RouterViewTest, AnUnbuiltPageShowsThePlaceholderWithItsArguments) {
   router.go("/question_bank/mock_exam/exam/t1");
   QQuickItem* page = loaded();
@@ -26,6 +48,47 @@ TEST_F(RouterViewTest, AnUnbuiltPageShowsThePlaceholderWithItsArguments) {
   EXPECT_EQ(page->objectName(), "placeholderPage");
   EXPECT_EQ(page->property("pageName").toString(), "MockExamInterfacePage");
   EXPECT_EQ(page->property("arguments").toMap().value("testPaperId"), "t1");
+}
+
+TEST_F(RouterViewTest, AnUnbuiltPageSaysSoInChineseAndShowsNoneOfItsArguments) {
+  const QString examAddress = QStringLiteral("https://") + QString::fromUtf8(build::kMockExamHost) +
+                              QStringLiteral("/index.html#/login?subjectId=sub-rs&userId=u-4711&t=1");
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    QString title;         // empty: any Chinese title
+    QStringList hidden;    // argument values that must not show
+  };
+  const Case cases[] = {
+      {"a page with a known name", [&] { router.push("/question_bank/mock_exam"); }, QStringLiteral("模拟考试"), {}},
+      {"the hosted exam: its address holds the user",
+       [&] { router.push("/webview-horizontal", QVariantMap{{"url", examAddress}, {"title", "模拟机考"}}); },
+       QStringLiteral("模拟机考"),
+       {examAddress, "sub-rs", "u-4711", "https://"}},
+      {"a page with a path parameter", [&] { router.push("/question_bank/mock_exam/exam/paper-8812"); }, QString(),
+       {"paper-8812"}},
+      {"a page nobody named", [&] { router.pushPage("SomeFutureToolPage", {{"subjectId", "sub-rs"}}); }, QString(),
+       {"sub-rs"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    router.go("/home");
+    c.open();
+    QQuickItem* page = loaded();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->objectName(), "placeholderPage");
+    const QString pageName = page->property("pageName").toString();
+    const QStringList texts = shownTexts(page);
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString& text : texts) {
+      EXPECT_TRUE(hasChinese(text)) << text.toStdString();
+      EXPECT_FALSE(text.contains(pageName)) << text.toStdString();
+      EXPECT_FALSE(text.contains(QStringLiteral("://"))) << text.toStdString();
+      for (const QString& value : c.hidden) EXPECT_FALSE(text.contains(value)) << text.toStdString();
+    }
+    if (!c.title.isEmpty()) EXPECT_TRUE(texts.contains(c.title)) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.join(QString()).contains(QStringLiteral("即将上线"))) << texts.join('|').toStdString();
+  }
 }
 
 TEST_F(RouterViewTest, AWrongExtraShowsTheErrorPageAndTheAppGoesOn) {

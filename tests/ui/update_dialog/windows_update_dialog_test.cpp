@@ -9,6 +9,7 @@
 #include "core/platform/qml_engine_setup.h"
 #include "support/quick_items.h"
 #include "support/wait.h"
+#include "ui/theme/app_theme.h"
 #include "ui/update_dialog/windows_update_panel_model.h"
 
 using namespace pellbrook;
@@ -77,6 +78,27 @@ TEST_F(WindowsUpdateDialogTest, ASecondOpenDoesNothingAndTheToggleIsForgotten) {
   pressEscape();
   EXPECT_FALSE(opened());
   EXPECT_FALSE(model->dark()) << "the panel's brightness is forgotten on close";
+}
+
+// The panel is drawn in the app's theme: dark in the night theme, light in
+// the others, whichever theme was chosen last.
+TEST_F(WindowsUpdateDialogTest, ThePanelFollowsTheAppsTheme) {
+  const ThemeData before = AppTheme::instance().data();
+  struct Case {
+    const char* theme;
+    bool dark;
+  };
+  for (const Case& c : {Case{"夜间", true}, Case{"Default", false}, Case{"夜间", true}}) {
+    SCOPED_TRACE(c.theme);
+    AppTheme::instance().setData(createAppTheme(QString::fromUtf8(c.theme)));
+    show();
+    EXPECT_EQ(model->dark(), c.dark);
+    auto* surface = test::findQuickItem(dialog->property("contentItem").value<QQuickItem*>(), "windows-update-surface");
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->property("color").value<QColor>(), UpdatePanelColors::of(c.dark).surface);
+    pressEscape();
+  }
+  AppTheme::instance().setData(before);
 }
 
 }  // namespace

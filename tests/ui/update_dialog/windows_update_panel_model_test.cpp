@@ -66,6 +66,29 @@ TEST(WindowsUpdatePanelModelTest, TextsAndButtonsByState) {
   }
 }
 
+// "失败详情" says in Chinese what went wrong; a technical text (a network
+// library's words) is only logged, by the service.
+TEST(WindowsUpdatePanelModelTest, FailureDetailsAreWordedForUsers) {
+  struct Case {
+    WindowsUpdateSnapshot snapshot;
+    const char* details;
+  };
+  const std::vector<Case> cases = {
+      {{S::failed, "更新失败：Connection refused"}, "更新失败：网络连接失败，请检查网络后重试"},
+      {{S::failed, "更新失败：SocketException: Host updates.example.com not found"}, "更新失败：网络连接失败，请检查网络后重试"},
+      {{S::failed, "更新失败：Unknown error in the updater"}, "更新失败：请稍后重试"},
+      {{S::failed, "更新失败：请求超时"}, "更新失败：请求超时"},
+      {{S::failed, "更新失败：更新清单过大"}, "更新失败：更新清单过大"},
+      {{S::ready, "安装未开始：Update parent does not match installation directory"}, "安装未开始：请稍后重试"},
+      {{S::ready, "安装未开始：等待管理员确认超时"}, "安装未开始：等待管理员确认超时"},
+  };
+  for (const auto& c : cases) {
+    const auto model = modelFor(c.snapshot);
+    EXPECT_TRUE(model->showFailureDetails()) << c.snapshot.message.toStdString();
+    EXPECT_EQ(model->failureDetails(), QString::fromUtf8(c.details)) << c.snapshot.message.toStdString();
+  }
+}
+
 TEST(WindowsUpdatePanelModelTest, VersionCardAndProgress) {
   auto downloading = modelFor({S::downloading, "", manifest(), 5 * 1048576 + 1, false});
   EXPECT_EQ(downloading->versionName(), "2025.03.07");

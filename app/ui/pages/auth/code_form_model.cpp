@@ -6,6 +6,9 @@
 #include "core/async/launch.h"
 #include "data/services/auth_service.h"
 #include "services/analytics_service.h"
+#include "ui/navigation/app_router.h"
+#include "ui/navigation/route_pages.h"
+#include "ui/pages/auth/login_page_model.h"
 #include "ui/widgets/account_form/account_form_rules.h"
 #include "utils/friendly_error.h"
 
@@ -75,6 +78,17 @@ void CodeFormModel::setLoading(bool loading) {
   emit changed();
 }
 
+void CodeFormModel::returnToSignIn(const QString& phone) {
+  if (!router()) return;
+  const QVariantMap filled{{LoginPageModel::kPhoneArgument, phone}};
+  // Either way the sign-in page keeps what lies below it: its back arrow leads on.
+  if (router()->pageBelowVisible().page == buildDefaultAuthRoutePage(LoginPageModel::kLocation).page) {
+    router()->pop(filled);
+  } else {
+    router()->replace(LoginPageModel::kLocation, filled);
+  }
+}
+
 std::shared_ptr<AuthService> CodeFormModel::authService() const {
   if (!hasContainer()) return nullptr;
   return container()->read(authServiceProvider);
@@ -140,6 +154,7 @@ QCoro::Task<> CodeFormModel::submitNow() {
   const std::optional<QString> action = submitAction();
   const auto request = makeSubmitRequest(authService());
   const QString successText = texts_.success;
+  const QString phone = phone_.trimmed();
   std::exception_ptr failure;
   try {
     auto tracked = record(action, kSubmit);
@@ -154,7 +169,7 @@ QCoro::Task<> CodeFormModel::submitNow() {
   if (!failure) {
     if (alive) {
       showMessage(successText);
-      if (router()) router()->go(QStringLiteral("/login"));
+      returnToSignIn(phone);
     }
   } else {
     const QString message = friendlyErrorMessage(failure);

@@ -17,7 +17,8 @@ class AuthService;
 // A form that asks for an SMS code and then sends a phone number, the code
 // and a new password twice: the register and reset pages. A field is empty
 // only when it has no characters; nothing is trimmed. After success the app
-// goes to the sign-in page.
+// returns to the sign-in page the form was opened from (or opens one in the
+// form's place), which then shows the number just used.
 class CodeFormModel : public pellbrook::AuthPageModel {
   Q_OBJECT
   QML_ANONYMOUS
@@ -93,6 +94,7 @@ class CodeFormModel : public pellbrook::AuthPageModel {
 
  private:
   void connectCountdown();
+  void returnToSignIn(const QString& phone);
 
   Texts texts_;
   SmsCountdown* countdown_;

@@ -29,6 +29,20 @@ void LoginPageModel::setArguments(const QVariantMap& arguments) {
   if (arguments == arguments_) return;
   arguments_ = arguments;
   emit argumentsChanged();
+  if (const auto phone = givenNumber()) fillInNumber(*phone);
+}
+
+std::optional<QString> LoginPageModel::givenNumber() const {
+  const QString phone = arguments_.value(kPhoneArgument).toString().trimmed();
+  return phone.isEmpty() ? std::nullopt : std::optional<QString>(phone);
+}
+
+void LoginPageModel::fillInNumber(const QString& phone) {
+  setPhone(phone);
+  setPassword(QString());
+  phoneError_.clear();
+  passwordError_.clear();
+  emit changed();
 }
 
 std::chrono::milliseconds LoginPageModel::signInTimeout() const {
@@ -62,6 +76,8 @@ QCoro::Task<> LoginPageModel::onEntered() {
 }
 
 QCoro::Task<> LoginPageModel::loadSavedCredentials() {
+  // A number given to the page wins over the remembered one and its password.
+  if (givenNumber()) co_return;
   auto alive = guardOf(this);
   const std::optional<QString> mobile = co_await StorageService::getSavedMobile();
   if (!alive) co_return;
@@ -85,12 +101,21 @@ void LoginPageModel::login() {
 
 void LoginPageModel::openForgotPassword() {
   if (loading_ || !router()) return;
-  router()->push(QStringLiteral("/forgot-password"));
+  launch(openFormForNumber(QStringLiteral("/forgot-password")), QStringLiteral("打开找回密码"));
 }
 
 void LoginPageModel::openRegister() {
   if (loading_ || !router()) return;
-  router()->push(QStringLiteral("/register"));
+  launch(openFormForNumber(QStringLiteral("/register")), QStringLiteral("打开注册"));
+}
+
+QCoro::Task<> LoginPageModel::openFormForNumber(QString location) {
+  auto alive = guardOf(this);
+  auto opened = router()->pushForResult(location);
+  const QVariant result = co_await std::move(opened);
+  if (!alive) co_return;
+  const QString phone = result.toMap().value(kPhoneArgument).toString().trimmed();
+  if (!phone.isEmpty()) fillInNumber(phone);
 }
 
 QCoro::Task<> LoginPageModel::submit() {

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <optional>
 
 #include "ui/pages/auth/auth_page_model.h"
 
@@ -11,6 +12,9 @@ namespace pellbrook {
 
 // The sign-in page: phone number and password, remembered between openings,
 // with the guest session's fallback of binding the number to the guest account.
+// After a new account or a new password the page shows that number instead
+// (and no remembered password): handed back by the form it opened, or given
+// as the route's "phone".
 class LoginPageModel : public pellbrook::AuthPageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -26,6 +30,10 @@ class LoginPageModel : public pellbrook::AuthPageModel {
  public:
   static constexpr std::chrono::milliseconds kDefaultSignInTimeout{20000};
   static inline const QString kSignedInLocation = QStringLiteral("/pdf-resources");
+  static inline const QString kLocation = QStringLiteral("/login");
+  // The number to fill in: a route argument, and what the register and reset
+  // pages hand back when they pop.
+  static inline const QString kPhoneArgument = QStringLiteral("phone");
 
   explicit LoginPageModel(QObject* parent = nullptr);
   LoginPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
@@ -64,6 +72,10 @@ class LoginPageModel : public pellbrook::AuthPageModel {
 
  private:
   bool validate();
+  // Opens the register or reset page; the number it was done with comes back.
+  QCoro::Task<> openFormForNumber(QString location);
+  void fillInNumber(const QString& phone);
+  std::optional<QString> givenNumber() const;
   QCoro::Task<> signIn(QString phone, QString password);
   void finishSuccessfulLogin(const QVariant& popResult);
   void setLoading(bool loading);

@@ -46,10 +46,15 @@ Item {
     }
 
     // Esc that no open overlay took (the answer card and the settings sheet
-    // take their own); without an overlay it leaves a text field for the pager.
+    // take their own); without an overlay it leaves a text field for the
+    // pager, and on the pager it goes on to the page host, which leaves the
+    // screen as the back arrow does (asking first).
     Keys.onEscapePressed: (event) => {
-        if (!vm.closeOverlay()) page.focusPager()
-        event.accepted = true
+        if (vm.closeOverlay()) return
+        const pager = pagerLoader.item
+        event.accepted = pager !== null && page.Window.activeFocusItem !== pager
+                         && page.Window.activeFocusItem !== pager.listView
+        if (event.accepted) page.focusPager()
     }
 
     // Each question's scroll offset, for this screen only.

@@ -39,7 +39,11 @@ ProfilePageModel::ProfilePageModel(std::shared_ptr<state::Container> container, 
 
 void ProfilePageModel::pageReady() {
   // The header follows every change of the user (a refresh, a sign-in, a sign-out).
-  listenToUserData(currentUserProvider, [this](const auto&) { emit changed(); });
+  listenToUserData(currentUserProvider, [this](const auto&) {
+    emit changed();
+    // A sign-in or sign-out also changes whether the session is a guest one.
+    if (loaded_) launch(readGuestMark(), QStringLiteral("读取游客状态"));
+  });
   emit changed();  // the bindings made before the container was known
   scheduleAfterRouteTransition(this, [this] { return loadProfileState(); });
 }
@@ -52,14 +56,23 @@ void ProfilePageModel::signedInUserChanged() {
   }
 }
 
-QCoro::Task<> ProfilePageModel::loadProfileState() {
+QCoro::Task<> ProfilePageModel::readGuestMark() {
   auto alive = guardOf(this);
-  auto reading = readGuestSessionFlag();
-  const bool isGuest = co_await reading;
-  if (!alive || !hasContainer()) co_return;
-  guest_ = isGuest;
+  const int reading = ++guestReadings_;
+  auto read = readGuestSessionFlag();
+  const bool isGuest = co_await read;
+  if (!alive || reading != guestReadings_) co_return;
+  guestMark_ = isGuest;
   loaded_ = true;
   emit changed();
+}
+
+QCoro::Task<> ProfilePageModel::loadProfileState() {
+  auto alive = guardOf(this);
+  auto reading = readGuestMark();
+  co_await reading;
+  if (!alive || !hasContainer()) co_return;
+  // The notifier is kept alive by the task: the page may close meanwhile.
   auto notifier = container()->read(currentUserProvider);
   try {
     auto refreshing = notifier->refreshUser();
@@ -69,8 +82,13 @@ QCoro::Task<> ProfilePageModel::loadProfileState() {
   }
 }
 
+bool ProfilePageModel::guest() const {
+  if (!loaded_ || !hasContainer()) return false;
+  return guestMark_ || !container()->read(currentUserProvider)->signedIn();
+}
+
 bool ProfilePageModel::formalAccount() const {
-  return loaded_ && hasContainer() && isFormalAccount(container()->read(currentUserProvider)->state(), guest_);
+  return loaded_ && hasContainer() && isFormalAccount(container()->read(currentUserProvider)->state(), guest());
 }
 
 QString ProfilePageModel::title() const {

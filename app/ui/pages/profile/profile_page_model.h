@@ -12,9 +12,11 @@
 namespace pellbrook {
 
 // The "me" tab: who is signed in (or the way in), the theme centre, the data
-// reset and the links below. A user counts as signed in here only with a
-// formal account: the guest state has been read, the session is not a guest
-// one, and the user has a nickname that is not blank.
+// reset and the links below. It follows the signed-in user as it changes (and
+// reads the session's guest mark again on each change). A user counts as
+// signed in here only with a formal account: the guest mark has been read, the
+// session is not a guest one, and the user has a nickname that is not blank.
+// In a guest session, or with nobody signed in, the guest row offers the sign-in.
 class ProfilePageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -41,9 +43,9 @@ class ProfilePageModel : public pellbrook::PageModel {
   ProfilePageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
   bool loaded() const { return loaded_; }
-  bool guest() const { return guest_; }
+  bool guest() const;
   bool formalAccount() const;
-  bool guestBannerShown() const { return loaded_ && guest_; }
+  bool guestBannerShown() const { return guest(); }
   QString title() const;
   QString subtitle() const;
   QUrl avatarUrl() const;
@@ -78,7 +80,7 @@ class ProfilePageModel : public pellbrook::PageModel {
   Q_INVOKABLE void confirmReset();
   QCoro::Task<> runReset();
 
-  // The profile state read again (the start, and after a sign-in from the banner).
+  // The guest mark and the user read again (the start, and after a sign-in from the banner).
   QCoro::Task<> loadProfileState();
 
  signals:
@@ -92,9 +94,12 @@ class ProfilePageModel : public pellbrook::PageModel {
 
  private:
   void setResetStage(const QString& stage);
+  // The session's guest mark as stored; the latest reading wins.
+  QCoro::Task<> readGuestMark();
 
   bool loaded_ = false;
-  bool guest_ = false;
+  bool guestMark_ = false;
+  int guestReadings_ = 0;
   QString resetStage_ = QStringLiteral("closed");
   QStringList resetLines_;
   int statisticsRun_ = 0;

@@ -20,6 +20,12 @@ class AppBarNavigation : public QObject {
   Q_INVOKABLE QQuickItem* navigatorOf(QQuickItem* item) const;
   // The router of the page scope `object` was made in, or null.
   Q_INVOKABLE pellbrook::AppRouter* routerOf(QObject* object) const;
+  // Presses the back arrow `page` shows in its app bar, as a click would (its
+  // own back action, or the default one). False when it shows none.
+  Q_INVOKABLE bool pressBack(QQuickItem* page) const;
+  // Whether the keyboard focus of `item`'s window lies in a popup (a dialog,
+  // sheet or menu): a page shown meanwhile leaves it there.
+  Q_INVOKABLE bool focusInPopup(QQuickItem* item) const;
 };
 
 }  // namespace pellbrook

@@ -7,7 +7,8 @@ import Pellbrook
 // Every dialog's shape: a card with the dialog radius over a shaded window,
 // the title, the text (or other `contentItem`), and its `buttons` (TextButtons
 // with a DialogButtonBox role) at the bottom right. Modal; Esc and a press
-// outside close it unless `closePolicy` says otherwise.
+// outside close it unless `closePolicy` says otherwise. A dialog of one button
+// opens with the focus (and its ring) on it, so Enter presses it.
 Dialog {
     id: dialog
     property string text
@@ -29,6 +30,13 @@ Dialog {
     Material.foreground: Theme.onSurface
 
     Overlay.modal: Rectangle { color: Theme.backdrop }
+
+    onOpened: {
+        if (buttonBox.count !== 1) return
+        const only = buttonBox.itemAt(0)
+        only.forceActiveFocus(Qt.TabFocusReason)
+        only.focusReason = Qt.TabFocusReason  // also when it kept the focus from the last opening
+    }
 
     background: Rectangle {
         radius: Theme.radiusDialog

@@ -1,7 +1,8 @@
 import QtQuick
 
-// Hosts one page; a page that fails to load shows the app-wide error page.
-Item {
+// Hosts one page; a page that fails to load shows the app-wide error page. A
+// focus scope: the page's own focused field gets the keys when the host does.
+FocusScope {
     id: host
     property alias source: loader.source
     property alias sourceComponent: loader.sourceComponent
@@ -13,6 +14,7 @@ Item {
     Loader {
         id: loader
         anchors.fill: parent
+        focus: true
         visible: !host.failed
     }
     // Built only for a page that failed: nearly every page never needs it.

@@ -5,7 +5,9 @@
 #include "support/qt_printers.h"
 #include "support/recording_analytics_sink.h"
 #include "support/wait.h"
+#include "data/services/storage_service.h"
 #include "ui/pages/auth/forgot_password_page_model.h"
+#include "ui/pages/auth/login_page_model.h"
 #include "ui/pages/auth/register_page_model.h"
 #include "ui/widgets/gates/agreement_links.h"
 
@@ -141,9 +143,9 @@ TEST_F(CodeFormTest, RegisterNeedsTheAgreementThenSendsEverythingAsTyped) {
   EXPECT_EQ(sent.text("Password"), QStringLiteral("secret1"));
   EXPECT_EQ(messages, QStringList{QStringLiteral("注册成功！请登录。")});
   EXPECT_EQ(events(), (QStringList{"register_submit/submit", "register_submit/success"}));
-  // The sign-in page then stands alone.
+  // Back on the sign-in page it was opened from, which leads back in turn.
   EXPECT_EQ(router.path(), QStringLiteral("/login"));
-  EXPECT_FALSE(router.canPop());
+  EXPECT_TRUE(router.canPop());
   EXPECT_FALSE(vm->loading());
 }
 
@@ -277,8 +279,63 @@ TEST_F(CodeFormTest, TheResetPageChecksItsFieldsAndSetsTheNewPassword) {
   EXPECT_EQ(sent.text("Code"), QStringLiteral("123456"));
   EXPECT_EQ(messages, QStringList{"密码重置成功！请使用新密码登录。"});
   EXPECT_EQ(router.path(), QStringLiteral("/login"));
-  EXPECT_FALSE(router.canPop());
+  EXPECT_TRUE(router.canPop());
   EXPECT_TRUE(events().isEmpty()) << "the reset page records nothing";
+}
+
+// After a new account or a new password the sign-in page shows the number
+// just used (and no remembered password), with a way back: the sign-in page
+// the form was opened from, else a new one in the form's place.
+TEST_F(CodeFormTest, TheSignInPageAfterwardsHasTheNumberAndAWayBack) {
+  struct Case {
+    const char* what;
+    bool fromSignIn;
+    bool registering;
+  };
+  const Case cases[] = {{"register, opened from the sign-in page", true, true},
+                        {"reset, opened from the sign-in page", true, false},
+                        {"register, opened alone", false, true},
+                        {"reset, opened alone", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::waitFor(StorageService::saveMobile(QStringLiteral("13900000000")));
+    test::waitFor(StorageService::savePassword(QStringLiteral("remembered")));
+    router.go("/home");
+    std::unique_ptr<LoginPageModel> signIn;
+    if (c.fromSignIn) {
+      router.push("/login");
+      signIn = std::make_unique<LoginPageModel>(container, &router);
+      test::waitFor(signIn->loadSavedCredentials());
+      if (c.registering) signIn->openRegister();
+      else signIn->openForgotPassword();
+    } else {
+      router.push(c.registering ? "/register" : "/forgot-password");
+    }
+    std::unique_ptr<CodeFormModel> form;
+    if (c.registering) {
+      auto page = openPage<RegisterPageModel>();
+      page->setNickname(QStringLiteral("小青"));
+      page->setAgreed(true);
+      form = std::move(page);
+    } else {
+      form = openPage<ForgotPasswordPageModel>();
+    }
+    fillValidForm(*form);
+    form->setPhone(QStringLiteral(" ") + kCodeFormPhone + QStringLiteral(" "));
+    test::waitFor(form->submitNow());
+    ASSERT_EQ(router.path(), QStringLiteral("/login"));
+    EXPECT_TRUE(router.canPop()) << "the app bar's back arrow has somewhere to go";
+    if (!c.fromSignIn) {
+      EXPECT_EQ(router.branchPages(1).size() + router.rootPages().size(), 3) << "home, shell, sign-in: no form left";
+      signIn = std::make_unique<LoginPageModel>(container, &router);
+      signIn->setArguments(router.visiblePage().arguments);
+      test::waitFor(signIn->loadSavedCredentials());
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return signIn->phone() == kCodeFormPhone; })) << signIn->phone().toStdString();
+    EXPECT_TRUE(signIn->password().isEmpty()) << "the remembered password belongs to another number";
+    router.pop();
+    EXPECT_EQ(router.path(), QStringLiteral("/home"));
+  }
 }
 
 TEST_F(CodeFormTest, APageClosedWhileItsRequestRunsShowsNothing) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app_restart/restart_app.h"
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
@@ -154,6 +156,46 @@ TEST_F(ProfilePageTest, TheHeaderFollowsASignOutAndAvatarsOfBlanksAreNone) {
   test::waitFor(user->logout());
   EXPECT_FALSE(model->formalAccount());
   EXPECT_EQ(model->title(), QStringLiteral("账号同步与恢复"));
+}
+
+// The page follows the signed-in user as it changes, with no reload of its
+// own: a sign-in from anywhere takes the guest row away at once, a sign-out
+// brings it back.
+TEST_F(ProfilePageTest, TheHeaderAndTheGuestRowFollowSignInAndSignOut) {
+  server->on("POST", "/v1/auth/login/phone", [this](const RecordedRequest&) {
+    const auto tokens = server->issueTokens();
+    return ScriptedReply::ok(Json{{"access_token", tokens.accessToken.toStdString()},
+                                  {"refresh_token", tokens.refreshToken.toStdString()},
+                                  {"sid", "s1"},
+                                  {"ver", 2}});
+  });
+  server->on("POST", "/v1/auth/logout", [](const RecordedRequest&) { return ScriptedReply::ok(); });
+  auto user = signInAsGuest();
+  router->go(QStringLiteral("/profile"));
+  auto model = openPage();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool guestRow;
+    QString title;
+    QString header;  // where the avatar and the name lead
+  };
+  const Step steps[] = {
+      {"a guest", [] {}, true, "账号同步与恢复", "/login"},
+      {"signed in", [&] { test::waitFor(user->login(QStringLiteral("13800000000"), QStringLiteral("pw"))); }, false,
+       "小青", "/profile/settings"},
+      {"signed out", [&] { test::waitFor(user->logout()); }, true, "账号同步与恢复", "/login"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_TRUE(test::waitUntil([&] { return model->guestBannerShown() == step.guestRow; }));
+    EXPECT_EQ(model->formalAccount(), !step.guestRow);
+    EXPECT_EQ(model->title(), step.title);
+    model->openHeader();
+    EXPECT_EQ(router->path(), step.header);
+    router->go(QStringLiteral("/profile"));
+  }
 }
 
 // The online notes are the comments "我的笔记" lists: the reply's commentCount.

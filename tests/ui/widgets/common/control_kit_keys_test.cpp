@@ -1,6 +1,6 @@
 // The control kit by keyboard: every control is reached by Tab in reading
 // order, shows its focus ring, and Enter and Space press it; a dialog closes
-// with Esc.
+// with Esc, and a dialog of one button takes Enter on it.
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -50,6 +50,18 @@ class ControlKitKeysTest : public ::testing::Test {
           AppCheckBox { objectName: "check"; text: "同意"; onToggled: window.count(objectName) }
         }
         AppDialog { objectName: "dialog"; title: "确认删除"; text: "删除后无法找回，请谨慎使用" }
+        AppDialog {
+          id: done
+          objectName: "oneButtonDialog"; title: "更新完成"; text: "题库已更新"
+          buttons: [TextButton { objectName: "onlyButton"; text: "确定"; onClicked: { window.count(objectName); done.close() } }]
+        }
+        AppDialog {
+          objectName: "twoButtonDialog"; title: "确认删除"; text: "删除后无法找回，请谨慎使用"
+          buttons: [
+            TextButton { objectName: "cancelButton"; text: "取消"; onClicked: window.count(objectName) },
+            TextButton { objectName: "deleteButton"; text: "删除"; onClicked: window.count(objectName) }
+          ]
+        }
       })", &error);
     ASSERT_TRUE(window) << error;
   }
@@ -97,6 +109,84 @@ TEST_F(ControlKitKeysTest, EscClosesADialog) {
   ASSERT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool(); }));
   QTest::keyClick(window.get(), Qt::Key_Escape);
   EXPECT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }));
+}
+
+TEST_F(ControlKitKeysTest, ADialogOfOneButtonTakesEnterOnItAndOneOfTwoDecidesNothing) {
+  struct Case {
+    const char* dialog;
+    Qt::Key key;
+    QStringList pressed;  // the buttons Enter pressed
+  };
+  const Case cases[] = {{"oneButtonDialog", Qt::Key_Return, {"onlyButton"}},
+                        {"oneButtonDialog", Qt::Key_Enter, {"onlyButton"}},
+                        {"twoButtonDialog", Qt::Key_Return, {}}};
+  int onlyButtonPresses = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + (c.key == Qt::Key_Enter ? " / Enter" : " / Return"));
+    QObject* dialog = window->findChild<QObject*>(QString::fromLatin1(c.dialog));
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog, "open");
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool(); }));
+    if (!c.pressed.isEmpty()) EXPECT_TRUE(ringShown("onlyButton")) << "the button Enter presses is marked";
+    QTest::keyClick(window.get(), c.key);
+    onlyButtonPresses += c.pressed.contains("onlyButton");
+    EXPECT_EQ(presses("onlyButton"), onlyButtonPresses);
+    EXPECT_EQ(presses("cancelButton") + presses("deleteButton"), 0) << "Enter picks no side of two";
+    if (!c.pressed.isEmpty()) {
+      EXPECT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    } else {
+      QMetaObject::invokeMethod(dialog, "close");
+      EXPECT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    }
+  }
+}
+
+// Return on a catalogue card's header opens it; the header keeps the focus
+// and its ring, so the next Return closes it again.
+TEST(CatalogueGroupCardKeys, ReturnOpensTheCardAndTheRingStays) {
+  QQmlEngine engine;
+  configureQmlEngine(engine);
+  std::string error;
+  auto window = test::showQmlWindow(engine, R"(
+    import QtQuick
+    import QtQuick.Window
+    import QtQuick.Layouts
+    import Pellbrook
+    Window {
+      width: 600; height: 500; visible: true
+      ScrollColumn {
+        anchors.fill: parent
+        CatalogueGroupCard {
+          objectName: "card"
+          name: "第一章 计算机组成"; progressText: "0/3"; accuracyText: "0%"
+          members: [{ name: "1.1 数制" }, { name: "1.2 校验码" }]
+          onToggled: expanded = !expanded
+          memberDelegate: Component {
+            CatalogueMemberRow {
+              required property var modelData
+              name: modelData.name
+              FilledButton { text: "练习" }
+            }
+          }
+        }
+      }
+    })", &error);
+  ASSERT_TRUE(window) << error;
+  QQuickItem* card = test::findQuickItem(window->contentItem(), "card");
+  QQuickItem* header = test::findQuickItem(card, "groupCardHeader");
+  ASSERT_TRUE(header);
+  QTest::keyClick(window.get(), Qt::Key_Tab);
+  ASSERT_EQ(window->activeFocusItem(), header);
+  for (const bool expanded : {true, false}) {
+    SCOPED_TRACE(expanded ? "opened" : "closed");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_EQ(card->property("expanded").toBool(), expanded);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->activeFocusItem(), header);
+    QQuickItem* ring = test::findQuickItem(header, "focusRing");
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisible());
+  }
 }
 
 }  // namespace

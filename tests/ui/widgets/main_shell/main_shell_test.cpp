@@ -54,6 +54,48 @@ TEST_F(MainShellModelTest, PressingTheShownTabResetsItsBranchOtherTabsKeepTheirP
   EXPECT_EQ(router.location(), "/profile") << "a second press goes back to the first page";
 }
 
+// A page opened from a tab belongs to that tab, whichever branch declares its
+// route: the tab stays selected, Back returns to the tab's page, 我 keeps its
+// profile, and a tap on the tab shown takes it back to its first page.
+TEST_F(MainShellModelTest, ACollectionOpenedFromATabStaysInThatTab) {
+  MainShellModel shell(container, &router);
+  const QVector<int> branches = shell.visibleBranches();
+  const int profileTab = static_cast<int>(branches.indexOf(5));
+  struct Collection {
+    const char* location;
+    const char* page;
+  };
+  const Collection collections[] = {{"/profile/wrong_answers", "WrongAnswersPage"},
+                                    {"/profile/favorites", "FavoritesPage"},
+                                    {"/profile/notes", "NotesPage"},
+                                    {"/profile/drafts", "DraftsPage"}};
+  for (int tab = 0; tab < branches.size(); ++tab) {
+    const QString root = mainShellTabs()[branches[tab]].label;
+    for (const Collection& c : collections) {
+      SCOPED_TRACE((root + QStringLiteral(" → ") + QString::fromUtf8(c.location)).toStdString());
+      shell.pressTab(tab);
+      shell.pressTab(tab);  // at its first page
+      const QString tabRoot = router.location();
+      router.push(QString::fromUtf8(c.location));
+      EXPECT_EQ(router.visiblePage().page, QString::fromUtf8(c.page));
+      EXPECT_EQ(shell.selectedIndex(), tab) << "the tab it was opened from stays selected";
+      EXPECT_TRUE(router.shellShown());
+
+      EXPECT_TRUE(router.back());
+      EXPECT_EQ(router.location(), tabRoot) << "Back returns to the tab's page";
+      EXPECT_EQ(shell.selectedIndex(), tab);
+
+      shell.pressTab(profileTab);
+      EXPECT_EQ(router.location(), QStringLiteral("/profile")) << "我 shows the profile";
+
+      shell.pressTab(tab);
+      router.push(QString::fromUtf8(c.location));
+      shell.pressTab(tab);
+      EXPECT_EQ(router.location(), tabRoot) << "a tap on the tab shown returns it to its first page";
+    }
+  }
+}
+
 TEST_F(MainShellModelTest, AHiddenBranchIsLeftForHomeOnce) {
   MainShellModel shell(container, &router);
   router.go("/videos");  // the video tab is hidden: the server switch is off
