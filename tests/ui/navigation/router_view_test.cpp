@@ -86,7 +86,9 @@ TEST_F(RouterViewTest, AnUnbuiltPageSaysSoInChineseAndShowsNoneOfItsArguments) {
       EXPECT_FALSE(text.contains(QStringLiteral("://"))) << text.toStdString();
       for (const QString& value : c.hidden) EXPECT_FALSE(text.contains(value)) << text.toStdString();
     }
-    if (!c.title.isEmpty()) EXPECT_TRUE(texts.contains(c.title)) << texts.join('|').toStdString();
+    if (!c.title.isEmpty()) {
+      EXPECT_TRUE(texts.contains(c.title)) << texts.join('|').toStdString();
+    }
     EXPECT_TRUE(texts.join(QString()).contains(QStringLiteral("即将上线"))) << texts.join('|').toStdString();
   }
 }

@@ -127,7 +127,9 @@ TEST_F(ControlKitKeysTest, ADialogOfOneButtonTakesEnterOnItAndOneOfTwoDecidesNot
     ASSERT_TRUE(dialog);
     QMetaObject::invokeMethod(dialog, "open");
     ASSERT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool(); }));
-    if (!c.pressed.isEmpty()) EXPECT_TRUE(ringShown("onlyButton")) << "the button Enter presses is marked";
+    if (!c.pressed.isEmpty()) {
+      EXPECT_TRUE(ringShown("onlyButton")) << "the button Enter presses is marked";
+    }
     QTest::keyClick(window.get(), c.key);
     onlyButtonPresses += c.pressed.contains("onlyButton");
     EXPECT_EQ(presses("onlyButton"), onlyButtonPresses);
