@@ -1,0 +1,45 @@
+#include "core/mock_exam/mock_exam_context.h"
+
+#include "core/mock_exam/mock_exam_protocol.h"
+
+namespace pellbrook {
+
+namespace {
+
+Json optionalText(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(); }
+
+void requireText(const std::optional<QString>& text) {
+  if (!text) throw MockExamFault(mock_exam_reasons::kInvalidRequest, 0);
+  examText(*text);
+}
+
+}  // namespace
+
+MockExamContext::MockExamContext(Fields fields) : fields_(std::move(fields)) {
+  if (fields_.learning && (fields_.paperId || fields_.sessionId)) {
+    throw MockExamFault(mock_exam_reasons::kInvalidLearningContext, 0);
+  }
+  examText(fields_.realm);
+  examText(fields_.userId);
+  examText(fields_.subjectId);
+  if (!fields_.learning) requireText(fields_.paperId);
+  if (fields_.sessionId) examText(*fields_.sessionId);
+}
+
+Json MockExamContext::toJson() const {
+  Json context = Json::object();
+  context["realm"] = toStd(fields_.realm);
+  context["userId"] = toStd(fields_.userId);
+  context["displayName"] = optionalText(fields_.displayName);
+  context["subjectId"] = toStd(fields_.subjectId);
+  context["subjectName"] = optionalText(fields_.subjectName);
+  if (fields_.learning) {
+    context["screen"] = "learning";
+  } else {
+    context["paperId"] = toStd(*fields_.paperId);
+  }
+  if (fields_.sessionId) context["sessionId"] = toStd(*fields_.sessionId);
+  return context;
+}
+
+}  // namespace pellbrook

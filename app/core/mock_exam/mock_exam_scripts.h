@@ -1,0 +1,26 @@
+#pragma once
+
+// The scripts the app runs in the mock-exam page. Every value placed in one
+// goes through examScriptLiteral, so no page text can end the script early.
+#include <QString>
+
+#include "core/json/json.h"
+
+namespace pellbrook {
+
+// The JSON text of `value` with every "<" written \u003c and U+2028 / U+2029
+// escaped: a script expression that can neither close a script element nor
+// break a script line.
+QString examScriptLiteral(const Json& value);
+
+// Added to the web view for every new document: defines window.PellbrookExam,
+// whose postMessage forwards a text to the native message channel.
+QString mockExamDocumentCreationScript();
+// Posts "mock-exam:ready" once the entry page offers initializeMockExamV2.
+QString mockExamReadyScript(const QString& entryUrl);
+// Hands the page its channel and context (`init`), once per document.
+QString mockExamInitialiseScript(const QString& entryUrl, const QString& channel, const Json& init);
+// Delivers one app message as a JSON text while the page still holds `channel`.
+QString mockExamDeliverScript(const QString& entryUrl, const QString& channel, const Json& message);
+
+}  // namespace pellbrook
