@@ -1,0 +1,63 @@
+#include "core/mock_exam/mock_exam_message.h"
+
+#include "core/mock_exam/mock_exam_protocol.h"
+
+namespace pellbrook {
+
+namespace {
+
+using Kind = MockExamPageAction::Kind;
+
+bool isProtocolTwo(const Json& value) { return value.is_number() && value.get<double>() == 2.0; }
+
+MockExamPageAction readRequest(const Json& message, const MockExamReaderState& state) {
+  try {
+    examKeys(message, {"protocol", "type", "channel", "requestId", "operation"});
+    if (examField(message, "type") != "mock-exam:request") return {};
+    const QString requestId = examText(examField(message, "requestId"), kExamTextMax);
+    if (!message.contains("operation")) return {};
+    // No second answer to an id, and a refused one is not remembered.
+    if (state.isKnownRequest && state.isKnownRequest(requestId)) return {};
+    if (state.pendingCount >= kMockExamMaxPending) return {Kind::AnswerBusy, requestId, Json()};
+    return {Kind::RunRequest, requestId, examField(message, "operation")};
+  } catch (const MockExamFault&) {
+    return {};
+  }
+}
+
+MockExamPageAction read(const QString& text, const QString& currentUrl, const MockExamReaderState& state) {
+  if (state.disposed || currentUrl != state.entryUrl || state.channel.isEmpty()) return {};
+  if (text.size() > kMockExamMessageMax) return {};
+  const auto parsed = tryParseJson(text.toStdString(), kMockExamMessageJson);
+  if (!parsed || !parsed->is_object()) return {};
+  const Json& message = *parsed;
+  if (!isProtocolTwo(examField(message, "protocol"))) return {};
+  const Json& type = examField(message, "type");
+  if (type == "mock-exam:ready") {
+    const bool fresh = message.size() == 2 && !state.ready && !state.handshaking;
+    return fresh ? MockExamPageAction{Kind::Handshake, {}, Json()} : MockExamPageAction{};
+  }
+  // Everything else comes after the handshake, over the document's channel.
+  const Json& channel = examField(message, "channel");
+  if (!state.ready || !channel.is_string() || toQString(channel.get_ref<const std::string&>()) != state.channel) {
+    return {};
+  }
+  if (type == "mock-exam:exit") {
+    return message.size() == 3 ? MockExamPageAction{Kind::Exit, {}, Json()} : MockExamPageAction{};
+  }
+  return readRequest(message, state);
+}
+
+}  // namespace
+
+MockExamPageAction readMockExamPageMessage(const QString& message, const QString& currentUrl,
+                                           const MockExamReaderState& state) noexcept {
+  try {
+    return read(message, currentUrl, state);
+  } catch (...) {
+    // Only an exhausted allocator gets here; the message is dropped like any bad one.
+    return {};
+  }
+}
+
+}  // namespace pellbrook
