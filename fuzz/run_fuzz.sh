@@ -5,7 +5,8 @@
 #   ./fuzz/run_fuzz.sh 36000 reply http_request  a long run of two targets
 #
 # Targets: reply json_models question_content update_manifest status_file
-# updater_command_line change_journal token_expiry http_request drawing.
+# updater_command_line change_journal token_expiry http_request drawing
+# mock_exam_message.
 # Inputs that grow the coverage collect in build-fuzz/corpus/<target> and are
 # reused by the next run (delete the folder to start from the seeds again).
 # An input that finds a fault is saved as fuzz/regressions/<target>/crash-*:
@@ -16,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 all_targets=(reply json_models question_content update_manifest status_file
-  updater_command_line change_journal token_expiry http_request drawing)
+  updater_command_line change_journal token_expiry http_request drawing mock_exam_message)
 targets=("$@")
 ((${#targets[@]})) || targets=("${all_targets[@]}")
 build_dir=${PELLBROOK_FUZZ_BUILD_DIR:-$root/build-fuzz}
