@@ -7,7 +7,7 @@ set(PELLBROOK_FILE_SERVER_ORIGIN "https://${PELLBROOK_FILE_SERVER_HOST}" CACHE S
 set(PELLBROOK_UPDATE_MANIFEST_PATH "/qlfiles/desktop/windows/x64/latest.json" CACHE STRING "Path of the update manifest on the file server")
 set(PELLBROOK_APP_VERSION "${PROJECT_VERSION}" CACHE STRING "Version shown to users")
 set(PELLBROOK_BUILD_NUMBER "1" CACHE STRING "Build number")
-set(PELLBROOK_MOCK_EXAM_HOST "exam.pellbrook.example.com" CACHE STRING "Host of the hosted mock-exam page")
+set(PELLBROOK_MOCK_EXAM_HOST "exam.pellbrook.example.com" CACHE STRING "Host of the legacy mock-exam web app (the home entry's address); the hosted mock-exam page lives on the file server")
 set(PELLBROOK_ONLINE_PRACTICE_URL "https://practice.pellbrook.example.com/" CACHE STRING "Default page of the full-window online practice route")
 set(PELLBROOK_VIDEO_CLOUD_APP_ID "1300000000" CACHE STRING "Application id of the video cloud player")
 set(PELLBROOK_INIT_DATA_SEGMENT "app-config" CACHE STRING "Last path segment of the start-up data endpoint (/v1/init/<segment>)")
