@@ -47,6 +47,18 @@ class AccountPageTest : public ApiTestFixture {
     storeTokens(server->issueTokens(), /*guest=*/true);
     return restoredUser();
   }
+  // The server signs the phone number in with a new member session and takes
+  // the sign-out.
+  void serveSignInAndSignOut() {
+    server->on("POST", "/v1/auth/login/phone", [this](const RecordedRequest&) {
+      const auto tokens = server->issueTokens();
+      return ScriptedReply::ok(Json{{"access_token", tokens.accessToken.toStdString()},
+                                    {"refresh_token", tokens.refreshToken.toStdString()},
+                                    {"sid", "s1"},
+                                    {"ver", 2}});
+    });
+    server->on("POST", "/v1/auth/logout", [](const RecordedRequest&) { return ScriptedReply::ok(); });
+  }
   std::shared_ptr<CurrentUserNotifier> restoredUser() {
     auto notifier = container->read(currentUserProvider);
     EXPECT_TRUE(waitUntil([&] { return notifier->restored(); }));

@@ -77,6 +77,14 @@ void CurrentUserNotifier::setState(std::optional<User> user) {
   emit changed();
 }
 
+void CurrentUserNotifier::setGuestSession(bool guest) {
+  if (guest == guestSession_) return;
+  guestSession_ = guest;
+  emit changed();
+}
+
+void CurrentUserNotifier::guestAccountBound() { setGuestSession(false); }
+
 void CurrentUserNotifier::credentialsCleared(int epoch) {
   if (!sessionOwner_ || !isSessionEpochActive(epoch, QStringLiteral("credentials cleared"))) return;
   sessionOwner_.reset();
@@ -111,7 +119,10 @@ QCoro::Task<> CurrentUserNotifier::restoreStoredUser() {
     const auto access = co_await SecureStorageService::getAccessToken();
     const auto refresh = co_await SecureStorageService::getRefreshToken();
     const QString deviceId = co_await SecureStorageService::getDeviceId();
+    auto readingGuest = SecureStorageService::isGuest();
+    const bool guest = co_await std::move(readingGuest);
     if (!alive) co_return;
+    if (isSessionEpochActive(epoch, QStringLiteral("load guest flag"))) guestSession_ = guest;
     log(QStringLiteral("🔑 [UserProvider] Token 状态: access=%1, refresh=%2, deviceId=%3")
             .arg(presence(access, "missing"), presence(refresh, "missing"),
                  deviceId.isEmpty() ? QStringLiteral("missing") : QStringLiteral("exists")));
@@ -173,6 +184,7 @@ QCoro::Task<> CurrentUserNotifier::restoreStoredUser() {
 // ---- the session's credentials ----
 
 QCoro::Task<> CurrentUserNotifier::persistAuthSession(Json reply, QString label, bool isGuest) {
+  auto alive = guardOf(this);
   const QString prefix = label + QStringLiteral(" 登录失败: 缺少 ");
   const QString access = readRequiredString(reply, "access_token", prefix + QStringLiteral("access_token"));
   const QString refresh = readRequiredString(reply, "refresh_token", prefix + QStringLiteral("refresh_token"));
@@ -184,6 +196,7 @@ QCoro::Task<> CurrentUserNotifier::persistAuthSession(Json reply, QString label,
   co_await SecureStorageService::saveSid(sid);
   co_await SecureStorageService::saveVer(ver);
   co_await SecureStorageService::saveIsGuest(isGuest);
+  if (alive) setGuestSession(isGuest);
 }
 
 // ---- after a sign-in ----

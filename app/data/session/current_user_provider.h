@@ -53,6 +53,14 @@ class CurrentUserNotifier : public QObject {
   // whatever is fetched after a change is fetched with the new ones.
   const std::optional<QString>& sessionOwner() const { return sessionOwner_; }
   int sessionEpoch() const { return sessionEpoch_; }
+  // The session's credentials are a guest's (a guest session may hold a user
+  // record too). Read once with the stored session, then set by whatever
+  // stores new credentials: a sign-in, a binding, the guest session opened
+  // after a sign-out.
+  bool guestSession() const { return guestSession_; }
+  // The guest session's account was bound to a phone outside this holder (by
+  // the profile area): its credentials are a member's now.
+  void guestAccountBound();
   // The start-up restore has ended (whatever it found).
   bool restored() const { return restored_; }
 
@@ -66,7 +74,8 @@ class CurrentUserNotifier : public QObject {
   // Turns the current guest session into an account and signs it in.
   QCoro::Task<> bindPhone(QString phone, QString password);
   // Signs out at once; the server is told with the session's own token, and a
-  // guest content session is opened in the background.
+  // guest content session is opened in the background. Whose data is shown
+  // (`sessionOwner`) changes once that session is stored or could not be opened.
   QCoro::Task<> logout();
   // Drops the local session after the server ended it; no server call.
   QCoro::Task<> invalidateSession();
@@ -96,6 +105,7 @@ class CurrentUserNotifier : public QObject {
   void setState(std::optional<User> user);
   // The sign-out of `epoch` has cleared the stored credentials.
   void credentialsCleared(int epoch);
+  void setGuestSession(bool guest);
 
   QCoro::Task<> persistAuthSession(Json reply, QString label, bool isGuest = false);
   QCoro::Task<> syncAnalyticsUserSession(User user, std::optional<int> expectedEpoch = std::nullopt,
@@ -111,6 +121,7 @@ class CurrentUserNotifier : public QObject {
   // Stores the session of a sign-in the server has accepted and commits its user.
   QCoro::Task<> completeExternalLogin(Json reply, QString label);
   QCoro::Task<> finishLogoutInBackground(QString userId, int epoch, QCoro::Task<> serverLogout);
+  QCoro::Task<> openGuestSessionAfterLogout(QString userId, int epoch, QCoro::Task<> serverLogout);
 
   std::shared_ptr<state::Ref> ref_;
   Collaborators collaborators_;
@@ -118,6 +129,7 @@ class CurrentUserNotifier : public QObject {
   std::optional<QString> sessionOwner_;
   int sessionEpoch_ = 0;
   bool restored_ = false;
+  bool guestSession_ = false;
 };
 
 extern const state::NotifierProvider<CurrentUserNotifier> currentUserProvider;

@@ -50,12 +50,22 @@ QCoro::Task<> CurrentUserNotifier::logout() {
   co_await SecureStorageService::clearAuthAndMarkExplicitlySignedOut();
   log(QStringLiteral("🚪 [UserProvider] 已清除正式账号 Token，并记录明确退出"));
   if (!alive) co_return;
-  credentialsCleared(epoch);
+  setGuestSession(false);
+  // Whose data is shown changes once the guest session is stored (or could
+  // not be opened): what is fetched then goes with its token, never with the
+  // ended one or with none.
   launch(finishLogoutInBackground(userId, epoch, std::move(serverLogout)), QStringLiteral("退出收尾"));
   log(QStringLiteral("🚪 [UserProvider] 退出收尾任务已转入后台"));
 }
 
 QCoro::Task<> CurrentUserNotifier::finishLogoutInBackground(QString userId, int epoch, QCoro::Task<> serverLogout) {
+  auto alive = guardOf(this);
+  auto finishing = openGuestSessionAfterLogout(std::move(userId), epoch, std::move(serverLogout));
+  co_await std::move(finishing);
+  if (alive) credentialsCleared(epoch);
+}
+
+QCoro::Task<> CurrentUserNotifier::openGuestSessionAfterLogout(QString userId, int epoch, QCoro::Task<> serverLogout) {
   auto alive = guardOf(this);
   auto analytics = collaborators_.analytics;
   if (!isSessionEpochActive(epoch, QStringLiteral("logout background start"))) co_return;
@@ -126,7 +136,9 @@ QCoro::Task<> CurrentUserNotifier::invalidateSession() {
   // The clean-up touches only the stores: it runs even if this holder went away.
   co_await clearCachedSession();
   co_await SecureStorageService::clearAuthAndMarkExplicitlySignedOut();
-  if (alive) credentialsCleared(epoch);
+  if (!alive) co_return;
+  setGuestSession(false);
+  credentialsCleared(epoch);
 }
 
 }  // namespace pellbrook

@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include <QCoro/QCoroTask>
-
 #include "data/models/user_model.h"
 
 namespace pellbrook {
@@ -12,8 +10,5 @@ namespace pellbrook {
 // (settings, profile) offer their account actions to: not a guest session
 // (which holds a user record too), and a user with a nickname.
 bool isFormalAccount(const std::optional<User>& user, bool guestSession);
-
-// The stored guest flag of the session; false when it cannot be read (logged).
-QCoro::Task<bool> readGuestSessionFlag();
 
 }  // namespace pellbrook

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Pellbrook
 
 // One routed page: its QML (or the placeholder) with `pageName`, `arguments`,
-// `router` and `route` handed over; a page that fails to load shows the error
+// `router`, `route` and `entryId` handed over; a page that fails to load shows the error
 // page. Its route lifecycle follows the StackView's activation. The page shown
 // takes the keyboard focus, and Esc leaves it as its app bar's back arrow
 // does (an open dialog, sheet or menu holds the focus and takes Esc first).
@@ -32,13 +32,16 @@ PageHost {
         onWheel: wheel => wheel.accepted = true
     }
 
-    source: entry.page ? PageRegistry.pageUrl(entry.page) : ""
-    onItemChanged: {
-        if (!item) return
-        if (item.hasOwnProperty("pageName")) item.pageName = entry.page
-        if (item.hasOwnProperty("arguments")) item.arguments = entry.arguments
-        if (item.hasOwnProperty("router")) item.router = router
-        if (item.hasOwnProperty("route")) item.route = lifecycle
-        if (item.hasOwnProperty("entryId")) item.entryId = entry.id
+    // The page gets its name, arguments, router, route and entry id as it is
+    // built, never after: its model loads once, with its arguments.
+    Component.onCompleted: {
+        if (!entry.page) return
+        host.load(PageRegistry.pageUrl(entry.page), {
+            pageName: entry.page,
+            arguments: entry.arguments,
+            router: router,
+            route: lifecycle,
+            entryId: entry.id
+        })
     }
 }

@@ -2,8 +2,13 @@
 
 #include <QTimer>
 
+#include <optional>
+
+#include <QCoro/QCoroFuture>
+
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/errors/app_error.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 
@@ -23,9 +28,8 @@ ServerConfigFetch fetchInitData(std::shared_ptr<InitApiService> init) {
 }
 
 const state::Provider<ServerConfigFetch> serverConfigFetchProvider(
-    [](state::Ref&) {
-      // The aggregate lives for the whole process; the pointer does not own it.
-      return fetchInitData(std::shared_ptr<InitApiService>(&apiService().init, [](InitApiService*) {}));
+    [](state::Ref& ref) {
+      return fetchInitData(ref.watch(initApiServiceProvider));
     },
     QStringLiteral("serverConfigFetchProvider"));
 
@@ -33,9 +37,45 @@ const state::NotifierProvider<ServerConfigNotifier> serverConfigProvider(
     [](state::Ref& ref) { return std::make_shared<ServerConfigNotifier>(ref.read(serverConfigFetchProvider)); },
     QStringLiteral("serverConfigProvider"));
 
+namespace {
+
+std::shared_ptr<QPromise<Json>> startedReply() {
+  auto reply = std::make_shared<QPromise<Json>>();
+  reply->start();
+  return reply;
+}
+
+}  // namespace
+
 ServerConfigNotifier::ServerConfigNotifier(ServerConfigFetch fetch, ServerConfig initial)
     : fetch_(std::move(fetch)), state_(std::move(initial)) {
-  QTimer::singleShot(0, this, [this] { launch(load(), QStringLiteral("读取服务器配置")); });
+  latest_ = startedReply();
+  QTimer::singleShot(0, this, [this] { fetchOnce(); });
+}
+
+void ServerConfigNotifier::fetchOnce() {
+  if (fetched_) return;
+  fetched_ = true;
+  launch(load(latest_), QStringLiteral("读取服务器配置"));
+}
+
+ServerConfigNotifier::~ServerConfigNotifier() {
+  // Whoever still waits for the reply learns that none comes.
+  if (latest_->future().isFinished()) return;
+  latest_->setException(std::make_exception_ptr(AppError(QStringLiteral("server configuration gone"))));
+  latest_->finish();
+}
+
+void ServerConfigNotifier::reload() {
+  // The first fetch not begun yet is the fresh one.
+  if (fetched_) latest_ = startedReply();
+  fetched_ = false;
+  fetchOnce();
+}
+
+QCoro::Task<Json> ServerConfigNotifier::latestReply() {
+  QFuture<Json> reply = latest_->future();
+  co_return co_await reply;
 }
 
 void ServerConfigNotifier::applyReply(const Json& body) {
@@ -54,17 +94,20 @@ void ServerConfigNotifier::applyReply(const Json& body) {
   emit changed();
 }
 
-QCoro::Task<> ServerConfigNotifier::load() {
-  if (!fetch_) co_return;
+QCoro::Task<> ServerConfigNotifier::load(std::shared_ptr<QPromise<Json>> reply) {
   auto alive = guardOf(this);
+  auto fetch = fetch_;
+  std::optional<Json> body;
   try {
-    auto fetch = fetch_;
-    Json body = co_await fetch();
-    if (!alive) co_return;
-    applyReply(body);
+    if (!fetch) throw AppError(QStringLiteral("no start-up data fetch"));
+    body = co_await fetch();
+    reply->addResult(*body);
   } catch (...) {
     // A failed fetch keeps the current values; nothing is logged or shown.
+    reply->setException(std::current_exception());
   }
+  reply->finish();
+  if (alive && body) applyReply(*body);
 }
 
 }  // namespace pellbrook

@@ -1,6 +1,7 @@
 #include "data/areas/home_stats/home_stats_providers.h"
 
 #include "core/errors/app_error.h"
+#include "data/areas/app_config/server_config_providers.h"
 #include "data/areas/home_stats/home_stats_service.h"
 #include "data/areas/messages/messages_providers.h"
 #include "data/providers/data_service_providers.h"
@@ -18,12 +19,21 @@ std::optional<Subject> currentSubject(state::Ref& ref) { return ref.watch(curren
 // The value of an async provider, which the caller depends on from then on.
 // Unlike watching it while it loads, its first value does not compute the
 // caller again (and so send its requests twice); a later change does.
+// A failure is depended on too: the provider computed again (invalidated) brings
+// the caller along.
 template <class T>
 QCoro::Task<T> settledWatch(std::shared_ptr<state::Ref> ref, state::FutureProvider<T> provider) {
   auto waiting = state::awaitFuture(ref->container(), provider);
-  T value = co_await waiting;
+  std::exception_ptr failure;
+  std::optional<T> value;
+  try {
+    value = co_await waiting;
+  } catch (...) {
+    failure = std::current_exception();
+  }
   if (ref->mounted()) ref->watch(provider);
-  co_return value;
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(*value);
 }
 
 }  // namespace
@@ -206,10 +216,13 @@ const state::FutureProvider<bool> filterOldQuestionsProvider(
 
 void invalidateHomeStats(state::Container& container) {
   if (container.isDisposed()) return;
-  container.invalidate(homeStatsProvider);
-  container.invalidate(offlineStatsProvider);
-  container.invalidate(onlineStatsProvider);
+  // The figures that count the unread messages depend on them: dropping the
+  // unread count drops those too, each computed again once. Dropping them as
+  // well would compute them twice, and ask the server twice.
+  // The countdown is read from the start-up data: fetched again first.
+  container.read(serverConfigProvider)->reload();
   container.invalidate(unreadMessageCountProvider);
+  container.invalidate(offlineStatsProvider);
 }
 
 void FilterOldQuestionsNotifier::setStatus(Status status, std::exception_ptr error) {

@@ -53,9 +53,10 @@ extern const state::FutureProvider<OfflineStats> offlineStatsProvider;
 // of the local count. Any failure reads as off.
 extern const state::FutureProvider<bool> filterOldQuestionsProvider;
 
-// Makes every home figure fresh: the four providers are dropped (home, offline,
-// online, unread count, in that order) and each is computed again at its next
-// read, at once for whatever is on screen. Called when the practice screen is
+// Makes every home figure fresh: the unread count is dropped, and with it the
+// figures that count it (home, online), then the offline ones, whose
+// countdown reads the start-up data fetched again; each is computed again
+// once, at its next read, at once for whatever is on screen. Called when the practice screen is
 // left, after a mock-exam submission and by the filter switch.
 void invalidateHomeStats(state::Container& container);
 

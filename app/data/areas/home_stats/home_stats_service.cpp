@@ -6,6 +6,7 @@
 #include "core/json/json_fields.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
+#include "data/areas/app_config/server_config_providers.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -43,17 +44,17 @@ QCoro::Task<int> HomeStatsService::doneCount(QString subjectId) {
 
 QCoro::Task<std::optional<int>> HomeStatsService::serverCountdownDays() {
   LogUtils::log(kCountdownDebug + QStringLiteral("调用服务端 API: ") + InitApiService::initDataPath());
-  auto request = init_->getInitData();
-  const ApiResponse reply = co_await request;
-  LogUtils::log(kCountdownDebug + QStringLiteral("API 响应: ") + toQString(reply.data.dump()));
-  const std::optional<bool> said = statedSuccess(reply.data);
+  auto request = startupReply_();
+  const Json body = co_await request;
+  LogUtils::log(kCountdownDebug + QStringLiteral("API 响应: ") + toQString(body.dump()));
+  const std::optional<bool> said = statedSuccess(body);
   if (said == false) {
-    LogUtils::log(kCountdownFailed + QStringLiteral("API 调用失败: ") + serverMessage(reply.data, QStringLiteral("null")));
+    LogUtils::log(kCountdownFailed + QStringLiteral("API 调用失败: ") + serverMessage(body, QStringLiteral("null")));
     co_return std::nullopt;
   }
   // A reply that cannot be read says as little as no connection: the cache answers.
   if (!said) throw std::runtime_error("the init data reply cannot be read");
-  const Json* value = presentField(reply.data, "djsDay");
+  const Json* value = presentField(body, "djsDay");
   LogUtils::log(kCountdownDebug + QStringLiteral("服务端返回的 djsDay: ") +
                 (value ? textForm(*value) : QStringLiteral("null")) + QStringLiteral(" (类型: ") +
                 QString::fromUtf8(value ? value->type_name() : "null") + QStringLiteral(")"));
@@ -68,7 +69,9 @@ QCoro::Task<std::optional<int>> HomeStatsService::serverCountdownDays() {
 
 const state::Provider<std::shared_ptr<HomeStatsService>> homeStatsServiceProvider(
     [](state::Ref& ref) {
-      return std::make_shared<HomeStatsService>(ref.watch(statsApiServiceProvider), ref.watch(initApiServiceProvider));
+      // Read when the countdown is asked for: the configuration is fetched then.
+      auto startupReply = [ref = ref.shared()] { return ref->read(serverConfigProvider)->latestReply(); };
+      return std::make_shared<HomeStatsService>(ref.watch(statsApiServiceProvider), std::move(startupReply));
     },
     QStringLiteral("homeStatsServiceProvider"));
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,7 +13,6 @@
 
 namespace pellbrook {
 
-class InitApiService;
 class StatsApiService;
 
 // The countdown's console lines start so.
@@ -35,8 +35,11 @@ int countdownDaysOfText(const QString& text);
 // The home tab's figures that come from the server.
 class HomeStatsService {
  public:
-  HomeStatsService(std::shared_ptr<StatsApiService> stats, std::shared_ptr<InitApiService> init)
-      : stats_(std::move(stats)), init_(std::move(init)) {}
+  // The start-up data reply body (a failed request throws).
+  using StartupReply = std::function<QCoro::Task<Json>()>;
+
+  HomeStatsService(std::shared_ptr<StatsApiService> stats, StartupReply startupReply)
+      : stats_(std::move(stats)), startupReply_(std::move(startupReply)) {}
 
   // How many of the subject's questions the signed-in user has done
   // (readDoneCount). A failed request throws.
@@ -49,10 +52,11 @@ class HomeStatsService {
 
  private:
   std::shared_ptr<StatsApiService> stats_;
-  std::shared_ptr<InitApiService> init_;
+  StartupReply startupReply_;
 };
 
-// Over the shared client's statistics and start-up endpoints.
+// Over the shared client's statistics endpoint and the start-up data the
+// server configuration fetched (serverConfigProvider).
 extern const state::Provider<std::shared_ptr<HomeStatsService>> homeStatsServiceProvider;
 
 }  // namespace pellbrook

@@ -131,6 +131,7 @@ QCoro::Task<> BindPhonePageModel::bindPhone() {
       auto profile = container()->read(profileServiceProvider);
       auto bind = profile->bindGuestAccount(phone, password);
       co_await std::move(bind);
+      if (user) user->guestAccountBound();
     } else {
       auto setup = authService()->setupPhoneLogin(phone, password, code);
       co_await std::move(setup);

@@ -175,7 +175,6 @@ QCoro::Task<> LoginPageModel::signIn(QString phone, QString password) {
     throw ServiceError(QStringLiteral("登录未完成，请重试"));
   }
 
-  co_await SecureStorageService::saveIsGuest(false);
   co_await StorageService::saveMobile(phone);
   co_await StorageService::savePassword(password);
 }

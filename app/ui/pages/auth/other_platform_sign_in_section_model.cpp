@@ -295,7 +295,6 @@ QCoro::Task<> OtherPlatformSignInSectionModel::handleVendorLogin() {
       show(label + QStringLiteral("已绑定"), false);
     } else {
       co_await user->externalLogin(vendor.adapter);
-      co_await SecureStorageService::saveIsGuest(false);
       if (alive) emit finishSuccessfulLogin(true);
     }
   } catch (const std::exception& e) {
@@ -334,7 +333,6 @@ QCoro::Task<> OtherPlatformSignInSectionModel::handleAppleLogin() {
           user->appleLogin(code, credential.email, *credential.identityToken, *credential.userIdentifier), limit,
           timeoutText);
       co_await std::move(login);
-      co_await SecureStorageService::saveIsGuest(false);
       if (alive) emit finishSuccessfulLogin(true);
     }
   } catch (const std::exception& e) {
@@ -480,7 +478,6 @@ QCoro::Task<> OtherPlatformSignInSectionModel::signInWithWechat(QString code) {
     } else {
       auto login = withTimeoutMessage(user->wechatLogin(code), collaborators_.requestTimeout, timeoutText);
       co_await std::move(login);
-      co_await SecureStorageService::saveIsGuest(false);
       if (alive) emit finishSuccessfulLogin(QVariant());
     }
   } catch (const std::exception& e) {

@@ -38,12 +38,9 @@ ProfilePageModel::ProfilePageModel(std::shared_ptr<state::Container> container, 
 }
 
 void ProfilePageModel::pageReady() {
-  // The header follows every change of the user (a refresh, a sign-in, a sign-out).
-  listenToUserData(currentUserProvider, [this](const auto&) {
-    emit changed();
-    // A sign-in or sign-out also changes whether the session is a guest one.
-    if (loaded_) launch(readGuestMark(), QStringLiteral("读取游客状态"));
-  });
+  // The header and the guest row follow every change of the session (a
+  // refresh, a sign-in, a sign-out): the guest flag is the session's own.
+  listenToUserData(currentUserProvider, [this](const auto&) { emit changed(); });
   emit changed();  // the bindings made before the container was known
   scheduleAfterRouteTransition(this, [this] { return loadProfileState(); });
 }
@@ -56,24 +53,12 @@ void ProfilePageModel::signedInUserChanged() {
   }
 }
 
-QCoro::Task<> ProfilePageModel::readGuestMark() {
-  auto alive = guardOf(this);
-  const int reading = ++guestReadings_;
-  auto read = readGuestSessionFlag();
-  const bool isGuest = co_await read;
-  if (!alive || reading != guestReadings_) co_return;
-  guestMark_ = isGuest;
-  loaded_ = true;
-  emit changed();
-}
-
 QCoro::Task<> ProfilePageModel::loadProfileState() {
-  auto alive = guardOf(this);
-  auto reading = readGuestMark();
-  co_await reading;
-  if (!alive || !hasContainer()) co_return;
+  if (!hasContainer()) co_return;
   // The notifier is kept alive by the task: the page may close meanwhile.
   auto notifier = container()->read(currentUserProvider);
+  // Nobody's record to read again once signed out.
+  if (!notifier->signedIn()) co_return;
   try {
     auto refreshing = notifier->refreshUser();
     co_await refreshing;
@@ -82,13 +67,16 @@ QCoro::Task<> ProfilePageModel::loadProfileState() {
   }
 }
 
+bool ProfilePageModel::loaded() const { return hasContainer() && container()->read(currentUserProvider)->restored(); }
+
 bool ProfilePageModel::guest() const {
-  if (!loaded_ || !hasContainer()) return false;
-  return guestMark_ || !container()->read(currentUserProvider)->signedIn();
+  if (!loaded()) return false;
+  const auto notifier = container()->read(currentUserProvider);
+  return notifier->guestSession() || !notifier->signedIn();
 }
 
 bool ProfilePageModel::formalAccount() const {
-  return loaded_ && hasContainer() && isFormalAccount(container()->read(currentUserProvider)->state(), guest());
+  return loaded() && isFormalAccount(container()->read(currentUserProvider)->state(), guest());
 }
 
 QString ProfilePageModel::title() const {

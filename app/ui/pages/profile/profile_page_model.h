@@ -12,10 +12,10 @@
 namespace pellbrook {
 
 // The "me" tab: who is signed in (or the way in), the theme centre, the data
-// reset and the links below. It follows the signed-in user as it changes (and
-// reads the session's guest mark again on each change). A user counts as
-// signed in here only with a formal account: the guest mark has been read, the
-// session is not a guest one, and the user has a nickname that is not blank.
+// reset and the links below. It follows the signed-in user and the session's
+// guest flag as they change. A user counts as signed in here only with a
+// formal account: the session has been restored, it is not a guest one, and
+// the user has a nickname that is not blank.
 // In a guest session, or with nobody signed in, the guest row offers the sign-in.
 class ProfilePageModel : public pellbrook::PageModel {
   Q_OBJECT
@@ -42,7 +42,8 @@ class ProfilePageModel : public pellbrook::PageModel {
   // Tests: ends with componentComplete(), as QML would.
   ProfilePageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
-  bool loaded() const { return loaded_; }
+  // The session was restored: whether it is a guest's is known.
+  bool loaded() const;
   bool guest() const;
   bool formalAccount() const;
   bool guestBannerShown() const { return guest(); }
@@ -80,7 +81,7 @@ class ProfilePageModel : public pellbrook::PageModel {
   Q_INVOKABLE void confirmReset();
   QCoro::Task<> runReset();
 
-  // The guest mark and the user read again (the start, and after a sign-in from the banner).
+  // The signed-in user read again (the start, and after a sign-in from the banner).
   QCoro::Task<> loadProfileState();
 
  signals:
@@ -94,12 +95,6 @@ class ProfilePageModel : public pellbrook::PageModel {
 
  private:
   void setResetStage(const QString& stage);
-  // The session's guest mark as stored; the latest reading wins.
-  QCoro::Task<> readGuestMark();
-
-  bool loaded_ = false;
-  bool guestMark_ = false;
-  int guestReadings_ = 0;
   QString resetStage_ = QStringLiteral("closed");
   QStringList resetLines_;
   int statisticsRun_ = 0;

@@ -27,27 +27,17 @@ SettingsPageModel::SettingsPageModel(std::shared_ptr<state::Container> container
 }
 
 void SettingsPageModel::pageReady() {
-  // The account rows and the sign-out go as soon as the user is cleared; a
-  // change of session may also change whether it is a guest's.
-  listenToUserData(currentUserProvider, [this](const auto&) {
-    emit changed();
-    launch(readGuestFlag(), QStringLiteral("读取游客状态"));
-  });
+  // The account rows and the sign-out go as soon as the user is cleared or
+  // the session turns out a guest's.
+  listenToUserData(currentUserProvider, [this](const auto&) { emit changed(); });
   emit changed();  // the bindings made before the container was known
-  launch(readGuestFlag(), QStringLiteral("读取游客状态"));
-}
-
-QCoro::Task<> SettingsPageModel::readGuestFlag() {
-  auto alive = guardOf(this);
-  auto reading = readGuestSessionFlag();
-  const bool guest = co_await reading;
-  if (!alive) co_return;
-  guestSession_ = guest;
-  emit changed();
 }
 
 bool SettingsPageModel::signedIn() const {
-  return hasContainer() && isFormalAccount(container()->read(currentUserProvider)->state(), guestSession_);
+  if (!hasContainer()) return false;
+  const auto notifier = container()->read(currentUserProvider);
+  // Until the session is restored, it counts as a guest's.
+  return notifier->restored() && isFormalAccount(notifier->state(), notifier->guestSession());
 }
 
 QVariantList SettingsPageModel::rows() const {

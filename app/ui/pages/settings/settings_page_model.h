@@ -48,11 +48,7 @@ class SettingsPageModel : public pellbrook::PageModel {
   void pageReady() override;
 
  private:
-  QCoro::Task<> readGuestFlag();
-
   bool signingOut_ = false;
-  // Until the guest flag is read, the session counts as a guest's.
-  bool guestSession_ = true;
 };
 
 }  // namespace pellbrook

@@ -162,14 +162,7 @@ TEST_F(ProfilePageTest, TheHeaderFollowsASignOutAndAvatarsOfBlanksAreNone) {
 // own: a sign-in from anywhere takes the guest row away at once, a sign-out
 // brings it back.
 TEST_F(ProfilePageTest, TheHeaderAndTheGuestRowFollowSignInAndSignOut) {
-  server->on("POST", "/v1/auth/login/phone", [this](const RecordedRequest&) {
-    const auto tokens = server->issueTokens();
-    return ScriptedReply::ok(Json{{"access_token", tokens.accessToken.toStdString()},
-                                  {"refresh_token", tokens.refreshToken.toStdString()},
-                                  {"sid", "s1"},
-                                  {"ver", 2}});
-  });
-  server->on("POST", "/v1/auth/logout", [](const RecordedRequest&) { return ScriptedReply::ok(); });
+  serveSignInAndSignOut();
   auto user = signInAsGuest();
   router->go(QStringLiteral("/profile"));
   auto model = openPage();

@@ -1,0 +1,197 @@
+// The requests of a session as the app's pages make them, against a test
+// server: the start, a return to home from a practice set and a sign-out each
+// ask the server for a thing once, and never with a token the server ended
+// or with none.
+#include <QMap>
+#include <QQuickItem>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/api/services/api_service.h"
+#include "data/areas/app_config/server_config_providers.h"
+#include "data/providers/subject_providers.h"
+#include "data/services/storage_service.h"
+#include "data/session/current_user_provider.h"
+#include "support/routed_pages_fixture.h"
+#include "support/wait.h"
+#include "ui/pages/home/home_page_model.h"
+#include "ui/pages/practice/practice_page_model.h"
+#include "ui/pages/settings/settings_page_model.h"
+
+namespace pellbrook {
+namespace {
+
+using test::RecordedRequest;
+using test::ScriptedReply;
+
+const QString kHomeStats = QStringLiteral("/v1/answers/stats/home");
+const QString kUnread = QStringLiteral("/v1/notifications/unread-count");
+const QString kUser = QStringLiteral("/v1/auth/user");
+const QString kLogout = QStringLiteral("/v1/auth/logout");
+const QString kGuest = QStringLiteral("/v1/auth/guest");
+
+// Requests by method and path ("GET /v1/...").
+QMap<QString, int> countsOf(const QList<RecordedRequest>& requests) {
+  QMap<QString, int> counts;
+  for (const RecordedRequest& r : requests) ++counts[r.method + QLatin1Char(' ') + r.path];
+  return counts;
+}
+
+// The first model of type `Model` held by an item drawn under `root`.
+template <class Model>
+Model* modelUnder(QQuickItem* root) {
+  if (!root) return nullptr;
+  if (auto* model = root->findChild<Model*>(QString(), Qt::FindDirectChildrenOnly)) return model;
+  for (QQuickItem* child : root->childItems()) {
+    if (auto* model = modelUnder<Model>(child)) return model;
+  }
+  return nullptr;
+}
+
+QString describe(const QMap<QString, int>& counts) {
+  QStringList lines;
+  for (auto it = counts.begin(); it != counts.end(); ++it) lines << it.key() + QStringLiteral(" ×") + QString::number(it.value());
+  return lines.join(QLatin1Char('\n'));
+}
+
+class RequestCountFlowTest : public test::RoutedPagesFixture {
+ protected:
+  void SetUp() override {
+    RoutedPagesFixture::SetUp();
+    const Json user{{"id", "u1"}, {"nickname", "小青"}, {"mobile", "13800000000"}};
+    server->replyJson("GET", kUser, ScriptedReply::ok(user).json);
+    server->on("GET", kHomeStats, [](const RecordedRequest&) { return ScriptedReply::ok(Json{{"doneCount", 1}}); });
+    server->on("GET", kUnread, [](const RecordedRequest&) { return ScriptedReply::ok(Json{{"count", 0}}); });
+    server->on("POST", InitApiService::initDataPath(),
+               [](const RecordedRequest&) { return ScriptedReply::ok(Json{{"djsDay", 45}}); });
+    // The server ends the session it is told about: its token is refused from then on.
+    server->on("POST", kLogout, [this](const RecordedRequest& request) {
+      revoked << request.bearerToken();
+      server->expireAccessTokens();
+      return ScriptedReply::ok();
+    });
+    // A guest session as the server opens one.
+    server->on("POST", kGuest, [this](const RecordedRequest&) {
+      const auto tokens = server->issueTokens();
+      return ScriptedReply::ok(Json{{"access_token", tokens.accessToken.toStdString()},
+                                    {"refresh_token", tokens.refreshToken.toStdString()},
+                                    {"sid", "guest-session"},
+                                    {"ver", 1}});
+    });
+    // A member signed in on an earlier run.
+    const auto tokens = server->issueTokens();
+    storeTokens(tokens, /*guest=*/false);
+    prefs->setString(QStringLiteral("user_data"), QString::fromStdString(user.dump()));
+
+    ApiClient* c = client.get();
+    std::vector<state::Override> overrides;
+    overrides.push_back(
+        initApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<InitApiService>(*c); }));
+    overrides.push_back(serverConfigFetchProvider.overrideWith(
+        [c](state::Ref&) { return fetchInitData(std::make_shared<InitApiService>(*c)); }));
+    overrides.push_back(
+        messageApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<MessageApiService>(*c); }));
+    overrides.push_back(
+        questionsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<QuestionsApiService>(*c); }));
+    overrides.push_back(
+        authApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<AuthApiService>(*c); }));
+    overrides.push_back(authServiceOnClient());
+    overrides.push_back(currentUserWithoutAnalytics());
+    overrides.push_back(currentSubjectProvider.overrideWith([](state::Ref&) {
+      return std::make_shared<CurrentSubjectNotifier>(Subject{QStringLiteral("s1"), QStringLiteral("中级 软件设计师"), 1});
+    }));
+    showPages(std::move(overrides), 900);
+  }
+
+  template <class Model>
+  Model* waitForModel() {
+    Model* model = nullptr;
+    EXPECT_TRUE(test::waitUntil([&] { return (model = modelUnder<Model>(view.get())) != nullptr; }));
+    return model;
+  }
+  // The home figures shown, and nothing more on its way.
+  void waitForHomeFigures() {
+    auto* home = waitForModel<HomePageModel>();
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(test::waitUntil([&] { return home->progressText() == QStringLiteral("1/5"); }));
+    settle();
+  }
+  // Long enough for a request that a change starts late to arrive.
+  static void settle() { QTest::qWait(400); }
+
+  QStringList revoked;
+};
+
+TEST_F(RequestCountFlowTest, StartReturnToHomeAndSignOutAskEachThingOnce) {
+  struct Phase {
+    const char* what;
+    std::function<void()> act;
+    QStringList once;  // requests that must go exactly once
+  };
+  const Phase phases[] = {
+      {"the start",
+       [&] { waitForHomeFigures(); },
+       {QStringLiteral("POST ") + InitApiService::initDataPath(), QStringLiteral("GET ") + kHomeStats}},
+      {"a return to home from a practice set",
+       [&] {
+         bootstrap->router()->push(
+             QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=%E7%AC%AC%E4%B8%80%E7%AB%A0"));
+         auto* practiceScreen = waitForModel<PracticePageModel>();
+         ASSERT_TRUE(practiceScreen);
+         ASSERT_TRUE(test::waitUntil([&] { return practiceScreen->status() != QLatin1String("loading"); }));
+         settle();
+         server->clearRequests();
+         practiceScreen->back();
+         ASSERT_TRUE(test::waitUntil([&] { return bootstrap->router()->path() == QStringLiteral("/home"); }));
+         waitForHomeFigures();
+       },
+       // The countdown is read again from the start-up data.
+       {QStringLiteral("GET ") + kHomeStats, QStringLiteral("POST ") + InitApiService::initDataPath()}},
+      {"a sign-out from the settings",
+       [&] {
+         bootstrap->router()->go(QStringLiteral("/profile/settings"));
+         auto* settings = waitForModel<SettingsPageModel>();
+         ASSERT_TRUE(settings);
+         settle();
+         server->clearRequests();
+         settings->confirmSignOut();
+         ASSERT_TRUE(test::waitUntil([&] { return bootstrap->router()->path() == QStringLiteral("/profile"); }));
+         ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kGuest) > 0; }));
+         settle();
+       },
+       {QStringLiteral("POST ") + kLogout, QStringLiteral("POST ") + kGuest}},
+  };
+  for (const Phase& phase : phases) {
+    SCOPED_TRACE(phase.what);
+    server->clearRequests();
+    phase.act();
+    const auto requests = server->requests();
+    const auto counts = countsOf(requests);
+    const QString all = describe(counts);
+    for (const QString& request : phase.once) {
+      EXPECT_EQ(counts.value(request), 1) << request.toStdString() << "\n" << all.toStdString();
+    }
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+      EXPECT_LE(it.value(), 1) << it.key().toStdString() << "\n" << all.toStdString();
+    }
+    for (const RecordedRequest& r : requests) {
+      const bool signIn = r.path == kGuest || r.path == QStringLiteral("/v1/auth/refresh");
+      if (signIn || r.path == kLogout) continue;
+      EXPECT_FALSE(r.bearerToken().isEmpty()) << "sent with no token: " << (r.method + ' ' + r.path).toStdString();
+      EXPECT_FALSE(revoked.contains(r.bearerToken()))
+          << "sent on the ended session: " << (r.method + ' ' + r.path).toStdString();
+    }
+  }
+  EXPECT_EQ(revoked.size(), 1) << "the server was told of the sign-out";
+}
+
+}  // namespace
+}  // namespace pellbrook
