@@ -1,5 +1,5 @@
 // The readers that turn server JSON (and JSON the app stored) into the app's
-// records: users, comments, practice records, answers, sub-questions, the
+// records: users, comments, feature requests, practice records, answers, sub-questions, the
 // study-material manifest, the daily result, the server configuration and
 // the question update's rows.
 #include "fuzz_target.h"
@@ -9,6 +9,7 @@
 
 #include "core/json/json_input.h"
 #include "data/areas/app_config/server_config.h"
+#include "data/areas/feature_requests/feature_request_records.h"
 #include "data/models/comment_model.h"
 #include "data/models/daily_practice_completion.h"
 #include "data/models/pdf_resource_manifest.h"
@@ -35,6 +36,11 @@ void read(F reader) {
 void readAll(const Json& value) {
   read([&] { (void)User::fromJson(value); });
   read([&] { (void)Comment::fromJson(value); });
+  read([&] { (void)FeatureRequest::fromJson(value); });
+  read([&] { (void)FeatureRequestComment::fromJson(value); });
+  read([&] { (void)readFeatureRequestList(value); });
+  read([&] { (void)readFeatureRequestDetail(value); });
+  read([&] { (void)readFeatureRequestComments(value); });
   read([&] { (void)CommentReply::fromJson(value); });
   read([&] { (void)PdfResourceManifest::fromJson(value); });
   read([&] { (void)AnswerResultRecord::fromMap(value); });

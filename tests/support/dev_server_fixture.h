@@ -39,6 +39,7 @@ class DevServerTest : public ApiTestFixture {
     options.dataDir = dataDir.path();
     options.log = [this](const QString& line) { console << line; };
     options.flatChapterSubjects = flatChapterSubjects;
+    options.approveRequests = approveRequests;
     devServer = std::make_unique<devserver::DevServer>(options);
     QString error;
     ASSERT_TRUE(devServer->start(&error)) << error.toStdString();
@@ -96,6 +97,7 @@ class DevServerTest : public ApiTestFixture {
 
   QTemporaryDir dataDir;
   QStringList flatChapterSubjects;  // passed to the next startServer
+  bool approveRequests = false;     // passed to the next startServer
   std::unique_ptr<devserver::DevServer> devServer;
   QStringList console;
 };

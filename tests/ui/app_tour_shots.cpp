@@ -35,6 +35,7 @@
 #include "data/providers/data_service_providers.h"
 #include "data/session/current_user_provider.h"
 #include "dev_server.h"
+#include "ui/pages/feature_requests/create_feature_request_page_model.h"
 #include "support/dev_server_attempts.h"
 #include "support/quick_items.h"
 #include "support/shot_dev_server.h"
@@ -60,6 +61,7 @@ const QString kPassword = QStringLiteral("tour-pass-1");
 struct Tour {
   QQuickWindow* window = nullptr;
   AppBootstrap* bootstrap = nullptr;
+  devserver::DevServer* server = nullptr;
 
   AppRouter* router() const { return bootstrap->router(); }
   QQuickItem* find(const QString& name) const { return test::findQuickItem(window->contentItem(), name); }
@@ -378,6 +380,27 @@ std::vector<Shot> signedOutShots() {
          test::runEventsFor(1800);
        }},
       {"not-found", "/no-such-page"},
+      {"requests", "/requests", true},
+      {"requests-failed-page", "/requests", true,
+       [](Tour& t) {
+         // The next page fails once: the footer says so and offers "重试".
+         t.server->refuseNext(QStringLiteral("/v1/featurerequest"), 1, QStringLiteral("服务繁忙，请稍后重试"));
+         QQuickItem* list = t.findVisible(QStringLiteral("requestList"));
+         for (int pass = 0; list && pass < 2; ++pass) {
+           QMetaObject::invokeMethod(list, "positionViewAtEnd");
+           test::runEventsFor(1200);
+         }
+       }},
+      {"request-detail", "/feature-request/detail/fr12", true},
+      {"request-form", "/feature-request/create", true,
+       [](Tour& t) {
+         // A form half filled in, as a user stops to read the tips.
+         if (auto* form = t.model<CreateFeatureRequestPageModel>(QStringLiteral("createFeatureRequestPage"))) {
+           form->setTitle(QStringLiteral("题目收藏支持备注"));
+           form->setDescription(QStringLiteral("收藏题目时想写一句为什么收藏，复习时一眼就能想起来。"));
+           test::runEventsFor(300);
+         }
+       }},
   };
 }
 
@@ -440,7 +463,7 @@ int main(int argc, char** argv) {
     std::cerr << "the app did not start" << std::endl;
     return 1;
   }
-  Tour tour{window, host.bootstrap()};
+  Tour tour{window, host.bootstrap(), server.get()};
   test::runEventsFor(2500);
 
   // Attempts on two chapters, made by the app's own (guest) session.

@@ -119,7 +119,19 @@ bool DevServer::start(QString* error) {
 
 void DevServer::route(const QString& method, const QString& pattern, apiserver::ApiHttpServer::Handler handler,
                       qsizetype maxBodyBytes) {
-  http_->route(method, pattern, std::move(handler), maxBodyBytes);
+  http_->route(method, pattern,
+               [this, handler = std::move(handler)](const ServerRequest& request) -> ServerReply {
+                 auto refusal = refusals_.find(request.path);
+                 if (refusal == refusals_.end() || refusal->first <= 0) return handler(request);
+                 --refusal->first;
+                 log(QStringLiteral("已拒绝 %1（按要求）").arg(request.path));
+                 return ServerReply::refuse(refusal->second);
+               },
+               maxBodyBytes);
+}
+
+void DevServer::refuseNext(const QString& path, int count, const QString& message) {
+  refusals_[path] = {count, message};
 }
 
 std::variant<Caller, ServerReply> DevServer::checkAccess(const ServerRequest& request) const {

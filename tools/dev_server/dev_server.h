@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <typeindex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -57,6 +59,9 @@ class DevServer : public QObject {
     // Subjects whose chapter catalogue the app shows as a flat list although
     // their chapters nest (the server configuration leaves them out of the tree list).
     QStringList flatChapterSubjects;
+    // New feature requests go on the wall at once (pending) instead of
+    // waiting under review.
+    bool approveRequests = false;
   };
   // The auth area's judgement of a request's access token: the caller, or the
   // reply that refuses it.
@@ -78,6 +83,9 @@ class DevServer : public QObject {
   static constexpr qsizetype kFormBodyBytes = 16 * 1024;
   void route(const QString& method, const QString& pattern, apiserver::ApiHttpServer::Handler handler,
              qsizetype maxBodyBytes = kFormBodyBytes);
+  // The next `count` requests to `path` are refused with `message`, whatever
+  // their route would say (pictures of a failure, without a broken server).
+  void refuseNext(const QString& path, int count, const QString& message);
   // Every route outside "/v1/auth/" needs an access token this accepts.
   void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
   std::variant<Caller, ServerReply> checkAccess(const ServerRequest& request) const;
@@ -113,6 +121,7 @@ class DevServer : public QObject {
   void logRequest(const ServerRequest& request) const;
 
   Options options_;
+  QHash<QString, std::pair<int, QString>> refusals_;
   apiserver::ApiHttpServer* http_;
   AccessCheck accessCheck_;
   std::vector<std::shared_ptr<void>> kept_;

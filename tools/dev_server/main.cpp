@@ -24,7 +24,11 @@ int main(int argc, char* argv[]) {
       QStringLiteral("flat-chapters"),
       QStringLiteral("Subject ids (comma-separated) whose chapters the app lists flat instead of as a tree."),
       QStringLiteral("ids"));
+  const QCommandLineOption approveOption(
+      QStringLiteral("approve-requests"),
+      QStringLiteral("New feature requests show on the wall at once instead of waiting for review."));
   parser.addOption(portOption);
+  parser.addOption(approveOption);
   parser.addOption(dataOption);
   parser.addOption(flatOption);
   parser.process(app);
@@ -39,6 +43,7 @@ int main(int argc, char* argv[]) {
   options.port = static_cast<quint16>(port);
   options.dataDir = parser.value(dataOption);
   options.flatChapterSubjects = parser.value(flatOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  options.approveRequests = parser.isSet(approveOption);
   pellbrook::devserver::DevServer server(options);
   QString error;
   try {

@@ -14,6 +14,16 @@ PageHost {
     property AppRouter router
     readonly property RouteLifecycle route: lifecycle
 
+    // A page of a shell branch lies under the root navigator's pages while
+    // any are shown; it shows again (as when a page of its own stack goes
+    // away) once the last of them has gone.
+    readonly property bool coveredByRootPages: router !== null && host.StackView.view !== null
+                                               && !host.StackView.view.isRoot
+                                               && (router.revision, router.rootPages.length > 1)
+    onCoveredByRootPagesChanged: {
+        if (!coveredByRootPages && host.StackView.status === StackView.Active) lifecycle.markEntered()
+    }
+
     RouteLifecycle { id: lifecycle }
     StackView.onActivated: {
         lifecycle.markEntered()

@@ -55,6 +55,12 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("PracticeHistoryPage"), QStringLiteral("ui/pages/practice_history/PracticeHistoryPage.qml")},
       {QStringLiteral("AiPracticeFilterPage"), QStringLiteral("ui/pages/ai_practice/AiPracticeFilterPage.qml")},
       {QStringLiteral("MockExamPracticePage"), QStringLiteral("ui/pages/mock_exam/MockExamPracticePage.qml")},
+      {QStringLiteral("FeatureRequestListPage"),
+       QStringLiteral("ui/pages/feature_requests/FeatureRequestListPage.qml")},
+      {QStringLiteral("FeatureRequestDetailPage"),
+       QStringLiteral("ui/pages/feature_requests/FeatureRequestDetailPage.qml")},
+      {QStringLiteral("CreateFeatureRequestPage"),
+       QStringLiteral("ui/pages/feature_requests/CreateFeatureRequestPage.qml")},
   };
   return files;
 }
@@ -64,11 +70,8 @@ const QHash<QString, QString>& placeholderTitles() {
   static const QHash<QString, QString> titles{
       {QStringLiteral("CheatsPage"), QStringLiteral("秘籍")},
       {QStringLiteral("CheatsDetailPage"), QStringLiteral("秘籍详情")},
-      {QStringLiteral("CreateFeatureRequestPage"), QStringLiteral("提交需求")},
       {QStringLiteral("DailyPracticePage"), QStringLiteral("每日打卡")},
       {QStringLiteral("DailyPracticeResultPage"), QStringLiteral("打卡结果")},
-      {QStringLiteral("FeatureRequestDetailPage"), QStringLiteral("需求详情")},
-      {QStringLiteral("FeatureRequestListPage"), QStringLiteral("需求墙")},
       {QStringLiteral("GoldHistoryPage"), QStringLiteral("金币明细")},
       {QStringLiteral("HelpPage"), QStringLiteral("互助")},
       {QStringLiteral("InvitationPage"), QStringLiteral("邀请好友")},

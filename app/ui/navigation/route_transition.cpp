@@ -9,6 +9,7 @@
 namespace pellbrook {
 
 void RouteLifecycle::markEntered() {
+  if (phase_ == Phase::entered) emit shownAgain();
   if (phase_ != Phase::entering) return;
   phase_ = Phase::entered;
   emit phaseChanged();

@@ -24,13 +24,16 @@ class RouteLifecycle : public QObject {
   using QObject::QObject;
   Phase phase() const { return phase_; }
 
-  // The entry transition has finished (the StackView activated the page).
+  // The StackView activated the page: its entry transition has finished, or
+  // (once entered) the page it had covered came off, so it shows again.
   Q_INVOKABLE void markEntered();
   // The page has left its navigator; it never enters again.
   Q_INVOKABLE void markRemoved();
 
  signals:
   void phaseChanged();
+  // The page is shown again after a page pushed over it went away.
+  void shownAgain();
 
  private:
   Phase phase_ = Phase::entering;

@@ -70,7 +70,9 @@ void PageModel::setRouter(AppRouter* router) {
 
 void PageModel::setRoute(RouteLifecycle* route) {
   if (route_ == route) return;
+  QObject::disconnect(shownAgain_);
   route_ = route;
+  if (route_) shownAgain_ = connect(route_, &RouteLifecycle::shownAgain, this, [this] { pageShownAgain(); });
   emit routeChanged();
 }
 

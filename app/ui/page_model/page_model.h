@@ -92,6 +92,9 @@ class PageModel : public QObject, public QQmlParserStatus {
   virtual void pageReady() {}
   // What retry() does: load the page's data again.
   virtual void reload() {}
+  // The page shows again after a page pushed over it (a detail, a form) went
+  // away: refresh what that page may have changed. Needs the page's route.
+  virtual void pageShownAgain() {}
 
   void setPageStatus(PageStatus status, const QString& errorText = QString());
   void showLoading() { setPageStatus(PageStatus::Loading); }
@@ -151,6 +154,7 @@ class PageModel : public QObject, public QQmlParserStatus {
   std::shared_ptr<state::Container> container_;
   QPointer<AppRouter> router_;
   QPointer<RouteLifecycle> route_;
+  QMetaObject::Connection shownAgain_;
   std::vector<state::Subscription> subscriptions_;
   bool followsUser_ = false;
   bool ready_ = false;

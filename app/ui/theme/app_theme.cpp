@@ -220,6 +220,22 @@ ThemeData createAppTheme(const QString& name) {
     theme.markTones[i] = legibleOnOwnTint(QColor::fromRgba(dark ? kDarkMarks[i] : kLightMarks[i]), theme.cardColor,
                                           kMarkTint);
   }
+  // Amber, grey, blue, green and red, then grey for a code without a name.
+  static constexpr std::array<QRgb, kRequestStatusCount> kStatusHues = {0xFFFAAD14, 0xFF999999, 0xFF1890FF,
+                                                                       0xFF52C41A, 0xFFF5222D, 0xFF999999};
+  static constexpr std::array<QRgb, kRequestStatusCount> kNightStatusHues = {0xFFB8860B, 0xFF757575, 0xFF4A8B8B,
+                                                                            0xFF4A8B4A, 0xFF8B3A3A, 0xFF757575};
+  for (int i = 0; i < kRequestStatusCount; ++i) {
+    const QColor hue = QColor::fromRgba(kStatusHues[i]);
+    theme.wallStatus[i] = {hue, composite(withAlphaF(hue, 0.2), theme.cardColor), QColor(Qt::transparent), hue};
+    if (dark) {
+      const QColor night = QColor::fromRgba(kNightStatusHues[i]);
+      theme.detailStatus[i] = {night, composite(withAlphaF(night, 0.25), theme.cardColor),
+                               composite(withAlphaF(night, 0.4), theme.cardColor), QColor(0xFFE0E0E0)};
+    } else {
+      theme.detailStatus[i] = theme.wallStatus[i];
+    }
+  }
   theme.searchHighlight = fitContrast(dark ? QColor(0xFFB8860B) : QColor(0xFFD4A017), {theme.cardColor}, kTextContrast);
 
   theme.windowIcon = dark ? QColor(0xFFF1F5F9) : QColor(0xFF334155);
@@ -314,6 +330,16 @@ QColor AppTheme::withAlpha(const QColor& color, double alpha) const { return wit
 QColor AppTheme::markTone(int tone) const {
   if (tone < 0 || tone >= kMarkToneCount) tone = static_cast<int>(MarkTone::Grey);
   return data_.markTones[tone];
+}
+
+QVariantMap AppTheme::requestStatusChip(int status, bool onDetail) const {
+  if (status < 0 || status >= kRequestStatusCount) status = kRequestStatusCount - 1;
+  const StatusChipColors& c = onDetail ? data_.detailStatus[status] : data_.wallStatus[status];
+  return {{QStringLiteral("hue"), c.hue},
+          {QStringLiteral("fill"), c.fill},
+          {QStringLiteral("edge"), c.edge},
+          {QStringLiteral("bordered"), c.edge.alpha() > 0},
+          {QStringLiteral("label"), c.label}};
 }
 
 QVariantMap AppTheme::updatePanelColors(bool dark) const {

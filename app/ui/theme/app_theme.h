@@ -50,6 +50,15 @@ enum class MarkTone { Blue, Orange, Green, Purple, Red, Teal, Grey };
 inline constexpr int kMarkToneCount = 7;
 // How strongly a badge or tag is tinted with its mark tone, over a card.
 inline constexpr double kMarkTint = 0.12;
+// The feature-request statuses 0 to 4, then one for every other code.
+inline constexpr int kRequestStatusCount = 6;
+
+// A status chip: its hue, the opaque tint of it on a card that fills the
+// chip, the chip's edge (transparent: none) and the label's colour before it
+// is made legible on the fill (Theme.legibleOn).
+struct StatusChipColors {
+  QColor hue, fill, edge, label;
+};
 
 // A choice question's option as drawn: its box, the box's edge (also the
 // circle of its key) and the key's letter on that circle.
@@ -111,6 +120,9 @@ struct ThemeData {
   std::array<QColor, kMarkToneCount> markTones;
   // A search term found in a result's title, on a card.
   QColor searchHighlight;
+  // The feature-request statuses: on the wall's cards (one set of hues for
+  // every theme) and on the detail page (a night set of its own).
+  std::array<StatusChipColors, kRequestStatusCount> wallStatus, detailStatus;
   // The window frame: its buttons when no colours are given, the close
   // button's hover, the hairline around the floating window and under the bar.
   QColor windowIcon, windowButton, windowButtonHover, windowCloseHover, windowCloseHoverIcon, windowBorder,
@@ -330,6 +342,9 @@ class AppTheme : public QObject {
   // The colour of a MarkTone (given as its number), as badges and tags draw it
   // on a tint of `markTint` of it.
   Q_INVOKABLE QColor markTone(int tone) const;
+  // A feature-request status chip ({hue, fill, edge, bordered, label}); `onDetail`: the
+  // detail page's. A code without a name takes the last set.
+  Q_INVOKABLE QVariantMap requestStatusChip(int status, bool onDetail) const;
   Q_PROPERTY(double markTint READ markTint CONSTANT)
   static constexpr double markTint() { return kMarkTint; }
 

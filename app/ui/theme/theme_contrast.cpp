@@ -115,6 +115,14 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
                   composite(withAlpha(tone, kMarkTint), t.cardColor), kTextContrast});
   }
   pairs.append({QStringLiteral("search match in a title"), t.searchHighlight, t.cardColor, kTextContrast});
+  // Feature-request status chips: the label made legible on the chip's fill,
+  // as the pages draw it (the night chips' edge only rounds the chip off).
+  for (int i = 0; i < kRequestStatusCount; ++i) {
+    for (const auto& [where, c] : {std::pair{"wall", t.wallStatus[i]}, std::pair{"detail", t.detailStatus[i]}}) {
+      pairs.append({QStringLiteral("%1 status %2 label").arg(QLatin1String(where)).arg(i),
+                    fitContrast(c.label, {c.fill}, kTextContrast), c.fill, kTextContrast});
+    }
+  }
   return pairs;
 }
 

@@ -86,5 +86,7 @@ inline const auto questionsApiServiceProvider =
     apiServiceOnSharedClient<QuestionsApiService>("questionsApiServiceProvider");
 inline const auto messageApiServiceProvider =
     apiServiceOnSharedClient<MessageApiService>("messageApiServiceProvider");
+inline const auto featureRequestApiServiceProvider =
+    apiServiceOnSharedClient<FeatureRequestApiService>("featureRequestApiServiceProvider");
 
 }  // namespace pellbrook

@@ -1,22 +1,19 @@
 #include "data/api/services/feature_request_api_service.h"
 
-#include <QStringList>
-
 namespace pellbrook {
 
-QCoro::Task<ApiResponse> FeatureRequestApiService::getList(int pageIndex, const QString& status,
+QCoro::Task<ApiResponse> FeatureRequestApiService::getList(int pageIndex, std::optional<int> status,
                                                            const QString& sortBy) {
+  const Json statusCode = status ? Json(*status) : Json(nullptr);
   return client().post(
       QStringLiteral("/v1/featurerequest"),
-      Json{{"PageIndex", pageIndex}, {"PageSize", 20}, {"Status", toStd(status)}, {"SortBy", toStd(sortBy)}});
+      Json{{"PageIndex", pageIndex}, {"PageSize", 20}, {"Status", statusCode}, {"SortBy", toStd(sortBy)}});
 }
 
 QCoro::Task<ApiResponse> FeatureRequestApiService::create(const QString& title, const QString& description,
-                                                          const QStringList& tags) {
-  Json tagList = Json::array();
-  for (const QString& tag : tags) tagList.push_back(toStd(tag));
+                                                          const QString& tags) {
   return client().post(QStringLiteral("/v1/featurerequest/create"),
-                       Json{{"Title", toStd(title)}, {"Description", toStd(description)}, {"Tags", std::move(tagList)}});
+                       Json{{"Title", toStd(title)}, {"Description", toStd(description)}, {"Tags", toStd(tags)}});
 }
 
 QCoro::Task<ApiResponse> FeatureRequestApiService::createComment(const QString& requestId, const QString& content) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "data/api/services/endpoint_service.h"
 
 namespace pellbrook {
@@ -9,8 +11,10 @@ class FeatureRequestApiService : public EndpointService {
  public:
   using EndpointService::EndpointService;
 
-  QCoro::Task<ApiResponse> getList(int pageIndex, const QString& status, const QString& sortBy);
-  QCoro::Task<ApiResponse> create(const QString& title, const QString& description, const QStringList& tags);
+  // `status` none sends JSON null: every status.
+  QCoro::Task<ApiResponse> getList(int pageIndex, std::optional<int> status, const QString& sortBy);
+  // `tags` is one comma-separated text, sent as it is.
+  QCoro::Task<ApiResponse> create(const QString& title, const QString& description, const QString& tags);
   QCoro::Task<ApiResponse> createComment(const QString& requestId, const QString& content);
   QCoro::Task<ApiResponse> vote(const QString& requestId);
   QCoro::Task<ApiResponse> getComments(const QString& requestId);

@@ -1,0 +1,1 @@
+#include "data/areas/paging/paged_list.h"

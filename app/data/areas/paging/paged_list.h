@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/async/launch.h"
+#include "core/errors/app_error.h"
+
+namespace pellbrook {
+
+// The changed() signal of PagedList (a class template cannot declare signals).
+class PagedListBase : public QObject {
+  Q_OBJECT
+ signals:
+  void changed();
+};
+
+// Where a server list's pages start and how long a full one is.
+struct PageRule {
+  int firstPage = 1;
+  int pageSize = 20;
+};
+
+template <class Item>
+struct PagedListState {
+  std::vector<Item> items;  // the pages loaded so far, in order
+  bool isLoading = false;
+  bool hasMore = true;      // the last page was full: another may follow
+  int nextPage = 1;         // the page a load-more asks for
+  std::optional<QString> error;  // why the last load failed (the error's text)
+  bool moreFailed = false;  // that load was a further page: the pages above stay shown
+  bool loadedOnce = false;  // a first page has arrived
+
+  // The failure is the first page's: the page shows its error view, not the rows.
+  bool firstPageFailed() const { return error.has_value() && !moreFailed; }
+};
+
+// One paged list of a server area. Loads run one at a time. A refresh asked
+// for while a load runs makes that load's reply stale (it is never shown)
+// and runs once it ends; several such refreshes run once, with what the last
+// of them set up. A failed further page keeps the pages shown and waits for
+// retry() instead of being asked again by every scroll; a failed first page
+// keeps the rows too, for the page to show again after a retry.
+template <class Item>
+class PagedList : public PagedListBase {
+ public:
+  using State = PagedListState<Item>;
+  using Fetch = std::function<QCoro::Task<std::vector<Item>>(int page)>;
+
+  PagedList(Fetch fetch, PageRule rule) : fetch_(std::move(fetch)), rule_(rule) { state_.nextPage = rule_.firstPage; }
+
+  const State& state() const { return state_; }
+
+  // The first page again (now, or when the running load ends).
+  void refresh() {
+    if (state_.isLoading) {
+      refreshWaiting_ = true;
+      return;
+    }
+    launch(load(true), QStringLiteral("列表刷新"));
+  }
+  // The next page, unless a load runs, the last page was short or a further
+  // page failed (retry() asks for it again).
+  void loadMore() {
+    if (state_.isLoading || !state_.hasMore || state_.moreFailed) return;
+    launch(load(false), QStringLiteral("列表加载更多"));
+  }
+  // The page that failed, again.
+  void retry() {
+    if (!state_.error) return;
+    if (!state_.moreFailed) {
+      refresh();
+      return;
+    }
+    if (state_.isLoading) return;
+    launch(load(false), QStringLiteral("列表重试"));
+  }
+
+  // Changes items in place (`change` returns whether it changed one); tells
+  // watchers once when any changed.
+  void updateItems(const std::function<bool(Item&)>& change) {
+    State next = state_;
+    bool any = false;
+    for (Item& item : next.items) any = change(item) || any;
+    if (any) setState(std::move(next));
+  }
+
+ protected:
+  // A page that arrived, before it is shown: a subclass may adjust its items.
+  virtual void pageArrived(std::vector<Item>& items) { Q_UNUSED(items) }
+
+  void setState(State next) {
+    state_ = std::move(next);
+    emit changed();
+  }
+
+ private:
+  QCoro::Task<> load(bool fromStart) {
+    QPointer<PagedListBase> alive(this);
+    while (true) {
+      refreshWaiting_ = false;
+      const int page = fromStart ? rule_.firstPage : state_.nextPage;
+      State loading = state_;
+      loading.isLoading = true;
+      loading.error.reset();
+      loading.moreFailed = false;
+      setState(std::move(loading));
+
+      std::vector<Item> items;
+      std::optional<QString> failure;
+      try {
+        auto fetching = fetch_(page);
+        items = co_await fetching;
+      } catch (...) {
+        failure = errorText(std::current_exception());
+      }
+      if (!alive) co_return;
+      if (refreshWaiting_) {  // superseded while it ran: this reply is stale
+        fromStart = true;
+        continue;
+      }
+      State next = state_;
+      next.isLoading = false;
+      if (failure) {
+        next.error = failure;
+        next.moreFailed = !fromStart;
+      } else {
+        pageArrived(items);
+        next.hasMore = static_cast<int>(items.size()) >= rule_.pageSize;
+        next.nextPage = page + 1;
+        next.loadedOnce = true;
+        if (fromStart) {
+          next.items = std::move(items);
+        } else {
+          // Appended to the rows as they stand now: changes made meanwhile stay.
+          for (Item& item : items) next.items.push_back(std::move(item));
+        }
+      }
+      setState(std::move(next));
+      co_return;
+    }
+  }
+
+  Fetch fetch_;
+  PageRule rule_;
+  State state_;
+  bool refreshWaiting_ = false;
+};
+
+}  // namespace pellbrook

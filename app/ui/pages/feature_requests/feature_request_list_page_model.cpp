@@ -1,0 +1,139 @@
+#include "ui/pages/feature_requests/feature_request_list_page_model.h"
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "data/areas/feature_requests/feature_request_providers.h"
+#include "data/session/current_user_provider.h"
+#include "ui/pages/feature_requests/feature_request_rows.h"
+#include "utils/friendly_error.h"
+
+namespace pellbrook {
+
+FeatureRequestListPageModel::FeatureRequestListPageModel(QObject* parent) : PageModel(parent) {}
+
+FeatureRequestListPageModel::FeatureRequestListPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
+                                                         QObject* parent)
+    : PageModel(std::move(container), router, parent) {
+  componentComplete();
+}
+
+std::shared_ptr<FeatureRequestListNotifier> FeatureRequestListPageModel::list() const {
+  return hasContainer() ? container()->read(featureRequestListProvider) : nullptr;
+}
+
+void FeatureRequestListPageModel::pageReady() {
+  if (!hasContainer()) return;
+  listenToUserData(featureRequestListProvider, [this](const auto&) { update(); });
+  listen(featureRequestSortProvider, [this](const auto&) { emit changed(); });
+  update();
+  // The rows kept from before show at once; the first page comes again
+  // once the page is in.
+  auto guard = guardOf(this);
+  scheduleAfterRouteTransition(this, [guard]() -> QCoro::Task<> {
+    if (guard) guard->reload();
+    co_return;
+  });
+}
+
+void FeatureRequestListPageModel::reload() {
+  if (auto l = list()) l->refresh();
+}
+
+void FeatureRequestListPageModel::pageShownAgain() { reload(); }
+
+void FeatureRequestListPageModel::signedInUserChanged() {
+  rows_.clear();
+  emit changed();
+}
+
+void FeatureRequestListPageModel::update() {
+  auto l = list();
+  if (!l) return;
+  const auto& s = l->state();
+  rows_.clear();
+  for (const FeatureRequest& request : s.items) rows_.push_back(wallRow(request));
+  if (s.firstPageFailed()) {
+    showError(*s.error);
+  } else if (s.items.empty() && !s.isLoading) {
+    setPageStatus(PageStatus::Empty);
+  } else {
+    setPageStatus(PageStatus::Ready);
+  }
+  emit changed();
+}
+
+QString FeatureRequestListPageModel::sortBy() const {
+  return hasContainer() ? container()->read(featureRequestSortProvider)->state() : QString();
+}
+
+QVariantList FeatureRequestListPageModel::sortChoices() {
+  QVariantList choices;
+  for (const auto& [key, label] : {std::pair{feature_request_sort::kDefault, "推荐"},
+                                   std::pair{feature_request_sort::kHot, "最热"},
+                                   std::pair{feature_request_sort::kNew, "最新"}}) {
+    choices.push_back(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)},
+                                  {QStringLiteral("label"), QString::fromUtf8(label)}});
+  }
+  return choices;
+}
+
+QString FeatureRequestListPageModel::footer() const {
+  auto l = list();
+  if (!l) return {};
+  const auto& s = l->state();
+  if (s.isLoading) return QStringLiteral("loading");
+  if (s.error && s.moreFailed) return QStringLiteral("failed");
+  if (!s.hasMore) return QStringLiteral("end");
+  return {};
+}
+
+QString FeatureRequestListPageModel::footerError() const {
+  auto l = list();
+  if (!l || !l->state().moreFailed || !l->state().error) return {};
+  return friendlyErrorMessage(*l->state().error);
+}
+
+void FeatureRequestListPageModel::chooseSort(const QString& key) {
+  if (!hasContainer()) return;
+  container()->read(featureRequestSortProvider)->set(key);
+  reload();
+}
+
+void FeatureRequestListPageModel::scrolled(qreal position, qreal maxExtent) {
+  if (position < 0.9 * maxExtent) return;
+  if (auto l = list()) l->loadMore();
+}
+
+void FeatureRequestListPageModel::retryMore() {
+  if (auto l = list()) l->retry();
+}
+
+void FeatureRequestListPageModel::openRequest(const QString& requestId) {
+  if (router()) router()->push(QStringLiteral("/feature-request/detail/") + requestId);
+}
+
+void FeatureRequestListPageModel::addRequest() {
+  if (!router() || !hasContainer()) return;
+  const bool signedIn = container()->read(currentUserProvider)->signedIn();
+  router()->push(signedIn ? QStringLiteral("/feature-request/create") : QStringLiteral("/login"));
+}
+
+void FeatureRequestListPageModel::vote(const QString& requestId) {
+  if (!hasContainer()) return;
+  launch(voteTask(requestId), QStringLiteral("需求墙投票"));
+}
+
+QCoro::Task<> FeatureRequestListPageModel::voteTask(QString requestId) {
+  auto guard = guardOf(this);
+  auto l = list();
+  auto voting = l->toggleVote(requestId, FeatureRequestListNotifier::VoteDisplay::atOnce);
+  const std::optional<QString> failure = co_await voting;
+  if (!guard) co_return;
+  if (failure) {
+    showFailure(QStringLiteral("操作失败: ") + friendlyErrorMessage(*failure));
+  } else {
+    showMessage(QStringLiteral("操作成功"));
+  }
+}
+
+}  // namespace pellbrook

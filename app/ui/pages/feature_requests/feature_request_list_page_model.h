@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+#include "ui/page_model/page_model.h"
+
+namespace pellbrook {
+
+class FeatureRequestListNotifier;
+
+// The feature-request wall: the list in one of three orders, paged as the
+// user scrolls, a vote from a card shown at once, and the ways to a
+// request's page and to the form. Everything shown is the list's (it
+// outlives the page); coming back from a page pushed over the wall
+// refreshes it, the rows staying on screen meanwhile.
+class FeatureRequestListPageModel : public PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  Q_PROPERTY(QString sortBy READ sortBy NOTIFY changed)
+  Q_PROPERTY(QVariantList sortChoices READ sortChoices CONSTANT)
+  // Under the rows: "loading" ("加载中..."), "failed" (the error and "重试"),
+  // "end" ("没有更多了"), or "" (nothing: more may follow).
+  Q_PROPERTY(QString footer READ footer NOTIFY changed)
+  Q_PROPERTY(QString footerError READ footerError NOTIFY changed)
+
+ public:
+  explicit FeatureRequestListPageModel(QObject* parent = nullptr);
+  FeatureRequestListPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
+                              QObject* parent = nullptr);
+
+  QVariantList rows() const { return rows_; }
+  QString sortBy() const;
+  static QVariantList sortChoices();
+  QString footer() const;
+  QString footerError() const;
+
+  // A sort chip: sets the order and refreshes, also for the chosen one.
+  Q_INVOKABLE void chooseSort(const QString& key);
+  // The list moved: from 90 % of the way down the next page is asked for.
+  Q_INVOKABLE void scrolled(qreal position, qreal maxExtent);
+  // The footer's "重试": the page that failed, again.
+  Q_INVOKABLE void retryMore();
+  Q_INVOKABLE void openRequest(const QString& requestId);
+  // "+": the form, or the sign-in page for nobody signed in.
+  Q_INVOKABLE void addRequest();
+  // The heart of a card: the vote is shown at once and taken back if it fails.
+  Q_INVOKABLE void vote(const QString& requestId);
+
+ signals:
+  void changed();
+
+ protected:
+  void pageReady() override;
+  void reload() override;
+  void pageShownAgain() override;
+  void signedInUserChanged() override;
+
+ private:
+  std::shared_ptr<FeatureRequestListNotifier> list() const;
+  void update();
+  QCoro::Task<> voteTask(QString requestId);
+
+  QVariantList rows_;
+};
+
+}  // namespace pellbrook
