@@ -54,9 +54,13 @@ class FeatureRequestFixture : public ApiTestFixture {
 
   static Json memberJson() { return Json{{"id", "u1"}, {"nickname", "小青"}, {"phone", "13800138000"}}; }
   // The user restored from a stored member session, or nobody (no session at all).
-  void restoreUser(bool member) {
+  enum class Caller { nobody, guest, member };
+  void restoreUser(bool member) { restoreUser(member ? Caller::member : Caller::nobody); }
+  // A guest session holds a user record too, but is no member's account.
+  void restoreUser(Caller caller) {
+    const bool member = caller != Caller::nobody;
     if (member) {
-      storeTokens(server->issueTokens(), /*guest=*/false);
+      storeTokens(server->issueTokens(), /*guest=*/caller == Caller::guest);
       prefs->setString(QStringLiteral("user_data"), QString::fromStdString(memberJson().dump()));
     } else {
       test::waitFor(SecureStorageService::clearTokens());

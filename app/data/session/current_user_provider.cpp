@@ -9,6 +9,7 @@
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
 #include "data/session/current_user_internal.h"
+#include "data/session/formal_account.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
@@ -84,6 +85,8 @@ void CurrentUserNotifier::setGuestSession(bool guest) {
 }
 
 void CurrentUserNotifier::guestAccountBound() { setGuestSession(false); }
+
+bool CurrentUserNotifier::formalAccount() const { return isFormalAccount(user_, guestSession_); }
 
 void CurrentUserNotifier::credentialsCleared(int epoch) {
   if (!sessionOwner_ || !isSessionEpochActive(epoch, QStringLiteral("credentials cleared"))) return;

@@ -46,7 +46,7 @@ void CreateFeatureRequestPageModel::setSubmitting(bool on) {
 
 void CreateFeatureRequestPageModel::submit() {
   if (!hasContainer()) return;
-  if (!container()->read(currentUserProvider)->signedIn()) {
+  if (!container()->read(currentUserProvider)->formalAccount()) {
     showMessage(QStringLiteral("请先登录"));
     if (router()) router()->push(QStringLiteral("/login"));
     return;

@@ -114,8 +114,8 @@ void FeatureRequestListPageModel::openRequest(const QString& requestId) {
 
 void FeatureRequestListPageModel::addRequest() {
   if (!router() || !hasContainer()) return;
-  const bool signedIn = container()->read(currentUserProvider)->signedIn();
-  router()->push(signedIn ? QStringLiteral("/feature-request/create") : QStringLiteral("/login"));
+  const bool member = container()->read(currentUserProvider)->formalAccount();
+  router()->push(member ? QStringLiteral("/feature-request/create") : QStringLiteral("/login"));
 }
 
 void FeatureRequestListPageModel::vote(const QString& requestId) {

@@ -11,7 +11,6 @@
 #include "core/platform/external_links.h"
 #include "data/areas/profile/data_reset.h"
 #include "data/session/current_user_provider.h"
-#include "data/session/formal_account.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/navigation/web_page_route.h"
 #include "ui/pages/profile/reset_statistic_lines.h"
@@ -76,7 +75,7 @@ bool ProfilePageModel::guest() const {
 }
 
 bool ProfilePageModel::formalAccount() const {
-  return loaded() && isFormalAccount(container()->read(currentUserProvider)->state(), guest());
+  return loaded() && container()->read(currentUserProvider)->formalAccount();
 }
 
 QString ProfilePageModel::title() const {

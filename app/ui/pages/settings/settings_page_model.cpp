@@ -6,7 +6,6 @@
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
 #include "data/session/current_user_provider.h"
-#include "data/session/formal_account.h"
 #include "ui/navigation/web_page_route.h"
 #include "ui/widgets/gates/agreement_links.h"
 #include "utils/friendly_error.h"
@@ -37,7 +36,7 @@ bool SettingsPageModel::signedIn() const {
   if (!hasContainer()) return false;
   const auto notifier = container()->read(currentUserProvider);
   // Until the session is restored, it counts as a guest's.
-  return notifier->restored() && isFormalAccount(notifier->state(), notifier->guestSession());
+  return notifier->restored() && notifier->formalAccount();
 }
 
 QVariantList SettingsPageModel::rows() const {

@@ -24,9 +24,11 @@ class CreateFormTest : public test::FeatureRequestFixture {
   QStringList messages;
 };
 
+using Caller = test::FeatureRequestFixture::Caller;
+
 struct CheckCase {
   const char* what;
-  bool member;
+  Caller caller;
   const char* title;
   const char* description;
   const char* message;
@@ -35,15 +37,16 @@ struct CheckCase {
 
 TEST_F(CreateFormTest, TheChecksRunInOrderAndSendNothing) {
   const std::vector<CheckCase> cases{
-      {"nobody signed in, all filled", false, "夜间模式", "晚上太亮", "请先登录", "/login"},
-      {"nobody signed in, nothing filled", false, "", "", "请先登录", "/login"},
-      {"a title of spaces", true, "   ", "晚上太亮", "请输入需求标题", "/feature-request/create"},
-      {"no title, no description", true, "", "", "请输入需求标题", "/feature-request/create"},
-      {"a title without description", true, "夜间模式", " \n ", "请输入需求描述", "/feature-request/create"},
+      {"nobody signed in, all filled", Caller::nobody, "夜间模式", "晚上太亮", "请先登录", "/login"},
+      {"a guest, all filled", Caller::guest, "夜间模式", "晚上太亮", "请先登录", "/login"},
+      {"nobody signed in, nothing filled", Caller::nobody, "", "", "请先登录", "/login"},
+      {"a title of spaces", Caller::member, "   ", "晚上太亮", "请输入需求标题", "/feature-request/create"},
+      {"no title, no description", Caller::member, "", "", "请输入需求标题", "/feature-request/create"},
+      {"a title without description", Caller::member, "夜间模式", " \n ", "请输入需求描述", "/feature-request/create"},
   };
   for (const CheckCase& c : cases) {
     container->invalidate(currentUserProvider);
-    restoreUser(c.member);
+    restoreUser(c.caller);
     messages.clear();
     auto vm = openForm();
     vm->setTitle(QString::fromUtf8(c.title));

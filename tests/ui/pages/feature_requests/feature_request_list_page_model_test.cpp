@@ -202,14 +202,16 @@ TEST_F(WallPageTest, ComingBackFromTheDetailRefreshesWithTheRowsStayingMeanwhile
   EXPECT_EQ((*find("r1"))["voteCount"].get<qint64>(), 4);
 }
 
-TEST_F(WallPageTest, TheAddButtonOpensTheFormOnlyForSomeoneSignedIn) {
-  for (const bool member : {false, true}) {
+TEST_F(WallPageTest, TheAddButtonOpensTheFormOnlyForAMember) {
+  const std::vector<std::pair<Caller, const char*>> cases{
+      {Caller::nobody, "/login"}, {Caller::guest, "/login"}, {Caller::member, "/feature-request/create"}};
+  for (const auto& [caller, location] : cases) {
     container->invalidate(currentUserProvider);
-    restoreUser(member);
+    restoreUser(caller);
     router.go(QStringLiteral("/requests"));
     auto vm = openWall();
     vm->addRequest();
-    EXPECT_EQ(router.location(), member ? QStringLiteral("/feature-request/create") : QStringLiteral("/login"));
+    EXPECT_EQ(router.location(), QString::fromUtf8(location)) << int(caller);
   }
 }
 
