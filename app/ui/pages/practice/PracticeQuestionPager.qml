@@ -95,9 +95,6 @@ FocusScope {
         orientation: ListView.Horizontal
         model: root.model
         interactive: root.swipeEnabled && !root.interactionLocked
-        // The arrow keys reach the pager's own handler (through the owner), also
-        // from a control inside a page that has the focus.
-        keyNavigationEnabled: false
         snapMode: ListView.SnapOneItem
         boundsBehavior: Flickable.StopAtBounds
         highlightRangeMode: ListView.StrictlyEnforceRange

@@ -283,6 +283,15 @@ Item {
                         Keys.onSpacePressed: root.answerWith(option.index)
                         Keys.onReturnPressed: root.answerWith(option.index)
                         Keys.onEnterPressed: root.answerWith(option.index)
+                        // The arrow keys page from a focused option as from the pager.
+                        Keys.onLeftPressed: (event) => {
+                            if (root.screen) root.screen.previous(true)
+                            else event.accepted = false
+                        }
+                        Keys.onRightPressed: (event) => {
+                            if (root.screen) root.screen.next(true)
+                            else event.accepted = false
+                        }
                         Accessible.role: Accessible.Button
                         Accessible.name: option.modelData.missed === true ? option.modelData.key + " 漏选"
                                                                           : option.modelData.key
