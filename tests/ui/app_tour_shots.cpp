@@ -46,6 +46,8 @@
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
 #include "ui/pages/search/search_page_model.h"
+#include "ui/pages/wrong_answers/wrong_answer_group_detail_page_model.h"
+#include "ui/pages/wrong_answers/wrong_answers_page_model.h"
 #include "ui/theme/theme_provider.h"
 #include "ui/widgets/drawing_board/draft_json.h"
 
@@ -164,6 +166,30 @@ void answerFirstQuestionByKeyboard(Tour& t) {
   test::runEventsFor(1500);
 }
 
+// The case question in the wrong-answer book, opened as a user opens it:
+// its group's 查看, then its row.
+const QString kCaseQuestion = QStringLiteral("q0056");
+
+void openCaseQuestionFromTheBook(Tour& t) {
+  auto* book = t.model<WrongAnswersPageModel>(QStringLiteral("wrongAnswersPage"));
+  if (!book) return;
+  const auto& groups = book->groupList();
+  const auto group = std::find_if(groups.begin(), groups.end(),
+                                  [](const QuestionGroup& g) { return g.questionIds.contains(kCaseQuestion); });
+  if (group == groups.end()) {
+    std::cerr << "no group of the wrong-answer book holds the case question" << std::endl;
+    return;
+  }
+  book->openGroup(static_cast<int>(group - groups.begin()));
+  test::runEventsFor(1500);
+  auto* detail = t.model<WrongAnswerGroupDetailPageModel>(QStringLiteral("wrongAnswerGroupDetailPage"));
+  const QVariantList rows = detail ? detail->questions() : QVariantList();
+  for (int row = 0; row < rows.size(); ++row) {
+    if (rows[row].toMap().value(QStringLiteral("id")).toString() == kCaseQuestion) detail->openQuestion(row);
+  }
+  test::runEventsFor(1500);
+}
+
 // A dialog of the shot before stays over the page that stays: Esc closes it.
 void closeDialog(Tour& t) {
   QTest::keyClick(t.window, Qt::Key_Escape);
@@ -266,6 +292,7 @@ std::vector<Shot> signedOutShots() {
       {"wrong-answers-back", "/profile/wrong_answers", true, closeDialog},
       {"wrong-answers-group", "/profile/wrong_answers", false,
        [](Tour& t) { t.click(t.findVisible(QStringLiteral("detailButton"))); }},
+      {"wrong-answers-case-preview", "/profile/wrong_answers", true, openCaseQuestionFromTheBook},
       {"favorites", "/profile/favorites", true,
        [](Tour& t) {
          // The filters outlive the page: start from a closed panel without a choice.
@@ -476,6 +503,8 @@ int main(int argc, char** argv) {
     test::seedFavorites(*server, "sub-rs", {"q0001", "q0002", "q0014", "q0030", "q0056"});
     test::seedChapterAttempt(*server, "sub-rs", "rs-c2-2", "智能练题", 4, now.addSecs(-600), "ai_practice");
     seedDrafts(tour.bootstrap->container(), {"q0001", "q0002", "q0014", "q0030", "q0056"});
+    // Its sixth question, a case question, answered wrong: the book holds it.
+    test::seedChapterAttempt(*server, "sub-rs", "rs-c3-2", "面向对象设计", 6, now.addDays(-4));
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     return 1;

@@ -197,10 +197,14 @@ ThemeData createAppTheme(const QString& name) {
   const QColor red = dark ? QColor(0xFF8B3A3A) : QColor(0xFFF44336);
   const QColor rightTint = dark ? QColor(0xFF1F3D1F) : withAlphaF(green, 0.1);
   const QColor wrongTint = dark ? QColor(0xFF3D1F1F) : withAlphaF(red, 0.1);
+  // Amber: neither the green of a key given nor the red of a wrong one.
+  const QColor amber = dark ? QColor(0xFFB8860B) : QColor(0xFFFF9800);
+  const QColor missedTint = dark ? QColor(0xFF3D311F) : withAlphaF(amber, 0.1);
   // The night theme's accent is drawn on black; a pick takes a blue of its own there.
   const QColor pick = dark ? QColor(0xFF42A5F5) : theme.accent;
   theme.optionRight = markedOption(rightTint, green, optionGround, dark);
   theme.optionWrong = markedOption(wrongTint, red, optionGround, dark);
+  theme.optionMissed = markedOption(missedTint, amber, optionGround, dark);
   theme.optionPicked = markedOption(withAlphaF(pick, dark ? 0.2 : 0.1), pick, optionGround, dark);
   theme.optionPlain = dark ? OptionColors{theme.cardColor, QColor(0xFF616161), QColor(0xFFE0E0E0)}
                            : OptionColors{theme.cardColor, QColor(0xFFE0E0E0), QColor(0xFF212121)};

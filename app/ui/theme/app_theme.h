@@ -108,11 +108,13 @@ struct ThemeData {
   QColor failureSnackBackground, failureSnackForeground;
   // The shade behind modal panels.
   QColor backdrop;
-  // A choice question's options: right, chosen but wrong, picked and waiting
-  // for "确认答案", and any other. The question bank's green and red (and the
-  // accent for a pick) tint the boxes; edges and key circles take those hues
-  // at a lightness that stands out from the page, with a legible key on them.
-  OptionColors optionRight, optionWrong, optionPicked, optionPlain;
+  // A choice question's options: right, chosen but wrong, a right key a wrong
+  // answer to a question with several left out, picked and waiting for
+  // "确认答案", and any other. The question bank's green and red (amber for a
+  // missed key, the accent for a pick) tint the boxes; edges and key circles
+  // take those hues at a lightness that stands out from the page, with a
+  // legible key on them.
+  OptionColors optionRight, optionWrong, optionMissed, optionPicked, optionPlain;
   // The result panel: right, wrong, and nothing judged (recite mode).
   ResultColors resultRight, resultWrong, resultNeutral;
   // The mark tones (MarkTone order), legible on a card and on their own light

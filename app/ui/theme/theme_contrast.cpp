@@ -90,7 +90,7 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
   // the key is legible on its circle, the option's text on its box.
   const QColor body = s.surfaceContainerLowest;
   for (const auto& [what, o] : {std::pair{"right option", t.optionRight}, std::pair{"wrong option", t.optionWrong},
-                                std::pair{"picked option", t.optionPicked}}) {
+                                std::pair{"missed option", t.optionMissed}, std::pair{"picked option", t.optionPicked}}) {
     const QString name = QLatin1String(what);
     pairs.append({name + QStringLiteral(" edge on the body"), o.edge, body, kControlContrast});
     pairs.append({name + QStringLiteral(" edge on its box"), o.edge, composite(o.fill, body), kControlContrast});

@@ -202,6 +202,39 @@ TEST_F(KeyboardWalkTest, HomeTabToAnAnswerAndBackWithoutAPointer) {
       << "the attempt just made is listed";
 }
 
+// A chapter of the tree opened and closed by Return keeps the focus and its ring.
+TEST_F(KeyboardWalkTest, ReturnOpensAChapterOfTheTreeWhichKeepsTheFocusRing) {
+  std::string error;
+  ASSERT_TRUE(showApp(&error)) << error;
+  // From the home tab by keyboard, for the software designers' subject, whose chapters are a tree.
+  state::Container& container = bootstrap->container();
+  ASSERT_TRUE(test::waitUntil([&] {
+    QQuickItem* entry = test::findVisibleQuickItem(window->contentItem(), "entry-chapter_practice");
+    return entry && entry->isEnabled() && container.read(currentSubjectProvider)->subject().has_value();
+  }));
+  test::waitFor(container.read(subjectSelectionProvider)->selectSubject(
+      Subject{QStringLiteral("sub-rs"), QStringLiteral("中级 软件设计师"), 1}));
+  ASSERT_TRUE(tabToName(QStringLiteral("entry-chapter_practice"))) << visited.join(", ").toStdString();
+  QTest::keyClick(window.get(), Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterListPage"); }));
+  QQuickItem* card = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    card = test::findVisibleQuickItem(window->contentItem(), "chapterAccordion");
+    return card != nullptr;
+  }));
+  QQuickItem* header = test::findQuickItem(card, QStringLiteral("groupCardHeader"));
+  ASSERT_TRUE(header);
+  ASSERT_TRUE(tabTo([&](QQuickItem* item) { return item == header; })) << visited.join(", ").toStdString();
+  for (const bool expanded : {true, false}) {
+    SCOPED_TRACE(expanded ? "opened" : "closed");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return card->property("expanded").toBool() == expanded; }));
+    QTest::qWait(300);  // the page settles around the opened card
+    EXPECT_EQ(focused(), header) << "the focus went to " << focusedName().toStdString();
+    EXPECT_TRUE(showsFocusRing(header));
+  }
+}
+
 TEST_F(KeyboardWalkTest, TheMeTabSettingsAboutAndLicencesWithoutAPointer) {
   std::string error;
   ASSERT_TRUE(showApp(&error)) << error;

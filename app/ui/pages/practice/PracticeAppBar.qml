@@ -105,9 +105,12 @@ StandardAppBar {
     }
 
     // Bar buttons take the focus from Tab only: a click leaves the arrow keys with the pager.
+    // Their tips hang over the body: none while the draft paper or the answer
+    // card lies there (the tip would cover the sheet's 保存).
     component BarIconButton: IconButton {
         id: barIcon
         focusPolicy: Qt.TabFocus
+        showToolTip: !bar.screen.showDraftPaper && !bar.screen.showAnswerCard
         iconColor: bar.resolvedForeground
         property alias tipText: barIcon.label
     }

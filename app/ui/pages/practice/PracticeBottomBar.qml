@@ -75,7 +75,8 @@ Rectangle {
                 iconName: "arrow_back_ios_new"
                 tipText: "上一题"
                 enabled: bottomBar.screen.canGoPrevious
-                onClicked: bottomBar.screen.previous()
+                // Focused only by Tab: pressed from the keyboard.
+                onClicked: bottomBar.screen.previous(activeFocus)
             }
             BarButton {
                 objectName: "favoriteButton"
@@ -120,7 +121,7 @@ Rectangle {
                 iconName: "arrow_forward_ios"
                 tipText: "下一题"
                 enabled: bottomBar.screen.canGoNext
-                onClicked: bottomBar.screen.next()
+                onClicked: bottomBar.screen.next(activeFocus)
             }
         }
     }

@@ -9,7 +9,8 @@ import Pellbrook
 // check-in footer (PracticeBottomBar) and the settings sheet. Behaviour lives
 // in PracticePageModel, whose messages reach the window's snack bar.
 // Keyboard: the arrow keys page whenever no overlay is open (the pager takes
-// the focus back when one closes), Esc closes the open overlay (the draft
+// the focus back when one closes); a question paged to has the focus on its
+// first option or answer field; Esc closes the open overlay (the draft
 // paper first), Tab reaches every button, Enter and Space press the focused one.
 Item {
     id: page
@@ -43,6 +44,16 @@ Item {
 
     function focusPager() {
         if (pagerLoader.item) pagerLoader.item.takeKeys()
+    }
+    // Paged to a question from the keyboard: its first option or answer field
+    // takes the keys; by pointer, the pager keeps them.
+    Connections {
+        target: vm
+        function onQuestionReached(index, fromKeyboard) {
+            if (!pagerLoader.item) return
+            if (fromKeyboard) pagerLoader.item.focusPage(index)
+            else pagerLoader.item.takeKeys()
+        }
     }
 
     // Esc that no open overlay took (the answer card and the settings sheet
@@ -189,7 +200,8 @@ Item {
                 swipeEnabled: vm.swipeEnabled
                 interactionLocked: vm.showAnswerCard || vm.showDraftPaper
                 onPageChanged: (index) => vm.pageSettled(index)
-                onNavigateRequest: (index) => vm.goToQuestion(index, true)
+                // Only the arrow keys ask for a page.
+                onNavigateRequest: (index) => vm.goToQuestion(index, true, true)
                 pageDelegate: questionPage
             }
         }

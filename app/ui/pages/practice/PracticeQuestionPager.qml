@@ -6,7 +6,9 @@ import Pellbrook
 // the left and right arrow keys (through navigateRequest: the owner decides
 // how to move) and by the owner's controller. Only the visible page takes
 // input; its neighbours stay built; a new page is reported once it settles.
-// `pageDelegate` components declare `property int row`: the model row they show.
+// `pageDelegate` components declare `property int row`: the model row they show,
+// and may declare `function takeArrivalFocus()`, which gives the keyboard focus
+// to the page's own first control (false when it has none): focusPage(index).
 FocusScope {
     id: root
     property PracticePageController controller
@@ -53,6 +55,13 @@ FocusScope {
     function takeKeys() {
         list.focus = false
         root.forceActiveFocus()
+    }
+
+    // The keyboard focus to page `index`'s first control, else to the pager.
+    function focusPage(index) {
+        const shown = list.itemAtIndex(index)
+        const content = shown ? shown.content : null
+        if (!(content && content.takeArrivalFocus && content.takeArrivalFocus())) root.takeKeys()
     }
 
     Connections {
@@ -116,7 +125,9 @@ FocusScope {
             // Only the visible page takes pointer input; none while covered.
             enabled: !root.interactionLocked && logic.visibleIndex === index
 
+            readonly property alias content: pageLoader.item
             Loader {
+                id: pageLoader
                 anchors.fill: parent
                 sourceComponent: root.pageDelegate
                 onLoaded: item.row = Qt.binding(() => page.index)

@@ -135,10 +135,13 @@ class PracticePageModel : public pellbrook::PageModel {
   bool backInProgress() const { return backInProgress_; }
 
   // Paging.
-  Q_INVOKABLE void goToQuestion(int target, bool animate = true);
-  Q_INVOKABLE void previous();
-  Q_INVOKABLE void next();
-  // The pager settled on a page.
+  // `fromKeyboard`: an arrow key or a key on a button asked for the move; the
+  // question it reaches then takes the keyboard focus (questionReached).
+  Q_INVOKABLE void goToQuestion(int target, bool animate = true, bool fromKeyboard = false);
+  Q_INVOKABLE void previous(bool fromKeyboard = false);
+  Q_INVOKABLE void next(bool fromKeyboard = false);
+  // The pager settled on a page: the session follows it, and with no
+  // overlay open the page is told whether to take the keyboard focus.
   Q_INVOKABLE void pageSettled(int index);
 
   // Bottom bar, app bar and answer card.
@@ -205,6 +208,10 @@ class PracticePageModel : public pellbrook::PageModel {
   void changed();
   // The working sub-answers of that question changed.
   void essayAnswersChanged(int questionIndex);
+  // Paging brought question `index` into view. Asked for from the keyboard,
+  // its page takes the keyboard focus (its first option or answer field), so
+  // the next answer is a key away; else the pager keeps the arrow keys.
+  void questionReached(int index, bool fromKeyboard);
 
  protected:
   void pageReady() override;
@@ -256,6 +263,9 @@ class PracticePageModel : public pellbrook::PageModel {
   FrameScheduler frames_;
 
   std::optional<int> pendingTargetPage_;
+  // The move asked for came from the keyboard: the page reached takes the focus.
+  bool pagingFromKeyboard_ = false;
+
   // The session's index the pager was last brought to.
   std::optional<int> lastIndex_;
   std::optional<QString> lastError_;

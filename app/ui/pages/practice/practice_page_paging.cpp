@@ -1,6 +1,7 @@
 #include "ui/pages/practice/practice_page_model.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
@@ -12,9 +13,10 @@ namespace pellbrook {
 
 // --- paging ----------------------------------------------------------------------------
 
-void PracticePageModel::goToQuestion(int target, bool animate) {
+void PracticePageModel::goToQuestion(int target, bool animate, bool fromKeyboard) {
   const PracticeSessionState* s = sessionState();
   if (!s || target < 0 || target >= s->questions.size()) return;
+  pagingFromKeyboard_ = fromKeyboard;
   if (pageController_.attached()) {
     const int page = pageController_.page() >= 0 ? pageController_.page() : s->currentIndex;
     movePageControllerTo(target, animate && std::abs(page - target) == 1);
@@ -62,10 +64,13 @@ void PracticePageModel::pageSettled(int index) {
   const PracticeSessionState* s = sessionState();
   if (!s || index == s->currentIndex || index < 0 || index >= s->questions.size()) return;
   notifier()->jumpToQuestion(index);
+  const bool fromKeyboard = std::exchange(pagingFromKeyboard_, false);
+  // An overlay keeps the keys; closed, it hands them back itself.
+  if (!showAnswerCard() && !showDraftPaper()) emit questionReached(index, fromKeyboard);
 }
 
-void PracticePageModel::previous() { goToQuestion(currentIndex() - 1); }
-void PracticePageModel::next() { goToQuestion(currentIndex() + 1); }
+void PracticePageModel::previous(bool fromKeyboard) { goToQuestion(currentIndex() - 1, true, fromKeyboard); }
+void PracticePageModel::next(bool fromKeyboard) { goToQuestion(currentIndex() + 1, true, fromKeyboard); }
 
 // --- overlays ------------------------------------------------------------------------------
 

@@ -5,7 +5,7 @@ import Pellbrook
 
 // One question read only, wherever a question is shown without being
 // answered: its type badge, text and options (the right ones tinted with a
-// check mark) on one card, the analysis and the right answer on another.
+// check mark) or sub-questions on one card, the analysis and the right answer on another.
 // `card` is the map of questionCardView; each text is question HTML, or
 // Markdown when it holds no tag. It takes no input of its own.
 ColumnLayout {
@@ -27,6 +27,19 @@ ColumnLayout {
             CardText {
                 objectName: "questionStem"
                 content: root.card.title
+            }
+            // A case-analysis or essay question: its sub-questions, as the practice screen asks them.
+            Repeater {
+                model: root.card.subQuestions || []
+                delegate: SubQuestionPrompt {
+                    required property var modelData
+                    required property int index
+                    objectName: "questionSubQuestion-" + index
+                    Layout.fillWidth: true
+                    heading: modelData.heading
+                    html: modelData.html
+                    styles: root.card.subQuestionStyles || ({})
+                }
             }
             Repeater {
                 model: root.card.options || []
@@ -101,6 +114,8 @@ ColumnLayout {
             }
             Label {
                 objectName: "questionRightAnswer"
+                // Sub-questions have no keys to name.
+                visible: (root.card.rightAnswer || "") !== ""
                 Layout.fillWidth: true
                 text: "正确答案: " + (root.card.rightAnswer || "")
                 wrapMode: Text.Wrap

@@ -31,9 +31,20 @@ QVariantMap questionCardView(const Question& question, const std::vector<Answer>
                            {QStringLiteral("content"), textMap(cardText(answer.content))},
                            {QStringLiteral("right"), right}};
   }
+  // A case-analysis or essay question asks its sub-questions where a choice question lists options.
+  QVariantList subQuestions;
+  if (isEssayType(question.type)) {
+    const std::vector<SubQuestion> subs = questionSubQuestions(question);
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+      subQuestions << QVariantMap{{QStringLiteral("heading"), subQuestionHeading(subs[i], static_cast<int>(i))},
+                                  {QStringLiteral("html"), subs[i].content}};
+    }
+  }
   return {{QStringLiteral("typeBadge"), questionTypeText(question.type)},
           {QStringLiteral("title"), textMap(cardText(question.title))},
           {QStringLiteral("options"), options},
+          {QStringLiteral("subQuestions"), subQuestions},
+          {QStringLiteral("subQuestionStyles"), subQuestionStyles(1.0)},
           {QStringLiteral("analysis"), textMap(cardText(CryptoUtils::decryptParse(question.parse.value_or(QString()))))},
           {QStringLiteral("rightAnswer"), rightAnswer}};
 }

@@ -20,10 +20,11 @@ CardText cardText(const QString& stored);
 
 // What the read-only question card shows of a question and its options: the
 // type badge, the stem, the options with the right ones marked (an option is
-// right when the right-answer text holds its key), the deciphered analysis
-// and the right answer. A plain map for QML:
+// right when the right-answer text holds its key), the sub-questions of a
+// case-analysis or essay question as the practice screen heads them, the
+// deciphered analysis and the right answer. A plain map for QML:
 // {typeBadge, title: {text, html}, options: [{key, content: {text, html}, right}],
-//  analysis: {text, html}, rightAnswer}.
+//  subQuestions: [{heading, html}], subQuestionStyles, analysis: {text, html}, rightAnswer}.
 QVariantMap questionCardView(const Question& question, const std::vector<Answer>& answers);
 
 }  // namespace pellbrook

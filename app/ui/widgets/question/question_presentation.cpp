@@ -75,8 +75,15 @@ bool isOptionChosen(const std::optional<AnswerResultRecord>& record, const QStri
   return record && !key.isEmpty() && record->myanswer.contains(key);
 }
 
-OptionLook optionLook(bool answered, bool isRight, bool chosen, const ThemeData& theme) {
+OptionLook optionLook(bool answered, bool isRight, bool chosen, bool multipleChoice, const ThemeData& theme) {
   const auto marked = [](const OptionColors& c) { return OptionLook{c.fill, c.edge, c.key, true}; };
+  // One right key left out of several is what the answer missed; the one
+  // right key of a single choice is simply the answer.
+  if (answered && isRight && !chosen && multipleChoice) {
+    OptionLook look = marked(theme.optionMissed);
+    look.missed = true;
+    return look;
+  }
   if (answered && isRight) return marked(theme.optionRight);
   if (answered && chosen) return marked(theme.optionWrong);
   // Picks wait for "确认答案" on questions with several right keys, so they
@@ -141,6 +148,16 @@ double bottomSafeSpacing(bool dailyFooterShown) { return dailyFooterShown ? 180.
 std::vector<SubQuestion> questionSubQuestions(const Question& question) {
   if (!question.content) return {};
   return parseSubQuestions(decodeQuestionContent(*question.content));
+}
+
+QString subQuestionHeading(const SubQuestion& subQuestion, int position) {
+  return QStringLiteral("问题 ") + formatQuestionOrderParts(subQuestion.orderParts).value_or(QString::number(position + 1));
+}
+
+QVariantMap subQuestionStyles(qreal fontMultiple) {
+  return {{QStringLiteral("body"), QStringLiteral("margin: 0; padding: 0; font-size: ") + cssPixels(15 * fontMultiple) +
+                                       QStringLiteral("; line-height: 1.7")},
+          {QStringLiteral("p"), QStringLiteral("margin: 0; margin-bottom: 8px")}};
 }
 
 QList<SubQuestionAnswer> storedSubAnswers(const std::optional<AnswerResultRecord>& record) {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 #include <vector>
@@ -43,10 +44,14 @@ struct OptionLook {
   QColor border;  // also the key circle
   QColor keyText;
   bool keyWhite = false;  // the key sits in a coloured circle
+  // A right key the answer left out of a question with several: besides its
+  // colours it carries the label "漏选", so it is told apart without colour.
+  bool missed = false;
   bool operator==(const OptionLook&) const = default;
 };
-// `chosen`: recorded (or, while composing a new answer, picked) key.
-OptionLook optionLook(bool answered, bool isRight, bool chosen, const ThemeData& theme);
+// `chosen`: recorded (or, while composing a new answer, picked) key;
+// `multipleChoice`: the question has several right keys.
+OptionLook optionLook(bool answered, bool isRight, bool chosen, bool multipleChoice, const ThemeData& theme);
 
 // Options take taps until the question is answered; recite mode allows answering again.
 bool optionsTappable(bool answered, bool reciteMode);
@@ -85,6 +90,12 @@ double bottomSafeSpacing(bool dailyFooterShown);
 // The sub-questions of a case-analysis or essay question; its stored content
 // may be Base64 like any other question text.
 std::vector<SubQuestion> questionSubQuestions(const Question& question);
+// The heading of the sub-question at `position` (from 0) of that list: "问题 "
+// and its label ("问题 2.1"), or its position counted from 1 without one.
+QString subQuestionHeading(const SubQuestion& subQuestion, int position);
+// The style sheet of a sub-question's HTML at a text size multiple, without a
+// colour for `strong` text: the view adds the theme's.
+QVariantMap subQuestionStyles(qreal fontMultiple);
 
 // The sub-answers kept in the answer record; anything malformed gives none.
 QList<SubQuestionAnswer> storedSubAnswers(const std::optional<AnswerResultRecord>& record);

@@ -2,7 +2,8 @@
 // the mouse: the arrow keys page it from the moment it shows, after a button
 // of its bars was pressed and after any overlay has closed; Esc closes the
 // overlay and leaves a text field; Enter and Space press the focused button,
-// which shows a ring.
+// which shows a ring; paging hands the focus to the shown question; the bar's
+// tool tips stay off the draft paper.
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -106,6 +107,23 @@ class PracticePageKeysTest : public test::PracticeSessionFixture {
     return found && found->isVisible();
   }
 
+  QString focusedName() const {
+    QQuickItem* focused = window->activeFocusItem();
+    return focused ? focused->objectName() : QStringLiteral("(none)");
+  }
+
+  // A popup (a tool tip) is shown with `text` in it.
+  bool popupShows(const QString& text) const { return popupShows(window->contentItem(), text, false); }
+  static bool popupShows(QQuickItem* root, const QString& text, bool inPopup) {
+    if (!root || !root->isVisible()) return false;
+    inPopup = inPopup || root->inherits("QQuickPopupItem");
+    if (inPopup && root->property("text").toString() == text) return true;
+    for (QQuickItem* child : root->childItems()) {
+      if (popupShows(child, text, inPopup)) return true;
+    }
+    return false;
+  }
+
   std::unique_ptr<AppBootstrap> bootstrap;
   std::unique_ptr<PageScope> scope;
   std::unique_ptr<QQmlApplicationEngine> engine;
@@ -196,6 +214,78 @@ TEST_F(PracticePageKeysTest, EscLeavesAnEssayFieldForThePager) {
   EXPECT_FALSE(field->hasActiveFocus());
   expectArrowKeysPage("Esc in an essay field");
   EXPECT_EQ(field->property("text").toString(), QStringLiteral("ab")) << "leaving the field keeps its text";
+}
+
+// Paging from the keyboard hands the focus to the question it shows: its first
+// option, or the answer field of a question without options (Esc leaves it for
+// the arrow keys). Paging by pointer leaves the arrow keys with the pager.
+TEST_F(PracticePageKeysTest, PagingFromTheKeyboardPutsTheFocusOnTheShownQuestion) {
+  open(kChapter);
+  waitForPager();
+  const auto keys = [this](std::vector<Qt::Key> pressed) {
+    return [this, pressed] {
+      for (Qt::Key key : pressed) QTest::keyClick(window, key);
+    };
+  };
+  const auto pressButton = [this](const char* name, Qt::Key key) {
+    return [this, name, key] {
+      item(name)->forceActiveFocus(Qt::TabFocusReason);
+      QTest::keyClick(window, key);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> page;
+    int to;
+    QString focus;
+    bool onThePage;  // else the pager
+  };
+  const QString firstOption = QStringLiteral("question-option-A");
+  const QString answerField = QStringLiteral("essay-field-0");
+  const QString pager = QStringLiteral("practicePager");
+  const std::vector<Case> cases = {
+      {"the right arrow", keys({Qt::Key_Right}), 1, firstOption, true},
+      {"the right arrow onto a question without options", keys({Qt::Key_Right}), 2, answerField, true},
+      {"Esc, then the left arrow", keys({Qt::Key_Escape, Qt::Key_Left}), 1, firstOption, true},
+      {"下一题 by Enter", pressButton("nextButton", Qt::Key_Return), 2, answerField, true},
+      {"上一题 by Space", pressButton("previousButton", Qt::Key_Space), 1, firstOption, true},
+      {"上一题 by the mouse", [this] { click(item("previousButton")); }, 0, pager, false},
+      {"the right arrow after the mouse", keys({Qt::Key_Right}), 1, firstOption, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.page();
+    ASSERT_TRUE(test::waitUntil([&] { return page() == c.to; }));
+    QQuickItem* shownPage = item(("practice-page-" + std::to_string(c.to)).c_str());
+    ASSERT_TRUE(shownPage);
+    EXPECT_TRUE(test::waitUntil([&] {
+      QQuickItem* focused = window->activeFocusItem();
+      return focused && focused->objectName() == c.focus && (!c.onThePage || shownPage->isAncestorOf(focused));
+    })) << "the focus is on " << focusedName().toStdString();
+    if (c.focus == firstOption) {
+      QQuickItem* ring = test::findQuickItem(window->activeFocusItem(), QStringLiteral("focusRing"));
+      EXPECT_TRUE(ring && ring->isVisible()) << "the focused option shows its ring";
+    }
+  }
+  // From the first option one Tab reaches the next.
+  QTest::keyClick(window, Qt::Key_Tab);
+  EXPECT_EQ(focusedName(), QStringLiteral("question-option-B"));
+}
+
+// The draft paper button's tool tip would lie over the sheet's 保存: it goes
+// when the sheet opens, though the pointer still rests on the button.
+TEST_F(PracticePageKeysTest, TheDraftPaperButtonsTipGoesWhenTheSheetOpens) {
+  open(kChapter);
+  waitForPager();
+  QQuickItem* button = item("draftPaperButton");
+  ASSERT_TRUE(button);
+  const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+  QTest::mouseMove(window, centre);
+  ASSERT_TRUE(test::waitUntil([&] { return popupShows(QStringLiteral("草稿纸")); })) << "the tip shows on hover";
+  QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+  ASSERT_TRUE(test::waitUntil([&] { return shown("draftSaveButton"); }));
+  EXPECT_TRUE(test::waitUntil([&] { return !popupShows(QStringLiteral("草稿纸")); }))
+      << "the tip still covers the sheet";
 }
 
 // From the keyboard alone: Tab reaches the bar's buttons, Enter and Space

@@ -320,6 +320,7 @@ int main(int argc, char** argv) {
   AppTheme::instance().setData(createAppTheme(kNightThemeName));
   ok &= shootPage(withAnswer(choice, wrongKey), false, {}, 1000, "page_choice_wrong_dark.png");
   ok &= shootPage(multi, false, {0, 1}, 820, "page_multiple_picks_dark.png");
+  ok &= shootPage(withAnswer(multi, QStringLiteral("AB")), false, {}, 1000, "page_multiple_wrong_dark.png");
   ok &= shootPage(choice, true, {}, 1000, "page_recite_unanswered_dark.png");
   return ok ? 0 : 1;
 }

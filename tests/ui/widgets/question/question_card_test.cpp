@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -10,13 +11,15 @@
 namespace pellbrook {
 namespace {
 
-Question question(qint64 type, std::optional<QString> right, std::optional<QString> parse = std::nullopt) {
+Question question(qint64 type, std::optional<QString> right, std::optional<QString> parse = std::nullopt,
+                  std::optional<QString> content = std::nullopt) {
   Question q;
   q.id = QStringLiteral("q1");
   q.title = QStringLiteral("下列哪项正确？");
   q.type = type;
   q.rightanswer = std::move(right);
   q.parse = std::move(parse);
+  q.content = std::move(content);
   return q;
 }
 
@@ -67,6 +70,42 @@ TEST(QuestionCardTest, TextsWithATagAreHtmlAndTheAnalysisIsShownAsStoredWhenItCa
   EXPECT_TRUE(card.value("options").toList()[1].toMap().value("content").toMap().value("html").toBool());
   EXPECT_EQ(questionCardView(question(0, QStringLiteral("B")), kOptions).value("analysis").toMap().value("text"),
             QString());
+}
+
+// What the card lists below the stem: "heading|text" per sub-question.
+QStringList subQuestionRows(const QVariantMap& card) {
+  QStringList rows;
+  for (const QVariant& sub : card.value("subQuestions").toList()) {
+    rows << sub.toMap().value("heading").toString() + QLatin1Char('|') + sub.toMap().value("html").toString();
+  }
+  return rows;
+}
+
+TEST(QuestionCardTest, ACaseOrEssayQuestionListsItsSubQuestionsInLabelOrder) {
+  const QString stored = QStringLiteral(
+      R"([{"content":"<p>【问题2】乙</p>"},{"content":"<p>【问题1】甲</p>"},{"content":"<p>补充</p>"}])");
+  const QString base64 = QString::fromLatin1(stored.toUtf8().toBase64());
+  const QStringList inOrder = {QStringLiteral("问题 1|<p>【问题1】甲</p>"), QStringLiteral("问题 2|<p>【问题2】乙</p>"),
+                               QStringLiteral("问题 3|<p>补充</p>")};
+  struct Case {
+    const char* name;
+    qint64 type;
+    std::optional<QString> content;
+    QStringList rows;
+  };
+  const std::vector<Case> cases = {
+      {"case analysis", 1, stored, inOrder},
+      {"essay, stored as Base64", 2, base64, inOrder},
+      {"case analysis without content", 1, std::nullopt, {}},
+      {"case analysis with broken content", 1, QStringLiteral("[{"), {}},
+      {"choice question: options, no sub-questions", 0, stored, {}},
+  };
+  for (const Case& c : cases) {
+    const QVariantMap card = questionCardView(question(c.type, std::nullopt, std::nullopt, c.content),
+                                              c.type == 0 ? kOptions : std::vector<Answer>{});
+    EXPECT_EQ(subQuestionRows(card), c.rows) << c.name;
+    EXPECT_FALSE(card.value("subQuestionStyles").toMap().isEmpty()) << c.name;
+  }
 }
 
 }  // namespace

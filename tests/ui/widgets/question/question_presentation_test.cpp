@@ -85,12 +85,49 @@ TEST(QuestionPresentationTest, OptionLooks) {
         {"answered other", true, false, false, theme.optionPlain, false},
     };
     for (const auto& c : cases) {
-      const OptionLook look = optionLook(c.answered, c.isRight, c.chosen, theme);
+      const OptionLook look = optionLook(c.answered, c.isRight, c.chosen, /*multipleChoice=*/false, theme);
       EXPECT_EQ(look.background.rgba(), c.colors.fill.rgba()) << c.name << " " << name.toStdString();
       EXPECT_EQ(look.border.rgba(), c.colors.edge.rgba()) << c.name << " " << name.toStdString();
       EXPECT_EQ(look.keyText.rgba(), c.colors.key.rgba()) << c.name << " " << name.toStdString();
       EXPECT_EQ(look.keyWhite, c.keyWhite) << c.name << " " << name.toStdString();
     }
+  }
+}
+
+// The options of a judged answer: a right key left out of a question with
+// several right keys is marked as missed, apart from the right keys given.
+TEST(QuestionPresentationTest, AJudgedAnswerMarksMissedKeysOfSeveralApart) {
+  for (const QString& name : {kDefaultThemeName, kNightThemeName}) {
+    const ThemeData theme = createAppTheme(name);
+    struct Case {
+      const char* name;
+      bool multipleChoice, isRight, chosen;
+      OptionColors colors;
+      bool missed;
+    };
+    const std::vector<Case> cases = {
+        {"single, chosen right", false, true, true, theme.optionRight, false},
+        {"single, chosen wrong", false, false, true, theme.optionWrong, false},
+        {"single, right not chosen", false, true, false, theme.optionRight, false},
+        {"single, wrong not chosen", false, false, false, theme.optionPlain, false},
+        {"multiple, chosen right", true, true, true, theme.optionRight, false},
+        {"multiple, chosen wrong", true, false, true, theme.optionWrong, false},
+        {"multiple, right missed", true, true, false, theme.optionMissed, true},
+        {"multiple, wrong not chosen", true, false, false, theme.optionPlain, false},
+    };
+    for (const auto& c : cases) {
+      const OptionLook look = optionLook(/*answered=*/true, c.isRight, c.chosen, c.multipleChoice, theme);
+      const std::string what = std::string(c.name) + " " + name.toStdString();
+      EXPECT_EQ(look.background.rgba(), c.colors.fill.rgba()) << what;
+      EXPECT_EQ(look.border.rgba(), c.colors.edge.rgba()) << what;
+      EXPECT_EQ(look.keyText.rgba(), c.colors.key.rgba()) << what;
+      EXPECT_EQ(look.missed, c.missed) << what;
+    }
+    // The missed mark is a look of its own, not the right keys' green.
+    EXPECT_NE(theme.optionMissed.edge.rgba(), theme.optionRight.edge.rgba()) << name.toStdString();
+    EXPECT_NE(theme.optionMissed.fill.rgba(), theme.optionRight.fill.rgba()) << name.toStdString();
+    // Before the answer is judged nothing is missed.
+    EXPECT_FALSE(optionLook(false, true, false, true, theme).missed) << name.toStdString();
   }
 }
 

@@ -17,11 +17,20 @@ Column {
     readonly property real fontMultiple: model ? model.fontMultiple : 1.0
     spacing: Theme.spacingMedium
 
+    // The keyboard focus to the first sub-question's field; false when none shows.
+    function takeFocus() {
+        const first = cards.itemAt(0)
+        if (!first || !root.model.showFields) return false
+        first.takeFieldFocus()
+        return true
+    }
+
     function reveal(item) {
         if (root.scroller) root.scroller.contentY = Scrolling.contentYToShow(root.scroller, item, Theme.spacingLarge)
     }
 
     Repeater {
+        id: cards
         model: root.model
         delegate: AppCard {
             id: card
@@ -36,6 +45,8 @@ Column {
             objectName: "essay-card-" + index
             width: root.width
 
+            function takeFieldFocus() { fieldFrame.takeFocus() }
+
             // The working answer changed elsewhere: the field follows, unless it
             // already shows it (the field's own typing) or is composing.
             onAnswerChanged: root.model.pushText(fieldFrame.field, answer)
@@ -44,28 +55,12 @@ Column {
                 width: card.availableWidth
                 spacing: Theme.spacingMedium
 
-                Row {
-                    spacing: Theme.spacingSmall
-                    Icon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "help_outline"
-                        size: 20 * root.fontMultiple
-                        color: Theme.accent
-                    }
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: card.heading
-                        font.pixelSize: 16 * root.fontMultiple
-                        font.bold: true
-                        color: Theme.accent
-                    }
-                }
-
-                QuestionHtml {
+                SubQuestionPrompt {
                     width: parent.width
+                    heading: card.heading
                     html: card.html
-                    styles: Object.assign({}, root.model.subQuestionStyles, { strong: "color: " + Theme.failure })
-                    textColor: Theme.onSurface
+                    styles: root.model.subQuestionStyles
+                    fontMultiple: root.fontMultiple
                 }
 
                 // Four lines high, growing to six, then scrolling.

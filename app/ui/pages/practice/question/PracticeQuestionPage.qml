@@ -43,6 +43,18 @@ Item {
     readonly property color textColor: Theme.onSurface
     readonly property color mutedColor: Theme.onSurfaceVariant
 
+    // Paging brought this question into view: the keyboard focus goes to what
+    // takes its answer (the model's arrivalFocus); false when nothing does.
+    function takeArrivalFocus() {
+        if (page.arrivalFocus === "option") {
+            const first = optionRepeater.itemAt(0)
+            if (!first) return false
+            first.forceActiveFocus(Qt.TabFocusReason)
+            return true
+        }
+        return page.arrivalFocus === "answerField" && essayInput.takeFocus()
+    }
+
     // An answer given here: its result is scrolled into view once it shows.
     function answerWith(optionIndex) {
         scroller.revealResult = true
@@ -192,6 +204,7 @@ Item {
                 visible: !page.isEssay
 
                 Repeater {
+                    id: optionRepeater
                     model: page.options
                     delegate: Rectangle {
                         id: option
@@ -225,10 +238,39 @@ Item {
                             id: optionHtml
                             x: keyCircle.x + keyCircle.width + 12
                             anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - x - 14
+                            width: (missedMark.visible ? missedMark.x - 8 : parent.width - 14) - x
                             html: option.modelData.html
                             styles: page.optionStyles
                             textColor: root.textColor
+                        }
+                        // A right key the answer left out: said in words, not by colour alone.
+                        Rectangle {
+                            id: missedMark
+                            objectName: "question-option-missed-" + option.modelData.key
+                            visible: option.modelData.missed === true
+                            anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
+                            width: missedRow.implicitWidth + 14
+                            height: missedRow.implicitHeight + 6
+                            radius: height / 2
+                            color: option.modelData.border
+                            Row {
+                                id: missedRow
+                                anchors.centerIn: parent
+                                spacing: 3
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "error_outline"
+                                    size: 15
+                                    color: option.modelData.keyText
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "漏选"
+                                    font.pixelSize: 13
+                                    font.bold: true
+                                    color: option.modelData.keyText
+                                }
+                            }
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -241,8 +283,18 @@ Item {
                         Keys.onSpacePressed: root.answerWith(option.index)
                         Keys.onReturnPressed: root.answerWith(option.index)
                         Keys.onEnterPressed: root.answerWith(option.index)
+                        // The arrow keys page from a focused option as from the pager.
+                        Keys.onLeftPressed: (event) => {
+                            if (root.screen) root.screen.previous(true)
+                            else event.accepted = false
+                        }
+                        Keys.onRightPressed: (event) => {
+                            if (root.screen) root.screen.next(true)
+                            else event.accepted = false
+                        }
                         Accessible.role: Accessible.Button
-                        Accessible.name: option.modelData.key
+                        Accessible.name: option.modelData.missed === true ? option.modelData.key + " 漏选"
+                                                                          : option.modelData.key
                         FocusRing {}
                     }
                 }
@@ -270,6 +322,7 @@ Item {
 
             // The answer input of a case-analysis or essay question.
             EssayQuestionWidget {
+                id: essayInput
                 visible: page.isEssay
                 width: parent.width
                 model: page.essay

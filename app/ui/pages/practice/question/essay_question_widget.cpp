@@ -25,7 +25,7 @@ QVariant EssayQuestionWidgetModel::data(const QModelIndex& index, int role) cons
   const SubQuestion& sub = settings_.subQuestions[static_cast<size_t>(i)];
   switch (role) {
     case HeadingRole:
-      return QStringLiteral("问题 ") + formatQuestionOrderParts(sub.orderParts).value_or(QString::number(i + 1));
+      return subQuestionHeading(sub, i);
     case HtmlRole:
       return sub.content;
     case AnswerRole:
@@ -68,11 +68,7 @@ bool EssayQuestionWidgetModel::canSubmit() const {
   return true;
 }
 
-QVariantMap EssayQuestionWidgetModel::subQuestionStyles() const {
-  return {{QStringLiteral("body"), QStringLiteral("margin: 0; padding: 0; font-size: ") + cssPixels(15 * fontMultiple_) +
-                                       QStringLiteral("; line-height: 1.7")},
-          {QStringLiteral("p"), QStringLiteral("margin: 0; margin-bottom: 8px")}};
-}
+QVariantMap EssayQuestionWidgetModel::subQuestionStyles() const { return pellbrook::subQuestionStyles(fontMultiple_); }
 
 void EssayQuestionWidgetModel::setSettings(Settings settings) {
   const bool formBefore = showFields();

@@ -174,13 +174,14 @@ QVariantList PracticeQuestionPageModel::options() const {
     const Answer& a = vm_.answers[i];
     const bool picked = composing() && picked_.contains(a.key);
     const bool chosen = composing() ? picked : isOptionChosen(vm_.content, a.key);
-    const OptionLook look = optionLook(judged, a.isright == 1, chosen, theme_);
+    const OptionLook look = optionLook(judged, a.isright == 1, chosen, multipleChoice(), theme_);
     rows << QVariantMap{{QStringLiteral("key"), a.key},
                         {QStringLiteral("html"), optionHtml_.value(static_cast<qsizetype>(i))},
                         {QStringLiteral("background"), look.background},
                         {QStringLiteral("border"), look.border},
                         {QStringLiteral("keyText"), look.keyText},
                         {QStringLiteral("keyWhite"), look.keyWhite},
+                        {QStringLiteral("missed"), look.missed},
                         {QStringLiteral("chosen"), chosen},
                         {QStringLiteral("picked"), picked}};
   }
@@ -195,6 +196,12 @@ QVariantMap PracticeQuestionPageModel::optionStyles() const {
 
 bool PracticeQuestionPageModel::optionsTappable() const {
   return !isEssay() && pellbrook::optionsTappable(answered(), reciteMode_);
+}
+
+QString PracticeQuestionPageModel::arrivalFocus() const {
+  if (vm_.question.id.isEmpty()) return QString();
+  if (isEssay()) return essay_.showFields() && essay_.count() > 0 ? QStringLiteral("answerField") : QString();
+  return optionsTappable() && !vm_.answers.empty() ? QStringLiteral("option") : QString();
 }
 
 bool PracticeQuestionPageModel::multipleChoice() const { return !isEssay() && vm_.isMultipleChoice(); }

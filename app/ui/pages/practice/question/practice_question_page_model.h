@@ -49,7 +49,7 @@ class PracticeQuestionPageModel : public QObject {
   Q_PROPERTY(QString numberText READ numberText NOTIFY changed)
   Q_PROPERTY(QString titleHtml READ titleHtml NOTIFY changed)
   Q_PROPERTY(QVariantMap titleStyles READ titleStyles NOTIFY changed)
-  // Options: key, html, background, border, keyText, keyWhite, chosen, picked.
+  // Options: key, html, background, border, keyText, keyWhite, missed, chosen, picked.
   Q_PROPERTY(bool isEssay READ isEssay NOTIFY changed)
   Q_PROPERTY(QVariantList options READ options NOTIFY changed)
   Q_PROPERTY(QVariantMap optionStyles READ optionStyles NOTIFY changed)
@@ -74,6 +74,11 @@ class PracticeQuestionPageModel : public QObject {
   Q_PROPERTY(pellbrook::EssayQuestionWidgetModel* essay READ essay CONSTANT)
   Q_PROPERTY(pellbrook::EssayAnswerWidgetModel* reference READ reference CONSTANT)
   Q_PROPERTY(qreal bottomSpacing READ bottomSpacing NOTIFY changed)
+  // Where the keyboard focus goes when paging brings the question into view:
+  // "option" (the first option that takes an answer), "answerField" (the
+  // first field of an open case-analysis or essay question), or "" (the pager
+  // keeps it: nothing on the page takes an answer).
+  Q_PROPERTY(QString arrivalFocus READ arrivalFocus NOTIFY changed)
 
  public:
   explicit PracticeQuestionPageModel(QObject* parent = nullptr);
@@ -121,6 +126,7 @@ class PracticeQuestionPageModel : public QObject {
   EssayQuestionWidgetModel* essay() { return &essay_; }
   EssayAnswerWidgetModel* reference() { return &reference_; }
   qreal bottomSpacing() const;
+  QString arrivalFocus() const;
 
   // A tap on the option in row `row`: the answer of a one-key question, a
   // pick toggled on a question with several right keys; ignored when the

@@ -119,10 +119,11 @@ TEST_F(PageModelTest, AnsweredQuestionsIgnoreTapsUnlessReciting) {
   model.confirmPicks();
   EXPECT_EQ(model.pickedKeys(), QString());
   EXPECT_EQ(chosen.size(), 0);
-  // Answered B of AC: B red, A and C green (the theme's, the model's default theme).
+  // Answered B of AC: B red, A and C marked as missed (the theme's, the model's default theme).
   const ThemeData theme = createAppTheme(kDefaultThemeName);
-  EXPECT_EQ(optionField("border"), (QStringList{theme.optionRight.edge.name(), theme.optionWrong.edge.name(),
-                                                theme.optionRight.edge.name(), theme.optionPlain.edge.name()}));
+  EXPECT_EQ(optionField("border"), (QStringList{theme.optionMissed.edge.name(), theme.optionWrong.edge.name(),
+                                                theme.optionMissed.edge.name(), theme.optionPlain.edge.name()}));
+  EXPECT_EQ(optionField("missed"), (QStringList{"true", "false", "true", "false"}));
 
   model.setReciteMode(true);
   model.tapOption(0);
@@ -191,6 +192,36 @@ SessionQuestion caseQuestion() {
   vm.question.content = QStringLiteral(R"([{"content":"<p>【问题1】甲</p>"},{"content":"<p>【问题2】乙</p>"}])");
   vm.question.parse = QStringLiteral("参考答案：【问题1】答甲【问题2】答乙");
   return vm;
+}
+
+// Paging to a question hands the keyboard focus to what takes its answer.
+TEST_F(PageModelTest, ArrivalFocusIsOnWhatTakesTheAnswer) {
+  SessionQuestion withoutSubQuestions = caseQuestion();
+  withoutSubQuestions.question.content.reset();
+  struct Case {
+    const char* name;
+    SessionQuestion vm;
+    bool recite;
+    QString focus;
+  };
+  const std::vector<Case> cases = {
+      {"open choice question", choiceQuestion("B"), false, QStringLiteral("option")},
+      {"answered choice question", answered(choiceQuestion("B"), "A", false), false, QString()},
+      {"answered, reciting", answered(choiceQuestion("B"), "A", false), true, QStringLiteral("option")},
+      {"open case question", caseQuestion(), false, QStringLiteral("answerField")},
+      {"case question, reciting", caseQuestion(), true, QString()},
+      {"answered case question",
+       answered(caseQuestion(), QStringLiteral(R"([{"index":0,"answer":"答一"},{"index":1,"answer":"答二"}])"), true),
+       false, QString()},
+      {"case question without sub-questions", withoutSubQuestions, false, QString()},
+  };
+  for (const Case& c : cases) {
+    model.setReciteMode(c.recite);
+    SessionQuestion vm = c.vm;
+    vm.question.id = QString::fromUtf8(c.name);  // each case another question
+    show(vm);
+    EXPECT_EQ(model.arrivalFocus(), c.focus) << c.name;
+  }
 }
 
 TEST_F(PageModelTest, AnAnsweredEssayStartsFromItsStoredAnswerAndItsMarksFillTheSummary) {
