@@ -7,6 +7,7 @@
 #include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "data/areas/past_papers/past_papers_providers.h"
 #include "ui/navigation/uri_component.h"
 #include "utils/friendly_error.h"
 
@@ -217,6 +218,10 @@ QCoro::Task<> AttemptListPageModel::openAndReload(QString location) {
   auto pushed = router()->pushForResult(location, pageExtra());
   co_await pushed;
   if (!alive) co_return;
+  // The paper's statistics in the past-paper list changed with the practice.
+  if (key().kind == AttemptItemKind::paper && hasContainer() && container()->exists(pastPapersProvider)) {
+    launch(container()->read(pastPapersProvider)->refresh(), QStringLiteral("刷新真题列表"));
+  }
   if (auto n = notifier()) {
     auto reload = n->loadExams();
     co_await reload;
