@@ -226,6 +226,17 @@ ElementBase* Container::find(const ProviderKey& key) const {
   return it == elements_.end() ? nullptr : it->second.get();
 }
 
+void Container::invalidateOrigin(const void* origin) {
+  std::vector<ProviderKey> keys;
+  for (const auto& [key, element] : elements_) {
+    if (key.origin == origin) keys.push_back(key);
+  }
+  // An invalidation may remove other elements: each is looked up again.
+  for (const auto& key : keys) {
+    if (ElementBase* e = find(key)) e->invalidate();
+  }
+}
+
 void Container::rebuildAndNotify(std::vector<ElementBase*> stale, ElementBase* changedInPlace) {
   std::sort(stale.begin(), stale.end(),
             [](ElementBase* a, ElementBase* b) { return a->creationOrder() < b->creationOrder(); });

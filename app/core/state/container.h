@@ -32,6 +32,8 @@ namespace pellbrook::state {
 class Container;
 class Ref;
 class ElementBase;
+template <class Kind, class Arg>
+class BasicFamily;
 
 // Thrown when a disposed container or a disposed provider's ref is used.
 class DisposedError : public std::logic_error {
@@ -249,6 +251,12 @@ class Container {
     if (auto* e = find(provider.key())) e->invalidate();
   }
 
+  // Every member of the family that has a value here, whatever its argument.
+  template <class Kind, class Arg>
+  void invalidateFamily(const BasicFamily<Kind, Arg>& family) {
+    invalidateOrigin(&family);
+  }
+
   template <class P>
   auto refresh(const P& provider) {
     invalidate(provider);
@@ -279,6 +287,7 @@ class Container {
 
   ElementBase& elementFor(const ProviderBase& provider);
   ElementBase* find(const ProviderKey& key) const;
+  void invalidateOrigin(const void* origin);
   // Rebuilds the listened elements among `stale` (dependencies first) and tells
   // their listeners; the others rebuild on their next read.
   void rebuildAndNotify(std::vector<ElementBase*> stale, ElementBase* changedInPlace);

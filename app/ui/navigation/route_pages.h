@@ -19,6 +19,7 @@ namespace nav {
 
 // Page names the route builders use beyond the pages of each area.
 namespace pages {
+inline const QString kHome = QStringLiteral("HomePage");
 inline const QString kPractice = QStringLiteral("PracticePage");
 // The attempts on one item; its `kind` argument says which: "chapter",
 // "knowledgePoint" or "pastPaper".

@@ -141,6 +141,23 @@ TEST_F(ContainerTest, FamiliesAreKeyedByValue) {
   EXPECT_EQ(familyBuilds, 4) << "only the invalidated member rebuilds";
 }
 
+TEST_F(ContainerTest, InvalidatingAFamilyRebuildsEveryMemberAndNothingElse) {
+  familyBuilds = 0;
+  Container c;
+  c.read(describeFamily({"s1", {}}));
+  c.read(describeFamily({"s2", {}}));
+  c.read(sourceProvider);
+  ASSERT_EQ(familyBuilds, 2);
+  ASSERT_EQ(counters.source, 1);
+
+  c.invalidateFamily(describeFamily);
+  c.read(describeFamily({"s1", {}}));
+  c.read(describeFamily({"s2", {}}));
+  c.read(sourceProvider);
+  EXPECT_EQ(familyBuilds, 4) << "both members are built again";
+  EXPECT_EQ(counters.source, 1) << "a provider of no family is left as it is";
+}
+
 TEST_F(ContainerTest, FamilyOverrideAppliesToEveryMember) {
   Container c({describeFamily.overrideWith(
       [](Ref&, const Params& p) { return QStringLiteral("fake ") + p.subject; })});

@@ -178,11 +178,12 @@ TEST_P(ChapterRoadFlowTest, PractiseLeaveResumeAndDeleteAnAttempt) {
   EXPECT_EQ(record(examId).value("success", Json()), false);
   EXPECT_TRUE(history(subjectId, chapterName)["data"].empty());
 
-  // Back on the catalogue: its statistics are fetched again and show the answers.
-  EXPECT_EQ(shownStatistics(chapterRow(list.chapters(), chapterId)), expectedStatistics(road.tree, total, 0, 0))
-      << "fetched again only on return";
-  ASSERT_TRUE(router.pop());
+  // The catalogue beneath was fetched again when the practice was left: it
+  // shows the answers, and still does back on it.
   const QString answeredStatistics = expectedStatistics(road.tree, total, 3, 2);
+  EXPECT_TRUE(test::waitUntil([&] { return shownStatistics(chapterRow(list.chapters(), chapterId)) == answeredStatistics; }))
+      << "fresh once the practice was left: " << shownStatistics(chapterRow(list.chapters(), chapterId)).toStdString();
+  ASSERT_TRUE(router.pop());
   EXPECT_TRUE(test::waitUntil([&] { return shownStatistics(chapterRow(list.chapters(), chapterId)) == answeredStatistics; }))
       << shownStatistics(chapterRow(list.chapters(), chapterId)).toStdString();
 }

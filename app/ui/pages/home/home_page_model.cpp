@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <utility>
+
 #include "constants/subject_abbreviations.h"
 #include "core/async/clock.h"
 #include "core/async/guard.h"
@@ -14,6 +16,7 @@
 #include "data/session/current_user_provider.h"
 #include "services/analytics_service.h"
 #include "services/question_update_checker.h"
+#include "ui/navigation/app_router.h"
 #include "ui/navigation/route_pages.h"
 #include "ui/pages/home/home_entries.h"
 #include "ui/widgets/subject_selection_dialog/subject_selection_dialog_model.h"
@@ -65,14 +68,34 @@ void HomePageModel::scheduleUpdateCheck() {
   const QString subjectId = subject_->id;
   updateCheckSubjectId_ = subjectId;
   QTimer::singleShot(updateCheckDelayMs_, this, [this, subjectId] {
-    QPointer<AppRouter> router = this->router();
-    auto navigate = [router](const QString& location) {
-      if (router) router->push(location);
+    QPointer<HomePageModel> self(this);
+    auto navigate = [self](const QString& location) {
+      if (self) self->openOverHome(location);
     };
     auto check = updateCheck_ ? updateCheck_(this, navigate, subjectId)
                               : QuestionUpdateChecker::checkAndNavigate(this, navigate, subjectId);
     launch(std::move(check), QStringLiteral("检查题库更新"));
   });
+}
+
+// What opens by itself (the question-bank update) never covers another page:
+// a practice set, a form being filled in or another tab keep the screen, and
+// it opens once the user is back on home.
+void HomePageModel::openOverHome(const QString& location) {
+  if (!router()) return;
+  waitingForHome_ = location;
+  if (!homeWatch_) {
+    // Queued: the router finishes the change that showed home before anything is pushed.
+    homeWatch_ = connect(router(), &AppRouter::stacksChanged, this, &HomePageModel::openWaitingIfHomeShown,
+                         Qt::QueuedConnection);
+  }
+  openWaitingIfHomeShown();
+}
+
+void HomePageModel::openWaitingIfHomeShown() {
+  if (waitingForHome_.isEmpty() || !router() || router()->visiblePage().page != nav::pages::kHome) return;
+  const QString location = std::exchange(waitingForHome_, QString());
+  router()->push(location);
 }
 
 void HomePageModel::readStats() {

@@ -86,6 +86,9 @@ class HomePageModel : public pellbrook::PageModel {
   void readSubject();
   void readStats();
   void scheduleUpdateCheck();
+  // Pushes `location` now when home is the page shown, else as soon as it is.
+  void openOverHome(const QString& location);
+  void openWaitingIfHomeShown();
   void openMockExamWebApp();
   void openAnimatedLearning();
   std::optional<QString> signedInUserId() const;
@@ -94,6 +97,8 @@ class HomePageModel : public pellbrook::PageModel {
   UpdateCheck updateCheck_;
   std::optional<Subject> subject_;
   QString updateCheckSubjectId_;
+  QString waitingForHome_;
+  QMetaObject::Connection homeWatch_;
   // What the cards show, kept while the same subject's figures are fetched
   // again, so that a refresh does not blank them.
   QString statsSubjectId_;

@@ -2,11 +2,10 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "data/session/forced_logout_cleanup.h"
-#include "data/areas/home_stats/home_stats_providers.h"
+#include "data/areas/attempts/answer_figures.h"
 #include "data/areas/notes/my_comments_providers.h"
 #include "data/areas/notes/notes_providers.h"
-#include "data/areas/wrong_answers/wrong_answers_providers.h"
+#include "data/session/forced_logout_cleanup.h"
 #include "utils/log_utils.h"
 
 // Leaving the practice screen: back (from the app bar, the error view or any
@@ -78,6 +77,8 @@ void PracticePageModel::prepareQuestionExit() {
   if (exitPrepared_) return;
   exitPrepared_ = true;
   if (!hasContainer()) return;
+  // Nothing more goes out under a session the server has ended.
+  if (auto session = notifier(); session && !logoutBannerShown()) session->keepTimeSpent();
   // A forced logout waited for the screen to be left.
   finishPendingForcedLogout(*container());
   invalidateAfterPractice();
@@ -85,16 +86,12 @@ void PracticePageModel::prepareQuestionExit() {
 
 void PracticePageModel::invalidateAfterPractice() {
   if (!hasContainer()) return;
-  // What was answered here changes the home figures.
-  invalidateHomeStats(*container());
+  // What was answered here changes every figure that counts answers,
+  // whichever kind of set it was.
+  invalidateAnswerFigures(*container());
   // Drawings and comments made here belong in the draft-paper and notes pages.
   invalidateNotes(*container());
   invalidateMyComments(*container());
-  // Questions answered right may have left the wrong-answer book meanwhile.
-  if (action() == QLatin1String("practice_session")) {
-    LogUtils::log(QStringLiteral("   📚 从错题本练题返回，刷新错题本数据"));
-    invalidateWrongAnswers(*container());
-  }
 }
 
 void PracticePageModel::leave() {

@@ -143,6 +143,57 @@ TEST_F(HomePageModelTest, TheUpdateCheckRunsOncePerNewlyCurrentSubject) {
   EXPECT_EQ(*checkedSubjects, (QStringList{kDesigner.id, kIntegration.id, kDesigner.id}));
 }
 
+// The update page opens over home only. Found while another page is shown
+// (a practice set with a typed answer, the login page, another tab), it waits
+// until home is shown again and opens then, once.
+TEST_F(HomePageModelTest, TheUpdatePageOpensOverHomeOnlyAndWaitsForIt) {
+  struct Case {
+    const char* name;
+    std::function<void(AppRouter&)> leaveHome;
+    std::function<void(AppRouter&)> backHome;
+  };
+  const auto stay = [](AppRouter&) {};
+  const auto pop = [](AppRouter& r) { ASSERT_TRUE(r.pop()); };
+  const std::vector<Case> cases = {
+      {"home shown", stay, stay},
+      {"a practice set above home",
+       [](AppRouter& r) { r.push(QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?name=c1")); }, pop},
+      {"the login page above home", [](AppRouter& r) { r.push(QStringLiteral("/login")); }, pop},
+      {"another tab", [](AppRouter& r) { r.goBranch(5); }, [](AppRouter& r) { r.goBranch(1); }},
+  };
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    router->go(QStringLiteral("/home"));
+    ASSERT_EQ(router->visiblePage().page, QStringLiteral("HomePage"));
+    auto found = std::make_shared<std::function<void(const QString&)>>();
+    HomePageModel home(container, router.get(),
+                       [found](QObject*, std::function<void(const QString&)> open, QString) -> QCoro::Task<> {
+                         *found = std::move(open);
+                         co_return;
+                       });
+    ASSERT_TRUE(test::waitUntil([&] { return static_cast<bool>(*found); }));
+
+    c.leaveHome(*router);
+    const QString shownBefore = router->location();
+    (*found)(QStringLiteral("/question-update"));
+    settle();
+    if (shownBefore == QLatin1String("/home")) {
+      EXPECT_EQ(router->path(), QStringLiteral("/question-update")) << "found on home: opens at once";
+    } else {
+      EXPECT_EQ(router->location(), shownBefore) << "the page shown keeps the screen";
+      c.backHome(*router);
+      settle();
+      EXPECT_EQ(router->path(), QStringLiteral("/question-update")) << "opens once home is shown";
+    }
+    ASSERT_TRUE(router->pop());
+    settle();
+    EXPECT_EQ(router->path(), QStringLiteral("/home")) << "opened once, not again";
+  }
+}
+
 TEST_F(HomePageModelTest, TheFilterChipSaysWhatItDid) {
   auto home = openHome();
   EXPECT_TRUE(figuresShown(*home, QStringLiteral("30/1")));

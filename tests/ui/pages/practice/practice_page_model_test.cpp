@@ -12,6 +12,7 @@
 #include "support/manual_frames.h"
 #include "support/practice_page_fixture.h"
 #include "support/wait.h"
+#include "ui/pages/practice/practice_elapsed_time.h"
 #include "ui/pages/practice/question/practice_question_page_model.h"
 
 namespace pellbrook {
@@ -390,6 +391,59 @@ TEST_F(PracticePageModelTest, AFailedResumeOffersBothChoicesAndEachDoesWhatItSay
       EXPECT_TRUE(server->requests(QStringLiteral("/v1/exams/exam/create")).isEmpty());
       EXPECT_EQ(vm.questions()->questionAt(0)["questionId"], "q2") << "the saved order";
     }
+  }
+}
+
+// "继续" goes on from the time already spent: the saved position carries it,
+// the clock starts from it, and the next save carries it on.
+TEST_F(PracticePageModelTest, AContinuedSetKeepsTheTimeAlreadySpent) {
+  struct Case {
+    const char* name;
+    QString location;
+    Json savedProgress;  // null: a new set
+    const char* shown;
+  };
+  const Json list = Json::array({"q2", "q1"});
+  const std::vector<Case> cases = {
+      {"continued with 12:34 spent", QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=spent-1"),
+       Json{{"version", "1.0"}, {"questionIds", list}, {"currentIndex", 1}, {"elapsedSeconds", 754}}, "12:34"},
+      {"continued from AI practice", QStringLiteral("/ai_practice/practice?examId=spent-2"),
+       Json{{"version", "1.0"}, {"questionIds", list}, {"currentIndex", 0}, {"elapsedSeconds", 3605}}, "60:05"},
+      {"continued without a saved time", QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=spent-3"),
+       Json{{"version", "1.0"}, {"questionIds", list}, {"currentIndex", 1}}, "00:00"},
+      {"a new set", QStringLiteral("/question_bank/subject/s1/chapter/c1/practice"), Json(), "00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QVariant extra;
+    if (!c.savedProgress.is_null()) {
+      const QString examId = c.location.section(QLatin1Char('='), -1);
+      practice->serveDetail(examId);
+      practice->detailReply = Json{{"code", 0}, {"msg", "ok"},
+          {"data", {{"exam", {{"id", toStd(examId)}, {"questionIds", c.savedProgress.dump()}}}, {"answers", Json::array()}}}};
+      extra = QVariantMap{{"subjectId", "s1"}};
+    }
+    auto& vm = openPage(c.location, extra, /*recordNeeded=*/false);
+    ASSERT_EQ(vm.status(), QStringLiteral("ready"));
+    ASSERT_TRUE(test::waitUntil([&] { return vm.notifier()->recordReady(); }));
+    EXPECT_EQ(PracticeElapsedClock::format(vm.startTime(), clock->now()), QString::fromLatin1(c.shown));
+
+    // Six seconds on, the next save of the position carries the whole time.
+    clock->advanceSeconds(6);
+    server->clearRequests();
+    vm.notifier()->jumpToQuestion(vm.currentIndex() == 0 ? 1 : 0);
+    ASSERT_TRUE(test::waitUntil([&] { return !server->requests(QStringLiteral("/v1/exams/update-progress")).isEmpty(); }));
+    const Json saved = Json::parse(server->requests(QStringLiteral("/v1/exams/update-progress")).back().body["doSeri"].get<std::string>());
+    const qint64 spent = c.savedProgress.is_null() ? 0 : c.savedProgress.value("elapsedSeconds", qint64(0));
+    EXPECT_EQ(saved.value("elapsedSeconds", qint64(-1)), spent + 6);
+
+    // Leaving four seconds later stores the time up to then.
+    clock->advanceSeconds(4);
+    server->clearRequests();
+    router->back();
+    ASSERT_TRUE(test::waitUntil([&] { return !server->requests(QStringLiteral("/v1/exams/update-progress")).isEmpty(); }));
+    const Json left = Json::parse(server->requests(QStringLiteral("/v1/exams/update-progress")).back().body["doSeri"].get<std::string>());
+    EXPECT_EQ(left.value("elapsedSeconds", qint64(-1)), spent + 10);
   }
 }
 

@@ -60,6 +60,9 @@ class PracticeSession : public QObject {
   QCoro::Task<QString> saveDraft(QString drawingJson, std::optional<int> questionIndex = std::nullopt);
 
   void jumpToQuestion(int index);
+  // The screen is left: the position goes out once more, with the time spent
+  // up to now, so that "继续" goes on from it.
+  void keepTimeSpent();
   void toggleReciteMode();
   void toggleAnswerCard();
   void toggleDraftPaper();

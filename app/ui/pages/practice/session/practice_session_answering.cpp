@@ -1,5 +1,6 @@
 #include "ui/pages/practice/session/practice_session.h"
 
+#include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/state_error.h"
@@ -30,6 +31,9 @@ QString PracticeSession::progressText() const {
   doSeri["version"] = "1.0";
   doSeri["questionIds"] = std::move(ids);
   doSeri["currentIndex"] = state_.currentIndex;
+  // The time spent so far, so that a continued set goes on from it.
+  const qint64 spent = state_.startTime.secsTo(AppClock::get().now());
+  if (spent > 0) doSeri["elapsedSeconds"] = spent;
   return toQString(doSeri.dump());
 }
 
@@ -115,6 +119,10 @@ QCoro::Task<> PracticeSession::saveProgress() {
 }
 
 void PracticeSession::saveProgressInBackground() { launch(saveProgress(), QStringLiteral("保存进度")); }
+
+void PracticeSession::keepTimeSpent() {
+  if (recordReady_) saveProgressInBackground();
+}
 
 void PracticeSession::jumpToQuestion(int index) {
   if (index < 0 || index >= state_.questions.size() || index == state_.currentIndex) return;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <random>
 
+#include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/state_error.h"
@@ -48,6 +49,7 @@ QDateTime parseUseTime(const Json& answer) {
 struct StoredProgress {
   QStringList ids;
   int savedIndex = 0;
+  qint64 elapsedSeconds = 0;  // the time spent on the set before; 0 when none was saved
 };
 
 StoredProgress readStoredProgress(const QString& stored) {
@@ -77,6 +79,9 @@ StoredProgress readStoredProgress(const QString& stored) {
   if (!wellFormed) return commaSeparated();
   for (const Json& id : ids) out.ids << toQString(id.get<std::string>());
   out.savedIndex = index.get<int>();
+  if (const Json spent = parsed.value("elapsedSeconds", Json()); spent.is_number_integer()) {
+    out.elapsedSeconds = std::max<qint64>(0, spent.get<qint64>());
+  }
   LogUtils::log(QStringLiteral("✅ 使用新格式: %1 道题, 当前索引: %2").arg(out.ids.size()).arg(out.savedIndex));
   return out;
 }
@@ -464,7 +469,8 @@ QCoro::Task<> PracticeSession::loadFromExamData(Json data) {
                              .totalQuestions = count,
                              .progress = progressOf(models, count),
                              .rightCount = rightCountOf(models),
-                             .isLoading = false}));
+                             .isLoading = false,
+                             .startTime = AppClock::get().now().addSecs(-stored.elapsedSeconds)}));
   } catch (const std::exception& e) {
     if (!alive) co_return;
     LogUtils::log(QStringLiteral("❌ _loadFromExamData 失败: ") + errorText(e));

@@ -18,6 +18,7 @@ PracticeSessionState PracticeSessionState::copyWith(const Changes& c) const {
   if (c.showDraftPaper) s.showDraftPaper = *c.showDraftPaper;
   if (c.pendingAnswers) s.pendingAnswers = *c.pendingAnswers;
   if (c.resumeFailed) s.resumeFailed = *c.resumeFailed;
+  if (c.startTime) s.startTime = *c.startTime;
   s.totalScore = 0;
   s.currentScore = 0;
   s.doType = 0;

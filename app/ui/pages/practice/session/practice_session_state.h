@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/async/clock.h"
 #include "core/json/json_fwd.h"
 #include "data/models/practice_records.h"
 #include "data/models/question_bank_models.h"
@@ -49,7 +50,9 @@ struct PracticeSessionState {
   bool isReciteMode = false;
   bool showDraftPaper = false;
   bool removeOnRight = false;
-  QDateTime startTime = QDateTime::currentDateTime();
+  // When the clock of the set started: now for a new set, the time already
+  // spent before now for a continued one.
+  QDateTime startTime = AppClock::get().now();
   PendingAnswers pendingAnswers;
   // Loading the saved attempt failed; the screen offers a retry or a new attempt.
   bool resumeFailed = false;
@@ -68,9 +71,11 @@ struct PracticeSessionState {
     std::optional<bool> showDraftPaper{};
     std::optional<PendingAnswers> pendingAnswers{};
     std::optional<bool> resumeFailed{};
+    std::optional<QDateTime> startTime{};
   };
-  // Every copy clears `error` unless it sets one; the identity fields and the
-  // start time are kept; the unused scores and switches are reset.
+  // Every copy clears `error` unless it sets one; the identity fields are
+  // kept, and the start time unless it is given; the unused scores and
+  // switches are reset.
   PracticeSessionState copyWith(const Changes& c) const;
 
   // The current question, or null when the set is empty.
