@@ -26,6 +26,9 @@
 namespace pellbrook::test {
 
 class FeatureRequestFixture : public ApiTestFixture {
+ public:
+  enum class Caller { nobody, guest, member };
+
  protected:
   static inline const QString kList = QStringLiteral("/v1/featurerequest");
   static inline const QString kDetail = QStringLiteral("/v1/featurerequest/detail");
@@ -54,7 +57,6 @@ class FeatureRequestFixture : public ApiTestFixture {
 
   static Json memberJson() { return Json{{"id", "u1"}, {"nickname", "小青"}, {"phone", "13800138000"}}; }
   // The user restored from a stored member session, or nobody (no session at all).
-  enum class Caller { nobody, guest, member };
   void restoreUser(bool member) { restoreUser(member ? Caller::member : Caller::nobody); }
   // A guest session holds a user record too, but is no member's account.
   void restoreUser(Caller caller) {
