@@ -7,6 +7,7 @@
 #include "data/areas/attempts/attempts_providers.h"
 #include "data/areas/catalogue/catalogue_providers.h"
 #include "data/areas/home_stats/home_stats_providers.h"
+#include "data/areas/messages/messages_providers.h"
 #include "data/areas/knowledge_points/knowledge_points_providers.h"
 #include "data/areas/past_papers/past_papers_providers.h"
 #include "data/areas/wrong_answers/wrong_answers_providers.h"
@@ -40,8 +41,12 @@ class PracticeLeavingFiguresTest : public test::PracticePageFixture {
         currentUserWithoutAnalytics(),
         currentSubjectProvider.overrideWith(
             [](state::Ref&) { return std::make_shared<CurrentSubjectNotifier>(std::nullopt); }),
-        homeStatsProvider.overrideWith([counted](state::Ref&) {
+        // The home figures are read again through the unread count they
+        // watch, as the real ones are.
+        unreadMessageCountProvider.overrideWith([](state::Ref&) { return ready(0); }),
+        homeStatsProvider.overrideWith([counted](state::Ref& ref) {
           counted("home figures");
+          ref.watch(unreadMessageCountProvider);
           return ready(HomeStats{});
         }),
         wrongAnswersProvider.overrideWith([counted](state::Ref&, const QuestionGrouping& grouping) {
