@@ -98,6 +98,19 @@ class KeyboardWalkTest : public test::DevServerAppTest {
     return window != nullptr;
   }
 
+  // The app shown, its home tab ready to take input, with `subject` chosen.
+  void showHomeWith(const Subject& subject) {
+    std::string error;
+    ASSERT_TRUE(showApp(&error)) << error;
+    // The home tab takes input once the question bank is ready and the subject restored.
+    state::Container& container = bootstrap->container();
+    ASSERT_TRUE(test::waitUntil([&] {
+      QQuickItem* entry = test::findVisibleQuickItem(window->contentItem(), "entry-chapter_practice");
+      return entry && entry->isEnabled() && container.read(currentSubjectProvider)->subject().has_value();
+    }));
+    test::waitFor(container.read(subjectSelectionProvider)->selectSubject(subject));
+  }
+
   // Tab to the control `name`, which shows its ring, and press `key` on it.
   void press(const QString& name, Qt::Key key = Qt::Key_Return) {
     ASSERT_TRUE(test::waitUntil([&] { return test::findVisibleQuickItem(window->contentItem(), name) != nullptr; }))
@@ -115,17 +128,8 @@ class KeyboardWalkTest : public test::DevServerAppTest {
 };
 
 TEST_F(KeyboardWalkTest, HomeTabToAnAnswerAndBackWithoutAPointer) {
-  std::string error;
-  ASSERT_TRUE(showApp(&error)) << error;
-  // The home tab takes input once the question bank is ready and the subject restored.
-  state::Container& container = bootstrap->container();
-  ASSERT_TRUE(test::waitUntil([&] {
-    QQuickItem* entry = test::findVisibleQuickItem(window->contentItem(), "entry-chapter_practice");
-    return entry && entry->isEnabled() && container.read(currentSubjectProvider)->subject().has_value();
-  }));
   // The network engineers' subject, whose chapters are one flat list.
-  test::waitFor(container.read(subjectSelectionProvider)->selectSubject(
-      Subject{QStringLiteral("sub-wg"), QStringLiteral("中级 网络工程师"), 2}));
+  ASSERT_NO_FATAL_FAILURE(showHomeWith(Subject{QStringLiteral("sub-wg"), QStringLiteral("中级 网络工程师"), 2}));
 
   // Home: the chapter entry is in the Tab order; Enter opens the subject's chapters.
   ASSERT_TRUE(tabToName(QStringLiteral("entry-chapter_practice"))) << visited.join(", ").toStdString();
@@ -204,16 +208,8 @@ TEST_F(KeyboardWalkTest, HomeTabToAnAnswerAndBackWithoutAPointer) {
 
 // A chapter of the tree opened and closed by Return keeps the focus and its ring.
 TEST_F(KeyboardWalkTest, ReturnOpensAChapterOfTheTreeWhichKeepsTheFocusRing) {
-  std::string error;
-  ASSERT_TRUE(showApp(&error)) << error;
   // From the home tab by keyboard, for the software designers' subject, whose chapters are a tree.
-  state::Container& container = bootstrap->container();
-  ASSERT_TRUE(test::waitUntil([&] {
-    QQuickItem* entry = test::findVisibleQuickItem(window->contentItem(), "entry-chapter_practice");
-    return entry && entry->isEnabled() && container.read(currentSubjectProvider)->subject().has_value();
-  }));
-  test::waitFor(container.read(subjectSelectionProvider)->selectSubject(
-      Subject{QStringLiteral("sub-rs"), QStringLiteral("中级 软件设计师"), 1}));
+  ASSERT_NO_FATAL_FAILURE(showHomeWith(Subject{QStringLiteral("sub-rs"), QStringLiteral("中级 软件设计师"), 1}));
   ASSERT_TRUE(tabToName(QStringLiteral("entry-chapter_practice"))) << visited.join(", ").toStdString();
   QTest::keyClick(window.get(), Qt::Key_Return);
   ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("ChapterListPage"); }));
