@@ -75,6 +75,8 @@ bool isTrue(const Json& map, const char* key) {
   return value && value->is_boolean() && value->get<bool>();
 }
 
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+
 std::optional<QString> strictText(const Json& map, const char* key) {
   const Json* value = presentField(map, key);
   if (!value) return std::nullopt;

@@ -45,6 +45,9 @@ std::optional<double> lenientReal(const Json& value);
 // Only the boolean true is true.
 bool isTrue(const Json& map, const char* key);
 
+// A text, or JSON null for none.
+Json textOrNull(const std::optional<QString>& text);
+
 // --- strict --------------------------------------------------------------------------
 
 std::optional<QString> strictText(const Json& map, const char* key);

@@ -1,12 +1,11 @@
 #include "core/mock_exam/mock_exam_context.h"
 
+#include "core/json/json_fields.h"
 #include "core/mock_exam/mock_exam_protocol.h"
 
 namespace pellbrook {
 
 namespace {
-
-Json optionalText(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(); }
 
 void requireText(const std::optional<QString>& text) {
   if (!text) throw MockExamFault(mock_exam_reasons::kInvalidRequest, 0);
@@ -30,9 +29,9 @@ Json MockExamContext::toJson() const {
   Json context = Json::object();
   context["realm"] = toStd(fields_.realm);
   context["userId"] = toStd(fields_.userId);
-  context["displayName"] = optionalText(fields_.displayName);
+  context["displayName"] = textOrNull(fields_.displayName);
   context["subjectId"] = toStd(fields_.subjectId);
-  context["subjectName"] = optionalText(fields_.subjectName);
+  context["subjectName"] = textOrNull(fields_.subjectName);
   if (fields_.learning) {
     context["screen"] = "learning";
   } else {

@@ -1,6 +1,7 @@
 #include "data/models/practice_records.h"
 
 #include "core/json/json.h"
+#include "core/json/json_fields.h"
 #include "data/models/row_reader.h"
 
 namespace pellbrook {
@@ -78,7 +79,6 @@ QDateTime timeValue(const Json& map, std::initializer_list<const char*> keys) {
   return QDateTime::currentDateTime();
 }
 
-Json optionalJson(const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(nullptr); }
 
 }  // namespace
 
@@ -134,9 +134,9 @@ Json AnswerResultRecord::toMap() const {
   m["testpaperid"] = testpaperid.toStdString();
   m["isright"] = result;
   m["createTime"] = isoLocalText(createTime).toStdString();
-  m["knowledgepointid"] = optionalJson(knowledgepointid);
-  m["chapterid"] = optionalJson(chapterid);
-  m["examid"] = optionalJson(examid);
+  m["knowledgepointid"] = textOrNull(knowledgepointid);
+  m["chapterid"] = textOrNull(chapterid);
+  m["examid"] = textOrNull(examid);
   return m;
 }
 

@@ -18,7 +18,6 @@ std::optional<int> intField(const Json& map, const char* key) {
   return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
 }
 
-Json optionalJson(const std::optional<QString>& v) { return v ? Json(toStd(*v)) : Json(nullptr); }
 
 }  // namespace
 
@@ -62,7 +61,7 @@ Json SubQuestionAnswer::toJson() const {
   Json j = Json::object();
   j["index"] = index;
   j["originalIndex"] = originalIndex ? Json(*originalIndex) : Json(nullptr);
-  j["orderLabel"] = optionalJson(orderLabel);
+  j["orderLabel"] = textOrNull(orderLabel);
   j["answer"] = toStd(answer);
   j["isCorrect"] = isCorrect ? Json(*isCorrect) : Json(nullptr);
   return j;

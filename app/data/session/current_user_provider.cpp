@@ -9,7 +9,6 @@
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
 #include "data/session/current_user_internal.h"
-#include "data/session/formal_account.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
@@ -86,7 +85,10 @@ void CurrentUserNotifier::setGuestSession(bool guest) {
 
 void CurrentUserNotifier::guestAccountBound() { setGuestSession(false); }
 
-bool CurrentUserNotifier::formalAccount() const { return isFormalAccount(user_, guestSession_); }
+// A guest session holds a user record too; a member's has a nickname.
+bool CurrentUserNotifier::formalAccount() const {
+  return !guestSession_ && user_ && !user_->nickname.trimmed().isEmpty();
+}
 
 void CurrentUserNotifier::credentialsCleared(int epoch) {
   if (!sessionOwner_ || !isSessionEpochActive(epoch, QStringLiteral("credentials cleared"))) return;

@@ -58,7 +58,8 @@ class CurrentUserNotifier : public QObject {
   // stores new credentials: a sign-in, a binding, the guest session opened
   // after a sign-out.
   bool guestSession() const { return guestSession_; }
-  // A member signed in with an account of their own (what a guest may not do).
+  // A member signed in with an account of their own (what a guest may not do):
+  // not a guest session, and a user with a nickname.
   bool formalAccount() const;
   // The guest session's account was bound to a phone outside this holder (by
   // the profile area): its credentials are a member's now.

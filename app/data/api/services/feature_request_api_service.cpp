@@ -7,7 +7,7 @@ QCoro::Task<ApiResponse> FeatureRequestApiService::getList(int pageIndex, std::o
   const Json statusCode = status ? Json(*status) : Json(nullptr);
   return client().post(
       QStringLiteral("/v1/featurerequest"),
-      Json{{"PageIndex", pageIndex}, {"PageSize", 20}, {"Status", statusCode}, {"SortBy", toStd(sortBy)}});
+      Json{{"PageIndex", pageIndex}, {"PageSize", kPageSize}, {"Status", statusCode}, {"SortBy", toStd(sortBy)}});
 }
 
 QCoro::Task<ApiResponse> FeatureRequestApiService::create(const QString& title, const QString& description,

@@ -11,6 +11,9 @@ class FeatureRequestApiService : public EndpointService {
  public:
   using EndpointService::EndpointService;
 
+  // Requests per page of the list; a shorter page is the last.
+  static constexpr int kPageSize = 20;
+
   // `status` none sends JSON null: every status.
   QCoro::Task<ApiResponse> getList(int pageIndex, std::optional<int> status, const QString& sortBy);
   // `tags` is one comma-separated text, sent as it is.

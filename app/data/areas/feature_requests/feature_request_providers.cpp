@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/async/holding.h"
+#include "data/api/services/feature_request_api_service.h"
 #include "data/areas/feature_requests/feature_request_service.h"
 #include "data/session/user_data_owner_provider.h"
 
@@ -21,7 +22,7 @@ FeatureRequestListNotifier::FeatureRequestListNotifier(std::shared_ptr<FeatureRe
                                                        std::shared_ptr<state::StateHolder<QString>> sortBy)
     : PagedList<FeatureRequest>(
           [service, sortBy](int page) { return service->list(page, sortBy->state()); },
-          PageRule{.firstPage = 1, .pageSize = FeatureRequestService::kPageSize}),
+          PageRule{.firstPage = 1, .pageSize = FeatureRequestApiService::kPageSize}),
       service_(std::move(service)),
       sortBy_(std::move(sortBy)) {}
 

@@ -48,7 +48,6 @@ qint64 requiredWholeNumber(const Json& map, const char* key) {
   return static_cast<qint64>(whole);
 }
 
-Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 
 // The reply's list under `data`, each element read by `read`; no list is none.
 template <class Record>
@@ -102,8 +101,8 @@ Json FeatureRequest::toJson() const {
               {"isTop", isTop},
               {"createTime", toStd(createTime)},
               {"hasVoted", hasVoted ? Json(*hasVoted) : Json(nullptr)},
-              {"adminReply", optionalJson(adminReply)},
-              {"replyTime", optionalJson(replyTime)}};
+              {"adminReply", textOrNull(adminReply)},
+              {"replyTime", textOrNull(replyTime)}};
 }
 
 FeatureRequestComment FeatureRequestComment::fromJson(const Json& value) {
@@ -128,8 +127,8 @@ Json FeatureRequestComment::toJson() const {
               {"userName", toStd(userName)},
               {"userAvatar", toStd(userAvatar)},
               {"content", toStd(content)},
-              {"parentId", optionalJson(parentId)},
-              {"replyToUserName", optionalJson(replyToUserName)},
+              {"parentId", textOrNull(parentId)},
+              {"replyToUserName", textOrNull(replyToUserName)},
               {"createTime", toStd(createTime)}};
 }
 

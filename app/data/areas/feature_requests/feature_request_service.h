@@ -20,8 +20,6 @@ class FeatureRequestApiService;
 // refusal in the server's words); arguments go out as they are given.
 class FeatureRequestService {
  public:
-  static constexpr int kPageSize = 20;
-
   explicit FeatureRequestService(std::shared_ptr<FeatureRequestApiService> api) : api_(std::move(api)) {}
 
   // One page (1-based) in the order of `sortBy`; `status` none: every status.

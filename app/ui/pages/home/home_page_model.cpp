@@ -95,6 +95,9 @@ void HomePageModel::openOverHome(const QString& location) {
 void HomePageModel::openWaitingIfHomeShown() {
   if (waitingForHome_.isEmpty() || !router() || router()->visiblePage().page != nav::pages::kHome) return;
   const QString location = std::exchange(waitingForHome_, QString());
+  // Nothing waits any more: router changes need no watching until the next one.
+  disconnect(homeWatch_);
+  homeWatch_ = {};
   router()->push(location);
 }
 

@@ -25,7 +25,7 @@ class SettingsPageModel : public pellbrook::PageModel {
   SettingsPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
   QVariantList rows() const;
-  // A member's own account (isFormalAccount): a guest session is not one.
+  // A member's own account (formalAccount): a guest session is not one.
   bool signedIn() const;
   bool signingOut() const { return signingOut_; }
 
