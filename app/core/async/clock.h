@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 
 #include <memory>
 
@@ -40,5 +41,11 @@ class AppClock {
   static const Clock& get();
   static void setForTesting(std::shared_ptr<Clock> clock);
 };
+
+// The calendar day ("yyyy-MM-dd") at the given moment in Asia/Shanghai, the
+// zone the server counts days in, whatever the machine's own zone. China has
+// kept UTC+8 without summer time since 1991, so a fixed offset is exact and
+// needs no zone data.
+QString shanghaiDayKey(const QDateTime& moment);
 
 }  // namespace pellbrook

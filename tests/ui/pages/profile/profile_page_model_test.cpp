@@ -14,25 +14,15 @@
 #include "data/sqlite/sqlite_database.h"
 #include "support/account_page_fixture.h"
 #include "support/data_folder_fixture.h"
+#include "support/recording_platform.h"
 #include "ui/pages/profile/reset_statistic_lines.h"
 
 namespace pellbrook {
 namespace {
 
 using test::RecordedRequest;
+using test::RecordingOpener;
 using test::ScriptedReply;
-
-// Remembers the links handed to the system; `works` decides whether it could.
-class RecordingOpener : public ExternalLinkOpener {
- public:
-  bool canOpen(const QUrl&) const override { return works; }
-  bool open(const QUrl& url) override {
-    opened << url;
-    return works;
-  }
-  bool works = true;
-  QList<QUrl> opened;
-};
 
 class ProfilePageTest : public test::AccountPageTest {
  protected:
