@@ -70,6 +70,16 @@ std::optional<double> lenientReal(const Json& value) {
   return ok ? std::optional<double>(parsed) : std::nullopt;
 }
 
+std::optional<bool> lenientBool(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value.get<double>() != 0;
+  if (!value.is_string()) return std::nullopt;
+  const QString text = textForm(value);
+  if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+  if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+  return std::nullopt;
+}
+
 bool isTrue(const Json& map, const char* key) {
   const Json* value = presentField(map, key);
   return value && value->is_boolean() && value->get<bool>();

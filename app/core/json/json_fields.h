@@ -42,6 +42,9 @@ std::optional<QString> lenientText(const Json& map, std::initializer_list<const 
 std::optional<qint64> lenientInteger(const Json& value);
 // A number, or a decimal text; none for anything else.
 std::optional<double> lenientReal(const Json& value);
+// A boolean; a number is true unless it is 0; the text "true" or "false" in
+// any case (not trimmed); none for anything else.
+std::optional<bool> lenientBool(const Json& value);
 // Only the boolean true is true.
 bool isTrue(const Json& map, const char* key);
 

@@ -96,16 +96,6 @@ std::optional<QDateTime> dateTime(const Json& value) {
   return utc;
 }
 
-std::optional<bool> flag(const Json& value) {
-  if (value.is_boolean()) return value.get<bool>();
-  if (value.is_number()) return value.get<double>() != 0;
-  if (value.is_null()) return std::nullopt;
-  const QString t = textForm(value).toLower();
-  if (t == QLatin1String("true")) return true;
-  if (t == QLatin1String("false")) return false;
-  return std::nullopt;
-}
-
 QStringList textList(const Json& value) {
   QStringList list;
   if (!value.is_array()) return list;
@@ -126,8 +116,8 @@ PdfResourceItem PdfResourceItem::fromJson(const Json& map) {
   item.subtitle = text(field(map, "subtitle"));
   item.thumbnailUrl = text(field(map, "thumbnailUrl"));
   item.previewUrl = text(field(map, "previewUrl"));
-  item.hasPreview = flag(field(map, "hasPreview"));
-  item.hasDownload = flag(field(map, "hasDownload"));
+  item.hasPreview = lenientBool(field(map, "hasPreview"));
+  item.hasDownload = lenientBool(field(map, "hasDownload"));
   item.format = text(field(map, "format")).value_or(QStringLiteral("pdf")).toLower();
   item.order = lenientInteger(field(map, "order")).value_or(0);
   item.tags = textList(field(map, "tags"));

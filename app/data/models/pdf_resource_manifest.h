@@ -60,7 +60,6 @@ struct PdfResourceManifest {
 namespace manifest_read {
 std::optional<QString> text(const Json& value);
 std::optional<QDateTime> dateTime(const Json& value);
-std::optional<bool> flag(const Json& value);
 QStringList textList(const Json& value);
 }  // namespace manifest_read
 

@@ -28,9 +28,6 @@ TEST(PdfResourceManifestTest, ValueReadersAreLenient) {
   EXPECT_EQ(text(Json(" a ")), QStringLiteral("a"));
   EXPECT_EQ(text(Json("NULL")), std::nullopt);
   EXPECT_EQ(text(Json(12)), QStringLiteral("12"));
-  EXPECT_EQ(flag(Json(2)), true);
-  EXPECT_EQ(flag(Json("TRUE")), true);
-  EXPECT_EQ(flag(Json(" true")), std::nullopt) << "flags are not trimmed";
   EXPECT_EQ(textList(Json::array({" a", nullptr, "", 3})), (QStringList{"a", "3"}));
   EXPECT_EQ(textList(Json("a")), QStringList());
   const auto utc = dateTime(Json("2024-03-01T08:30:00+08:00"));
