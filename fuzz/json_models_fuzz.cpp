@@ -12,6 +12,7 @@
 #include "data/areas/feature_requests/feature_request_records.h"
 #include "data/models/comment_model.h"
 #include "data/models/daily_practice_completion.h"
+#include "data/models/must_study/must_study_models.h"
 #include "data/models/pdf_resource_manifest.h"
 #include "data/models/practice_records.h"
 #include "data/models/sub_question.h"
@@ -33,7 +34,19 @@ void read(F reader) {
   }
 }
 
+// The must-study decks, progress and events: the readers never throw, and
+// what they read is written back and read again unchanged.
+void readMustStudy(const Json& value) {
+  const auto snapshot = MustStudySnapshot::fromJson(value);
+  PELLBROOK_FUZZ_CHECK(MustStudySnapshot::fromJson(snapshot.toJson()) == snapshot);
+  const auto event = MustStudyOfflineEvent::fromJson(value);
+  PELLBROOK_FUZZ_CHECK(MustStudyOfflineEvent::fromJson(event.toJson()) == event);
+  (void)MustStudyBootstrapPayload::fromJson(value);
+  (void)MustStudyBatchItem::fromJson(value);
+}
+
 void readAll(const Json& value) {
+  readMustStudy(value);
   read([&] { (void)User::fromJson(value); });
   read([&] { (void)Comment::fromJson(value); });
   read([&] { (void)FeatureRequest::fromJson(value); });
