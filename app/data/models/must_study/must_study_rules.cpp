@@ -1,6 +1,7 @@
 #include "data/models/must_study/must_study_rules.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace pellbrook {
