@@ -142,6 +142,16 @@ std::function<void(PreferencesStore&)> today(const QString& seconds, const QStri
   };
 }
 
+// Each app state and whether the time in it counts.
+struct AppStateCase {
+  AppLifecycleState state;
+  bool counts;
+};
+const std::vector<AppStateCase> kAppStates = {{AppLifecycleState::Resumed, true},
+                                              {AppLifecycleState::Inactive, true},
+                                              {AppLifecycleState::Hidden, false},
+                                              {AppLifecycleState::Paused, false}};
+
 class OnlineTimeTrackerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -155,11 +165,7 @@ class OnlineTimeTrackerTest : public ::testing::Test {
     AppClock::setForTesting(nullptr);
     Rig::clockHandle.reset();
   }
-  int logged(const QString& text) const {
-    int count = 0;
-    for (const QString& line : lines) count += line.contains(text) ? 1 : 0;
-    return count;
-  }
+  qsizetype logged(const QString& text) const { return lines.filter(text).size(); }
 
   std::shared_ptr<FakeClock> clock;
   QStringList lines;
@@ -280,13 +286,7 @@ TEST_F(OnlineTimeTrackerTest, OnlyASignedInUserWithANicknameIsCounted) {
 }
 
 TEST_F(OnlineTimeTrackerTest, InactiveCountsLikeResumedWhileHiddenAndPausedStopAfterAFlush) {
-  struct Case {
-    AppLifecycleState state;
-    bool counts;
-  };
-  const std::vector<Case> cases = {
-      {AppLifecycleState::Inactive, true}, {AppLifecycleState::Hidden, false}, {AppLifecycleState::Paused, false}};
-  for (const auto& c : cases) {
+  for (const auto& c : kAppStates) {
     SCOPED_TRACE(int(c.state));
     clock->set(morning());
     Rig rig;
@@ -502,15 +502,7 @@ TEST_F(OnlineTimeTrackerTest, OrdinaryTicksOnlyReadTheStoredCount) {
 }
 
 TEST_F(OnlineTimeTrackerTest, StartsOnceInTheAppsStateAndStopsListening) {
-  struct Case {
-    AppLifecycleState state;
-    bool ticking;
-  };
-  const std::vector<Case> cases = {{AppLifecycleState::Resumed, true},
-                                   {AppLifecycleState::Inactive, true},
-                                   {AppLifecycleState::Hidden, false},
-                                   {AppLifecycleState::Paused, false}};
-  for (const auto& c : cases) {
+  for (const auto& c : kAppStates) {
     SCOPED_TRACE(int(c.state));
     lines.clear();
     clock->set(morning());
@@ -519,17 +511,17 @@ TEST_F(OnlineTimeTrackerTest, StartsOnceInTheAppsStateAndStopsListening) {
     auto tracker = rig.start();
     tracker->start();
     EXPECT_EQ(logged(QStringLiteral("🪙 [DailyPunchTracker] 已启动")), 1);
-    EXPECT_EQ(rig.ticker->running(), c.ticking);
+    EXPECT_EQ(rig.ticker->running(), c.counts);
     rig.tick(10);
-    EXPECT_EQ(tracker->liveSeconds(), c.ticking ? 10 : 0);
+    EXPECT_EQ(tracker->liveSeconds(), c.counts ? 10 : 0);
 
     tracker->stop();
     tracker->stop();
     EXPECT_EQ(logged(QStringLiteral("🪙 [DailyPunchTracker] 已停止")), 1);
     EXPECT_FALSE(rig.ticker->running());
-    rig.lifecycle->set(c.ticking ? AppLifecycleState::Hidden : AppLifecycleState::Resumed);
+    rig.lifecycle->set(c.counts ? AppLifecycleState::Hidden : AppLifecycleState::Resumed);
     EXPECT_FALSE(rig.ticker->running()) << "a stopped tracker ignores the app's state";
-    EXPECT_EQ(rig.pref(kSecondsKey), c.ticking ? "10" : "0");
+    EXPECT_EQ(rig.pref(kSecondsKey), c.counts ? "10" : "0");
   }
 }
 

@@ -57,16 +57,7 @@ class OnlineRewardFlowTest : public test::DevServerTest {
       ticker->fire();
     }
   }
-  int claimsSent() const {
-    int count = 0;
-    for (const QString& line : console) count += line.contains(kClaimPath) ? 1 : 0;
-    return count;
-  }
-  int logged(const QString& text) const {
-    int count = 0;
-    for (const QString& line : lines) count += line.contains(text) ? 1 : 0;
-    return count;
-  }
+  qsizetype claimsSent() const { return console.filter(kClaimPath).size(); }
 
   std::shared_ptr<test::ManualTicker> ticker = std::make_shared<test::ManualTicker>();
   std::shared_ptr<state::Container> container;
@@ -87,7 +78,7 @@ TEST_F(OnlineRewardFlowTest, AMinuteInTheAppEarnsTheDaysRewardOnceAcrossARestart
   ASSERT_TRUE(test::waitUntil([&] { return user->state() && user->state()->gold == 10; }))
       << "the balance was refreshed after the reward";
   EXPECT_EQ(claimsSent(), 1);
-  EXPECT_EQ(logged(QStringLiteral("🪙 [DailyPunchTracker] 今日在线奖励已到账")), 1);
+  EXPECT_EQ(lines.filter(QStringLiteral("🪙 [DailyPunchTracker] 今日在线奖励已到账")).size(), 1);
   EXPECT_EQ(get(QStringLiteral("/v1/auth/user"))["gold"], 10);
 
   // The app closes and opens again the same day: nothing more is claimed.
