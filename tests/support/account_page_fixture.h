@@ -12,6 +12,7 @@
 #include "support/api_test_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
+#include "ui/page_model/page_model.h"
 
 namespace pellbrook::test {
 

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include "core/async/clock.h"
+#include "gold_ledger.h"
 #include "utils/secure_crypto.h"
 
 namespace pellbrook::devserver {
@@ -129,9 +130,10 @@ std::optional<QString> AccountStore::userIdByIdentity(const QString& provider, c
 Json& AccountStore::newUser(bool guest) {
   const QString id = randomHex(8);
   Json& user = users()[str(id)];
-  user = Json{{"id", str(id)}, {"nickname", ""},    {"mobile", ""},         {"avatarUrl", nullptr},
-              {"gold", 0},     {"guest", guest},   {"passwordSalt", ""},   {"passwordHash", ""},
-              {"ver", 1},      {"createdAt", nowSeconds()}};
+  // The balance is the gold ledger's.
+  user = Json{{"id", str(id)}, {"nickname", ""},       {"mobile", ""},       {"avatarUrl", nullptr},
+              {"guest", guest}, {"passwordSalt", ""},  {"passwordHash", ""}, {"ver", 1},
+              {"createdAt", nowSeconds()}};
   return user;
 }
 
@@ -143,7 +145,7 @@ Json AccountStore::publicUser(const Json& user) {
               {"huaweiOpenId", user.value("huaweiOpenId", Json())},
               {"huaweiUnionId", user.value("huaweiUnionId", Json())},
               {"hasPassword", user.value("passwordHash", "") != ""},
-              {"gold", user.value("gold", 0)},
+              {"gold", server_.shared<GoldLedger>().balance(qstr(user.value("id", Json())))},
               {"isGuest", user.value("guest", true)}};
 }
 

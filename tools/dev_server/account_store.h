@@ -67,8 +67,8 @@ class AccountStore {
   std::optional<QString> userIdByIdentity(const QString& provider, const QString& subject);
   // A new account with an empty profile.
   Json& newUser(bool guest);
-  // The user record as the app reads it.
-  static Json publicUser(const Json& user);
+  // The user record as the app reads it, with the gold ledger's balance.
+  Json publicUser(const Json& user);
   void setPassword(Json& user, const QString& password);
   bool passwordMatches(const Json& user, const QString& password) const;
 

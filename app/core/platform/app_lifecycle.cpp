@@ -15,9 +15,8 @@ AppLifecycleState fromQt(Qt::ApplicationState state) {
 }
 }  // namespace
 
-bool AppLifecycle::inForeground() const {
-  const AppLifecycleState s = state();
-  return s == AppLifecycleState::Resumed || s == AppLifecycleState::Inactive;
+bool isForeground(AppLifecycleState state) {
+  return state == AppLifecycleState::Resumed || state == AppLifecycleState::Inactive;
 }
 
 QtAppLifecycle::QtAppLifecycle() {

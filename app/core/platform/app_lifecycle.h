@@ -11,6 +11,8 @@ namespace pellbrook {
 // Whether the app is in front of the user. Desktop windows report Inactive
 // when they merely lose the focus, which still counts as in front.
 enum class AppLifecycleState { Resumed, Inactive, Hidden, Paused };
+// Resumed and inactive: the user can see the app.
+bool isForeground(AppLifecycleState state);
 
 // The app's foreground state and its changes. The default follows
 // QGuiApplication; tests put a SettableAppLifecycle in its place.
@@ -19,8 +21,7 @@ class AppLifecycle : public QObject {
  public:
   using QObject::QObject;
   virtual AppLifecycleState state() const = 0;
-  // Resumed and inactive: the user can see the app.
-  bool inForeground() const;
+  bool inForeground() const { return isForeground(state()); }
 
  signals:
   void stateChanged(pellbrook::AppLifecycleState state);

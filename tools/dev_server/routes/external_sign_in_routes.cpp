@@ -139,7 +139,7 @@ class ExternalSignInArea {
       user["identities"].push_back(Json{{"provider", "HUAWEI"}, {"subject", str(unionId)}, {"boundAt", nowSeconds()}});
     }
     store_.save();
-    return ServerReply::ok(AccountStore::publicUser(user));
+    return ServerReply::ok(store_.publicUser(user));
   }
 
   ServerReply externalCapabilities(const ServerRequest&, const Caller&) {

@@ -205,7 +205,7 @@ class PhoneAuthArea {
   }
 
   ServerReply getUser(const ServerRequest&, const Caller& caller) {
-    return ServerReply::ok(AccountStore::publicUser(store_.user(caller.userId)));
+    return ServerReply::ok(store_.publicUser(store_.user(caller.userId)));
   }
 
   ServerReply updateUser(const ServerRequest& request, const Caller& caller) {
@@ -214,7 +214,7 @@ class PhoneAuthArea {
     if (nickname.size() > 20) return ServerReply::refuse(QStringLiteral("昵称不能超过20个字符"));
     store_.user(caller.userId)["nickname"] = str(nickname);
     store_.save();
-    return ServerReply::ok(AccountStore::publicUser(store_.user(caller.userId)));
+    return ServerReply::ok(store_.publicUser(store_.user(caller.userId)));
   }
 
   ServerReply status(const ServerRequest&, const Caller& caller) {

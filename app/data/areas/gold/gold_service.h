@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "core/state/provider.h"
+#include "data/areas/gold/gold_records.h"
+
+namespace pellbrook {
+
+class GoldApiService;
+
+// The gold area on the server: the rewards a user claims (the balance itself
+// is the current user's `gold`). Every call reads its reply the same way:
+// a reply that is no object fails with the call's "format" text, a yes gives
+// the result read from the reply's top level (where the client copies the
+// keys of `data`), a no fails in the server's words or the call's default
+// text; transport failures pass through unchanged.
+class GoldService {
+ public:
+  explicit GoldService(std::shared_ptr<GoldApiService> api) : api_(std::move(api)) {}
+  virtual ~GoldService() = default;
+
+  // Today's reward for time spent in the app; `awarded` false: already given.
+  virtual QCoro::Task<GoldRewardResult> addForDailyPunch();
+
+ private:
+  std::shared_ptr<GoldApiService> api_;
+};
+
+// One per container, over the process-wide gold wrapper.
+extern const state::Provider<std::shared_ptr<GoldService>> goldServiceProvider;
+
+}  // namespace pellbrook
