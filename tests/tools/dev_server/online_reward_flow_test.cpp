@@ -13,8 +13,8 @@
 namespace pellbrook {
 namespace {
 
-const QString kPhone = QStringLiteral("13600004747");
-const QString kPassword = QStringLiteral("online-pass-1");
+const QString kRewardPhone = QStringLiteral("13600004747");
+const QString kRewardPassword = QStringLiteral("online-pass-1");
 const QString kClaimPath = QStringLiteral("/v1/gold/add-for-daily-punch");
 
 // The tracker as the app runs it (the session's user, the gold service)
@@ -24,7 +24,7 @@ class OnlineRewardFlowTest : public test::DevServerTest {
   void SetUp() override {
     DevServerTest::SetUp();
     LogUtils::setSinkForTesting([this](const QString& line) { lines << line; });
-    registerAccount(kPhone, kPassword);
+    registerAccount(kRewardPhone, kRewardPassword);
   }
   void TearDown() override {
     if (container) container->dispose();
@@ -66,7 +66,7 @@ class OnlineRewardFlowTest : public test::DevServerTest {
 
 TEST_F(OnlineRewardFlowTest, AMinuteInTheAppEarnsTheDaysRewardOnceAcrossARestart) {
   auto user = openApp();
-  test::waitFor(user->login(kPhone, kPassword));
+  test::waitFor(user->login(kRewardPhone, kRewardPassword));
   ASSERT_TRUE(user->signedIn());
   ASSERT_EQ(user->state()->gold, 0);
 

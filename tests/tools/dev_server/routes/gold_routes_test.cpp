@@ -9,8 +9,8 @@
 namespace pellbrook {
 namespace {
 
-const QString kPhone = QStringLiteral("13600000047");
-const QString kPassword = QStringLiteral("gold-pass-1");
+const QString kGoldPhone = QStringLiteral("13600000047");
+const QString kGoldPassword = QStringLiteral("gold-pass-1");
 
 class GoldRoutesTest : public test::DevServerTest {
  protected:
@@ -24,8 +24,8 @@ class GoldRoutesTest : public test::DevServerTest {
     return test::waitFor(gold.history(pageIndex)).data;
   }
   void signInMember() {
-    registerAccount(kPhone, kPassword);
-    const Json signedIn = login(kPhone, kPassword);
+    registerAccount(kGoldPhone, kGoldPassword);
+    const Json signedIn = login(kGoldPhone, kGoldPassword);
     ASSERT_EQ(signedIn["success"], true) << signedIn.dump();
     keepTokens(signedIn, false);
   }
