@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/providers/preferences_provider.h"
+#include "data/providers/subject_providers.h"
 #include "data/session/current_user_provider.h"
 #include "support/dev_server_app_fixture.h"
 #include "support/wait.h"
@@ -77,6 +78,21 @@ class ChapterRoadFixture : public DevServerAppTest {
     if (container) container->dispose();
     container.reset();
     DevServerAppTest::TearDown();
+  }
+
+  // A new account of `phone`, signed in through the app's own user notifier.
+  void signUpAndSignIn(const QString& phone, const QString& password) {
+    registerAccount(phone, password);
+    auto user = container->read(currentUserProvider);
+    ASSERT_TRUE(waitUntil([&] { return user->restored(); }));
+    test::waitFor(user->login(phone, password));
+    ASSERT_TRUE(user->signedIn());
+  }
+
+  // The subject the user picks, once the restored one has been read (which would replace it).
+  void choose(const char* subjectId, const char* name) {
+    test::waitFor(state::awaitFuture(*container, initialSubjectProvider));
+    container->read(currentSubjectProvider)->set(Subject{QString::fromLatin1(subjectId), QString::fromUtf8(name), 1});
   }
 
   // The seed bank's chapter `id`: its name and how many questions it holds.

@@ -31,7 +31,10 @@
 #include "core/platform/qml_engine_setup.h"
 #include "data/api/api_client.h"
 #include "data/api/services/api_service.h"
+#include "data/areas/attempts/attempts_providers.h"
 #include "data/areas/notes/my_comments_providers.h"
+#include "data/providers/subject_providers.h"
+#include "data/session/auth_state_provider.h"
 #include "data/providers/data_service_providers.h"
 #include "data/session/current_user_provider.h"
 #include "dev_server.h"
@@ -44,6 +47,8 @@
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
 #include "ui/pages/favorites/favorites_page_model.h"
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
+#include "ui/pages/mock_exam/mock_exam_page_model.h"
+#include "ui/pages/mock_exam/mock_exam_practice_page_model.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
 #include "ui/pages/search/search_page_model.h"
 #include "ui/pages/wrong_answers/wrong_answer_group_detail_page_model.h"
@@ -194,6 +199,44 @@ void openCaseQuestionFromTheBook(Tour& t) {
 void closeDialog(Tour& t) {
   QTest::keyClick(t.window, Qt::Key_Escape);
   test::runEventsFor(400);
+}
+
+// From the mock exam's entry page: a new paper, its first `answers` questions
+// answered (right and wrong by turns), and the hand-in asked for when `confirm`.
+void startMockExam(Tour& t, int answers, bool confirm) {
+  auto* entry = t.model<MockExamPageModel>(QStringLiteral("mockExamPage"));
+  if (!entry) {
+    std::cerr << "no mock exam entry page" << std::endl;
+    return;
+  }
+  entry->startExam();
+  test::runEventsFor(2500);
+  auto* page = t.model<MockExamPracticePageModel>(QStringLiteral("mockExamPracticePage"));
+  if (!page) {
+    std::cerr << "no mock exam answering page" << std::endl;
+    return;
+  }
+  const QVariantList questions = page->questions();
+  for (int i = 0; i < answers && i < questions.size(); ++i) {
+    const QVariantMap question = questions[i].toMap();
+    const QVariantList options = question.value(QStringLiteral("options")).toList();
+    if (options.isEmpty()) continue;
+    const int pick = i % 3 == 2 ? options.size() - 1 : 0;
+    page->selectAnswer(question.value(QStringLiteral("id")).toString(),
+                       options[pick].toMap().value(QStringLiteral("key")).toString());
+  }
+  for (int i = 0; i < 7; ++i) page->tick();
+  test::runEventsFor(600);
+  if (confirm) {
+    page->askSubmit();
+    test::runEventsFor(600);
+  }
+}
+
+// Hands the exam on screen in and waits for the result's animations.
+void handInMockExam(Tour& t) {
+  if (auto* page = t.model<MockExamPracticePageModel>(QStringLiteral("mockExamPracticePage"))) page->confirmSubmit();
+  test::runEventsFor(3500);
 }
 
 std::vector<Shot> signedOutShots() {
@@ -383,7 +426,46 @@ std::vector<Shot> signedOutShots() {
          }
          test::runEventsFor(600);
        }},
-      {"mock-exam-unavailable", "/question_bank/mock_exam/practice?examId=e1"},
+      {"mock-exam-answering", "/question_bank/mock_exam", true, [](Tour& t) { startMockExam(t, 0, false); }},
+      {"mock-exam-answered", "/question_bank/mock_exam", true, [](Tour& t) { startMockExam(t, 6, false); }},
+      {"mock-exam-confirm-dialog", "/question_bank/mock_exam", true, [](Tour& t) { startMockExam(t, 6, true); }},
+      {"mock-exam-logout-banner", "/question_bank/mock_exam", true,
+       [](Tour& t) {
+         t.bootstrap->container().read(authStateProvider)->enterWillLogout(QStringLiteral("kicked"));
+         startMockExam(t, 2, false);
+       }},
+      {"mock-exam-result", "/question_bank/mock_exam", true,
+       [](Tour& t) {
+         t.bootstrap->container().read(authStateProvider)->reset();
+         startMockExam(t, 10, false);
+         handInMockExam(t);
+       }},
+      {"mock-exam-result-no-answers", "/question_bank/mock_exam", true,
+       [](Tour& t) {
+         startMockExam(t, 0, false);
+         handInMockExam(t);
+       }},
+      {"mock-exam-result-error", "/question_bank/mock_exam/result/no-such-exam", true},
+      {"mock-exam-history", "/question_bank/mock_exam", true},
+      {"mock-exam-delete-dialog", "/question_bank/mock_exam", true,
+       [](Tour& t) {
+         auto* vm = t.model<MockExamPageModel>(QStringLiteral("mockExamPage"));
+         if (!vm || vm->history().isEmpty()) {
+           std::cerr << "no mock exam to delete" << std::endl;
+           return;
+         }
+         vm->askDelete(vm->history().front().toMap().value(QStringLiteral("id")).toString());
+         test::runEventsFor(600);
+       }},
+      {"mock-exam-empty", "/question_bank/mock_exam", true,
+       [](Tour& t) {
+         // The history cannot be read once: the page lists nothing.
+         auto& container = t.bootstrap->container();
+         const auto subject = container.read(currentSubjectProvider)->subject();
+         if (subject) container.invalidate(examHistoryBySubjectProvider(subject->id));
+         t.server->refuseNext(QStringLiteral("/v1/exams/exam/history"), 1, QStringLiteral("服务繁忙，请稍后重试"));
+         t.open(QStringLiteral("/question_bank/mock_exam"));
+       }},
       {"route-message", "/practice_session"},
       {"search-results", "/search", true,
        [](Tour& t) {

@@ -290,6 +290,17 @@ const FixedColors& FixedColors::get() {
     c.webCloseButton = QColor(0xFF1E3A8A);
     c.draftPaper = QColor(Qt::white);
     c.draftSurround = QColor(0xFFE0E0E0);
+    c.examRingDisc = QColor(0xFFF5F5F5);
+    c.examRingTrack = QColor(0xFFE0E0E0);
+    c.examRingText = QColor(0xFF212121);
+    c.examRingSubtext = fitContrast(QColor(0xFF757575), {c.examRingDisc}, kTextContrast);
+    c.examBandExcellent = fitContrast(QColor(0xFF66BB6A), {c.examRingDisc}, kControlContrast);
+    c.examBandGood = fitContrast(QColor(0xFF42A5F5), {c.examRingDisc}, kControlContrast);
+    c.examBandFair = fitContrast(QColor(0xFFFFA726), {c.examRingDisc}, kControlContrast);
+    c.examBandPoor = fitContrast(QColor(0xFFEF5350), {c.examRingDisc}, kControlContrast);
+    c.examTileText = QColor(Qt::white);
+    c.examTileRight = fitContrast(QColor(0xFF66BB6A), {c.examTileText}, kTextContrast);
+    c.examTileWrong = fitContrast(QColor(0xFFEF5350), {c.examTileText}, kTextContrast);
     return c;
   }();
   return colors;

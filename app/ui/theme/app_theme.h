@@ -154,6 +154,12 @@ struct FixedColors {
   // The draft paper: a white sheet whatever the theme (the inks are drawn on
   // it), on a grey surround until its page gives one.
   QColor draftPaper, draftSurround;
+  // A mock exam's result: the accuracy ring on its grey disc, one hue per
+  // band of accuracy (80 and more, 60, 40, below), each deepened until it
+  // reads on the disc; the answer card's tiles, right and wrong, under white numbers.
+  QColor examRingDisc, examRingTrack, examRingText, examRingSubtext;
+  QColor examBandExcellent, examBandGood, examBandFair, examBandPoor;
+  QColor examTileRight, examTileWrong, examTileText;
   static const FixedColors& get();
 };
 
@@ -281,6 +287,17 @@ class AppTheme : public QObject {
   PELLBROOK_FIXED(QColor, logoutBannerBackground)
   PELLBROOK_FIXED(QColor, logoutBannerIcon)
   PELLBROOK_FIXED(QColor, logoutBannerText)
+  PELLBROOK_FIXED(QColor, examRingDisc)
+  PELLBROOK_FIXED(QColor, examRingTrack)
+  PELLBROOK_FIXED(QColor, examRingText)
+  PELLBROOK_FIXED(QColor, examRingSubtext)
+  PELLBROOK_FIXED(QColor, examBandExcellent)
+  PELLBROOK_FIXED(QColor, examBandGood)
+  PELLBROOK_FIXED(QColor, examBandFair)
+  PELLBROOK_FIXED(QColor, examBandPoor)
+  PELLBROOK_FIXED(QColor, examTileRight)
+  PELLBROOK_FIXED(QColor, examTileWrong)
+  PELLBROOK_FIXED(QColor, examTileText)
   PELLBROOK_FIXED(QColor, webPage)
   PELLBROOK_FIXED(QColor, webAccent)
   PELLBROOK_FIXED(QColor, webOnAccent)

@@ -153,6 +153,14 @@ QList<ContrastPair> fixedContrastPairs() {
       {QStringLiteral("web full-screen hint"), f.webOnDark, composite(f.webHint, f.webPage), kTextContrast},
       {QStringLiteral("mock exam close icon"), f.webOnDark, f.webCloseButton, kControlContrast},
       {QStringLiteral("mock exam close button"), f.webCloseButton, f.webPage, kControlContrast},
+      {QStringLiteral("exam result accuracy"), f.examRingText, f.examRingDisc, kTextContrast},
+      {QStringLiteral("exam result accuracy label"), f.examRingSubtext, f.examRingDisc, kTextContrast},
+      {QStringLiteral("exam ring 80 and more"), f.examBandExcellent, f.examRingDisc, kControlContrast},
+      {QStringLiteral("exam ring 60 to 80"), f.examBandGood, f.examRingDisc, kControlContrast},
+      {QStringLiteral("exam ring 40 to 60"), f.examBandFair, f.examRingDisc, kControlContrast},
+      {QStringLiteral("exam ring below 40"), f.examBandPoor, f.examRingDisc, kControlContrast},
+      {QStringLiteral("exam right tile number"), f.examTileText, f.examTileRight, kTextContrast},
+      {QStringLiteral("exam wrong tile number"), f.examTileText, f.examTileWrong, kTextContrast},
   };
   for (const bool dark : {false, true}) {
     const UpdatePanelColors c = UpdatePanelColors::of(dark);

@@ -27,17 +27,7 @@ class PracticeHistoryFlowTest : public test::ChapterRoadFixture {
  protected:
   void SetUp() override {
     ChapterRoadFixture::SetUp();
-    registerAccount(kPhone, kPassword);
-    auto user = container->read(currentUserProvider);
-    ASSERT_TRUE(test::waitUntil([&] { return user->restored(); }));
-    test::waitFor(user->login(kPhone, kPassword));
-    ASSERT_TRUE(user->signedIn());
-  }
-
-  // The subject the user picks, once the restored one has been read (which would replace it).
-  void choose(const char* subjectId, const char* name) {
-    test::waitFor(state::awaitFuture(*container, initialSubjectProvider));
-    container->read(currentSubjectProvider)->set(Subject{QString::fromLatin1(subjectId), QString::fromUtf8(name), 1});
+    signUpAndSignIn(kPhone, kPassword);
   }
 
   // Answers the first `verdicts.size()` questions of the open practice screen.

@@ -53,6 +53,9 @@ class PracticeArea {
     add("POST", "/v1/daily-practice/complete", &PracticeArea::completeDaily);
     add("GET", "/v1/exams/data-stats", &PracticeArea::dataStats);
     add("POST", "/v1/exams/reset-data", &PracticeArea::resetData);
+    add("POST", "/v1/exams/save-optimized", &PracticeArea::saveWhole, kRecordBodyBytes);
+    add("POST", "/v1/exams/exam/detail", &PracticeArea::examDetail);
+    add("POST", "/v1/answers/answer/list-by-exam", &PracticeArea::answersOfExam);
   }
 
  private:
@@ -273,6 +276,60 @@ class PracticeArea {
                                 {"streak", static_cast<int>(daily.size())},
                                 {"completedDays", static_cast<int>(daily.size())},
                                 {"badges", Json::array()}});
+  }
+
+  // A whole exam in one request (the mock exam): the record and all its
+  // answers. Sent again under the same id, it replaces what was kept.
+  ServerReply saveWhole(const ServerRequest& r, Json& user) {
+    const std::string id = textOf(r.body, "examId");
+    if (id.empty()) return ServerReply::refuse(QStringLiteral("缺少考试记录编号"));
+    const Json answers = r.body.value("answers", Json::array());
+    const Json questionIds = r.body.value("questionIds", Json::array());
+    if (!answers.is_array() || !questionIds.is_array()) return ServerReply::refuse(QStringLiteral("考试记录不完整"));
+    std::string doSeri;
+    for (const Json& q : questionIds) doSeri += (doSeri.empty() ? "" : ",") + (q.is_string() ? q.get<std::string>() : q.dump());
+    Json& exams = user["exams"];
+    Json exam = Json::object();
+    for (const char* key : {"examId", "subjectId", "testpaperId", "objectName", "action", "startTime", "endTime",
+                            "duration", "totalQuestions", "rightCount", "errCount", "examConfig"}) {
+      exam[key] = r.body.value(key, Json());
+    }
+    exam["doSeri"] = doSeri;
+    exam["createTime"] = exams.contains(id) ? exams[id].value("createTime", Json(nowText())) : Json(nowText());
+    exams[id] = exam;
+    Json kept = Json::array();
+    for (const Json& a : answers) {
+      const std::string questionId = textOf(a, "questionId");
+      if (questionId.empty()) continue;
+      const Json result = a.value("result", Json(0));
+      kept.push_back(Json{{"id", textOf(a, "id")},
+                          {"questionId", questionId},
+                          {"content", textOf(a, "content")},
+                          {"result", result},
+                          {"useTime", nowText()}});
+      user["answerIds"][textOf(a, "id")] = id;
+      user["results"][questionId] = result;
+      if (result == 0) user["wrong"][questionId] = nowText();
+    }
+    user["answers"][id] = kept;
+    save();
+    return ServerReply::ok(Json{{"examId", id}});
+  }
+
+  // The record with the order of its questions (`doSeri`, ids joined by ",").
+  ServerReply examDetail(const ServerRequest& r, Json& user) {
+    const std::string id = textOf(r.body, "examId");
+    if (!user["exams"].contains(id)) return ServerReply::refuse(QStringLiteral("考试记录不存在"));
+    Json record = attempt(user["exams"][id], user["answers"][id]);
+    record["id"] = id;
+    record["doSeri"] = user["exams"][id].value("doSeri", Json(""));
+    return ServerReply::ok(Json{{"exam", record}});
+  }
+
+  ServerReply answersOfExam(const ServerRequest& r, Json& user) {
+    const std::string id = textOf(r.body, "examId");
+    if (!user["exams"].contains(id)) return ServerReply::refuse(QStringLiteral("考试记录不存在"));
+    return ServerReply::ok(Json{{"answers", user["answers"][id]}});
   }
 
   // What a data reset would remove: every answer sent, every attempt, the

@@ -66,8 +66,11 @@ std::optional<QString> attribute(const HtmlAttributes& attributes, const QString
   return it == attributes.constEnd() ? std::nullopt : std::optional<QString>(*it);
 }
 
-std::optional<QuestionHtmlSegment> buildImageSegment(const HtmlAttributes& attributes) {
-  QString source = attribute(attributes, QStringLiteral("data-vip-src")).value_or(QString()).trimmed();
+std::optional<QuestionHtmlSegment> buildImageSegment(const HtmlAttributes& attributes, QuestionImageForm form) {
+  QString source;
+  if (form == QuestionImageForm::Richer) {
+    source = attribute(attributes, QStringLiteral("data-vip-src")).value_or(QString()).trimmed();
+  }
   if (source.isEmpty()) source = attribute(attributes, QStringLiteral("src")).value_or(QString()).trimmed();
   if (source.isEmpty()) return std::nullopt;
   QuestionHtmlSegment segment;
@@ -310,9 +313,14 @@ class Segmenter {
 
 }  // namespace
 
-const HtmlExtensionList& buildQuestionHtmlExtensions() {
-  static const HtmlExtensionList extensions{{QStringLiteral("img"), &buildImageSegment}};
-  return extensions;
+const HtmlExtensionList& buildQuestionHtmlExtensions(QuestionImageForm form) {
+  static const HtmlExtensionList richer{{QStringLiteral("img"), [](const HtmlAttributes& a) {
+                                           return buildImageSegment(a, QuestionImageForm::Richer);
+                                         }}};
+  static const HtmlExtensionList standard{{QStringLiteral("img"), [](const HtmlAttributes& a) {
+                                             return buildImageSegment(a, QuestionImageForm::Standard);
+                                           }}};
+  return form == QuestionImageForm::Standard ? standard : richer;
 }
 
 QList<QuestionHtmlSegment> segmentQuestionHtml(const QString& html, const HtmlExtensionList& extensions) {

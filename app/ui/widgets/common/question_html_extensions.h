@@ -37,8 +37,13 @@ struct HtmlTagExtension {
 };
 using HtmlExtensionList = std::vector<HtmlTagExtension>;
 
-// The process-wide extension list of question HTML: one extension, for `img`.
-const HtmlExtensionList& buildQuestionHtmlExtensions();
+// Which source an image of question HTML shows: the richer form takes the
+// alternative source (`data-vip-src`) when it is there and not blank, the
+// standard form always `src`.
+enum class QuestionImageForm { Richer, Standard };
+
+// The process-wide extension lists of question HTML: one extension, for `img`.
+const HtmlExtensionList& buildQuestionHtmlExtensions(QuestionImageForm form = QuestionImageForm::Richer);
 
 // Cuts `html` at the elements the extensions replace. Elements open across a
 // cut are closed before it and opened again after it, so every text piece is

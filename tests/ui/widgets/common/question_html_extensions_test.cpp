@@ -44,6 +44,27 @@ TEST_P(SegmentTest, CutsAtImages) {
   EXPECT_EQ(segmentQuestionHtml(QString::fromUtf8(c.html), buildQuestionHtmlExtensions()), c.expected);
 }
 
+TEST(QuestionImageFormTest, OnlyTheRicherFormTakesTheAlternativeSource) {
+  struct Case {
+    const char* html;
+    QuestionImageForm form;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"<img data-vip-src=\"big.png\" src=\"small.png\">", QuestionImageForm::Richer, "big.png"},
+      {"<img data-vip-src=\"big.png\" src=\"small.png\">", QuestionImageForm::Standard, "small.png"},
+      {"<img data-vip-src=\"big.png\">", QuestionImageForm::Standard, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto segments = segmentQuestionHtml(QString::fromUtf8(c.html), buildQuestionHtmlExtensions(c.form));
+    if (c.source) {
+      EXPECT_EQ(segments, (QList<QuestionHtmlSegment>{image(c.source)})) << c.html;
+    } else {
+      EXPECT_TRUE(segments.isEmpty()) << c.html;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, SegmentTest,
     ::testing::Values(

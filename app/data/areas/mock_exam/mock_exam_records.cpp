@@ -1,0 +1,75 @@
+#include "data/areas/mock_exam/mock_exam_records.h"
+
+#include <algorithm>
+
+#include "core/json/json.h"
+
+namespace pellbrook {
+
+QString sortedAnswerKeys(const QString& keys) {
+  QList<QChar> picked;
+  for (const QChar ch : keys) {
+    if (ch.isLetterOrNumber() && !picked.contains(ch)) picked.append(ch);
+  }
+  std::sort(picked.begin(), picked.end());
+  return QString(picked.constData(), picked.size());
+}
+
+bool answerMatches(const QString& rightKeys, const QString& answer) {
+  const QString right = sortedAnswerKeys(rightKeys);
+  return !right.isEmpty() && right == sortedAnswerKeys(answer);
+}
+
+Json mockExamSubmissionBody(const MockExamSubmission& s) {
+  Json config = Json::object();
+  config["objectName"] = toStd(kMockExamObjectName);
+  config["action"] = toStd(kMockExamAction);
+  config["doType"] = 0;
+  config["isDarkMode"] = false;
+  config["isReciteMode"] = false;
+  config["fontMultiple"] = 1.0;
+
+  Json ids = Json::array();
+  for (const QString& id : s.questionIds) ids.push_back(toStd(id));
+  Json answers = Json::array();
+  for (const MockExamAnswerLine& a : s.answers) {
+    Json line = Json::object();
+    line["id"] = toStd(a.id);
+    line["questionId"] = toStd(a.questionId);
+    line["chapterId"] = toStd(a.chapterId);
+    line["knowledgePointId"] = toStd(a.knowledgePointId);
+    line["result"] = a.result;
+    line["content"] = toStd(a.content);
+    answers.push_back(std::move(line));
+  }
+
+  Json body = Json::object();
+  body["examId"] = toStd(s.examId);
+  body["subjectId"] = toStd(s.subjectId);
+  body["testpaperId"] = "";
+  body["objectName"] = config["objectName"];
+  body["duration"] = s.startTime.secsTo(s.endTime);
+  body["startTime"] = toStd(isoLocalText(s.startTime));
+  body["endTime"] = toStd(isoLocalText(s.endTime));
+  body["totalQuestions"] = s.totalQuestions;
+  body["rightCount"] = s.rightCount;
+  body["errCount"] = s.errCount;
+  body["questionIds"] = std::move(ids);
+  body["examConfig"] = config.dump();
+  body["answers"] = std::move(answers);
+  body["action"] = config["action"];
+  return body;
+}
+
+MockExamStatistics mockExamStatistics(const std::vector<AnswerResultRecord>& answers) {
+  MockExamStatistics s;
+  s.total = static_cast<int>(answers.size());
+  for (const AnswerResultRecord& a : answers) {
+    if (a.result == 1) ++s.correct;
+    else if (a.result == 0) ++s.wrong;
+  }
+  s.accuracy = s.total > 0 ? 100.0 * s.correct / s.total : 0.0;
+  return s;
+}
+
+}  // namespace pellbrook

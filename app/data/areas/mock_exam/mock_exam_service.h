@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/json/json.h"
+#include "core/state/provider.h"
+#include "data/api/services/answer_api_service.h"
+#include "data/api/services/exam_api_service.h"
+#include "data/areas/mock_exam/mock_exam_records.h"
+
+namespace pellbrook {
+
+// One saved choice: the question and the keys picked.
+struct MockExamChoice {
+  QString questionId;
+  QString keys;
+  bool operator==(const MockExamChoice&) const = default;
+};
+
+// The server's side of the mock exam: a saved paper read back, the exam
+// handed in, and its result.
+class MockExamService {
+ public:
+  MockExamService(std::shared_ptr<ExamApiService> exams, std::shared_ptr<AnswerApiService> answers)
+      : exams_(std::move(exams)), answers_(std::move(answers)) {}
+
+  // The saved exam's question ids in paper order: its `doSeri` (the ids
+  // joined by ","), else the questions of its answers. Never fails: a failure
+  // is logged and gives the ids found so far.
+  QCoro::Task<QStringList> savedQuestionIds(QString examId);
+  // The answers saved under the exam, a later one for a question replacing an
+  // earlier; none when the server refuses. A failed request throws.
+  QCoro::Task<std::optional<std::vector<MockExamChoice>>> savedAnswers(QString examId);
+  // Hands the exam in. A refusal throws ServiceError in the server's words
+  // (else "提交失败"); a failed request throws as the client threw it.
+  QCoro::Task<> handIn(Json body);
+  // The exam and its answers as the server keeps them. A refusal throws in
+  // the server's words (else "加载失败"); a reply without its exam throws.
+  QCoro::Task<MockExamResult> result(QString examId);
+
+ private:
+  std::shared_ptr<ExamApiService> exams_;
+  std::shared_ptr<AnswerApiService> answers_;
+};
+
+extern const state::Provider<std::shared_ptr<MockExamService>> mockExamServiceProvider;
+
+}  // namespace pellbrook

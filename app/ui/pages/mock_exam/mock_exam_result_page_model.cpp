@@ -1,0 +1,146 @@
+#include "ui/pages/mock_exam/mock_exam_result_page_model.h"
+
+#include <QTimer>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTimer>
+
+#include <cmath>
+
+#include "core/async/guard.h"
+#include "core/async/launch.h"
+#include "core/platform/clipboard.h"
+#include "data/areas/attempts/attempts_providers.h"
+#include "data/areas/mock_exam/mock_exam_service.h"
+#include "data/areas/mock_exam/mock_exam_session.h"
+#include "data/providers/subject_providers.h"
+#include "ui/navigation/route_transition.h"
+#include "ui/pages/mock_exam/mock_exam_texts.h"
+#include "utils/friendly_error.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+
+MockExamResultPageModel::MockExamResultPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
+                                                 QString examId, QObject* parent)
+    : PageModel(std::move(container), router, parent), examId_(std::move(examId)) {
+  componentComplete();
+}
+
+void MockExamResultPageModel::setExamId(const QString& id) {
+  if (id == examId_) return;
+  examId_ = id;
+  emit examIdChanged();
+  if (isReady()) reload();
+}
+
+void MockExamResultPageModel::pageReady() {
+  scheduleAfterRouteTransition(this, [this] { return load(); });
+}
+
+void MockExamResultPageModel::reload() { launch(load(), QStringLiteral("加载考试结果")); }
+
+QCoro::Task<> MockExamResultPageModel::load() {
+  if (!hasContainer()) co_return;
+  auto alive = guardOf(this);
+  showLoading();
+  std::optional<MockExamResult> loaded;
+  QString failure;
+  try {
+    auto service = container()->read(mockExamServiceProvider);
+    auto reading = service->result(examId_);
+    loaded = co_await reading;
+  } catch (...) {
+    LogUtils::log(QStringLiteral("❌ 加载考试结果失败: ") + pellbrook::errorText(std::current_exception()));
+    failure = friendlyErrorMessage(std::current_exception(), QStringLiteral("考试结果加载失败，请稍后重试"));
+  }
+  if (!alive) co_return;
+  if (!loaded) {
+    showError(failure);
+    co_return;
+  }
+  result_ = std::move(loaded);
+  statistics_ = mockExamStatistics(result_->answers);
+  setPageStatus(PageStatus::Ready);
+  emit changed();
+}
+
+QString MockExamResultPageModel::accuracyText() const {
+  return QStringLiteral("%1%").arg(static_cast<int>(std::lround(statistics_.accuracy)));
+}
+
+QColor MockExamResultPageModel::ringColor() const { return accuracyBandColor(accuracyBand(statistics_.accuracy)); }
+
+QVariantList MockExamResultPageModel::tiles() const {
+  QVariantList tiles;
+  if (!result_) return tiles;
+  int number = 0;
+  for (const AnswerResultRecord& a : result_->answers) {
+    tiles.append(QVariantMap{{QStringLiteral("number"), ++number}, {QStringLiteral("right"), a.result == 1}});
+  }
+  return tiles;
+}
+
+void MockExamResultPageModel::share() {
+  if (!result_ || !hasContainer()) return;
+  container()->read(clipboardProvider)->setText(mockExamShareText(statistics_));
+  showMessage(QStringLiteral("成绩已复制，快去分享给好友吧"));
+}
+
+void MockExamResultPageModel::reviewWrong() {
+  if (!result_) return;
+  if (statistics_.total == 0) {
+    showMessage(QStringLiteral("本次考试没有作答记录"));
+    return;
+  }
+  if (statistics_.wrong == 0) {
+    showMessage(QStringLiteral("全部答对，没有错题！"));
+    return;
+  }
+  if (!router()) return;
+  router()->pushPage(QStringLiteral("ExamAttemptReviewPage"),
+                     {{QStringLiteral("examId"), examId_},
+                      {QStringLiteral("title"), QStringLiteral("模拟考试")},
+                      {QStringLiteral("practiceTitle"), QStringLiteral("模考历史单题练习")}});
+}
+
+void MockExamResultPageModel::retake() { launch(retakeTask(), QStringLiteral("重新考试")); }
+
+QCoro::Task<> MockExamResultPageModel::retakeTask() {
+  if (!hasContainer() || !router()) co_return;
+  auto alive = guardOf(this);
+  // A new paper, under a new exam id.
+  container()->invalidate(mockExamSessionProvider(QString()));
+  auto opened = router()->pushForResult(QStringLiteral("/question_bank/mock_exam/practice"));
+  const QVariant closedWith = co_await opened;
+  if (!alive) co_return;
+  if (closedWith.toBool() && router()) router()->pop(true);
+}
+
+void MockExamResultPageModel::back() {
+  if (leaving_) return;
+  launch(backTask(), QStringLiteral("离开考试结果"));
+}
+
+QCoro::Task<> MockExamResultPageModel::backTask() {
+  if (!hasContainer()) co_return;
+  auto alive = guardOf(this);
+  leaving_ = true;
+  const std::optional<Subject> subject = container()->read(currentSubjectProvider)->subject();
+  if (subject) {
+    container()->invalidate(examHistoryBySubjectProvider(subject->id));
+    QTimer pause;
+    pause.setSingleShot(true);
+    pause.start(100);
+    co_await pause;
+    if (!alive) co_return;
+  } else {
+    LogUtils::log(QStringLiteral("考试结果: 未选择科目，不刷新考试记录"));
+  }
+  leaving_ = false;
+  if (!router()) co_return;
+  if (router()->canPop()) router()->pop(true);
+  else router()->go(QStringLiteral("/question_bank/mock_exam"));
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include "data/areas/mock_exam/mock_exam_records.h"
+
+namespace pellbrook {
+
+// "01:05:09": whole hours, minutes and seconds, two digits at least.
+QString elapsedClockText(qint64 seconds);
+// A fraction as a whole per cent, halves rounded up (1 of 8 is 13).
+int wholePercent(double fraction);
+// The badge of a question card: 0 "选择题", 1 "案例题", 2 "论文题", else "题目".
+QString mockExamTypeLabel(qint64 type);
+
+// The question strip's squares are this wide; a question card scrolls by this much.
+inline constexpr double kStripSquarePitch = 40.0;
+inline constexpr double kQuestionCardPitch = 300.0;
+// Where the strip scrolls to put `index` in the middle of a window `windowWidth`
+// wide, within 0 and `maxScroll`.
+double stripScrollTarget(int index, double windowWidth, double maxScroll);
+
+// The bands of accuracy a result is drawn in.
+enum class AccuracyBand { Excellent, Good, Fair, Poor };
+AccuracyBand accuracyBand(double accuracy);  // ≥ 80, ≥ 60, ≥ 40, below
+QColor accuracyBandColor(AccuracyBand band);
+
+// "我在模拟考试中得了45分，正确率60.0%，快来挑战我吧！": the score is the right answers.
+QString mockExamShareText(const MockExamStatistics& statistics);
+
+}  // namespace pellbrook

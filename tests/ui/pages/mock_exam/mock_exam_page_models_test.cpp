@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include "core/platform/clipboard.h"
+#include "data/api/services/api_service.h"
+#include "data/areas/attempts/attempts_providers.h"
+#include "data/areas/mock_exam/mock_exam_session.h"
+#include "data/providers/data_service_providers.h"
+#include "data/providers/sqlite_provider.h"
+#include "data/providers/subject_providers.h"
+#include "data/session/auth_state_provider.h"
+#include "data/sqlite/sqlite_database.h"
+#include "support/api_test_fixture.h"
+#include "support/data_folder_fixture.h"
+#include "support/practice_session_fixture.h"
+#include "support/recording_platform.h"
+#include "support/wait.h"
+#include "ui/navigation/app_router.h"
+#include "ui/pages/mock_exam/mock_exam_page_model.h"
+#include "ui/pages/mock_exam/mock_exam_practice_page_model.h"
+#include "ui/pages/mock_exam/mock_exam_result_page_model.h"
+#include "ui/theme/app_theme.h"
+
+namespace pellbrook {
+namespace mock_exam_pages_test {
+
+using test::RecordedRequest;
+using test::ScriptedReply;
+
+Json historyRecord(const char* id, const char* title, const char* start, const char* score = "2/70") {
+  return Json{{"Id", id}, {"objectName", title}, {"StartTime", start}, {"Score", score}, {"SubjectId", "s1"}};
+}
+
+Json resultAnswer(const char* questionId, int result) {
+  return Json{{"questionId", questionId}, {"content", "A"}, {"result", result}};
+}
+
+const QString kHistory = QStringLiteral("/v1/exams/exam/history");
+
+// No `code` and `msg`: the reply reaches the page as the server sent it.
+ScriptedReply bare(const Json& json) {
+  ScriptedReply r;
+  r.json = json;
+  return r;
+}
+
+class MockExamPagesTest : public test::ApiTestFixture {
+ protected:
+  void SetUp() override {
+    ApiTestFixture::SetUp();
+    storeTokens(server->issueTokens(), true);
+    const QString bank = dir.filePath(QStringLiteral("question.db"));
+    test::writeQuestionBank(bank, QStringLiteral(R"SQL(
+      INSERT INTO Question (id, title, content, type, rightanswer, knowledgepointid, chapterid, subjectid, orderNum) VALUES
+        ('q1', '一', '[{"key":"A","content":"甲"},{"key":"B","content":"乙"}]', 0, 'B', 'k1', 'c1', 's1', 1),
+        ('q2', '5LqM', '[{"key":"A","content":"甲"},{"key":"B","content":"乙"},{"key":"C","content":"丙"}]', 0, 'AC', 'k1', 'c1', 's1', 2),
+        ('q3', '三', '[{"key":"A","content":"甲"}]', 0, 'A', 'k1', 'c1', 's1', 3);
+    )SQL"));
+    questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
+    ApiClient* c = client.get();
+    // The practice services over the client (no user database: the mock exam keeps none).
+    std::vector<state::Override> overrides = test::practiceServiceOverrides(c, questionDb, nullptr);
+    for (auto& o : std::vector<state::Override>{
+        statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }),
+        currentSubjectProvider.overrideWith([](state::Ref&) {
+          return std::make_shared<CurrentSubjectNotifier>(Subject{"s1", "中级 软件设计师", 1});
+        }),
+        state::overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard)),
+        currentUserWithoutAnalytics(),
+        fixedUserDataOwner(QStringLiteral("u1"))}) {
+      overrides.push_back(std::move(o));
+    }
+    container = std::make_shared<state::Container>(std::move(overrides));
+    server->on("GET", "/v1/exams/exam/history", [this](const RecordedRequest&) { return ScriptedReply::ok(history); });
+    server->on("POST", "/v1/exams/exam/delete", [this](const RecordedRequest&) { return deleteReply; });
+    server->on("POST", "/v1/exams/save-optimized", [this](const RecordedRequest& r) {
+      uploads.push_back(r.body);
+      return saveReply.delayed(saveDelayMs);
+    });
+    server->on("GET", "/v1/exams/detail-optimized/:examId", [this](const RecordedRequest&) { return resultReply; });
+  }
+
+  void TearDown() override {
+    entry.reset();
+    practice.reset();
+    result.reset();
+    router.dispose();
+    container->dispose();
+    questionDb.reset();
+    ApiTestFixture::TearDown();
+  }
+
+  template <class Model>
+  void collectMessages(Model& model) {
+    QObject::connect(&model, &PageModel::message, [this](const QString& text) { snackBars << text; });
+  }
+
+  MockExamPageModel& openEntry() {
+    entry = std::make_unique<MockExamPageModel>(container, &router);
+    collectMessages(*entry);
+    // Every test history holds at least one mock exam, or none at all.
+    const bool some = !history.empty();
+    EXPECT_TRUE(test::waitUntil([&] { return some ? !entry->history().isEmpty() : server->requestCount(kHistory) > 0; }));
+    return *entry;
+  }
+
+  MockExamPracticePageModel& openPractice(const QString& examId = {}) {
+    practice = std::make_unique<MockExamPracticePageModel>(container, &router, examId);
+    collectMessages(*practice);
+    EXPECT_TRUE(test::waitUntil([&] { return practice->ready() && !practice->loading(); }));
+    return *practice;
+  }
+
+  MockExamResultPageModel& openResult() {
+    result = std::make_unique<MockExamResultPageModel>(container, &router, QStringLiteral("e1"));
+    collectMessages(*result);
+    EXPECT_TRUE(test::waitUntil([&] { return result->status() != QLatin1String("loading"); }));
+    return *result;
+  }
+
+  QStringList historyIds() const {
+    QStringList ids;
+    for (const QVariant& row : entry->history()) ids << row.toMap().value("id").toString();
+    return ids;
+  }
+
+  std::shared_ptr<test::RecordingClipboard> clipboard = std::make_shared<test::RecordingClipboard>();
+  std::shared_ptr<SqliteDatabase> questionDb;
+  std::shared_ptr<state::Container> container;
+  AppRouter router{buildRouteTable(), QStringLiteral("/question_bank/mock_exam")};
+  std::unique_ptr<MockExamPageModel> entry;
+  std::unique_ptr<MockExamPracticePageModel> practice;
+  std::unique_ptr<MockExamResultPageModel> result;
+  Json history = Json::array();
+  ScriptedReply deleteReply = ScriptedReply::ok(Json::object());
+  ScriptedReply saveReply = ScriptedReply::ok(Json::object());
+  ScriptedReply resultReply = ScriptedReply::ok(Json{{"exam", {{"id", "e1"}}}, {"answers", Json::array()}});
+  int saveDelayMs = 0;
+  std::vector<Json> uploads;
+  QStringList snackBars;
+};
+
+TEST_F(MockExamPagesTest, TheHistoryListsOnlyMockExamsNewestFirst) {
+  history = Json::array({historyRecord("a", "模拟考试V2", "2026-01-02T08:00:00"),
+                         historyRecord("b", "章节练习", "2026-01-05T08:00:00"),
+                         historyRecord("c", "模拟考试", "2026-01-03T09:30:00", "5/75"),
+                         historyRecord("d", "", "2026-01-04T08:00:00"),
+                         historyRecord("e", "模拟考试V2", "2026-01-01T08:00:00")});
+  auto& page = openEntry();
+  EXPECT_EQ(historyIds(), (QStringList{"c", "a", "e"}));
+  const QVariantMap newest = page.history().first().toMap();
+  EXPECT_EQ(newest.value("title"), "模拟考试");
+  EXPECT_EQ(page.history()[1].toMap().value("title"), "模拟考试") << "V2 taken out";
+  EXPECT_EQ(newest.value("time"), QDateTime(QDate(2026, 1, 3), QTime(9, 30)).toString("MM月dd日 HH:mm"));
+  EXPECT_EQ(newest.value("progress"), "进度 5/75");
+  EXPECT_EQ(page.subjectName(), "中级 软件设计师");
+}
+
+TEST_F(MockExamPagesTest, ADeletionSaysHowItWent) {
+  ScriptedReply noWords;
+  noWords.json = Json{{"code", 3}};
+  struct Case {
+    const char* what;
+    ScriptedReply reply;
+    QString snackBar;
+    bool gone;
+  };
+  const Case cases[] = {
+      {"deleted", ScriptedReply::ok(Json::object()), QStringLiteral("已删除考试记录"), true},
+      {"refused in the server's words", ScriptedReply::refuse(QStringLiteral("记录正在使用")),
+       QStringLiteral("记录正在使用"), false},
+      {"refused without words", noWords, QStringLiteral("删除失败"), false},
+      {"the request failed", ScriptedReply::plain(Json{{"error", "down"}}, 503),
+       QStringLiteral("删除失败: 服务暂时不可用，请稍后重试"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    history = Json::array({historyRecord("a", "模拟考试V2", "2026-01-02T08:00:00")});
+    container->invalidate(examHistoryBySubjectProvider(QStringLiteral("s1")));
+    deleteReply = c.reply;
+    snackBars.clear();
+    auto& page = openEntry();
+    ASSERT_EQ(historyIds(), QStringList{"a"});
+    if (c.gone) history = Json::array();
+    page.askDelete("a");
+    EXPECT_TRUE(page.deleteConfirmationOpen());
+    page.confirmDelete();
+    ASSERT_TRUE(test::waitUntil([&] { return !snackBars.isEmpty(); }));
+    EXPECT_EQ(snackBars, QStringList{c.snackBar});
+    if (c.gone) {
+      EXPECT_TRUE(test::waitUntil([&] { return historyIds().isEmpty(); })) << "read again after the deletion";
+    } else {
+      EXPECT_EQ(historyIds(), QStringList{"a"});
+    }
+  }
+}
+
+TEST_F(MockExamPagesTest, StartingAnExamAssemblesANewPaperEachTime) {
+  auto& page = openEntry();
+  auto before = container->read(mockExamSessionProvider(QString()));
+  page.startExam();
+  EXPECT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam/practice"; }));
+  EXPECT_NE(container->read(mockExamSessionProvider(QString())), before);
+}
+
+TEST_F(MockExamPagesTest, TheAnsweringPageCountsTheClockAndThePapersAnswers) {
+  auto& page = openPractice();
+  ASSERT_EQ(page.questions().size(), 3);
+  const QVariantMap second = page.questions()[1].toMap();
+  EXPECT_EQ(second.value("title"), "二") << "titles decoded";
+  EXPECT_EQ(second.value("typeLabel"), "选择题");
+  EXPECT_TRUE(second.value("severalKeys").toBool());
+  EXPECT_EQ(page.countsText(), "已答: 0  未答: 3");
+  EXPECT_EQ(page.progressText(), "0%");
+
+  QSignalSpy strip(&page, &MockExamPracticePageModel::stripScrollRequested);
+  page.selectAnswer("q2", "C");
+  page.selectAnswer("q2", "A");
+  EXPECT_EQ(strip.size(), 2);
+  EXPECT_EQ(strip.last().at(0).toInt(), 1);
+  const QVariantList options = page.questions()[1].toMap().value("options").toList();
+  EXPECT_TRUE(options[0].toMap().value("chosen").toBool());
+  EXPECT_FALSE(options[1].toMap().value("chosen").toBool());
+  EXPECT_TRUE(options[2].toMap().value("chosen").toBool());
+  EXPECT_EQ(page.countsText(), "已答: 1  未答: 2");
+  EXPECT_EQ(page.progressText(), "33%");
+  EXPECT_EQ(page.currentIndex(), 1);
+
+  for (int i = 0; i < 3725; ++i) page.tick();
+  EXPECT_EQ(page.elapsedText(), "01:02:05");
+  EXPECT_EQ(page.confirmLines(), (QStringList{"已答题: 1", "未答题: 2", "用时: 01:02:05"}));
+}
+
+TEST_F(MockExamPagesTest, AFailedHandInKeepsThePageAndItsAnswers) {
+  auto& page = openPractice();
+  page.selectAnswer("q1", "B");
+  saveReply = ScriptedReply::refuse(QStringLiteral("考试记录保存失败"));
+  page.askSubmit();
+  page.confirmSubmit();
+  ASSERT_TRUE(test::waitUntil([&] { return !snackBars.isEmpty(); }));
+  EXPECT_EQ(snackBars, QStringList{"提交失败: 考试记录保存失败"});
+  EXPECT_FALSE(page.submitting());
+  EXPECT_EQ(router.location(), "/question_bank/mock_exam");
+  EXPECT_EQ(page.countsText(), "已答: 1  未答: 2");
+
+  saveReply = ScriptedReply::ok(Json::object());
+  saveDelayMs = 300;
+  QSignalSpy asked(&page, &MockExamPracticePageModel::submitConfirmationRequested);
+  page.confirmSubmit();
+  EXPECT_TRUE(page.submitting());
+  page.askSubmit();
+  page.confirmSubmit();
+  EXPECT_EQ(asked.size(), 0) << "no second confirmation while the hand-in runs";
+  const QString examId = toQString(uploads[0]["examId"].get<std::string>());
+  EXPECT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam/result/" + examId; }));
+  EXPECT_EQ(uploads.size(), 2u) << "one hand-in per confirmation";
+  EXPECT_EQ(uploads[1]["examId"], uploads[0]["examId"]) << "the retry goes under the same id";
+}
+
+TEST_F(MockExamPagesTest, AHandInEndsTheForcedLogoutThatWaitedForIt) {
+  auto& page = openPractice();
+  auto auth = container->read(authStateProvider);
+  EXPECT_FALSE(page.logoutBannerShown());
+  auth->enterWillLogout(QStringLiteral("kicked"));
+  EXPECT_TRUE(page.logoutBannerShown());
+  EXPECT_EQ(page.logoutReason(), "kicked");
+  page.confirmSubmit();
+  EXPECT_TRUE(test::waitUntil([&] { return router.location().startsWith("/question_bank/mock_exam/result/"); }));
+  EXPECT_TRUE(test::waitUntil([&] { return auth->state().status == AuthStatus::normal; }));
+  EXPECT_FALSE(page.logoutBannerShown());
+}
+
+TEST_F(MockExamPagesTest, TheResultShowsTheAnswersFiguresOrWhyItCannot) {
+  struct Case {
+    const char* what;
+    ScriptedReply reply;
+    QString status;
+    QString errorText;
+  };
+  const Case cases[] = {
+      {"loaded", ScriptedReply::ok(Json{{"exam", {{"id", "e1"}}}, {"answers", Json::array()}}), "ready", ""},
+      {"refused in the server's words", ScriptedReply::refuse(QStringLiteral("考试记录不存在")), "error",
+       "考试记录不存在"},
+      {"success is not the boolean true", bare(Json{{"success", "true"}, {"exam", Json::object()}}), "error",
+       "加载失败"},
+      {"no exam in the reply", ScriptedReply::ok(Json{{"answers", Json::array()}}), "error",
+       "考试结果加载失败，请稍后重试"},
+      {"the request failed", ScriptedReply::plain(Json{{"error", "down"}}, 503), "error", "服务暂时不可用，请稍后重试"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resultReply = c.reply;
+    auto& page = openResult();
+    EXPECT_EQ(page.status(), c.status);
+    EXPECT_EQ(page.errorText(), c.errorText);
+  }
+}
+
+TEST_F(MockExamPagesTest, TheResultCountsTheAnswersAndSharesTheScore) {
+  resultReply = ScriptedReply::ok(
+      Json{{"exam", {{"id", "e1"}}},
+           {"answers", Json::array({resultAnswer("q1", 1), resultAnswer("q2", 0), resultAnswer("q3", 2),
+                                    resultAnswer("q4", 1), resultAnswer("q5", 1)})}});
+  auto& page = openResult();
+  EXPECT_EQ(page.total(), 5);
+  EXPECT_EQ(page.correct(), 3);
+  EXPECT_EQ(page.wrong(), 1);
+  EXPECT_EQ(page.accuracyText(), "60%");
+  EXPECT_EQ(page.ringColor(), FixedColors::get().examBandGood);
+  QList<bool> right;
+  for (const QVariant& tile : page.tiles()) right << tile.toMap().value("right").toBool();
+  EXPECT_EQ(right, (QList<bool>{true, false, false, true, true})) << "an essay answer is drawn as not right";
+  page.share();
+  EXPECT_EQ(clipboard->copied, QStringList{"我在模拟考试中得了3分，正确率60.0%，快来挑战我吧！"});
+  EXPECT_EQ(snackBars.size(), 1);
+}
+
+TEST_F(MockExamPagesTest, ReviewingWrongAnswersSaysWhenThereAreNone) {
+  struct Case {
+    const char* what;
+    Json answers;
+    QString snackBar;
+  };
+  const Case cases[] = {
+      {"nothing answered", Json::array(), QStringLiteral("本次考试没有作答记录")},
+      {"all right", Json::array({resultAnswer("q1", 1)}), QStringLiteral("全部答对，没有错题！")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resultReply = ScriptedReply::ok(Json{{"exam", {{"id", "e1"}}}, {"answers", c.answers}});
+    snackBars.clear();
+    openResult().reviewWrong();
+    EXPECT_EQ(snackBars, QStringList{c.snackBar});
+  }
+}
+
+TEST_F(MockExamPagesTest, LeavingTheResultOpenedDirectlyLandsOnTheEntryPage) {
+  router.go("/question_bank/mock_exam/result/e1");
+  auto& page = openResult();
+  page.back();
+  EXPECT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam"; }));
+}
+
+}  // namespace mock_exam_pages_test
+}  // namespace pellbrook
