@@ -8,6 +8,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/state_error.h"
+#include "core/json/json_fields.h"
 #include "data/areas/daily_practice/daily_practice_service.h"
 #include "data/services/storage_service.h"
 #include "data/session/user_data_owner_provider.h"
@@ -125,8 +126,14 @@ QCoro::Task<std::optional<DailyPracticeDashboard>> DailyPracticeController::rest
   auto reading = StorageService::loadDailyPracticeDashboard(subjectId_, day, owner_);
   const std::optional<Json> stored = co_await reading;
   if (!stored) co_return std::nullopt;
-  DailyPracticeDashboard dashboard = DailyPracticeDashboard::fromMap(*stored);
-  memoryCache().insert(key, dashboard);
+  std::optional<DailyPracticeDashboard> dashboard;
+  try {
+    dashboard = DailyPracticeDashboard::fromMap(*stored);
+  } catch (const JsonFieldError&) {
+    // Not written by this version: as good as none; the next fetch replaces it.
+    co_return std::nullopt;
+  }
+  memoryCache().insert(key, *dashboard);
   co_return dashboard;
 }
 

@@ -95,9 +95,6 @@ class DailyPracticeControllerTest : public test::ApiTestFixture {
     return s.hasData() ? s.valueOrNull()->today.dayKey : QString();
   }
   bool settled() { return !controller()->state().isLoading() && server->requestCount(kDashboard) > 0; }
-  void storeSnapshot(const QString& day, int storedStreak, const QString& ownerMark = QStringLiteral("user-u1")) {
-    test::waitFor(StorageService::saveDailyPracticeDashboard(kSubject, day, dashboardData(day, storedStreak), ownerMark));
-  }
   bool stored(const QString& day, const QString& ownerMark = QStringLiteral("user-u1")) {
     return test::waitFor(StorageService::loadDailyPracticeDashboard(kSubject, day, ownerMark)).has_value();
   }
@@ -158,15 +155,16 @@ TEST_F(DailyPracticeControllerTest, AFailedLoadKeepsASnapshotButANamedDayWithout
   struct Case {
     const char* name;
     std::optional<QString> day;  // what load is asked for
-    bool snapshotOfThatDay;
+    Json snapshotOfThatDay;      // stored before the load; null: none
     bool endsInError;
   };
   const QString other = QStringLiteral("2026-01-05");
   const std::vector<Case> cases = {
-      {"the day shown, failing", std::nullopt, false, false},
-      {"today again by an empty day", QString(), false, false},
-      {"a named day with a stored snapshot", other, true, false},
-      {"a named day without a snapshot", other, false, true},
+      {"the day shown, failing", std::nullopt, nullptr, false},
+      {"today again by an empty day", QString(), nullptr, false},
+      {"a named day with a stored snapshot", other, dashboardData(other, 7), false},
+      {"a named day without a snapshot", other, nullptr, true},
+      {"a named day whose snapshot does not read", other, Json{{"today", "d1"}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,12 +172,14 @@ TEST_F(DailyPracticeControllerTest, AFailedLoadKeepsASnapshotButANamedDayWithout
     refused.clear();
     startContainer();
     ASSERT_TRUE(test::waitUntil([&] { return shownStreak() == 1; }));
-    if (c.snapshotOfThatDay) storeSnapshot(other, 7);
+    if (!c.snapshotOfThatDay.is_null()) {
+      test::waitFor(StorageService::saveDailyPracticeDashboard(kSubject, other, c.snapshotOfThatDay, "user-u1"));
+    }
     refused = {today, other};
     test::waitFor(controller()->load(c.day));
     EXPECT_EQ(controller()->state().hasError(), c.endsInError);
     if (c.endsInError) { EXPECT_EQ(friendlyErrorMessage(controller()->state().error()), QStringLiteral("打卡服务繁忙")); }
-    if (c.snapshotOfThatDay) { EXPECT_EQ(shownStreak(), 7); }
+    if (!c.snapshotOfThatDay.is_null() && !c.endsInError) { EXPECT_EQ(shownStreak(), 7); }
   }
 }
 
