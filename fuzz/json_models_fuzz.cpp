@@ -1,14 +1,14 @@
 // The readers that turn server JSON (and JSON the app stored) into the app's
 // records: users, comments, feature requests, practice records, answers, sub-questions, the
-// study-material manifest, the daily result, the server configuration and
+// study-material manifest, the daily check-in's records, the server configuration and
 // the question update's rows.
 #include "fuzz_target.h"
 
-#include <QJsonDocument>
-#include <QVariantMap>
+#include <cstdlib>
 
 #include "core/json/json_input.h"
 #include "data/areas/app_config/server_config.h"
+#include "data/areas/daily_practice/daily_practice_records.h"
 #include "data/areas/feature_requests/feature_request_records.h"
 #include "data/models/comment_model.h"
 #include "data/models/daily_practice_completion.h"
@@ -70,10 +70,15 @@ void readAll(const Json& value) {
     (void)server_config_parsers::parseBool(value, false);
     (void)server_config_parsers::parseSubjectIds(value, {});
   });
+  read([&] { (void)DailyPracticeCompletion::fromMap(value); });
+  read([&] { (void)DailyPracticeDashboard::fromMap(value); });
+  read([&] { (void)DailyPracticeToday::fromMap(value); });
+  read([&] { (void)DailyPracticeFeed::fromMap(value); });
+  read([&] { (void)DailyPracticeLeaderboard::fromMap(value); });
   read([&] {
-    // The daily result reaches its reader as a map from the QML side.
-    const QVariant map = QJsonDocument::fromJson(QByteArray::fromStdString(value.dump())).toVariant();
-    (void)DailyPracticeCompletion::fromMap(map.toMap());
+    // What the controller stores must read back.
+    const auto dashboard = DailyPracticeDashboard::fromMap(value);
+    if (!(DailyPracticeDashboard::fromMap(dashboard.toMap()) == dashboard)) std::abort();
   });
 }
 

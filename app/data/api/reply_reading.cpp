@@ -79,6 +79,18 @@ void requireSucceededOrWholeCodeZero(const Json& reply, const QString& fallback)
   if (!succeededOrWholeCodeZero(reply)) throw ServiceError(serverMessageOrError(reply, fallback));
 }
 
+Json requireIntegerCodeZero(const Json& reply, const QString& fallback) {
+  if (!reply.is_object()) throw ServiceError(fallback);
+  const Json* code = presentField(reply, "code");
+  const bool zero = code && code->is_number_integer() && code->get<qint64>() == 0;
+  if (!zero) {
+    const Json* msg = presentField(reply, "msg");
+    throw ServiceError(msg ? textForm(*msg) : fallback);
+  }
+  const Json* data = presentField(reply, "data");
+  return data && data->is_object() ? *data : Json::object();
+}
+
 std::optional<Json> dataWhenSucceeded(const Json& reply) {
   if (!succeeded(reply)) return std::nullopt;
   return replyData(reply);

@@ -59,6 +59,13 @@ Json requireAccountSuccess(const Json& reply, const QString& fallback);
 // ServiceError in the words of serverMessageOrError.
 void requireSucceededOrWholeCodeZero(const Json& reply, const QString& fallback);
 
+// The daily check-in's dashboard, feed, leaderboard, like and reset: yes only
+// when `code` is the integer 0 (a missing code counts as -1; 0.0 and "0" say
+// no). Gives `data` when it is an object, else an empty object; a refusal
+// throws ServiceError in `msg` exactly as sent, or in `fallback` when there is
+// none (or the reply is no object).
+Json requireIntegerCodeZero(const Json& reply, const QString& fallback);
+
 // Readers that degrade: a refusal reads as nothing instead of failing, for
 // figures a page shows as 0 rather than as an error.
 // The reply's `data` (null when there is none) when the server said yes; none

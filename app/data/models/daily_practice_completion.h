@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "core/json/json_fwd.h"
+
 namespace pellbrook {
 
 struct DailyPracticeBadge {
@@ -13,9 +15,11 @@ struct DailyPracticeBadge {
   int threshold = 0;
   bool unlocked = false;
 
-  // Absent values take their defaults; a value of another type throws.
-  static DailyPracticeBadge fromMap(const QVariantMap& map);
+  // Absent values take their defaults; a value of another type throws
+  // JsonFieldError.
+  static DailyPracticeBadge fromMap(const Json& map);
   QVariantMap toMap() const;
+  bool operator==(const DailyPracticeBadge&) const = default;
 };
 
 // The server's record of a completed daily practice set.
@@ -34,10 +38,13 @@ struct DailyPracticeCompletion {
   QList<DailyPracticeBadge> badges;
 
   // Absent values take their defaults; a value of another type throws
-  // std::invalid_argument. `dailyPracticeId` and `examId` must be text or absent.
-  static DailyPracticeCompletion fromMap(const QVariantMap& map);
-  // The same keys; fromMap(toMap()) gives the same record.
+  // JsonFieldError (3.0 is no count). `dailyPracticeId` and `examId` must be
+  // text or absent.
+  static DailyPracticeCompletion fromMap(const Json& map);
+  // The same keys, counts as integers: the route extra that takes the record
+  // to the result page (read back with fromMap(jsonFromVariant(...))).
   QVariantMap toMap() const;
+  bool operator==(const DailyPracticeCompletion&) const = default;
 };
 
 }  // namespace pellbrook

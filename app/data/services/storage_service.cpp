@@ -64,8 +64,10 @@ std::optional<Json> parseObject(const std::optional<QString>& text) {
 
 QString jsonText(const Json& value) { return QString::fromStdString(value.dump()); }
 
-QString dashboardKey(const QString& subjectId, const QString& dayKey) {
-  return StorageService::kDailyPracticeDashboardKey + QLatin1Char('_') + subjectId + QLatin1Char('_') + dayKey;
+QString dashboardKey(const QString& owner, const QString& subjectId, const QString& dayKey) {
+  const QString ownerPart = owner.isEmpty() ? QString() : owner + QLatin1Char('_');
+  return StorageService::kDailyPracticeDashboardKey + QLatin1Char('_') + ownerPart + subjectId + QLatin1Char('_') +
+         dayKey;
 }
 QString likedFeedKey(const QString& subjectId) {
   return StorageService::kDailyPracticeLikedFeedIdsKey + QLatin1Char('_') + subjectId;
@@ -167,15 +169,17 @@ QCoro::Task<> StorageService::replaceRememberedPassword(QString mobile, QString 
   co_await savePassword(std::move(password));
 }
 
-QCoro::Task<> StorageService::saveDailyPracticeDashboard(QString subjectId, QString dayKey, Json dashboard) {
+QCoro::Task<> StorageService::saveDailyPracticeDashboard(QString subjectId, QString dayKey, Json dashboard,
+                                                         QString owner) {
   if (subjectId.isEmpty() || dayKey.isEmpty()) co_return;
-  sharedPreferences()->setString(dashboardKey(subjectId, dayKey), jsonText(dashboard));
+  sharedPreferences()->setString(dashboardKey(owner, subjectId, dayKey), jsonText(dashboard));
 }
 
-QCoro::Task<std::optional<Json>> StorageService::loadDailyPracticeDashboard(QString subjectId, QString dayKey) {
+QCoro::Task<std::optional<Json>> StorageService::loadDailyPracticeDashboard(QString subjectId, QString dayKey,
+                                                                            QString owner) {
   if (subjectId.isEmpty() || dayKey.isEmpty()) co_return std::nullopt;
   auto store = sharedPreferences();
-  const QString key = dashboardKey(subjectId, dayKey);
+  const QString key = dashboardKey(owner, subjectId, dayKey);
   if (!store->contains(key)) co_return std::nullopt;
   std::optional<Json> dashboard = parseObject(store->getString(key));
   if (!dashboard) store->remove(key);

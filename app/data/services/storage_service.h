@@ -79,9 +79,13 @@ class StorageService {
   // (after a password change the old one signs in no more). Nothing is
   // remembered that was not before.
   static QCoro::Task<> replaceRememberedPassword(QString mobile, QString password);
-  static QCoro::Task<> saveDailyPracticeDashboard(QString subjectId, QString dayKey, Json dashboard);
+  // A daily dashboard snapshot per subject and day, and per `owner` when one
+  // is named (whose dashboard it is: another account never reads it).
+  static QCoro::Task<> saveDailyPracticeDashboard(QString subjectId, QString dayKey, Json dashboard,
+                                                  QString owner = {});
   // A stored text that is not a JSON object is removed.
-  static QCoro::Task<std::optional<Json>> loadDailyPracticeDashboard(QString subjectId, QString dayKey);
+  static QCoro::Task<std::optional<Json>> loadDailyPracticeDashboard(QString subjectId, QString dayKey,
+                                                                     QString owner = {});
   static QCoro::Task<> saveDailyPracticeLikedFeedIds(QString subjectId, QStringList ids);
   static QCoro::Task<QSet<QString>> loadDailyPracticeLikedFeedIds(QString subjectId);
 

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "core/config/build_settings.h"
+#include "core/json/json_variant.h"
 #include "data/models/daily_practice_completion.h"
 #include "data/models/pdf_resource_manifest.h"
 
@@ -44,7 +45,7 @@ QVariantMap readPdfPreviewArgs(const QVariant& extra) {
 bool readsAsDailyCompletion(const QVariant& value) {
   if (value.typeId() != QMetaType::QVariantMap) return false;
   try {
-    DailyPracticeCompletion::fromMap(value.toMap());
+    DailyPracticeCompletion::fromMap(jsonFromVariant(value));
     return true;
   } catch (const std::exception&) {
     return false;

@@ -237,6 +237,15 @@ TEST(ReplyReadingTest, EachRequiringRuleGivesItsPayloadOrTheServersWordsInItsOrd
       {"or unenveloped", requireSucceededOrUnenveloped, R"({"success":null,"msg":"甲"})", "null", "甲"},
       {"or unenveloped", requireSucceededOrUnenveloped, R"({"code":3,"message":"乙"})", "null", "乙"},
       {"or unenveloped", requireSucceededOrUnenveloped, R"([1])", "null", "加载失败"},
+      {"integer code zero", requireIntegerCodeZero, R"({"code":0,"msg":"ok","data":{"a":1}})", R"({"a":1})", ""},
+      {"integer code zero", requireIntegerCodeZero, R"({"code":0,"data":[1]})", "{}", ""},
+      {"integer code zero", requireIntegerCodeZero, R"({"code":0})", "{}", ""},
+      {"integer code zero", requireIntegerCodeZero, R"({"code":0.0,"msg":"甲","data":{}})", "null", "甲"},
+      {"integer code zero", requireIntegerCodeZero, R"({"code":"0","data":{}})", "null", "加载失败"},
+      {"integer code zero", requireIntegerCodeZero, R"({"success":true,"data":{"a":1}})", "null", "加载失败"},
+      {"integer code zero", requireIntegerCodeZero, R"({"code":3,"msg":" 乙 ","message":"丙"})", "null", " 乙 "},
+      {"integer code zero", requireIntegerCodeZero, R"({"code":3,"msg":null,"message":"丙"})", "null", "加载失败"},
+      {"integer code zero", requireIntegerCodeZero, R"([{"code":0}])", "null", "加载失败"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rule) + " " + c.reply);

@@ -4,12 +4,24 @@
 
 namespace pellbrook {
 
-// The daily check-in programme on the server.
+// The daily check-in programme on the server. Each call hands back the reply
+// as it comes; the caller unwraps it. Days are counted in the one zone named
+// in every request, "Asia/Shanghai", whatever the machine's own.
 class DailyPracticeApiService : public EndpointService {
  public:
   using EndpointService::EndpointService;
 
-  // Completes the day's set; the caller unwraps the reply.
+  static inline const int kFeedPageSize = 20;
+
+  // `dayKey` goes out only when it is not empty.
+  QCoro::Task<ApiResponse> dashboard(const QString& subjectId, const QString& dayKey);
+  // `dayKey` always goes out, empty or not.
+  QCoro::Task<ApiResponse> feed(const QString& subjectId, const QString& tab, const QString& dayKey, int page);
+  // `range`: "weekly" or "monthly".
+  QCoro::Task<ApiResponse> leaderboard(const QString& subjectId, const QString& range);
+  QCoro::Task<ApiResponse> likeFeed(const QString& feedItemId);
+  QCoro::Task<ApiResponse> reset(const QString& subjectId, const QString& dailyPracticeId);
+  // Completes the day's set practised in the attempt `examId`.
   QCoro::Task<ApiResponse> complete(const QString& dailyPracticeId, const QString& examId);
 };
 

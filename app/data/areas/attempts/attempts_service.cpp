@@ -1,20 +1,11 @@
 #include "data/areas/attempts/attempts_service.h"
 
-#include <QJsonDocument>
-
 #include "core/errors/app_error.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
-namespace {
-
-QVariantMap variantMap(const Json& object) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(object.dump())).toVariant().toMap();
-}
-
-}  // namespace
 
 QCoro::Task<std::vector<PracticeAttempt>> AttemptsService::subjectAttempts(QString subjectId) {
   auto request = exams_->getExamHistoryBySubject(subjectId);
@@ -102,21 +93,9 @@ QCoro::Task<> AttemptsService::deleteAttempt(QString examId) {
   requireSucceeded(reply.data, QStringLiteral("删除失败"));
 }
 
-QCoro::Task<DailyPracticeCompletion> AttemptsService::completeDailySet(QString dailyPracticeId, QString examId) {
-  auto request = daily_->complete(dailyPracticeId, examId);
-  const ApiResponse reply = co_await request;
-  const QString malformed = QStringLiteral("每日打卡结算返回数据异常");
-  if (!reply.data.is_object()) throw ServiceError(malformed);
-  requireSucceededOrWholeCodeZero(reply.data, QStringLiteral("每日打卡结算失败"));
-  const std::optional<Json> payload = dataObjectOrBareReply(reply.data, {"dailyPracticeId", "examId"});
-  if (!payload) throw ServiceError(malformed);
-  co_return DailyPracticeCompletion::fromMap(variantMap(*payload));
-}
-
 const state::Provider<std::shared_ptr<AttemptsService>> attemptsServiceProvider(
     [](state::Ref& ref) {
-      return std::make_shared<AttemptsService>(ref.watch(examApiServiceProvider), ref.watch(statsApiServiceProvider),
-                                               ref.watch(dailyPracticeApiServiceProvider));
+      return std::make_shared<AttemptsService>(ref.watch(examApiServiceProvider), ref.watch(statsApiServiceProvider));
     },
     QStringLiteral("attemptsServiceProvider"));
 

@@ -9,25 +9,22 @@
 
 #include "core/json/json.h"
 #include "core/state/provider.h"
-#include "data/api/services/daily_practice_api_service.h"
 #include "data/api/services/exam_api_service.h"
 #include "data/api/services/stats_api_service.h"
 #include "data/areas/attempts/attempt_records.h"
-#include "data/models/daily_practice_completion.h"
 
 namespace pellbrook {
 
 // The user's attempts ("exams" on the server): the history of a subject and
 // of one chapter, knowledge point, paper or AI set, one attempt read back,
 // and the practice record a session keeps (created, its position saved,
-// deleted, a daily set completed in it). A refusal throws ServiceError in the
+// deleted). A refusal throws ServiceError in the
 // server's words, else in the fallback each call names; a failed request
 // throws as the client threw it. (Answers go through the answer outbox.)
 class AttemptsService {
  public:
-  AttemptsService(std::shared_ptr<ExamApiService> exams, std::shared_ptr<StatsApiService> stats,
-                  std::shared_ptr<DailyPracticeApiService> daily)
-      : exams_(std::move(exams)), stats_(std::move(stats)), daily_(std::move(daily)) {}
+  AttemptsService(std::shared_ptr<ExamApiService> exams, std::shared_ptr<StatsApiService> stats)
+      : exams_(std::move(exams)), stats_(std::move(stats)) {}
 
   // --- lists ---
   // The subject's latest attempts (at most 50), newest first ("获取练题记录失败",
@@ -63,19 +60,13 @@ class AttemptsService {
   QCoro::Task<> saveProgress(QString examId, QString progress);
   // Deletes the attempt; the server's answer is logged ("删除失败").
   QCoro::Task<> deleteAttempt(QString examId);
-  // Completes the daily set practised in the attempt: the server's record of
-  // it, read with the daily check-in's rules ("每日打卡结算失败"; a reply that is
-  // not an object or holds no record: "每日打卡结算返回数据异常"). Whether the
-  // set counts as completed is the caller's to judge.
-  QCoro::Task<DailyPracticeCompletion> completeDailySet(QString dailyPracticeId, QString examId);
 
  private:
   std::shared_ptr<ExamApiService> exams_;
   std::shared_ptr<StatsApiService> stats_;
-  std::shared_ptr<DailyPracticeApiService> daily_;
 };
 
-// Built over the shared client's exam, statistics and daily-practice services.
+// Built over the shared client's exam and statistics services.
 extern const state::Provider<std::shared_ptr<AttemptsService>> attemptsServiceProvider;
 
 }  // namespace pellbrook

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/json/json.h"
+#include "core/json/json_variant.h"
 #include "data/sqlite/question_text_function.h"
 
 namespace pellbrook {
@@ -27,44 +28,9 @@ QStringList listFrom(const Json& j, const char* key) {
   return out;
 }
 
-// Qt values as JSON of the same shape; a value that has no JSON form throws.
-Json jsonOf(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr: return nullptr;
-    case QMetaType::QString: return v.toString().toStdString();
-    case QMetaType::Bool: return v.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: return v.toLongLong();
-    case QMetaType::Double: {
-      // QML hands whole numbers over as doubles.
-      const double d = v.toDouble();
-      if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.0e15) return static_cast<qint64>(d);
-      return d;
-    }
-    case QMetaType::QStringList: return listJson(v.toStringList());
-    case QMetaType::QVariantList: {
-      Json a = Json::array();
-      for (const QVariant& e : v.toList()) a.push_back(jsonOf(e));
-      return a;
-    }
-    case QMetaType::QVariantMap: {
-      Json o = Json::object();
-      const QVariantMap m = v.toMap();
-      for (auto it = m.begin(); it != m.end(); ++it) o[it.key().toStdString()] = jsonOf(it.value());
-      return o;
-    }
-    default: break;
-  }
-  if (v.isNull()) return nullptr;
-  throw std::invalid_argument(std::string("selection: unsupported value of type ") + v.typeName());
-}
-
 }  // namespace
 
-QuestionSelection QuestionSelection::fromVariantMap(const QVariantMap& map) { return fromJson(jsonOf(map)); }
+QuestionSelection QuestionSelection::fromVariantMap(const QVariantMap& map) { return fromJson(jsonFromVariant(map)); }
 
 QuestionSelection QuestionSelection::byChapter(const QString& subjectId, const QString& chapterId) {
   QuestionSelection s;

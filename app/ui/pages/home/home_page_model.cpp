@@ -11,6 +11,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/platform/startup_milestones.h"
+#include "data/areas/daily_practice/daily_practice_controller.h"
 #include "data/areas/messages/messages_providers.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/current_user_provider.h"
@@ -27,7 +28,8 @@ namespace pellbrook {
 
 HomePageModel::HomePageModel(std::shared_ptr<state::Container> container, AppRouter* router, UpdateCheck updateCheck,
                              QObject* parent)
-    : PageModel(std::move(container), router, parent), updateCheckDelayMs_(0), updateCheck_(std::move(updateCheck)) {
+    : PageModel(std::move(container), router, parent), updateCheckDelayMs_(0), updateCheck_(std::move(updateCheck)),
+      dailyWarmUpDelayMs_(0) {
   componentComplete();
 }
 
@@ -58,6 +60,7 @@ void HomePageModel::readSubject() {
   // The header and the entry cards are drawn from here on.
   StartupMilestones::instance().noteStartPageFilled();
   scheduleUpdateCheck();
+  scheduleDailyWarmUp();
   emit subjectChanged();
 }
 
@@ -75,6 +78,18 @@ void HomePageModel::scheduleUpdateCheck() {
     auto check = updateCheck_ ? updateCheck_(this, navigate, subjectId)
                               : QuestionUpdateChecker::checkAndNavigate(this, navigate, subjectId);
     launch(std::move(check), QStringLiteral("检查题库更新"));
+  });
+}
+
+// Each newly current subject's daily dashboard is fetched ahead, so that the
+// daily page opens on it; a failure there is the page's to show, not home's.
+void HomePageModel::scheduleDailyWarmUp() {
+  if (!subject_ || subject_->id == dailyWarmUpSubjectId_) return;
+  const QString subjectId = subject_->id;
+  dailyWarmUpSubjectId_ = subjectId;
+  QTimer::singleShot(dailyWarmUpDelayMs_, this, [this, subjectId] {
+    if (!hasContainer()) return;
+    launch(warmDailyPracticeDashboard(container(), subjectId), QStringLiteral("每日打卡预热"));
   });
 }
 

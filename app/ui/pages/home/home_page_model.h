@@ -22,7 +22,7 @@ class SubjectSelectionDialogModel;
 // badge), the progress and countdown cards with the old-question filter, and
 // the entry cards into every practice mode, collection and resource. When a
 // subject becomes current it checks, a little later, whether the server has
-// newer questions for it. The page's status is that of the subject's figures
+// newer questions for it, and warms its daily check-in dashboard. The page's status is that of the subject's figures
 // (the question count and countdown): "loading" (the countdown reads "--"),
 // "error" (the progress card says "加载失败", the countdown shows an icon
 // alone) or "ready"; the figures read 0/0 while nothing is known, and the
@@ -44,12 +44,14 @@ class HomePageModel : public pellbrook::PageModel {
 
  public:
   static inline const int kUpdateCheckDelayMs = 3000;
+  static inline const int kDailyWarmUpDelayMs = 2000;
   // The question-bank update check for a subject; it may open a location over the page.
   using UpdateCheck =
       std::function<QCoro::Task<>(QObject* page, std::function<void(const QString&)> open, QString subjectId)>;
 
   explicit HomePageModel(QObject* parent = nullptr) : PageModel(parent) {}
-  // Tests: a check of their own, run without delay; ends with componentComplete(), as QML would.
+  // Tests: a check of their own, run without delay (as is the daily warm-up);
+  // ends with componentComplete(), as QML would.
   HomePageModel(std::shared_ptr<state::Container> container, AppRouter* router, UpdateCheck updateCheck,
                 QObject* parent = nullptr);
   ~HomePageModel() override;
@@ -86,6 +88,7 @@ class HomePageModel : public pellbrook::PageModel {
   void readSubject();
   void readStats();
   void scheduleUpdateCheck();
+  void scheduleDailyWarmUp();
   // Pushes `location` now when home is the page shown, else as soon as it is.
   void openOverHome(const QString& location);
   void openWaitingIfHomeShown();
@@ -97,6 +100,8 @@ class HomePageModel : public pellbrook::PageModel {
   UpdateCheck updateCheck_;
   std::optional<Subject> subject_;
   QString updateCheckSubjectId_;
+  int dailyWarmUpDelayMs_ = kDailyWarmUpDelayMs;
+  QString dailyWarmUpSubjectId_;
   QString waitingForHome_;
   QMetaObject::Connection homeWatch_;
   // What the cards show, kept while the same subject's figures are fetched

@@ -33,8 +33,7 @@ class AttemptListNotifierTest : public test::ApiTestFixture {
     ApiTestFixture::SetUp();
     storeTokens(server->issueTokens(), true);
     attempts = std::make_shared<AttemptsService>(std::make_shared<ExamApiService>(*client),
-                                                 std::make_shared<StatsApiService>(*client),
-                                                 std::make_shared<DailyPracticeApiService>(*client));
+                                                 std::make_shared<StatsApiService>(*client));
   }
 
   void scriptHistory(std::function<Json(const RecordedRequest&)> reply) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/api/services/api_service.h"
+#include "data/areas/daily_practice/daily_practice_controller.h"
 #include "data/areas/messages/messages_providers.h"
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
@@ -29,6 +30,7 @@ using test::RecordedRequest;
 using test::ScriptedReply;
 
 const Subject kDesigner{QStringLiteral("b2ed38d519d9404db3f88ab8e58f1fa4"), QStringLiteral("中级 软件设计师"), 1};
+const QString kDailyDashboard = QStringLiteral("/v1/daily-practice/dashboard");
 const Subject kIntegration{QStringLiteral("s-int"), QStringLiteral("中级 系统集成项目管理工程师"), 2};
 
 class HomePageModelTest : public test::AccountPageTest {
@@ -46,6 +48,8 @@ class HomePageModelTest : public test::AccountPageTest {
       return ScriptedReply::ok(Json{{"count", unread}});
     });
     server->on("POST", InitApiService::initDataPath(), [this](const RecordedRequest&) { return initReply; });
+    server->on("GET", kDailyDashboard, [this](const RecordedRequest&) { return dailyReply; });
+    DailyPracticeController::resetProcessCachesForTesting();
     // A user database of this test's own: no preparation shared with other tests.
     userDb = test::waitFor(SqliteDatabase::open(folder.path(QStringLiteral("user.db")),
                                                 SqliteDatabase::Mode::ReadWriteCreate,
@@ -59,11 +63,14 @@ class HomePageModelTest : public test::AccountPageTest {
         initApiServiceProvider.overrideWith([this](state::Ref&) { return std::make_shared<InitApiService>(*client); }),
         messageApiServiceProvider.overrideWith(
             [this](state::Ref&) { return std::make_shared<MessageApiService>(*client); }),
+        dailyPracticeApiServiceProvider.overrideWith(
+            [this](state::Ref&) { return std::make_shared<DailyPracticeApiService>(*client); }),
         state::overrideWithValue(userSqliteProvider, userDb),
         currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; })});
     AnalyticsService::instance().resetForTesting(sink, /*collect=*/true);
   }
   void TearDown() override {
+    DailyPracticeController::resetProcessCachesForTesting();
     AnalyticsService::instance().resetForTesting();
     container->dispose();
     userDb->close();
@@ -97,6 +104,7 @@ class HomePageModelTest : public test::AccountPageTest {
   QList<bool> failures;
   int unread = 7;
   ScriptedReply initReply = ScriptedReply::ok(Json{{"djsDay", 160}});
+  ScriptedReply dailyReply = ScriptedReply::ok(Json{{"today", Json::object()}});
   std::shared_ptr<QStringList> checkedSubjects = std::make_shared<QStringList>();
 };
 
@@ -141,6 +149,46 @@ TEST_F(HomePageModelTest, TheUpdateCheckRunsOncePerNewlyCurrentSubject) {
   subject->set(kDesigner);
   EXPECT_TRUE(test::waitUntil([&] { return checkedSubjects->size() == 3; }));
   EXPECT_EQ(*checkedSubjects, (QStringList{kDesigner.id, kIntegration.id, kDesigner.id}));
+}
+
+// Each newly current subject's daily dashboard is fetched ahead once; a
+// failing server says nothing on home.
+TEST_F(HomePageModelTest, TheDailyWarmUpRunsOncePerNewlyCurrentSubjectAndFailsSilently) {
+  const struct {
+    const char* what;
+    ScriptedReply reply;
+  } cases[] = {
+      {"answered", ScriptedReply::ok(Json{{"today", Json::object()}})},
+      {"refused", ScriptedReply::refuse(QStringLiteral("打卡服务繁忙"))},
+      {"unreachable", ScriptedReply::bytes("<html>gateway down</html>", 502)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dailyReply = c.reply;
+    server->clearRequests();
+    messages.clear();
+    subject->set(kDesigner);
+    auto home = openHome();
+    const auto warmed = [&] {
+      QStringList subjects;
+      for (const auto& r : server->requests(kDailyDashboard)) subjects << r.query.queryItemValue(QStringLiteral("subjectId"));
+      return subjects;
+    };
+    // A warm-up holds its subject's dashboard only while it runs.
+    const auto warming = [&](const Subject& s) { return container->exists(dailyPracticeControllerProvider(s.id)); };
+    const auto finished = [&] {
+      return test::waitUntil([&] { return !warming(kDesigner) && !warming(kIntegration); });
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return warmed().size() == 1; }));
+    EXPECT_TRUE(finished());
+    subject->set(kDesigner);
+    subject->set(kIntegration);
+    subject->set(kDesigner);
+    EXPECT_TRUE(test::waitUntil([&] { return warmed().size() == 3; }));
+    EXPECT_TRUE(finished());
+    EXPECT_EQ(warmed(), (QStringList{kDesigner.id, kIntegration.id, kDesigner.id}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+  }
 }
 
 // The update page opens over home only. Found while another page is shown

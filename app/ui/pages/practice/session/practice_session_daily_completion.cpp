@@ -2,7 +2,7 @@
 
 #include "core/async/guard.h"
 #include "core/errors/state_error.h"
-#include "data/areas/attempts/attempts_service.h"
+#include "data/areas/daily_practice/daily_practice_service.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
 #include "utils/log_utils.h"
 
@@ -45,8 +45,8 @@ QCoro::Task<DailyPracticeCompletion> PracticeSession::completeDailyPractice() {
   auto ensuring = ensureExamRecordReady();
   co_await ensuring;
   if (!alive) throw StateError(QStringLiteral("练习已关闭"));
-  auto attempts = ref_->container().read(attemptsServiceProvider);
-  auto completing = attempts->completeDailySet(*dailyPracticeId_, *examId_);
+  auto daily = ref_->container().read(dailyPracticeServiceProvider);
+  auto completing = daily->complete(*dailyPracticeId_, *examId_);
   DailyPracticeCompletion completion = co_await completing;
   if (!completion.completed) throw StateError(QStringLiteral("还有题目未完成，请检查最后一题是否已成功保存"));
   co_return completion;

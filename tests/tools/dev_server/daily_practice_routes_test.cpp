@@ -1,0 +1,156 @@
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+#include "core/async/clock.h"
+#include "core/errors/app_error.h"
+#include "data/api/services/api_service.h"
+#include "data/areas/daily_practice/daily_practice_service.h"
+#include "support/dev_server_fixture.h"
+#include "support/wait.h"
+
+namespace pellbrook {
+namespace {
+
+const QString kSubject = QStringLiteral("sub-rs");
+
+class DailyPracticeRoutesTest : public test::DevServerTest {
+ protected:
+  void SetUp() override {
+    DevServerTest::SetUp();
+    signInGuest("device-daily");
+    daily = std::make_unique<DailyPracticeService>(std::make_shared<DailyPracticeApiService>(*client));
+  }
+  DailyPracticeDashboard dashboard(const QString& day = {}) {
+    return test::waitFor(daily->dashboard(kSubject, day)).dashboard;
+  }
+  void startSet(const DailyPracticeToday& today, const char* examId) {
+    ExamApiService exams(*client);
+    Json exam{{"examId", examId},
+              {"subjectId", toStd(kSubject)},
+              {"objectName", "每日打卡"},
+              {"totalQuestions", today.questionIds.size()},
+              {"action", "daily"},
+              {"objectId", toStd(today.dailyPracticeId)}};
+    ASSERT_EQ(test::waitFor(exams.create(exam)).data["success"], true);
+  }
+  void finishSet(const DailyPracticeToday& today, const char* examId) {
+    AnswerApiService answers(*client);
+    int n = 0;
+    for (const QString& id : today.questionIds) {
+      Json body{{"id", "a" + std::to_string(++n)}, {"questionId", toStd(id)}, {"subjectId", toStd(kSubject)},
+                {"examId", examId}, {"result", 1}, {"content", "A"}};
+      ASSERT_EQ(test::waitFor(answers.create(body)).data["success"], true);
+    }
+    const DailyPracticeCompletion done =
+        test::waitFor(daily->complete(today.dailyPracticeId, QString::fromLatin1(examId)));
+    ASSERT_TRUE(done.completed);
+  }
+  QString todayKey() const { return shanghaiDayKey(AppClock::get().now()); }
+
+  std::unique_ptr<DailyPracticeService> daily;
+};
+
+TEST_F(DailyPracticeRoutesTest, AFreshUserGetsTodaysSetAndTheMonthFromMonday) {
+  const DailyPracticeDashboard d = dashboard();
+  const DailyPracticeToday& today = d.today;
+  EXPECT_EQ(today.dayKey, todayKey());
+  EXPECT_EQ(today.subjectId, kSubject);
+  EXPECT_FALSE(today.subjectName.isEmpty());
+  EXPECT_FALSE(today.dailyPracticeId.isEmpty());
+  EXPECT_EQ(dashboard(todayKey()).today.dailyPracticeId, today.dailyPracticeId) << "the set's id is stable";
+  EXPECT_EQ(dashboard(todayKey()).today.questionIds, today.questionIds) << "and so are its questions";
+  ASSERT_FALSE(today.questionIds.isEmpty());
+  EXPECT_LE(today.questionIds.size(), 10);
+  int inSections = 0;
+  for (const auto& section : today.sections) {
+    EXPECT_EQ(section.count, section.questionIds.size());
+    inSections += section.count;
+  }
+  EXPECT_EQ(inSections, today.questionIds.size());
+  EXPECT_EQ(d.streak, 0);
+  EXPECT_EQ(d.completedDays, 0);
+  EXPECT_EQ(d.recent7Days.size(), 7);
+  EXPECT_EQ(d.recent30Days.size(), 30);
+  EXPECT_TRUE(d.feedPreview.items.isEmpty());
+
+  // Whole weeks from a Monday, covering the month, today marked.
+  const QDate day = QDate::fromString(todayKey(), QStringLiteral("yyyy-MM-dd"));
+  ASSERT_EQ(d.calendar.days.size() % 7, 0);
+  EXPECT_EQ(QDate::fromString(d.calendar.days.first().dayKey, QStringLiteral("yyyy-MM-dd")).dayOfWeek(), 1);
+  EXPECT_EQ(d.calendar.selectedDayKey, todayKey());
+  int inMonth = 0;
+  int marked = 0;
+  for (const auto& calendarDay : d.calendar.days) {
+    inMonth += calendarDay.inCurrentMonth ? 1 : 0;
+    marked += calendarDay.isToday ? 1 : 0;
+  }
+  EXPECT_EQ(inMonth, day.daysInMonth());
+  EXPECT_EQ(marked, 1);
+}
+
+// What the caller did with the day's set shows on the dashboard.
+TEST_F(DailyPracticeRoutesTest, TheDashboardFollowsTheCallersAttemptsAndCompletions) {
+  struct Stage {
+    const char* name;
+    std::function<void(const DailyPracticeToday&)> act;
+    int attempts;
+    bool canResume;
+    QString attempt;
+    bool completed;
+    int streak;
+    QString action;
+  };
+  const std::vector<Stage> stages = {
+      {"fresh", [](const DailyPracticeToday&) {}, 0, false, "", false, 0, "start"},
+      {"started", [this](const DailyPracticeToday& t) { startSet(t, "daily-e1"); }, 1, true, "daily-e1", false, 0,
+       "resume"},
+      {"finished", [this](const DailyPracticeToday& t) { finishSet(t, "daily-e1"); }, 1, false, "", true, 1, "view"},
+  };
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(stage.name);
+    stage.act(dashboard().today);
+    const DailyPracticeDashboard d = dashboard();
+    EXPECT_EQ(d.today.attemptCount, stage.attempts);
+    EXPECT_EQ(d.today.canResume, stage.canResume);
+    EXPECT_EQ(d.today.currentAttemptExamId, stage.attempt);
+    EXPECT_EQ(d.today.isCompleted, stage.completed);
+    EXPECT_EQ(d.themeCard.completed, stage.completed);
+    EXPECT_EQ(d.themeCard.actionType, stage.action);
+    EXPECT_EQ(d.streak, stage.streak);
+    EXPECT_EQ(d.completedDays, stage.streak);
+    EXPECT_EQ(d.recent7Days.last().completed, stage.completed);
+  }
+  // Another learner's dashboard shows none of it.
+  signInGuest("device-other");
+  const DailyPracticeDashboard other = dashboard();
+  EXPECT_EQ(other.today.attemptCount, 0);
+  EXPECT_FALSE(other.today.isCompleted);
+  EXPECT_EQ(other.heroStats.participantCount, 1) << "one learner has completed a set of the subject";
+}
+
+// Days are counted in Asia/Shanghai: late on a UTC evening it is the next
+// day there; a day still to come has no set.
+TEST_F(DailyPracticeRoutesTest, DaysAreShanghaiDaysAndADayToComeHasNoSet) {
+  QDateTime evening = clock->now().toUTC();
+  evening.setTime(QTime(20, 30));
+  if (evening > clock->now()) evening = evening.addDays(-1);
+  clock->set(evening);
+  const QString shanghai = evening.date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+  EXPECT_EQ(dashboard().today.dayKey, shanghai);
+
+  const QString tomorrow = evening.date().addDays(2).toString(QStringLiteral("yyyy-MM-dd"));
+  const DailyPracticeDashboard ahead = dashboard(tomorrow);
+  EXPECT_EQ(ahead.calendar.selectedDayKey, tomorrow);
+  EXPECT_TRUE(ahead.today.questionIds.isEmpty());
+  EXPECT_FALSE(ahead.themeCard.hasPlan);
+  EXPECT_TRUE(ahead.themeCard.emptyState.has_value());
+
+  // A request without a subject, or for a subject the bank does not hold, is refused.
+  for (const QString& subject : {QString(), QStringLiteral("no-such-subject")}) {
+    EXPECT_THROW(test::waitFor(daily->dashboard(subject, QString())), ServiceError);
+  }
+}
+
+}  // namespace
+}  // namespace pellbrook
