@@ -21,8 +21,10 @@ TestApiServer::TestApiServer(QObject* parent) : QObject(parent), http_(new apise
   on(QStringLiteral("POST"), QStringLiteral("/v1/auth/refresh"), [this](const RecordedRequest& request) {
     const QString refresh = request.text("RefreshToken");
     if (refreshRejection_) return ScriptedReply::authError(*refreshRejection_);
-    if (!tokens_.takeRefresh(refresh)) return ScriptedReply::authError(QStringLiteral("invalid_refresh"));
-    const Tokens tokens = issueTokens();
+    const auto grant = tokens_.takeRefresh(refresh);
+    if (!grant) return ScriptedReply::authError(QStringLiteral("invalid_refresh"));
+    const QString session = refreshSession_.value_or(grant->subject);
+    const Tokens tokens = issueTokens(std::nullopt, sessionUsers_.value(grant->subject, kGuestUser), session);
     Json data = {{"access_token", tokens.accessToken.toStdString()},
                  {"refresh_token", tokens.refreshToken.toStdString()}};
     if (refreshVer_) data["ver"] = *refreshVer_;
@@ -45,9 +47,13 @@ void TestApiServer::replyJson(const QString& method, const QString& path, const 
   on(method, path, [reply](const RecordedRequest&) { return reply; });
 }
 
-TestApiServer::Tokens TestApiServer::issueTokens(std::optional<qint64> expSeconds) {
+TestApiServer::Tokens TestApiServer::issueTokens(std::optional<qint64> expSeconds, const QString& user,
+                                                const QString& session) {
   const qint64 exp = expSeconds.value_or(AppClock::get().nowMs() / 1000 + lifetimeSeconds_);
-  return tokens_.issue(QStringLiteral("guest"), exp, exp + 30 * 86400);
+  sessionUsers_.insert(session, user);
+  // The book is keyed by session; the claims name the user as "sub".
+  return tokens_.issue(session, exp, exp + 30 * 86400,
+                       Json{{"sub", user.toStdString()}, {"sid", session.toStdString()}});
 }
 
 std::optional<ScriptedReply> TestApiServer::checkAccess(const RecordedRequest& request) const {

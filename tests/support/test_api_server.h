@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -42,9 +43,17 @@ class TestApiServer : public QObject {
   QList<RecordedRequest> requests(const QString& path = {}) const { return http_->requests(path); }
   void clearRequests() { http_->clearRequests(); }
 
-  // Tokens the server accepts from now on; `expSeconds` defaults to the
-  // lifetime after the app clock's now.
-  Tokens issueTokens(std::optional<qint64> expSeconds = std::nullopt);
+  static inline const QString kGuestUser = QStringLiteral("guest");
+  static inline const QString kGuestSession = QStringLiteral("guest-session");
+
+  // Tokens the server accepts from now on, whose claims name the user ("sub")
+  // and the session ("sid"); `expSeconds` defaults to the lifetime after the
+  // app clock's now. A refresh renews them for the same user and session.
+  Tokens issueTokens(std::optional<qint64> expSeconds = std::nullopt, const QString& user = kGuestUser,
+                     const QString& session = kGuestSession);
+  // Refreshed tokens name this session instead of the refreshed one's (none:
+  // the same session).
+  void setRefreshSession(std::optional<QString> session) { refreshSession_ = std::move(session); }
   void setAccessTokenLifetime(qint64 seconds) { lifetimeSeconds_ = seconds; }
   // Every access token issued so far is answered with 401 "access_expired".
   void expireAccessTokens() { tokens_.expireAccessTokens(); }
@@ -64,6 +73,8 @@ class TestApiServer : public QObject {
   bool requireAuth_ = true;
   std::optional<QString> refreshRejection_;
   std::optional<Json> refreshVer_ = Json(7);
+  std::optional<QString> refreshSession_;
+  QHash<QString, QString> sessionUsers_;  // session -> user
 };
 
 }  // namespace pellbrook::test

@@ -178,8 +178,9 @@ Json AccountStore::tokenReply(const QString& sid) {
   const Json& session = this->session(sid);
   const qint64 now = nowSeconds();
   tokens_.forgetExpired(now);
+  // The book is keyed by session; the claims name the user as "sub".
   const auto pair = tokens_.issue(sid, now + kAccessLifetimeSeconds, now + kRefreshLifetimeSeconds,
-                                  Json{{"uid", session["userId"]}, {"sid", str(sid)}});
+                                  Json{{"sub", session["userId"]}, {"sid", str(sid)}});
   return Json{{"access_token", str(pair.accessToken)},
               {"refresh_token", str(pair.refreshToken)},
               {"sid", str(sid)},
@@ -249,7 +250,7 @@ bool AccountStore::takeCode(const QString& phone, const QString& scene, const QS
 
 // ---- repeated requests ----
 
-std::optional<ServerReply> AccountStore::replayed(const QString& key, const QString& fingerprint) {
+std::optional<AccountStore::Replay> AccountStore::replay(const QString& key, const QString& fingerprint) {
   const qint64 now = nowSeconds();
   for (auto it = idempotency().begin(); it != idempotency().end();) {
     if (it.value().value("at", qint64(0)) + 86400 < now) {
@@ -260,10 +261,14 @@ std::optional<ServerReply> AccountStore::replayed(const QString& key, const QStr
   }
   if (!idempotency().contains(str(key))) return std::nullopt;
   const Json& entry = idempotency()[str(key)];
-  if (entry.value("fingerprint", "") != str(fingerprint)) {
-    return ServerReply::refuse(QStringLiteral("重复的请求标识"));
-  }
-  return ServerReply::ok(entry["data"]);
+  return Replay{entry.value("fingerprint", "") == str(fingerprint), entry["data"]};
+}
+
+std::optional<ServerReply> AccountStore::replayed(const QString& key, const QString& fingerprint) {
+  const auto earlier = replay(key, fingerprint);
+  if (!earlier) return std::nullopt;
+  if (!earlier->sameRequest) return ServerReply::refuse(QStringLiteral("重复的请求标识"));
+  return ServerReply::ok(earlier->data);
 }
 
 void AccountStore::remember(const QString& key, const QString& fingerprint, const Json& data) {

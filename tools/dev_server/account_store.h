@@ -93,6 +93,13 @@ class AccountStore {
   // A repeated request with the same key gets the first answer again; the key
   // of another request is refused.
   std::optional<ServerReply> replayed(const QString& key, const QString& fingerprint);
+  // The same record for a caller that words its own answers: none for a new
+  // key, else whether the request is the first one again and its data.
+  struct Replay {
+    bool sameRequest = false;
+    Json data;
+  };
+  std::optional<Replay> replay(const QString& key, const QString& fingerprint);
   void remember(const QString& key, const QString& fingerprint, const Json& data);
 
  private:

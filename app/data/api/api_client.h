@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/shared_flight.h"
 #include "core/errors/api_error.h"
 #include "core/json/json.h"
 #include "data/api/api_client_parts.h"
@@ -100,16 +101,20 @@ class ApiClient : public QObject {
   static QHttpMultiPart* buildMultipart(const ApiRequest& request);
 
   // The session auth (api_client_session_auth.cpp).
-  struct AuthFlight;
-  class AuthFlightAwaiter;
   QCoro::Task<> onRequest(ApiRequest& request);
   QCoro::Task<ApiResponse> onUnauthorized(ApiError error, ApiRequest request);
   QCoro::Task<> runAuthOperation(std::function<QCoro::Task<>()> operation);
-  static QCoro::Task<> driveAuthFlight(QPointer<ApiClient> client, std::shared_ptr<AuthFlight> flight,
-                                       std::function<QCoro::Task<>()> operation);
   QCoro::Task<> guestLogin();
   QCoro::Task<> refreshToken();
+  static QCoro::Task<> refreshInTurn(QPointer<ApiClient> client, std::optional<QString> entry);
+  QCoro::Task<> refreshNow();
   QCoro::Task<> refreshWithFallback();
+  // Stores a refreshed pair in place of `before` by compare-and-swap; no when
+  // another client renewed the pair meanwhile (its pair stays). Throws when
+  // the store refused although nothing changed.
+  QCoro::Task<bool> storeRefreshedPair(std::optional<AuthTokens> before, QString access, QString refresh);
+  // Whether the stored access token is a new one since `before` was read.
+  QCoro::Task<bool> storeMovedOn(std::optional<AuthTokens> before);
   QCoro::Task<bool> canAutoGuestLogin();
 
   Options options_;
@@ -117,7 +122,7 @@ class ApiClient : public QObject {
   std::shared_ptr<ApiTokenStore> tokens_;
   std::shared_ptr<ApiSession> session_;
   QNetworkAccessManager* network_;
-  std::shared_ptr<AuthFlight> pendingAuth_;
+  std::shared_ptr<SharedFlight> pendingAuth_;
   bool closing_ = false;
 };
 

@@ -8,17 +8,30 @@
 namespace pellbrook {
 namespace {
 
+}  // namespace
+
+// A store of its own has no other client.
+QCoro::Task<> ApiTokenStore::refreshInTurn(std::function<QCoro::Task<>()> refresh) { co_await refresh(); }
+
+namespace {
+
 class SecureStorageTokenStore : public ApiTokenStore {
  public:
   QCoro::Task<std::optional<QString>> getAccessToken() override { return SecureStorageService::getAccessToken(); }
   QCoro::Task<std::optional<QString>> getRefreshToken() override { return SecureStorageService::getRefreshToken(); }
   QCoro::Task<QString> getDeviceId() override { return SecureStorageService::getDeviceId(); }
   QCoro::Task<bool> isGuest() override { return SecureStorageService::isGuest(); }
-  QCoro::Task<> saveAccessToken(QString token) override { return SecureStorageService::saveAccessToken(std::move(token)); }
-  QCoro::Task<> saveRefreshToken(QString token) override {
-    return SecureStorageService::saveRefreshToken(std::move(token));
+  QCoro::Task<std::optional<AuthTokens>> readTokens() override { return SecureStorageService::readAuthTokens(); }
+  QCoro::Task<> saveTokens(QString accessToken, QString refreshToken) override {
+    return SecureStorageService::saveAuthTokens(std::move(accessToken), std::move(refreshToken));
+  }
+  QCoro::Task<bool> replaceTokens(AuthTokens expected, AuthTokens next) override {
+    return SecureStorageService::replaceAuthTokens(std::move(expected), std::move(next));
   }
   QCoro::Task<> saveVer(qint64 ver) override { return SecureStorageService::saveVer(ver); }
+  QCoro::Task<> refreshInTurn(std::function<QCoro::Task<>()> refresh) override {
+    return SecureStorageService::refreshInTurn(std::move(refresh));
+  }
   QCoro::Task<> saveIsGuest(bool guest) override { return SecureStorageService::saveIsGuest(guest); }
   QCoro::Task<> clearAuth() override { return SecureStorageService::clearAuth(); }
   QCoro::Task<> clearTokens() override { return SecureStorageService::clearTokens(); }

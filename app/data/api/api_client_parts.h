@@ -2,10 +2,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
+
+#include "data/services/secure_storage_service.h"
 
 namespace pellbrook {
 
@@ -18,9 +21,20 @@ class ApiTokenStore {
   // The installation's id the tokens are issued to.
   virtual QCoro::Task<QString> getDeviceId() = 0;
   virtual QCoro::Task<bool> isGuest() = 0;
-  virtual QCoro::Task<> saveAccessToken(QString token) = 0;
-  virtual QCoro::Task<> saveRefreshToken(QString token) = 0;
+  // The stored pair with its device id; none without an access token or a
+  // device id.
+  virtual QCoro::Task<std::optional<AuthTokens>> readTokens() = 0;
+  // A new pair in one store action (a fresh sign-in), so that nobody reads
+  // half of it.
+  virtual QCoro::Task<> saveTokens(QString accessToken, QString refreshToken) = 0;
+  // Compare-and-swap: stores `next` only while the store still holds
+  // `expected`, so that a pair another client renewed meanwhile is never
+  // overwritten. Yes when it stored `next`.
+  virtual QCoro::Task<bool> replaceTokens(AuthTokens expected, AuthTokens next) = 0;
   virtual QCoro::Task<> saveVer(qint64 ver) = 0;
+  // Runs a token refresh in its turn: refreshes of every client of the same
+  // store run one at a time, so that no two spend one refresh token.
+  virtual QCoro::Task<> refreshInTurn(std::function<QCoro::Task<>()> refresh);
   virtual QCoro::Task<> saveIsGuest(bool guest) = 0;
   // Forgets the whole sign-in.
   virtual QCoro::Task<> clearAuth() = 0;

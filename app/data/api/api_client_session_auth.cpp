@@ -9,6 +9,7 @@
 #include "core/json/json_input.h"
 #include "data/api/api_client_internal.h"
 #include "data/api/api_reply.h"
+#include "data/api/jwt_claims.h"
 #include "utils/log_utils.h"
 #include "utils/secure_crypto.h"
 
@@ -61,20 +62,11 @@ bool ApiClient::isPublicAuthPath(const QString& path) {
 }
 
 bool ApiClient::isTokenExpiringSoon(const QString& token, qint64 nowMs) {
-  const QStringList parts = token.split(QLatin1Char('.'));
-  if (parts.size() != 3) return false;
-  for (QChar c : parts[1]) {
-    if (c.unicode() > 0x7f) return true;
-  }
-  const auto payload = QByteArray::fromBase64Encoding(
-      parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (!isJwtShaped(token)) return false;
+  // A token whose claims cannot be read is refreshed.
+  const auto payload = jwtPayload(token);
   if (!payload) return true;
-  Json claims;
-  try {
-    claims = parseJson(decodeUtf8Strict(*payload).toStdString(), json_limits::kToken);
-  } catch (const std::exception&) {
-    return true;
-  }
+  const Json& claims = *payload;
   if (!claims.is_object()) return false;
   const auto exp = claims.find("exp");
   if (exp == claims.end() || exp->is_null()) return false;
@@ -176,6 +168,13 @@ QCoro::Task<ApiResponse> ApiClient::onUnauthorized(ApiError error, ApiRequest re
     const auto code = ApiReply::statedAuthErrorCode(response->body);
     if (code && (*code == QLatin1String("invalid_refresh") || *code == QLatin1String("ver_mismatch") ||
                  *code == QLatin1String("session_revoked"))) {
+      // A refresh token spent by another client of the same store (the
+      // mock-exam proxy) ends nothing: the refresh goes on with its pair.
+      if (path == QLatin1String("/v1/auth/refresh")) {
+        auto reading = tokens->getAccessToken();
+        const auto stored = co_await std::move(reading);
+        if (stored && request.headers.value(kAuthorization) != bearer(*stored)) throw error;
+      }
       logger().w(QStringLiteral("🔴 收到特殊错误代码: ") + *code + QStringLiteral("，调用回调"));
       raiseAuthEvent(*code);
     }
@@ -207,27 +206,6 @@ QCoro::Task<ApiResponse> ApiClient::onUnauthorized(ApiError error, ApiRequest re
   co_return co_await retry(std::move(request));
 }
 
-// The one auth operation in flight; every request that needs it waits for it
-// and sees the same outcome.
-struct ApiClient::AuthFlight {
-  bool done = false;
-  std::exception_ptr error;
-  std::vector<std::coroutine_handle<>> waiters;
-};
-
-class ApiClient::AuthFlightAwaiter {
- public:
-  explicit AuthFlightAwaiter(std::shared_ptr<AuthFlight> flight) : flight_(std::move(flight)) {}
-  bool await_ready() const { return flight_->done; }
-  void await_suspend(std::coroutine_handle<> waiter) { flight_->waiters.push_back(waiter); }
-  void await_resume() const {
-    if (flight_->error) std::rethrow_exception(flight_->error);
-  }
-
- private:
-  std::shared_ptr<AuthFlight> flight_;
-};
-
 QCoro::Task<bool> ApiClient::canAutoGuestLogin() {
   const auto tokens = tokens_;
   const auto session = session_;
@@ -241,31 +219,19 @@ QCoro::Task<bool> ApiClient::canAutoGuestLogin() {
 
 // ---- single flight ----
 
-QCoro::Task<> ApiClient::driveAuthFlight(QPointer<ApiClient> client, std::shared_ptr<AuthFlight> flight,
-                                         std::function<QCoro::Task<>()> operation) {
-  std::exception_ptr error;
-  try {
-    co_await operation();
-  } catch (...) {
-    error = std::current_exception();
-  }
-  // The slot is free before any waiter resumes.
-  if (client && client->pendingAuth_ == flight) client->pendingAuth_.reset();
-  flight->error = error;
-  flight->done = true;
-  const auto waiters = std::move(flight->waiters);
-  for (const auto waiter : waiters) waiter.resume();
-}
-
+// The one auth operation in flight; every request that needs it waits for it
+// and sees the same outcome. The slot is free before any waiter resumes.
 QCoro::Task<> ApiClient::runAuthOperation(std::function<QCoro::Task<>()> operation) {
   auto flight = pendingAuth_;
   if (!flight) {
-    flight = std::make_shared<AuthFlight>();
+    flight = std::make_shared<SharedFlight>();
     pendingAuth_ = flight;
-    launch(driveAuthFlight(QPointer<ApiClient>(this), flight, std::move(operation)),
-           QStringLiteral("认证操作"));
+    std::function<void()> landed = [client = QPointer<ApiClient>(this), flight] {
+      if (client && client->pendingAuth_ == flight) client->pendingAuth_.reset();
+    };
+    launch(SharedFlight::drive(flight, std::move(operation), std::move(landed)), QStringLiteral("认证操作"));
   }
-  AuthFlightAwaiter awaiter(flight);
+  SharedFlight::Awaiter awaiter(flight);
   co_await awaiter;
 }
 
@@ -297,8 +263,7 @@ QCoro::Task<> ApiClient::guestLogin() {
     if (!data["access_token"].is_string() || !data["refresh_token"].is_string()) {
       throw AppError(QStringLiteral("Invalid guest login response: tokens are not texts"));
     }
-    co_await tokens->saveAccessToken(textOf(data["access_token"]));
-    co_await tokens->saveRefreshToken(textOf(data["refresh_token"]));
+    co_await tokens->saveTokens(textOf(data["access_token"]), textOf(data["refresh_token"]));
     co_await tokens->saveIsGuest(true);
     logger().i(QStringLiteral("✅ 游客登录成功"));
   } catch (const std::exception& e) {
@@ -309,7 +274,30 @@ QCoro::Task<> ApiClient::guestLogin() {
 
 QCoro::Task<> ApiClient::refreshToken() {
   const auto tokens = tokens_;
+  auto reading = tokens->getAccessToken();
+  const auto entry = co_await std::move(reading);
+  std::function<QCoro::Task<>()> refresh = [client = QPointer<ApiClient>(this), entry] {
+    return refreshInTurn(client, entry);
+  };
+  co_await tokens->refreshInTurn(std::move(refresh));
+}
+
+QCoro::Task<> ApiClient::refreshInTurn(QPointer<ApiClient> client, std::optional<QString> entry) {
+  if (!client) throw clientGone();
+  const auto tokens = client->tokens_;
+  auto reading = tokens->getAccessToken();
+  const auto stored = co_await std::move(reading);
+  // Renewed by another client while this one waited for its turn.
+  if (entry && stored && !stored->isEmpty() && *stored != *entry) co_return;
+  if (!client) throw clientGone();
+  co_await client->refreshNow();
+}
+
+QCoro::Task<> ApiClient::refreshNow() {
+  const auto tokens = tokens_;
   auto alive = guardOf(this);
+  // The pair the refresh starts from: the new pair replaces exactly this one.
+  const auto before = co_await tokens->readTokens();
   const auto refresh = co_await tokens->getRefreshToken();
   const QString deviceId = co_await tokens->getDeviceId();
   if (!alive) throw clientGone();
@@ -348,17 +336,28 @@ QCoro::Task<> ApiClient::refreshToken() {
       logger().e(QStringLiteral("⏰ 响应缺少 token 字段: ") + ApiReply::keysOf(data));
       throw AppError(QStringLiteral("Invalid refresh response"));
     }
-    co_await tokens->saveAccessToken(textOf(data["access_token"]));
-    co_await tokens->saveRefreshToken(textOf(data["refresh_token"]));
     const auto ver = data.find("ver");
-    if (ver != data.end() && !ver->is_null()) {
-      if (!ver->is_number_integer()) throw AppError(QStringLiteral("Invalid refresh response: ver"));
-      co_await tokens->saveVer(ver->get<qint64>());
-    }
+    const bool hasVer = ver != data.end() && !ver->is_null();
+    if (hasVer && !ver->is_number_integer()) throw AppError(QStringLiteral("Invalid refresh response: ver"));
+    const QString access = textOf(data["access_token"]);
+    const QString renewed = textOf(data["refresh_token"]);
+    auto storing = storeRefreshedPair(before, access, renewed);
+    const bool stored = co_await std::move(storing);
+    if (stored && hasVer) co_await tokens->saveVer(ver->get<qint64>());
     raiseAuthEvent(QStringLiteral("refresh_success"));
     co_return;
   } catch (...) {
     failure = std::current_exception();
+  }
+
+  // Another client of the same store (the mock-exam proxy) may have spent the
+  // refresh token first: its pair is as good as ours would have been.
+  auto checkingStore = storeMovedOn(before);
+  const bool movedOn = co_await std::move(checkingStore);
+  if (!alive) throw clientGone();
+  if (movedOn) {
+    logger().i(QStringLiteral("⏰ 刷新未成功，但令牌已由其他请求更新，继续使用已保存的令牌"));
+    co_return;
   }
 
   QString code;
@@ -380,6 +379,32 @@ QCoro::Task<> ApiClient::refreshToken() {
     raiseAuthEvent(code);
   }
   std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> ApiClient::storeRefreshedPair(std::optional<AuthTokens> before, QString access, QString refresh) {
+  const auto tokens = tokens_;
+  if (!before) {
+    // Nothing to compare with (a refresh token without an access token).
+    co_await tokens->saveTokens(access, refresh);
+    co_return true;
+  }
+  const AuthTokens next{access, before->deviceId, refresh};
+  auto replacing = tokens->replaceTokens(*before, next);
+  const bool replaced = co_await std::move(replacing);
+  if (replaced) co_return true;
+  auto checkingStore = storeMovedOn(before);
+  const bool movedOn = co_await std::move(checkingStore);
+  if (!movedOn) throw AppError(QStringLiteral("The refreshed tokens could not be stored"));
+  logger().i(QStringLiteral("🔄 令牌已由其他请求更新，保留已保存的令牌"));
+  co_return false;
+}
+
+QCoro::Task<bool> ApiClient::storeMovedOn(std::optional<AuthTokens> before) {
+  const auto tokens = tokens_;
+  if (!before) co_return false;
+  auto reading = tokens->getAccessToken();
+  const auto stored = co_await std::move(reading);
+  co_return stored && !stored->isEmpty() && *stored != before->accessToken;
 }
 
 QCoro::Task<> ApiClient::refreshWithFallback() {

@@ -96,6 +96,15 @@ std::optional<Json> dataWhenSucceeded(const Json& reply) {
   return replyData(reply);
 }
 
+std::optional<Json> dataWhenCodeZero(const Json& envelope) {
+  if (!envelope.is_object()) return std::nullopt;
+  const auto code = envelope.find("code");
+  if (code == envelope.end() || !code->is_number() || code->get<double>() != 0) return std::nullopt;
+  const auto data = envelope.find("data");
+  if (data == envelope.end()) return std::nullopt;
+  return *data;
+}
+
 std::optional<Json> dataObjectOrBareReply(const Json& reply, std::initializer_list<const char*> bareKeys) {
   const Json data = replyData(reply);
   if (data.is_object()) return data;

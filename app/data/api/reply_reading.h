@@ -71,6 +71,11 @@ Json requireIntegerCodeZero(const Json& reply, const QString& fallback);
 // The reply's `data` (null when there is none) when the server said yes; none
 // when it said no.
 std::optional<Json> dataWhenSucceeded(const Json& reply);
+// The mock-exam service's envelope: `data` (null included) when `code` is
+// the number 0 and the key `data` is present; none otherwise (`{"code": 0}`
+// alone is no answer).
+std::optional<Json> dataWhenCodeZero(const Json& envelope);
+
 // A payload that may come bare (the daily check-in): `data` when it is an
 // object; else, when the reply itself carries every key of `bareKeys`, the
 // reply without its envelope keys (`code`, `msg`, `message`, `success`; a

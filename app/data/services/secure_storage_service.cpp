@@ -270,6 +270,15 @@ QCoro::Task<std::optional<AuthTokens>> SecureStorageService::readAuthTokens() {
   co_return co_await serialized<std::optional<AuthTokens>>(std::move(action));
 }
 
+QCoro::Task<> SecureStorageService::saveAuthTokens(QString accessToken, QString refreshToken) {
+  co_await ensureInitialized();
+  Action<void> action = [accessToken, refreshToken]() -> QCoro::Task<> {
+    co_await writeKey(kAccessToken, accessToken);
+    co_await writeKey(kRefreshToken, refreshToken);
+  };
+  co_await serialized<void>(std::move(action));
+}
+
 QCoro::Task<bool> SecureStorageService::replaceAuthTokens(AuthTokens expected, AuthTokens next) {
   co_await ensureInitialized();
   Action<bool> action = [expected, next]() -> QCoro::Task<bool> {
@@ -293,6 +302,12 @@ QCoro::Task<bool> SecureStorageService::replaceAuthTokens(AuthTokens expected, A
     std::rethrow_exception(failure);
   };
   co_return co_await serialized<bool>(std::move(action));
+}
+
+QCoro::Task<> SecureStorageService::refreshInTurn(std::function<QCoro::Task<>()> refresh) {
+  // Not the store's own queue: a refresh reads and writes the store.
+  static AsyncSerialQueue refreshes;
+  co_await refreshes.run<void>(std::move(refresh));
 }
 
 bool SecureStorageService::secureStoreInUse() { return storeState().inUse; }

@@ -48,9 +48,15 @@ class SecureStorageService {
   // None unless both an access token and a device id are stored; a missing
   // refresh token reads as "".
   static QCoro::Task<std::optional<AuthTokens>> readAuthTokens();
+  // Writes a new token pair as one queued action.
+  static QCoro::Task<> saveAuthTokens(QString accessToken, QString refreshToken);
   // Compare-and-swap of the token pair: yes when the stored record equalled
   // `expected` and now equals `next`.
   static QCoro::Task<bool> replaceAuthTokens(AuthTokens expected, AuthTokens next);
+
+  // Runs token refreshes one at a time for every client of the store (the
+  // app's API client, the mock-exam proxy).
+  static QCoro::Task<> refreshInTurn(std::function<QCoro::Task<>()> refresh);
 
   // Whether the platform store is (still) in use.
   static bool secureStoreInUse();

@@ -16,6 +16,7 @@ using test::ScriptedReply;
 // Credentials kept in memory, apart from the app's secure store.
 class MemoryTokenStore : public ApiTokenStore {
  public:
+  static inline const QString kDeviceId = QStringLiteral("proxy-device-0000000000000000001");
   std::optional<QString> access;
   std::optional<QString> refresh;
   std::optional<qint64> ver;
@@ -30,15 +31,24 @@ class MemoryTokenStore : public ApiTokenStore {
     std::optional<QString> token = refresh;
     co_return token;
   }
-  QCoro::Task<QString> getDeviceId() override { co_return QStringLiteral("proxy-device-0000000000000000001"); }
+  QCoro::Task<QString> getDeviceId() override { co_return kDeviceId; }
   QCoro::Task<bool> isGuest() override { co_return guest; }
-  QCoro::Task<> saveAccessToken(QString token) override {
-    access = std::move(token);
+  QCoro::Task<std::optional<AuthTokens>> readTokens() override {
+    std::optional<AuthTokens> record;
+    if (access) record = AuthTokens{*access, kDeviceId, refresh.value_or(QString())};
+    co_return record;
+  }
+  QCoro::Task<> saveTokens(QString accessToken, QString refreshToken) override {
+    access = std::move(accessToken);
+    refresh = std::move(refreshToken);
     co_return;
   }
-  QCoro::Task<> saveRefreshToken(QString token) override {
-    refresh = std::move(token);
-    co_return;
+  QCoro::Task<bool> replaceTokens(AuthTokens expected, AuthTokens next) override {
+    const auto current = co_await readTokens();
+    if (!current || !(*current == expected)) co_return false;
+    access = next.accessToken;
+    refresh = next.refreshToken;
+    co_return true;
   }
   QCoro::Task<> saveVer(qint64 value) override {
     ver = value;

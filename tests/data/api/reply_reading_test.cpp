@@ -316,5 +316,31 @@ TEST(ReplyReadingTest, DegradingReadersGiveNothingInsteadOfThrowing) {
   }
 }
 
+// The mock-exam service says yes only by the number 0 and a present `data`.
+TEST(ReplyReadingTest, CodeZeroWithDataIsTheMockExamServicesYes) {
+  struct Case {
+    const char* envelope;
+    const char* data;  // dataWhenCodeZero, or null for none
+  };
+  const Case cases[] = {
+      {R"({"code":0,"msg":"ok","data":{"x":1}})", R"({"x":1})"},
+      {R"({"code":0,"data":null})", "null"},
+      {R"({"code":0.0,"data":[1]})", "[1]"},
+      {R"({"code":0,"msg":"ok"})", nullptr},
+      {R"({"code":"0","data":{"x":1}})", nullptr},
+      {R"({"code":1,"data":{"x":1}})", nullptr},
+      {R"({"success":true,"data":{"x":1}})", nullptr},
+      {R"([0])", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.envelope);
+    const std::optional<Json> data = dataWhenCodeZero(parsedReply(c.envelope));
+    EXPECT_EQ(data.has_value(), c.data != nullptr);
+    if (data && c.data) {
+      EXPECT_EQ(*data, parsedReply(c.data));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pellbrook

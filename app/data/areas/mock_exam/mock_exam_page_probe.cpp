@@ -1,0 +1,78 @@
+#include "data/areas/mock_exam/mock_exam_page_probe.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <memory>
+
+#include "core/mock_exam/mock_exam_protocol.h"
+#include "data/api/timed_reply.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+namespace {
+
+// UTF-8 takes at most four bytes a character: a longer body cannot pass.
+constexpr qint64 kMaxBodyBytes = kMockExamPageMaxChars * 4;
+
+}  // namespace
+
+bool holdsMockExamMarker(const QString& page) {
+  static const QRegularExpression marker(
+      QStringLiteral(R"(<meta\s+name="mock-exam-protocol"\s+content="2"\s*/?\s*>)"),
+      QRegularExpression::UseUnicodePropertiesOption);
+  return page.size() <= kMockExamPageMaxChars && marker.match(page).hasMatch();
+}
+
+QCoro::Task<bool> mockExamPageAvailable(QString url, MockExamCancellation cancellation, MockExamProbeLimits limits) {
+  const QUrl checked = validateMockExamEntry(url);
+  auto probing = probeMockExamPage(checked, std::move(cancellation), limits);
+  co_return co_await std::move(probing);
+}
+
+QCoro::Task<bool> probeMockExamPage(QUrl url, MockExamCancellation cancellation, MockExamProbeLimits limits) {
+  // Closed later, with its reply: the wait may end inside one of its signals.
+  const std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> manager(
+      new QNetworkAccessManager, [](QNetworkAccessManager* m) { m->deleteLater(); });
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  QNetworkReply* reply = manager->get(request);
+  auto finished = std::make_shared<bool>(false);
+  auto tooLarge = std::make_shared<bool>(false);
+  const QPointer<QNetworkReply> watched(reply);
+  std::function<void()> stop = [watched, finished] {
+    if (!*finished && watched) watched->abort();
+  };
+  cancellation.onCancel(stop);
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, reply, stop);
+  deadline.start(limits.overall);
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [watched, tooLarge](qint64 received, qint64) {
+    if (received > kMaxBodyBytes && watched) {
+      *tooLarge = true;
+      watched->abort();
+    }
+  });
+
+  auto waiting = awaitReplyWithTimeouts(reply, limits.connect, limits.receive);
+  const ReplyEnding ending = co_await std::move(waiting);
+  // From here a late cancellation does nothing.
+  *finished = true;
+  deadline.stop();
+  if (ending == ReplyEnding::Destroyed) co_return false;
+  bool available = false;
+  if (ending == ReplyEnding::Finished && !cancellation.cancelled() && !*tooLarge &&
+      reply->error() != QNetworkReply::OperationCanceledError &&
+      reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+    available = holdsMockExamMarker(QString::fromUtf8(reply->readAll()));
+  }
+  LogUtils::log(QStringLiteral("[MockExamProbe] 模考页面%1").arg(available ? QStringLiteral("可用") : QStringLiteral("不可用")));
+  co_return available;
+}
+
+}  // namespace pellbrook

@@ -1,0 +1,36 @@
+#pragma once
+
+// Whether the hosted mock-exam page is deployed: its entry answers 200 with
+// the protocol marker in a page of reasonable size.
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+
+#include "core/mock_exam/mock_exam_host.h"
+
+namespace pellbrook {
+
+struct MockExamProbeLimits {
+  std::chrono::milliseconds connect{8'000};
+  std::chrono::milliseconds receive{8'000};
+  std::chrono::milliseconds overall{8'000};
+};
+
+inline constexpr qsizetype kMockExamPageMaxChars = 64'000;
+
+// A page of at most 64,000 characters holding
+// <meta name="mock-exam-protocol" content="2"> exactly in that order.
+bool holdsMockExamMarker(const QString& page);
+
+// Checks the URL with validateMockExamEntry (which throws), then probes it.
+QCoro::Task<bool> mockExamPageAvailable(QString url, MockExamCancellation cancellation,
+                                        MockExamProbeLimits limits = {});
+// The probe of an already checked URL: one GET, redirects not followed, true
+// only for a 200 whose page holds the marker; every other ending (a
+// failure, the cancellation, the time limit) is false.
+QCoro::Task<bool> probeMockExamPage(QUrl url, MockExamCancellation cancellation, MockExamProbeLimits limits = {});
+
+}  // namespace pellbrook
