@@ -196,8 +196,7 @@ QCoro::Task<> CurrentUserNotifier::persistAuthSession(Json reply, QString label,
   const QString sid = readRequiredString(reply, "sid", prefix + QStringLiteral("sid"));
   const qint64 ver = readRequiredInt(reply, prefix + QStringLiteral("ver"));
   log(QStringLiteral("🔑 ") + label + QStringLiteral(" login - Saving authenticated session"));
-  co_await SecureStorageService::saveAccessToken(access);
-  co_await SecureStorageService::saveRefreshToken(refresh);
+  co_await SecureStorageService::saveAuthTokens(access, refresh);
   co_await SecureStorageService::saveSid(sid);
   co_await SecureStorageService::saveVer(ver);
   co_await SecureStorageService::saveIsGuest(isGuest);

@@ -62,8 +62,7 @@ QCoro::Task<> ProfileService::bindGuestAccount(QString phone, QString password) 
     throw ServiceError(QStringLiteral("绑定成功响应缺少登录凭据"));
   }
   // Nothing is stored before both checks passed; then in this order.
-  co_await SecureStorageService::saveAccessToken(*access);
-  co_await SecureStorageService::saveRefreshToken(*refresh);
+  co_await SecureStorageService::saveAuthTokens(*access, *refresh);
   if (const auto sid = lenientText(body, "sid"); sid && !sid->isEmpty()) co_await SecureStorageService::saveSid(*sid);
   if (const auto ver = verOf(body)) co_await SecureStorageService::saveVer(*ver);
   co_await SecureStorageService::saveIsGuest(false);
