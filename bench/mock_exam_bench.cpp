@@ -4,9 +4,6 @@
 // paper drawn, the options of its 70 questions read in one query), beside
 // the floor of reading the subject's rows alone; and a saved paper's 70
 // questions with their options read back in the saved order.
-#include <QEventLoop>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 #include "core/state/provider.h"
@@ -17,6 +14,7 @@
 #include "data/session/user_data_owner_provider.h"
 #include "data/services/question_bank/question_service_sqlite.h"
 #include "bank_bench_main.h"
+#include "notifier_timing.h"
 #include "synthetic_bank.h"
 #include "task_wait.h"
 
@@ -27,30 +25,20 @@ namespace {
 constexpr int kQuestions = 50000;
 constexpr int kPaper = 70;
 
+using bench_support::IndexedBank;
 using bench_support::wait;
 
-struct Bank {
-  QTemporaryDir dir;
-  std::shared_ptr<SqliteDatabase> questions;
-  QStringList paperIds;
-};
+// Made on first use, removed (with its temporary folder) when the run ends;
+// its set is a saved paper.
+std::unique_ptr<IndexedBank> sharedBank;
 
-std::unique_ptr<Bank> sharedBank;
-
-Bank& bank() {
-  if (!sharedBank) sharedBank = [] {
-    auto bank = std::make_unique<Bank>();
-    const QString path = bank->dir.filePath(QStringLiteral("question.db"));
-    bench_support::buildSyntheticBank(path, kQuestions);
-    bank->questions = bench_support::openIndexed(path);
-    bank->paperIds = bench_support::scatteredSetIds(kPaper, kQuestions);
-    return bank;
-  }();
+IndexedBank& bank() {
+  if (!sharedBank) sharedBank = std::make_unique<IndexedBank>(kQuestions, kPaper);
   return *sharedBank;
 }
 
 void BM_AssembleMockExamPaper(benchmark::State& state) {
-  Bank& b = bank();
+  IndexedBank& b = bank();
   for (auto _ : state) {
     state.PauseTiming();
     state::Container container({
@@ -60,17 +48,9 @@ void BM_AssembleMockExamPaper(benchmark::State& state) {
         userDataOwnerProvider.overrideWith(
             [](state::Ref&) { return std::make_shared<UserDataOwnerNotifier>(std::optional<QString>(QStringLiteral("u1"))); }),
     });
-    QEventLoop loop;
-    state.ResumeTiming();
-    auto subscription = container.listen(mockExamSessionProvider(QString()), [&loop](const auto& n) {
-      if (!n->state().isLoading) loop.quit();
+    bench_support::timeUntilLoaded(state, container, mockExamSessionProvider(QString()), [&state](const auto& paper) {
+      if (paper.questions.size() < kPaper) state.SkipWithError("incomplete paper");
     });
-    auto session = container.read(mockExamSessionProvider(QString()));
-    if (session->state().isLoading) loop.exec();
-    state.PauseTiming();
-    if (session->state().questions.size() < kPaper) state.SkipWithError("incomplete paper");
-    session.reset();
-    subscription.close();
     container.dispose();
     state.ResumeTiming();
   }
@@ -89,10 +69,10 @@ void BM_ReadSubjectRows(benchmark::State& state) {
 BENCHMARK(BM_ReadSubjectRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadSavedMockExamPaper(benchmark::State& state) {
-  Bank& b = bank();
+  IndexedBank& b = bank();
   QuestionServiceSqlite service(b.questions);
   for (auto _ : state) {
-    const auto paper = wait(service.getByIdsInOrderWithOptions(b.paperIds));
+    const auto paper = wait(service.getByIdsInOrderWithOptions(b.setIds));
     if (paper.questions.size() != kPaper) state.SkipWithError("incomplete paper");
   }
   state.SetItemsProcessed(state.iterations() * kPaper);

@@ -2,11 +2,6 @@
 // bank: a practice session from its creation until it publishes its questions
 // (questions, options, draft notes; the favourites request meets a closed
 // port, so the figure leaves the network out).
-#include <QEventLoop>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
-
 #include <benchmark/benchmark.h>
 
 #include "core/platform/secure_store.h"
@@ -16,6 +11,7 @@
 #include "data/services/database/user_database_bootstrap.h"
 #include "data/services/secure_storage_service.h"
 #include "bank_bench_main.h"
+#include "notifier_timing.h"
 #include "synthetic_bank.h"
 #include "task_wait.h"
 #include "ui/pages/practice/session/practice_session.h"
@@ -29,11 +25,19 @@ constexpr int kPracticeSet = 2000;
 
 using bench_support::wait;
 
-struct Bank {
-  QTemporaryDir dir;
-  std::shared_ptr<SqliteDatabase> questions;
+// The bank and its practice set, beside a user database and a client whose
+// requests meet a closed port.
+struct Bank : bench_support::IndexedBank {
+  Bank() : IndexedBank(kQuestions, kPracticeSet) {
+    user = wait(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")), SqliteDatabase::Mode::ReadWriteCreate,
+                                     UserDatabaseBootstrap::prepareSchema));
+    SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+    ApiClient::Options clientOptions;
+    clientOptions.baseUrl = QStringLiteral("http://127.0.0.1:1/qlv4");
+    client = std::make_unique<ApiClient>(clientOptions);
+  }
+
   std::shared_ptr<SqliteDatabase> user;
-  QStringList setIds;
   std::unique_ptr<ApiClient> client;
 };
 
@@ -41,20 +45,7 @@ struct Bank {
 std::unique_ptr<Bank> sharedBank;
 
 Bank& bank() {
-  if (!sharedBank) sharedBank = [] {
-    auto bank = std::make_unique<Bank>();
-    const QString path = bank->dir.filePath(QStringLiteral("question.db"));
-    bench_support::buildSyntheticBank(path, kQuestions);
-    bank->questions = bench_support::openIndexed(path);
-    bank->user = wait(SqliteDatabase::open(bank->dir.filePath(QStringLiteral("user_data.db")),
-                                           SqliteDatabase::Mode::ReadWriteCreate, UserDatabaseBootstrap::prepareSchema));
-    bank->setIds = bench_support::scatteredSetIds(kPracticeSet, kQuestions);
-    SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
-    ApiClient::Options clientOptions;
-    clientOptions.baseUrl = QStringLiteral("http://127.0.0.1:1/qlv4");
-    bank->client = std::make_unique<ApiClient>(clientOptions);
-    return bank;
-  }();
+  if (!sharedBank) sharedBank = std::make_unique<Bank>();
   return *sharedBank;
 }
 
@@ -76,17 +67,9 @@ void BM_OpenPracticeSet(benchmark::State& state) {
     params.questionIds = b.setIds;
     params.action = QStringLiteral("practice");
     params.sessionId = QString::number(++run);
-    QEventLoop loop;
-    state.ResumeTiming();
-    auto subscription = container.listen(practiceSessionProvider(params), [&loop](const auto& n) {
-      if (!n->state().isLoading) loop.quit();
+    bench_support::timeUntilLoaded(state, container, practiceSessionProvider(params), [&state](const auto& set) {
+      if (set.questions.size() != kPracticeSet) state.SkipWithError("incomplete set");
     });
-    auto notifier = container.read(practiceSessionProvider(params));
-    if (notifier->state().isLoading) loop.exec();
-    state.PauseTiming();
-    if (notifier->state().questions.size() != kPracticeSet) state.SkipWithError("incomplete set");
-    notifier.reset();
-    subscription.close();
     container.dispose();
     state.ResumeTiming();
   }

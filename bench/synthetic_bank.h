@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <stdexcept>
@@ -44,5 +45,20 @@ inline QStringList scatteredSetIds(int size, int questions) {
   }
   return ids;
 }
+
+// A bank of `bankSize` generated questions in a temporary folder, opened and
+// indexed by the app, and a set of `setSize` of its ids spread over it.
+struct IndexedBank {
+  IndexedBank(int bankSize, int setSize) {
+    const QString path = dir.filePath(QStringLiteral("question.db"));
+    buildSyntheticBank(path, bankSize);
+    questions = openIndexed(path);
+    setIds = scatteredSetIds(setSize, bankSize);
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<pellbrook::SqliteDatabase> questions;
+  QStringList setIds;
+};
 
 }  // namespace bench_support

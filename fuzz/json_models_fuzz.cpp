@@ -4,8 +4,6 @@
 // the question update's rows.
 #include "fuzz_target.h"
 
-#include <cstdlib>
-
 #include "core/json/json_input.h"
 #include "data/areas/app_config/server_config.h"
 #include "data/areas/daily_practice/daily_practice_records.h"
@@ -71,15 +69,14 @@ void readAll(const Json& value) {
     (void)server_config_parsers::parseSubjectIds(value, {});
   });
   read([&] { (void)DailyPracticeCompletion::fromMap(value); });
-  read([&] { (void)DailyPracticeDashboard::fromMap(value); });
-  read([&] { (void)DailyPracticeToday::fromMap(value); });
-  read([&] { (void)DailyPracticeFeed::fromMap(value); });
-  read([&] { (void)DailyPracticeLeaderboard::fromMap(value); });
   read([&] {
     // What the controller stores must read back.
     const auto dashboard = DailyPracticeDashboard::fromMap(value);
-    if (!(DailyPracticeDashboard::fromMap(dashboard.toMap()) == dashboard)) std::abort();
+    PELLBROOK_FUZZ_CHECK(DailyPracticeDashboard::fromMap(dashboard.toMap()) == dashboard);
   });
+  read([&] { (void)DailyPracticeToday::fromMap(value); });
+  read([&] { (void)DailyPracticeFeed::fromMap(value); });
+  read([&] { (void)DailyPracticeLeaderboard::fromMap(value); });
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "services/online_time_tracker.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <chrono>
 
 #include "core/async/clock.h"
+#include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
 #include "data/areas/gold/gold_service.h"
@@ -259,7 +258,7 @@ void OnlineTimeTracker::setAttemptedForScope(const Scope& scope) {
 
 QCoro::Task<> OnlineTimeTracker::claimReward() {
   if (claiming_) co_return;
-  QPointer<OnlineTimeTracker> alive(this);
+  auto alive = guardOf(this);
   // The claim keeps to the scope it began in, whatever changes meanwhile.
   const Scope scope = activeScope();
   claiming_ = true;
@@ -289,7 +288,7 @@ QCoro::Task<> OnlineTimeTracker::claimReward() {
 }
 
 QCoro::Task<> OnlineTimeTracker::claimSteps(Scope scope, bool& asked) {
-  QPointer<OnlineTimeTracker> alive(this);
+  auto alive = guardOf(this);
   flushAccumulatedSeconds();
   if (storedSeconds() < kRewardAfterSeconds || attemptedToday() || !eligible()) co_return;
   auto service = ref_->read(goldServiceProvider);

@@ -12,12 +12,6 @@ int limitOf(const RecordedRequest& request) {
   return ok ? limit : 30;
 }
 
-QString queryText(const RecordedRequest& request, const char* key) {
-  return request.query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
-}
-
-std::string idOf(const Json& item, const char* key) { return item.value(key, Json("")).get<std::string>(); }
-
 }  // namespace
 
 MockExamV2Server::MockExamV2Server(TestApiServer& s) : server(s) {
@@ -31,21 +25,21 @@ MockExamV2Server::MockExamV2Server(TestApiServer& s) : server(s) {
   route("GET", "/v2/mock-exams/papers", [this](const RecordedRequest& request) {
     Json items = Json::array();
     for (const Json& paper : papers) {
-      if (paper["subjectId"] == queryText(request, "subjectId").toStdString() &&
-          paper["kind"] == queryText(request, "kind").toStdString()) {
+      if (paper["subjectId"] == request.queryText("subjectId").toStdString() &&
+          paper["kind"] == request.queryText("kind").toStdString()) {
         items.push_back(paper);
       }
     }
-    return ScriptedReply::ok(apiserver::cursorPage(items, queryText(request, "afterId"), limitOf(request), "items",
-                                                   "nextAfterId", [](const Json& item) { return idOf(item, "id"); }));
+    return ScriptedReply::ok(
+        apiserver::cursorPage(items, request.queryText("afterId"), limitOf(request), "id", "nextAfterId"));
   });
   route("GET", "/v2/learning/history", [this](const RecordedRequest& request) {
     Json items = Json::array();
     for (const Json& entry : history) {
-      if (entry.value("subjectId", Json("")) == queryText(request, "subjectId").toStdString()) items.push_back(entry);
+      if (entry.value("subjectId", Json("")) == request.queryText("subjectId").toStdString()) items.push_back(entry);
     }
-    return ScriptedReply::ok(apiserver::cursorPage(items, queryText(request, "cursor"), limitOf(request), "items",
-                                                   "nextCursor", [](const Json& item) { return idOf(item, "sourceId"); }));
+    return ScriptedReply::ok(
+        apiserver::cursorPage(items, request.queryText("cursor"), limitOf(request), "sourceId", "nextCursor"));
   });
   route("GET", "/v2/mock-exams/:id/resume", [this](const RecordedRequest& request) {
     const auto exam = exams.constFind(request.param(QStringLiteral("id")));

@@ -31,9 +31,8 @@
 #include "core/platform/qml_engine_setup.h"
 #include "data/api/api_client.h"
 #include "data/api/services/api_service.h"
-#include "data/areas/attempts/attempts_providers.h"
+#include "data/areas/mock_exam/mock_exam_service.h"
 #include "data/areas/notes/my_comments_providers.h"
-#include "data/providers/subject_providers.h"
 #include "data/session/auth_state_provider.h"
 #include "data/providers/data_service_providers.h"
 #include "data/session/current_user_provider.h"
@@ -460,9 +459,7 @@ std::vector<Shot> signedOutShots() {
       {"mock-exam-empty", "/question_bank/mock_exam", true,
        [](Tour& t) {
          // The history cannot be read once: the page lists nothing.
-         auto& container = t.bootstrap->container();
-         const auto subject = container.read(currentSubjectProvider)->subject();
-         if (subject) container.invalidate(examHistoryBySubjectProvider(subject->id));
+         invalidateExamHistoryOfCurrentSubject(t.bootstrap->container());
          t.server->refuseNext(QStringLiteral("/v1/exams/exam/history"), 1, QStringLiteral("服务繁忙，请稍后重试"));
          t.open(QStringLiteral("/question_bank/mock_exam"));
        }},

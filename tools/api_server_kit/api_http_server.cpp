@@ -44,6 +44,10 @@ QString ServerRequest::text(const char* key) const {
                                                    : QString();
 }
 
+QString ServerRequest::queryText(const char* key) const {
+  return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+}
+
 ServerReply ServerReply::ok(const Json& data) {
   ServerReply reply;
   reply.json = protocol::envelope(data);

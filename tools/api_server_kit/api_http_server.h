@@ -38,6 +38,8 @@ struct ServerRequest {
   QString param(const QString& name) const { return params.value(name); }
   // The text of a top-level body key, or "" when missing or not a text.
   QString text(const char* key) const;
+  // A query parameter, fully decoded; "" when missing.
+  QString queryText(const char* key) const;
 };
 
 // What the server answers. `json` is sealed into {"encrypted": ...} unless

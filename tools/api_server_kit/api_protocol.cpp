@@ -39,6 +39,11 @@ std::optional<qint64> jwtExpiry(const QString& token) {
   return exp->get<qint64>();
 }
 
+QString jwtAroundPayload(const QByteArray& payload, bool padded) {
+  const QByteArray part = padded ? payload.toBase64(QByteArray::Base64UrlEncoding) : base64Url(payload);
+  return QStringLiteral("h.") + QString::fromLatin1(part) + QStringLiteral(".s");
+}
+
 Json seal(const Json& value) {
   return Json{{"encrypted", secureCrypto().encryptRequest(value).value()}};
 }

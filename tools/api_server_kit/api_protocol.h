@@ -20,6 +20,9 @@ QString makeJwt(qint64 expSeconds, const QString& subject = QStringLiteral("gues
                 const Json& claims = Json::object());
 // The payload's "exp", or none when the token is not JWT-shaped.
 std::optional<qint64> jwtExpiry(const QString& token);
+// A JWT-shaped token around exactly `payload` ("h." + its Base64url + ".s"),
+// the "=" padding left out unless `padded`: claims of any shape, or none.
+QString jwtAroundPayload(const QByteArray& payload, bool padded = false);
 
 // {"encrypted": Base64(IV + AES-256-GCM(JSON) + tag)} under the transport key.
 Json seal(const Json& value);

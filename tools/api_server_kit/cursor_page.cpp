@@ -1,11 +1,12 @@
 #include "api_server_kit/cursor_page.h"
 
 #include <algorithm>
+#include <string>
 
 namespace pellbrook::apiserver {
 
-Json cursorPage(const Json& items, const QString& cursor, int limit, const char* itemsKey, const char* cursorKey,
-                const std::function<std::string(const Json&)>& idOf) {
+Json cursorPage(const Json& items, const QString& cursor, int limit, const char* idKey, const char* cursorKey) {
+  const auto idOf = [idKey](const Json& item) { return item.value(idKey, Json("")).get<std::string>(); };
   std::size_t start = 0;
   if (!cursor.isEmpty()) {
     const std::string after = cursor.toStdString();
@@ -16,7 +17,7 @@ Json cursorPage(const Json& items, const QString& cursor, int limit, const char*
   for (std::size_t i = start; i < items.size() && page.size() < std::size_t(limit); ++i) page.push_back(items[i]);
   const bool more = start + page.size() < items.size();
   Json out = Json::object();
-  out[itemsKey] = page;
+  out["items"] = page;
   out[cursorKey] = more && !page.empty() ? Json(idOf(page.back())) : Json();
   return out;
 }

@@ -4,17 +4,13 @@
 // names, as the /v2 lists of the servers page them.
 #include <QString>
 
-#include <functional>
-#include <string>
-
 #include "core/json/json.h"
 
 namespace pellbrook::apiserver {
 
-// {itemsKey: up to `limit` entries after the one whose id is `cursor` (from
-// the start when it is empty; none when no entry has that id), cursorKey: the
-// id of the page's last entry when more follow, else null}.
-Json cursorPage(const Json& items, const QString& cursor, int limit, const char* itemsKey, const char* cursorKey,
-                const std::function<std::string(const Json&)>& idOf);
+// {"items": up to `limit` entries after the one whose `idKey` is `cursor`
+// (from the start when it is empty; none when no entry has that id),
+// cursorKey: the `idKey` of the page's last entry when more follow, else null}.
+Json cursorPage(const Json& items, const QString& cursor, int limit, const char* idKey, const char* cursorKey);
 
 }  // namespace pellbrook::apiserver

@@ -1,14 +1,13 @@
 #include "gold_ledger.h"
 
+#include "account_store.h"
 #include "core/async/clock.h"
 #include "utils/secure_crypto.h"
 
 namespace pellbrook::devserver {
 namespace {
 
-constexpr int kShanghaiOffsetSeconds = 8 * 3600;
-
-std::string str(const QString& text) { return text.toStdString(); }
+using accounts::str;
 
 QDateTime entryTime(const Json& entry) {
   return QDateTime::fromString(QString::fromStdString(entry.value("createTime", "")), Qt::ISODate);
@@ -55,7 +54,7 @@ bool GoldLedger::hasEntryToday(const QString& userId, const QString& scene) cons
 
 Json GoldLedger::book(const QString& userId, const QString& scene, const QString& title, qint64 delta) {
   const qint64 after = balance(userId) + delta;
-  const QDateTime moment = AppClock::get().now().toOffsetFromUtc(kShanghaiOffsetSeconds);
+  const QDateTime moment = AppClock::get().now().toOffsetFromUtc(kShanghaiUtcOffsetSeconds);
   Json entry = {{"id", str(QString::fromLatin1(SecureCryptoUtils::randomBytes(8).toHex()))},
                 {"title", str(title)},
                 {"scene", str(scene)},

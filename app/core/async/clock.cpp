@@ -11,8 +11,7 @@ std::shared_ptr<Clock>& current() {
 const Clock& AppClock::get() { return *current(); }
 
 QString shanghaiDayKey(const QDateTime& moment) {
-  constexpr int kShanghaiOffsetSeconds = 8 * 3600;
-  return moment.toUTC().addSecs(kShanghaiOffsetSeconds).date().toString(QStringLiteral("yyyy-MM-dd"));
+  return moment.toUTC().addSecs(kShanghaiUtcOffsetSeconds).date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 void AppClock::setForTesting(std::shared_ptr<Clock> clock) {

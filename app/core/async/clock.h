@@ -42,10 +42,12 @@ class AppClock {
   static void setForTesting(std::shared_ptr<Clock> clock);
 };
 
-// The calendar day ("yyyy-MM-dd") at the given moment in Asia/Shanghai, the
-// zone the server counts days in, whatever the machine's own zone. China has
-// kept UTC+8 without summer time since 1991, so a fixed offset is exact and
-// needs no zone data.
+// Asia/Shanghai, the zone the server counts days in: China has kept UTC+8
+// without summer time since 1991, so a fixed offset is exact and needs no
+// zone data.
+inline constexpr int kShanghaiUtcOffsetSeconds = 8 * 3600;
+// The calendar day ("yyyy-MM-dd") at the given moment in Asia/Shanghai,
+// whatever the machine's own zone.
 QString shanghaiDayKey(const QDateTime& moment);
 
 }  // namespace pellbrook

@@ -27,6 +27,12 @@ const Json* presentField(const Json& map, std::initializer_list<const char*> key
   return nullptr;
 }
 
+const Json& fieldOrNull(const Json& map, const char* key) {
+  static const Json kNull;
+  const Json* value = presentField(map, key);
+  return value ? *value : kNull;
+}
+
 QString textForm(const Json& value) {
   if (value.is_string()) return QString::fromStdString(value.get_ref<const std::string&>());
   if (value.is_null()) return {};

@@ -29,6 +29,9 @@ class JsonFieldError : public std::invalid_argument {
 const Json* presentField(const Json& map, const char* key);
 // The value under the first of `keys` that is present, or null.
 const Json* presentField(const Json& map, std::initializer_list<const char*> keys);
+// The value under `key`, or a JSON null when it is absent: for readers that
+// take any value and give their default for null.
+const Json& fieldOrNull(const Json& map, const char* key);
 
 // --- lenient -------------------------------------------------------------------------
 
@@ -50,6 +53,11 @@ bool isTrue(const Json& map, const char* key);
 
 // A text, or JSON null for none.
 Json textOrNull(const std::optional<QString>& text);
+// A value JSON holds as it is (a number, a boolean, ...), or JSON null for none.
+template <class T>
+Json valueOrNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
 
 // --- strict --------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #include "core/json/json_variant.h"
 
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <cmath>
 #include <stdexcept>
@@ -42,6 +44,29 @@ Json jsonFromVariant(const QVariant& v) {
   }
   if (v.isNull()) return nullptr;
   throw std::invalid_argument(std::string("no JSON form for a value of type ") + v.typeName());
+}
+
+QVariant variantFromJson(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::boolean: return value.get<bool>();
+    case Json::value_t::number_integer: return value.get<qint64>();
+    case Json::value_t::number_unsigned: return value.get<quint64>();
+    case Json::value_t::number_float: return value.get<double>();
+    case Json::value_t::string: return QString::fromStdString(value.get<std::string>());
+    case Json::value_t::array: {
+      QVariantList list;
+      for (const Json& element : value) list << variantFromJson(element);
+      return list;
+    }
+    case Json::value_t::object: {
+      QVariantMap map;
+      for (const auto& [key, element] : value.items()) {
+        map.insert(QString::fromStdString(key), variantFromJson(element));
+      }
+      return map;
+    }
+    default: return {};
+  }
 }
 
 }  // namespace pellbrook

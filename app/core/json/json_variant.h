@@ -11,5 +11,8 @@ namespace pellbrook {
 // that holds a whole number becomes one too, since QML hands every number over
 // as a double. A value that has no JSON form throws std::invalid_argument.
 Json jsonFromVariant(const QVariant& value);
+// The other way: JSON as the Qt value of the same shape (null is an invalid
+// QVariant, integers are qint64), which jsonFromVariant reads back equal.
+QVariant variantFromJson(const Json& value);
 
 }  // namespace pellbrook

@@ -6,12 +6,17 @@
 #include "data/services/storage_service.h"
 
 namespace pellbrook {
-namespace {
-
-}  // namespace
 
 // A store of its own has no other client.
 QCoro::Task<> ApiTokenStore::refreshInTurn(std::function<QCoro::Task<>()> refresh) { co_await refresh(); }
+
+Json tokenRefreshBody(const QString& refreshToken, const QString& deviceId) {
+  Json body = Json::object();
+  body["RefreshToken"] = toStd(refreshToken);
+  body["DeviceId"] = toStd(deviceId);
+  body["ClientType"] = "APP";
+  return body;
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/json/json.h"
 #include "data/services/secure_storage_service.h"
 
 namespace pellbrook {
@@ -41,6 +42,11 @@ class ApiTokenStore {
   // Forgets only the token pair.
   virtual QCoro::Task<> clearTokens() = 0;
 };
+
+// The call that renews a token pair, sent alike by every client of a token
+// store.
+inline const QString kTokenRefreshPath = QStringLiteral("/v1/auth/refresh");
+Json tokenRefreshBody(const QString& refreshToken, const QString& deviceId);
 
 // The rest of the session an ApiClient serves.
 class ApiSession {

@@ -41,14 +41,6 @@ Json guestLoginBody(const QString& deviceId) {
   return body;
 }
 
-Json refreshBody(const QString& refreshToken, const QString& deviceId) {
-  Json body = Json::object();
-  body["RefreshToken"] = refreshToken.toStdString();
-  body["DeviceId"] = deviceId.toStdString();
-  body["ClientType"] = "APP";
-  return body;
-}
-
 }  // namespace
 
 bool ApiClient::isPublicAuthPath(const QString& path) {
@@ -170,7 +162,7 @@ QCoro::Task<ApiResponse> ApiClient::onUnauthorized(ApiError error, ApiRequest re
                  *code == QLatin1String("session_revoked"))) {
       // A refresh token spent by another client of the same store (the
       // mock-exam proxy) ends nothing: the refresh goes on with its pair.
-      if (path == QLatin1String("/v1/auth/refresh")) {
+      if (path == kTokenRefreshPath) {
         auto reading = tokens->getAccessToken();
         const auto stored = co_await std::move(reading);
         if (stored && request.headers.value(kAuthorization) != bearer(*stored)) throw error;
@@ -315,10 +307,10 @@ QCoro::Task<> ApiClient::refreshNow() {
     throw AppError(QStringLiteral("session_revoked"));
   }
 
-  logger().i(QStringLiteral("🔄 刷新Token请求: ") + baseUrl() + QStringLiteral("/v1/auth/refresh"));
+  logger().i(QStringLiteral("🔄 刷新Token请求: ") + baseUrl() + kTokenRefreshPath);
   std::exception_ptr failure;
   try {
-    const ApiResponse reply = co_await post(QStringLiteral("/v1/auth/refresh"), refreshBody(*refresh, deviceId));
+    const ApiResponse reply = co_await post(kTokenRefreshPath, tokenRefreshBody(*refresh, deviceId));
     const Json& data = reply.data;
     if (!data.is_object()) {
       logger().e(QStringLiteral("⏰ Refresh 失败: statusCode=%1, data=%2")

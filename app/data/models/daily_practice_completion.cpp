@@ -1,5 +1,6 @@
 #include "data/models/daily_practice_completion.h"
 
+#include "core/json/json_variant.h"
 #include "data/models/daily_practice_fields.h"
 
 namespace pellbrook {
@@ -32,29 +33,28 @@ DailyPracticeCompletion DailyPracticeCompletion::fromMap(const Json& map) {
   return c;
 }
 
-QVariantMap DailyPracticeBadge::toMap() const {
-  return {{QStringLiteral("key"), key},
-          {QStringLiteral("title"), title},
-          {QStringLiteral("category"), category},
-          {QStringLiteral("threshold"), threshold},
-          {QStringLiteral("unlocked"), unlocked}};
+Json DailyPracticeBadge::toMap() const {
+  return Json{{"key", toStd(key)},
+              {"title", toStd(title)},
+              {"category", toStd(category)},
+              {"threshold", threshold},
+              {"unlocked", unlocked}};
 }
 
 QVariantMap DailyPracticeCompletion::toMap() const {
-  QVariantList badgeMaps;
-  for (const auto& b : badges) badgeMaps << b.toMap();
-  return {{QStringLiteral("subjectId"), subjectId},
-          {QStringLiteral("completed"), completed},
-          {QStringLiteral("firstCompletion"), firstCompletion},
-          {QStringLiteral("objectiveAccuracy"), objectiveAccuracy},
-          {QStringLiteral("objectiveRightCount"), objectiveRightCount},
-          {QStringLiteral("objectiveAnsweredCount"), objectiveAnsweredCount},
-          {QStringLiteral("objectiveTotalCount"), objectiveTotalCount},
-          {QStringLiteral("subjectiveCompletedCount"), subjectiveCompletedCount},
-          {QStringLiteral("subjectiveTotalCount"), subjectiveTotalCount},
-          {QStringLiteral("streak"), streak},
-          {QStringLiteral("completedDays"), completedDays},
-          {QStringLiteral("badges"), badgeMaps}};
+  const Json map{{"subjectId", toStd(subjectId)},
+                 {"completed", completed},
+                 {"firstCompletion", firstCompletion},
+                 {"objectiveAccuracy", objectiveAccuracy},
+                 {"objectiveRightCount", objectiveRightCount},
+                 {"objectiveAnsweredCount", objectiveAnsweredCount},
+                 {"objectiveTotalCount", objectiveTotalCount},
+                 {"subjectiveCompletedCount", subjectiveCompletedCount},
+                 {"subjectiveTotalCount", subjectiveTotalCount},
+                 {"streak", streak},
+                 {"completedDays", completedDays},
+                 {"badges", daily_fields::recordsJson(badges)}};
+  return variantFromJson(map).toMap();
 }
 
 }  // namespace pellbrook

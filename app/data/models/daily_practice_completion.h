@@ -18,7 +18,8 @@ struct DailyPracticeBadge {
   // Absent values take their defaults; a value of another type throws
   // JsonFieldError.
   static DailyPracticeBadge fromMap(const Json& map);
-  QVariantMap toMap() const;
+  // The map fromMap reads.
+  Json toMap() const;
   bool operator==(const DailyPracticeBadge&) const = default;
 };
 

@@ -34,11 +34,6 @@ const CategoryRow& rowOf(PdfResourceCategory category) {
   return kCategories.back();
 }
 
-const Json& field(const Json& map, const char* key) {
-  static const Json kNull;
-  return map.is_object() && map.contains(key) ? map[key] : kNull;
-}
-
 }  // namespace
 
 PdfResourceCategory normalizePdfResourceCategory(const QString& text) {
@@ -110,32 +105,32 @@ QStringList textList(const Json& value) {
 PdfResourceItem PdfResourceItem::fromJson(const Json& map) {
   using namespace manifest_read;
   PdfResourceItem item;
-  item.id = text(field(map, "id")).value_or(QString());
-  item.category = normalizePdfResourceCategory(text(field(map, "category")).value_or(QString()));
-  item.title = text(field(map, "title")).value_or(QString());
-  item.subtitle = text(field(map, "subtitle"));
-  item.thumbnailUrl = text(field(map, "thumbnailUrl"));
-  item.previewUrl = text(field(map, "previewUrl"));
-  item.hasPreview = lenientBool(field(map, "hasPreview"));
-  item.hasDownload = lenientBool(field(map, "hasDownload"));
-  item.format = text(field(map, "format")).value_or(QStringLiteral("pdf")).toLower();
-  item.order = lenientInteger(field(map, "order")).value_or(0);
-  item.tags = textList(field(map, "tags"));
-  item.updatedAt = dateTime(field(map, "updatedAt"));
-  item.chapterId = text(field(map, "chapterId"));
-  item.knowledgePointId = text(field(map, "knowledgePointId"));
-  item.testPaperId = text(field(map, "testPaperId"));
+  item.id = text(fieldOrNull(map, "id")).value_or(QString());
+  item.category = normalizePdfResourceCategory(text(fieldOrNull(map, "category")).value_or(QString()));
+  item.title = text(fieldOrNull(map, "title")).value_or(QString());
+  item.subtitle = text(fieldOrNull(map, "subtitle"));
+  item.thumbnailUrl = text(fieldOrNull(map, "thumbnailUrl"));
+  item.previewUrl = text(fieldOrNull(map, "previewUrl"));
+  item.hasPreview = lenientBool(fieldOrNull(map, "hasPreview"));
+  item.hasDownload = lenientBool(fieldOrNull(map, "hasDownload"));
+  item.format = text(fieldOrNull(map, "format")).value_or(QStringLiteral("pdf")).toLower();
+  item.order = lenientInteger(fieldOrNull(map, "order")).value_or(0);
+  item.tags = textList(fieldOrNull(map, "tags"));
+  item.updatedAt = dateTime(fieldOrNull(map, "updatedAt"));
+  item.chapterId = text(fieldOrNull(map, "chapterId"));
+  item.knowledgePointId = text(fieldOrNull(map, "knowledgePointId"));
+  item.testPaperId = text(fieldOrNull(map, "testPaperId"));
   return item;
 }
 
 PdfResourceCategoryInfo PdfResourceCategoryInfo::fromJson(const Json& map) {
-  const auto category = normalizePdfResourceCategory(manifest_read::text(field(map, "key")).value_or(QString()));
-  return {manifest_read::text(field(map, "title")).value_or(pdfResourceCategoryLabel(category))};
+  const auto category = normalizePdfResourceCategory(manifest_read::text(fieldOrNull(map, "key")).value_or(QString()));
+  return {manifest_read::text(fieldOrNull(map, "title")).value_or(pdfResourceCategoryLabel(category))};
 }
 
 PdfResourceManifest PdfResourceManifest::fromJson(const Json& map) {
   const auto listOf = [&map](const char* key) -> const Json& {
-    const Json& value = field(map, key);
+    const Json& value = fieldOrNull(map, key);
     if (!value.is_null() && !value.is_array()) {
       throw std::invalid_argument(std::string("manifest field \"") + key + "\" is not a list");
     }
@@ -151,7 +146,7 @@ PdfResourceManifest PdfResourceManifest::fromJson(const Json& map) {
     if (item.id.isEmpty() || item.title.isEmpty()) continue;
     manifest.items.push_back(std::move(item));
   }
-  manifest.updatedAt = manifest_read::dateTime(field(map, "updatedAt"));
+  manifest.updatedAt = manifest_read::dateTime(fieldOrNull(map, "updatedAt"));
   return manifest;
 }
 

@@ -79,7 +79,6 @@ QDateTime timeValue(const Json& map, std::initializer_list<const char*> keys) {
   return QDateTime::currentDateTime();
 }
 
-
 }  // namespace
 
 QString isoLocalText(const QDateTime& time) {

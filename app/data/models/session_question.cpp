@@ -1,6 +1,7 @@
 #include "data/models/session_question.h"
 
 #include "core/json/json.h"
+#include "core/json/json_fields.h"
 
 namespace pellbrook {
 namespace {
@@ -60,10 +61,10 @@ Json SessionQuestion::toJson() const {
   j["answers"] = std::move(options);
   j["content"] = content ? content->toMap() : Json(nullptr);
   j["isAnswered"] = isAnswered;
-  j["isCorrect"] = isCorrect ? Json(*isCorrect) : Json(nullptr);
+  j["isCorrect"] = valueOrNull(isCorrect);
   j["questionIndex"] = questionIndex;
   j["isFavorite"] = isFavorite;
-  j["note"] = note ? Json(toStd(*note)) : Json(nullptr);
+  j["note"] = textOrNull(note);
   return j;
 }
 

@@ -18,7 +18,6 @@ std::optional<int> intField(const Json& map, const char* key) {
   return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
 }
 
-
 }  // namespace
 
 SubQuestion SubQuestion::fromJson(const Json& map, int originalIndex) {
@@ -37,7 +36,7 @@ Json SubQuestion::toJson() const {
   j["key"] = toStd(key);
   j["content"] = toStd(content);
   j["originalIndex"] = originalIndex;
-  j["orderParts"] = orderParts ? Json(*orderParts) : Json(nullptr);
+  j["orderParts"] = valueOrNull(orderParts);
   return j;
 }
 
@@ -60,10 +59,10 @@ SubQuestionAnswer SubQuestionAnswer::fromJson(const Json& map) {
 Json SubQuestionAnswer::toJson() const {
   Json j = Json::object();
   j["index"] = index;
-  j["originalIndex"] = originalIndex ? Json(*originalIndex) : Json(nullptr);
+  j["originalIndex"] = valueOrNull(originalIndex);
   j["orderLabel"] = textOrNull(orderLabel);
   j["answer"] = toStd(answer);
-  j["isCorrect"] = isCorrect ? Json(*isCorrect) : Json(nullptr);
+  j["isCorrect"] = valueOrNull(isCorrect);
   return j;
 }
 

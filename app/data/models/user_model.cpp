@@ -24,8 +24,6 @@ qint64 wholeNumber(const Json* value) {
   return static_cast<qint64>(d);
 }
 
-Json nullable(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(); }
-
 }  // namespace
 
 User User::fromJson(const Json& map) {
@@ -51,9 +49,9 @@ Json User::toJson() const {
   json["id"] = id.toStdString();
   json["nickname"] = nickname.toStdString();
   json["mobile"] = mobile.toStdString();
-  json["avatarUrl"] = nullable(avatarUrl);
-  json["huaweiOpenId"] = nullable(huaweiOpenId);
-  json["huaweiUnionId"] = nullable(huaweiUnionId);
+  json["avatarUrl"] = textOrNull(avatarUrl);
+  json["huaweiOpenId"] = textOrNull(huaweiOpenId);
+  json["huaweiUnionId"] = textOrNull(huaweiUnionId);
   json["hasPassword"] = hasPassword;
   json["gold"] = gold;
   return json;

@@ -30,7 +30,7 @@ StackView {
     // Whether something is drawn under this navigator's first page (read from
     // the router itself, which has already changed when the pages change).
     function coversContent() {
-        return stack.isRoot && stack.router !== null && stack.router.rootPages.length > stack.pages.length
+        return stack.isRoot && stack.router !== null && stack.router.rootPageCount > stack.pages.length
     }
     function operation(isFirst) {
         return (isFirst && !coversContent()) || !stack.animated ? StackView.Immediate : StackView.PushTransition

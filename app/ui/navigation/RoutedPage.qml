@@ -19,7 +19,7 @@ PageHost {
     // away) once the last of them has gone.
     readonly property bool coveredByRootPages: router !== null && host.StackView.view !== null
                                                && !host.StackView.view.isRoot
-                                               && (router.revision, router.rootPages.length > 1)
+                                               && router.rootPageCount > 1
     onCoveredByRootPagesChanged: {
         if (!coveredByRootPages && host.StackView.status === StackView.Active) lifecycle.markEntered()
     }

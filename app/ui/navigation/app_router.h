@@ -37,6 +37,7 @@ class AppRouter : public QObject {
   Q_PROPERTY(bool shellShown READ shellShown NOTIFY stacksChanged)
   Q_PROPERTY(int currentBranch READ currentBranch NOTIFY stacksChanged)
   Q_PROPERTY(QVariantList rootPages READ rootPages NOTIFY stacksChanged)
+  Q_PROPERTY(int rootPageCount READ rootPageCount NOTIFY stacksChanged)
   Q_PROPERTY(bool canPop READ canPop NOTIFY stacksChanged)
   // The page the user sees: {id, page, arguments, location}.
   Q_PROPERTY(QVariantMap visibleEntry READ visibleEntryInfo NOTIFY stacksChanged)
@@ -62,6 +63,8 @@ class AppRouter : public QObject {
   // Pages of the root navigator, bottom first ({id, page, arguments, location});
   // with the shell shown the first entry is the shell.
   QVariantList rootPages() const;
+  // How many pages rootPages() lists, without describing them.
+  int rootPageCount() const { return (shellOnRoot_ ? 1 : 0) + static_cast<int>(overlay_.size()); }
   // Pages of one shell branch, bottom first.
   Q_INVOKABLE QVariantList branchPages(int branch) const;
   // The page on top of what the user sees.

@@ -96,11 +96,7 @@ TEST_F(ApiClientTest, TokenIsRefreshedWhenUnderTwoMinutesRemain) {
 
 TEST(ApiClientTokenExpiryTest, ReadsTheExpiryClaim) {
   const qint64 now = 1'800'000'000'000;
-  const auto jwt = [](const QByteArray& payload) {
-    return QStringLiteral("h.") +
-           QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
-           QStringLiteral(".s");
-  };
+  const auto jwt = [](const QByteArray& payload) { return protocol::jwtAroundPayload(payload); };
   struct Case {
     const char* name;
     QString token;

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "api_server_kit/api_protocol.h"
+
 namespace pellbrook {
 namespace {
 
-QString tokenOf(const QByteArray& payload, bool padded = false) {
-  QByteArray::Base64Options options = QByteArray::Base64UrlEncoding;
-  if (!padded) options |= QByteArray::OmitTrailingEquals;
-  return QStringLiteral("h.") + QString::fromLatin1(payload.toBase64(options)) + QStringLiteral(".s");
-}
+using protocol::jwtAroundPayload;
 
 // The payload decodes with its padding left out or kept; anything that is
 // not three parts of URL-safe Base64 UTF-8 JSON is none.
@@ -20,19 +18,19 @@ TEST(JwtClaimsTest, ThePayloadDecodesWhateverItsPadding) {
     const char* payload;  // the JSON, or null for none
   };
   const Case cases[] = {
-      {"no padding needed", tokenOf(R"({"sub":"u12","sid":"s1"})"), R"({"sub":"u12","sid":"s1"})"},
-      {"one = left out", tokenOf(R"({"sub":"u1","sid":"s1"})"), R"({"sub":"u1","sid":"s1"})"},
-      {"two = left out", tokenOf(R"({"sub":"u123","sid":"s1"})"), R"({"sub":"u123","sid":"s1"})"},
-      {"padding kept", tokenOf(R"({"sub":"u1","sid":"s1"})", true), R"({"sub":"u1","sid":"s1"})"},
-      {"URL-safe letters", tokenOf(R"({"n":"??>>"})"), R"({"n":"??>>"})"},
-      {"Chinese", tokenOf(R"({"name":"小青"})"), R"({"name":"小青"})"},
-      {"an array", tokenOf("[1,2]"), "[1,2]"},
+      {"no padding needed", jwtAroundPayload(R"({"sub":"u12","sid":"s1"})"), R"({"sub":"u12","sid":"s1"})"},
+      {"one = left out", jwtAroundPayload(R"({"sub":"u1","sid":"s1"})"), R"({"sub":"u1","sid":"s1"})"},
+      {"two = left out", jwtAroundPayload(R"({"sub":"u123","sid":"s1"})"), R"({"sub":"u123","sid":"s1"})"},
+      {"padding kept", jwtAroundPayload(R"({"sub":"u1","sid":"s1"})", true), R"({"sub":"u1","sid":"s1"})"},
+      {"URL-safe letters", jwtAroundPayload(R"({"n":"??>>"})"), R"({"n":"??>>"})"},
+      {"Chinese", jwtAroundPayload(R"({"name":"小青"})"), R"({"name":"小青"})"},
+      {"an array", jwtAroundPayload("[1,2]"), "[1,2]"},
       {"two parts", QStringLiteral("h.e30"), nullptr},
       {"four parts", QStringLiteral("h.e30.s.x"), nullptr},
       {"not Base64", QStringLiteral("h.%%%.s"), nullptr},
       {"a length no Base64 has", QStringLiteral("h.e30ab.s"), nullptr},
-      {"not UTF-8", tokenOf("\"\xff\""), nullptr},
-      {"not JSON", tokenOf("nope"), nullptr},
+      {"not UTF-8", jwtAroundPayload("\"\xff\""), nullptr},
+      {"not JSON", jwtAroundPayload("nope"), nullptr},
   };
   EXPECT_EQ(cases[1].token.section(QLatin1Char('.'), 1, 1).size() % 4, 3);
   EXPECT_EQ(cases[2].token.section(QLatin1Char('.'), 1, 1).size() % 4, 2);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "account_store.h"
 #include "core/async/clock.h"
 
 namespace pellbrook::devserver {
@@ -23,8 +24,10 @@ std::uint64_t fnv1a(const std::string& text) {
   return hash;
 }
 
+std::string dayKeyOf(const QDate& day) { return day.toString(QString::fromLatin1(kDayFormat)).toStdString(); }
+
 std::string dailyPracticeId(const std::string& subjectId, const QDate& day) {
-  return "daily-" + subjectId + "-" + day.toString(QString::fromLatin1(kDayFormat)).toStdString();
+  return "daily-" + subjectId + "-" + dayKeyOf(day);
 }
 
 QString sectionTitle(qint64 type) {
@@ -35,11 +38,10 @@ QString sectionTitle(qint64 type) {
 
 class DailyPracticeArea {
  public:
-  explicit DailyPracticeArea(DevServer& server) : server_(server) {}
+  explicit DailyPracticeArea(DevServer& server) : server_(server), accounts_(server.shared<AccountStore>()) {}
 
   void install() {
-    server_.route(QStringLiteral("GET"), QStringLiteral("/v1/daily-practice/dashboard"),
-                  [this](const ServerRequest& r) -> ServerReply { return dashboard(r); });
+    accounts_.routeForCaller("GET", "/v1/daily-practice/dashboard", this, &DailyPracticeArea::dashboard);
   }
 
  private:
@@ -60,7 +62,7 @@ class DailyPracticeArea {
   Json questionsOf(const std::string& subjectId, const QDate& day) {
     Json rows = server_.seedBank().rows("SELECT id, type FROM Question WHERE subjectid = ?", {subjectId});
     std::vector<Json> picked(rows.begin(), rows.end());
-    const std::string salt = day.toString(QString::fromLatin1(kDayFormat)).toStdString();
+    const std::string salt = dayKeyOf(day);
     std::sort(picked.begin(), picked.end(), [&salt](const Json& a, const Json& b) {
       return fnv1a(salt + a["id"].get<std::string>()) < fnv1a(salt + b["id"].get<std::string>());
     });
@@ -123,10 +125,7 @@ class DailyPracticeArea {
     return {everyone, onDay};
   }
 
-  ServerReply dashboard(const ServerRequest& r) {
-    const auto access = server_.checkAccess(r);
-    if (const auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
-    const Caller& caller = std::get<Caller>(access);
+  ServerReply dashboard(const ServerRequest& r, const Caller& caller) {
     const std::string subjectId =
         r.query.queryItemValue(QStringLiteral("subjectId"), QUrl::FullyDecoded).trimmed().toStdString();
     if (subjectId.empty()) return ServerReply::refuse(QStringLiteral("缺少科目参数"));
@@ -140,12 +139,13 @@ class DailyPracticeArea {
     if (!day.isValid()) return ServerReply::refuse(QStringLiteral("日期格式错误"));
 
     const Json user = practiceOf(caller);
-    const std::string dayText = day.toString(QString::fromLatin1(kDayFormat)).toStdString();
+    const std::string dayText = dayKeyOf(day);
     const std::string setId = dailyPracticeId(subjectId, day);
     const bool future = day > today;
     const Json questions = future ? Json::array() : questionsOf(subjectId, day);
     Json questionIds = Json::array();
     for (const Json& q : questions) questionIds.push_back(q["id"]);
+    const Json sections = sectionsOf(questions);
 
     // The caller's attempts at this set, the latest last.
     int attempts = 0;
@@ -178,7 +178,7 @@ class DailyPracticeArea {
                         {"canResume", canResume},
                         {"currentAttemptExamId", currentAttempt},
                         {"questionIds", questionIds},
-                        {"sections", sectionsOf(questions)}};
+                        {"sections", sections}};
 
     std::string status = "pending";
     std::string action = "start";
@@ -214,7 +214,7 @@ class DailyPracticeArea {
                          {"currentAttemptExamId", currentAttempt},
                          {"viewExamId", completed ? latestAttempt : ""},
                          {"questionIds", questionIds},
-                         {"sections", sectionsOf(questions)},
+                         {"sections", sections},
                          {"buttonText", button},
                          {"streakText", "已连续打卡 " + std::to_string(streak) + " 天"},
                          {"validTimeText", ""},
@@ -228,7 +228,7 @@ class DailyPracticeArea {
     const QDate last = first.addDays(first.daysInMonth() - 1);
     Json monthDays = Json::array();
     for (QDate d = first.addDays(1 - first.dayOfWeek()); d <= last.addDays(7 - last.dayOfWeek()); d = d.addDays(1)) {
-      monthDays.push_back(Json{{"dayKey", d.toString(QString::fromLatin1(kDayFormat)).toStdString()},
+      monthDays.push_back(Json{{"dayKey", dayKeyOf(d)},
                                {"inCurrentMonth", d.month() == day.month()},
                                {"hasPlan", d <= today},
                                {"completed", completedOn(user, subjectId, d)},
@@ -239,7 +239,7 @@ class DailyPracticeArea {
       Json items = Json::array();
       for (int back = count - 1; back >= 0; --back) {
         const QDate d = today.addDays(-back);
-        items.push_back(Json{{"dayKey", d.toString(QString::fromLatin1(kDayFormat)).toStdString()},
+        items.push_back(Json{{"dayKey", dayKeyOf(d)},
                              {"completed", completedOn(user, subjectId, d)}});
       }
       return items;
@@ -265,6 +265,7 @@ class DailyPracticeArea {
   }
 
   DevServer& server_;
+  AccountStore& accounts_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account_store.h"
 #include "gold_ledger.h"
 
 namespace pellbrook::devserver {
@@ -13,22 +14,15 @@ constexpr int kMaxHistoryPageSize = 100;
 
 class GoldArea {
  public:
-  explicit GoldArea(DevServer& server) : server_(server), ledger_(server.shared<GoldLedger>()) {}
+  explicit GoldArea(DevServer& server)
+      : server_(server), accounts_(server.shared<AccountStore>()), ledger_(server.shared<GoldLedger>()) {}
 
   void install() {
-    server_.route(QStringLiteral("POST"), QStringLiteral("/v1/gold/add-for-daily-punch"),
-                  [this](const ServerRequest& r) { return forCaller(r, &GoldArea::addForDailyPunch); });
-    server_.route(QStringLiteral("GET"), QStringLiteral("/v1/gold/history"),
-                  [this](const ServerRequest& r) { return forCaller(r, &GoldArea::history); });
+    accounts_.routeForCaller("POST", "/v1/gold/add-for-daily-punch", this, &GoldArea::addForDailyPunch);
+    accounts_.routeForCaller("GET", "/v1/gold/history", this, &GoldArea::history);
   }
 
  private:
-  ServerReply forCaller(const ServerRequest& request, ServerReply (GoldArea::*handler)(const ServerRequest&, const Caller&)) {
-    auto access = server_.checkAccess(request);
-    if (auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
-    return (this->*handler)(request, std::get<Caller>(access));
-  }
-
   ServerReply addForDailyPunch(const ServerRequest&, const Caller& caller) {
     const QString scene = QStringLiteral("daily_punch_reward");
     if (ledger_.hasEntryToday(caller.userId, scene)) {
@@ -61,6 +55,7 @@ class GoldArea {
   }
 
   DevServer& server_;
+  AccountStore& accounts_;
   GoldLedger& ledger_;
 };
 

@@ -58,10 +58,6 @@ std::optional<int> limitOf(const ServerRequest& request) {
   return limit;
 }
 
-QString queryText(const ServerRequest& request, const char* key) {
-  return request.query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
-}
-
 class MockExamV2Area {
  public:
   explicit MockExamV2Area(DevServer& server)
@@ -166,8 +162,8 @@ class MockExamV2Area {
   }
 
   ServerReply papers(const ServerRequest& request, const Caller&) {
-    const QString subjectId = queryText(request, "subjectId");
-    const QString kind = queryText(request, "kind");
+    const QString subjectId = request.queryText("subjectId");
+    const QString kind = request.queryText("kind");
     const auto limit = limitOf(request);
     if (subjectId.isEmpty() || !limit ||
         !QStringList{QStringLiteral("objective"), QStringLiteral("case"), QStringLiteral("essay")}.contains(kind)) {
@@ -180,12 +176,11 @@ class MockExamV2Area {
       const auto paper = paperOf(row);
       if (paper && (*paper)["kind"] == str(kind)) items.push_back(*paper);
     }
-    return ServerReply::ok(apiserver::cursorPage(items, queryText(request, "afterId"), *limit, "items", "nextAfterId",
-                                  [](const Json& item) { return item["id"].get<std::string>(); }));
+    return ServerReply::ok(apiserver::cursorPage(items, request.queryText("afterId"), *limit, "id", "nextAfterId"));
   }
 
   ServerReply bootstrap(const ServerRequest& request, const Caller& caller) {
-    const auto paper = paperRecord(queryText(request, "subjectId"), queryText(request, "paperId"));
+    const auto paper = paperRecord(request.queryText("subjectId"), request.queryText("paperId"));
     if (!paper) return failure("paper_not_found", 404);
     Json questions = Json::array();
     for (const Json& row : questionsOf(qstr((*paper)["id"]))) {
@@ -386,8 +381,8 @@ class MockExamV2Area {
 
   // The subject and paging of a learning list, or the refusal.
   std::optional<ServerReply> checkList(const ServerRequest& request) {
-    if (queryText(request, "subjectId").isEmpty() || !limitOf(request) ||
-        queryText(request, "cursor").size() > 2048) {
+    if (request.queryText("subjectId").isEmpty() || !limitOf(request) ||
+        request.queryText("cursor").size() > 2048) {
       return invalid();
     }
     return std::nullopt;
@@ -396,7 +391,7 @@ class MockExamV2Area {
   ServerReply history(const ServerRequest& request, const Caller& caller) {
     if (auto refusal = checkList(request)) return *refusal;
     Json items = Json::array();
-    for (const Json* exam : examsOf(caller, queryText(request, "subjectId"))) {
+    for (const Json* exam : examsOf(caller, request.queryText("subjectId"))) {
       Json item = {{"source", kSource},
                    {"sourceId", (*exam)["id"]},
                    {"subjectId", (*exam)["paper"]["subjectId"]},
@@ -407,15 +402,15 @@ class MockExamV2Area {
       if (stateOf(*exam) == "submitted") item["score"] = resultOf(*exam)["score"];
       items.push_back(item);
     }
-    return ServerReply::ok(apiserver::cursorPage(items, queryText(request, "cursor"), *limitOf(request), "items", "nextCursor",
-                                  [](const Json& item) { return item["sourceId"].get<std::string>(); }));
+    return ServerReply::ok(
+        apiserver::cursorPage(items, request.queryText("cursor"), *limitOf(request), "sourceId", "nextCursor"));
   }
 
   ServerReply wrongQuestions(const ServerRequest& request, const Caller& caller) {
     if (auto refusal = checkList(request)) return *refusal;
     Json items = Json::array();
     QStringList seen;
-    for (const Json* exam : examsOf(caller, queryText(request, "subjectId"))) {
+    for (const Json* exam : examsOf(caller, request.queryText("subjectId"))) {
       for (const Json& answer : exam->value("answers", Json::array())) {
         const QString questionId = qstr(answer["questionId"]);
         if (answer["right"] != Json(false) || seen.contains(questionId)) continue;
@@ -427,17 +422,17 @@ class MockExamV2Area {
                              {"wrongAt", isoTime((*exam)["submittedAt"].get<qint64>())}});
       }
     }
-    return ServerReply::ok(apiserver::cursorPage(items, queryText(request, "cursor"), *limitOf(request), "items", "nextCursor",
-                                  [](const Json& item) { return item["questionId"].get<std::string>(); }));
+    return ServerReply::ok(
+        apiserver::cursorPage(items, request.queryText("cursor"), *limitOf(request), "questionId", "nextCursor"));
   }
 
   ServerReply stats(const ServerRequest& request, const Caller& caller) {
-    if (queryText(request, "subjectId").isEmpty()) return invalid();
+    if (request.queryText("subjectId").isEmpty()) return invalid();
     int submitted = 0;
     qint64 best = 0;
     qint64 total = 0;
     int wrong = 0;
-    const auto list = examsOf(caller, queryText(request, "subjectId"));
+    const auto list = examsOf(caller, request.queryText("subjectId"));
     for (const Json* exam : list) {
       if (stateOf(*exam) != "submitted") continue;
       ++submitted;
@@ -468,7 +463,7 @@ class MockExamV2Area {
       if (!exam) return failure("record_not_found", 404);
       answers = exam->value("answers", Json::array());
     }
-    const QString answerId = queryText(request, "answerId");
+    const QString answerId = request.queryText("answerId");
     if (!answerId.isEmpty()) {
       Json one = Json::array();
       for (const Json& answer : answers) {
@@ -476,8 +471,8 @@ class MockExamV2Area {
       }
       return ServerReply::ok(Json{{"items", one}, {"nextAfterId", nullptr}});
     }
-    return ServerReply::ok(apiserver::cursorPage(answers, queryText(request, "afterId"), *limit, "items", "nextAfterId",
-                                  [](const Json& item) { return item["answerId"].get<std::string>(); }));
+    return ServerReply::ok(
+        apiserver::cursorPage(answers, request.queryText("afterId"), *limit, "answerId", "nextAfterId"));
   }
 
   DevServer& server_;

@@ -192,6 +192,27 @@ class PracticeArea {
                                     std::nullopt, {}, limitOf(r)));
   }
 
+  // The answer `sent` of attempt `examId` as it is kept, its id taken and its
+  // verdict recorded. The latest verdict per question feeds the catalogue
+  // statistics; it outlives the deletion of the attempt, as answered questions
+  // stay answered. A wrong answer puts the question in the wrong-answer book
+  // (dated, the book lists the latest mistakes first); only a remove-on-right
+  // clear or a data reset takes it out again.
+  static Json keepAnswer(Json& user, const std::string& examId, const Json& sent) {
+    const std::string id = textOf(sent, "id");
+    const std::string questionId = textOf(sent, "questionId");
+    const Json result = sent.value("result", Json(0));
+    Json kept{{"id", id},
+              {"questionId", questionId},
+              {"content", textOf(sent, "content")},
+              {"result", result},
+              {"useTime", nowText()}};
+    user["answerIds"][id] = examId;
+    user["results"][questionId] = result;
+    if (result == 0) user["wrong"][questionId] = nowText();
+    return kept;
+  }
+
   ServerReply answer(const ServerRequest& r, Json& user) {
     const std::string id = textOf(r.body, "id");
     const std::string examId = textOf(r.body, "examId");
@@ -200,20 +221,7 @@ class PracticeArea {
     if (!user["exams"].contains(examId)) return ServerReply::refuse(QStringLiteral("练题记录不存在"));
     // An answer sent again under its id (a retry) is kept once.
     if (user["answerIds"].contains(id)) return ServerReply::ok(Json::object());
-    const Json result = r.body.value("result", Json(0));
-    user["answers"][examId].push_back(Json{{"id", id},
-                                           {"questionId", questionId},
-                                           {"content", textOf(r.body, "content")},
-                                           {"result", result},
-                                           {"useTime", nowText()}});
-    user["answerIds"][id] = examId;
-    // The latest verdict per question feeds the catalogue statistics; it
-    // outlives the deletion of the attempt, as answered questions stay answered.
-    user["results"][questionId] = result;
-    // A wrong answer puts the question in the wrong-answer book (dated, the
-    // book lists the latest mistakes first); only a remove-on-right clear or a
-    // data reset takes it out again.
-    if (result == 0) user["wrong"][questionId] = nowText();
+    user["answers"][examId].push_back(keepAnswer(user, examId, r.body));
     user["exams"][examId]["endTime"] = nowText();
     save();
     return ServerReply::ok(Json::object());
@@ -299,17 +307,7 @@ class PracticeArea {
     exams[id] = exam;
     Json kept = Json::array();
     for (const Json& a : answers) {
-      const std::string questionId = textOf(a, "questionId");
-      if (questionId.empty()) continue;
-      const Json result = a.value("result", Json(0));
-      kept.push_back(Json{{"id", textOf(a, "id")},
-                          {"questionId", questionId},
-                          {"content", textOf(a, "content")},
-                          {"result", result},
-                          {"useTime", nowText()}});
-      user["answerIds"][textOf(a, "id")] = id;
-      user["results"][questionId] = result;
-      if (result == 0) user["wrong"][questionId] = nowText();
+      if (!textOf(a, "questionId").empty()) kept.push_back(keepAnswer(user, id, a));
     }
     user["answers"][id] = kept;
     save();

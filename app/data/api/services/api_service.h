@@ -78,6 +78,7 @@ inline const auto initApiServiceProvider = apiServiceOnSharedClient<InitApiServi
 inline const auto statsApiServiceProvider = apiServiceOnSharedClient<StatsApiService>("statsApiServiceProvider");
 inline const auto favoriteApiServiceProvider =
     apiServiceOnSharedClient<FavoriteApiService>("favoriteApiServiceProvider");
+inline const auto goldApiServiceProvider = apiServiceOnSharedClient<GoldApiService>("goldApiServiceProvider");
 inline const auto dailyPracticeApiServiceProvider =
     apiServiceOnSharedClient<DailyPracticeApiService>("dailyPracticeApiServiceProvider");
 inline const auto pdfResourceApiServiceProvider =

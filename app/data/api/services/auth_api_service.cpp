@@ -1,5 +1,7 @@
 #include "data/api/services/auth_api_service.h"
 
+#include "data/api/api_client_parts.h"
+
 namespace pellbrook {
 namespace {
 
@@ -29,8 +31,7 @@ QCoro::Task<ApiResponse> AuthApiService::guestLogin(const QString& deviceId) {
 }
 
 QCoro::Task<ApiResponse> AuthApiService::refresh(const QString& refreshToken, const QString& deviceId) {
-  return client().post(QStringLiteral("/v1/auth/refresh"),
-                       Json{{"RefreshToken", toStd(refreshToken)}, {"DeviceId", toStd(deviceId)}, {"ClientType", kClientType}});
+  return client().post(kTokenRefreshPath, tokenRefreshBody(refreshToken, deviceId));
 }
 
 QCoro::Task<ApiResponse> AuthApiService::logout() { return client().post(QStringLiteral("/v1/auth/logout")); }

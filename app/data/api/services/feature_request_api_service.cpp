@@ -1,10 +1,12 @@
 #include "data/api/services/feature_request_api_service.h"
 
+#include "core/json/json_fields.h"
+
 namespace pellbrook {
 
 QCoro::Task<ApiResponse> FeatureRequestApiService::getList(int pageIndex, std::optional<int> status,
                                                            const QString& sortBy) {
-  const Json statusCode = status ? Json(*status) : Json(nullptr);
+  const Json statusCode = valueOrNull(status);
   return client().post(
       QStringLiteral("/v1/featurerequest"),
       Json{{"PageIndex", pageIndex}, {"PageSize", kPageSize}, {"Status", statusCode}, {"SortBy", toStd(sortBy)}});

@@ -3,10 +3,12 @@
 #include <QHash>
 
 #include <exception>
+#include <functional>
 
 #include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/async/shared_flight.h"
 #include "core/errors/state_error.h"
 #include "core/json/json_fields.h"
 #include "data/areas/daily_practice/daily_practice_service.h"
@@ -22,12 +24,11 @@ QString cacheKey(const QString& owner, const QString& subjectId, const QString& 
   return owner + QLatin1Char('#') + subjectId + QLatin1Char('#') + dayKey;
 }
 
-// One request in flight; every caller of the same key waits for it.
+// One request in flight; every caller of the same key waits for it and reads
+// the dashboard it received.
 struct PendingDashboard {
-  bool done = false;
+  std::shared_ptr<SharedFlight> flight = std::make_shared<SharedFlight>();
   std::optional<DailyPracticeDashboard> dashboard;
-  std::exception_ptr error;
-  std::shared_ptr<state::detail::Completion> completion = std::make_shared<state::detail::Completion>();
 };
 
 // Shared by every controller of the process, whatever its container.
@@ -44,32 +45,14 @@ QString ownerOf(state::Ref& ref) { return userDataOwnerMark(ref.read(userDataOwn
 
 QCoro::Task<> fetchDashboard(std::shared_ptr<DailyPracticeService> service, QString owner, QString subjectId,
                              QString dayKey, std::shared_ptr<PendingDashboard> pending) {
-  try {
-    auto request = service->dashboard(subjectId, dayKey);
-    DailyPracticeDashboardReply reply = co_await request;
-    // Cached under the day the server answered for, which may not be the one asked.
-    const QString day = DailyPracticeController::resolveDashboardDayKey(reply.dashboard);
-    memoryCache().insert(cacheKey(owner, subjectId, day), reply.dashboard);
-    auto storing = StorageService::saveDailyPracticeDashboard(subjectId, day, reply.data, owner);
-    co_await storing;
-    pending->dashboard = std::move(reply.dashboard);
-  } catch (...) {
-    pending->error = std::current_exception();
-  }
-  const QString key = cacheKey(owner, subjectId, dayKey);
-  if (inflightRequests().value(key) == pending) inflightRequests().remove(key);
-  pending->done = true;
-  pending->completion->resumeAll();
-}
-
-QCoro::Task<DailyPracticeDashboard> awaitDashboard(std::shared_ptr<PendingDashboard> pending) {
-  while (!pending->done) {
-    state::detail::CompletionAwaiter finished{pending->completion};
-    co_await finished;
-  }
-  if (pending->error) std::rethrow_exception(pending->error);
-  DailyPracticeDashboard dashboard = *pending->dashboard;
-  co_return dashboard;
+  auto request = service->dashboard(subjectId, dayKey);
+  DailyPracticeDashboardReply reply = co_await request;
+  // Cached under the day the server answered for, which may not be the one asked.
+  const QString day = DailyPracticeController::resolveDashboardDayKey(reply.dashboard);
+  memoryCache().insert(cacheKey(owner, subjectId, day), reply.dashboard);
+  auto storing = StorageService::saveDailyPracticeDashboard(subjectId, day, reply.data, owner);
+  co_await storing;
+  pending->dashboard = std::move(reply.dashboard);
 }
 
 }  // namespace
@@ -100,12 +83,11 @@ void DailyPracticeController::show(State state) {
 
 QCoro::Task<> DailyPracticeController::bootstrap() {
   auto alive = guardOf(this);
-  auto live = live_;
   const quint64 generation = loadGeneration_;
   if (!state_.hasData()) {
     auto restoring = restoreSnapshot();
     std::optional<DailyPracticeDashboard> snapshot = co_await restoring;
-    if (!alive || !*live) co_return;
+    if (!alive || gone()) co_return;
     // A load asked for meanwhile has the say.
     if (generation != loadGeneration_) co_return;
     if (snapshot) show(State::data(*snapshot));
@@ -139,7 +121,6 @@ QCoro::Task<std::optional<DailyPracticeDashboard>> DailyPracticeController::rest
 
 QCoro::Task<> DailyPracticeController::load(std::optional<QString> dayKey, bool silent) {
   auto alive = guardOf(this);
-  auto live = live_;
   const bool named = dayKey && !dayKey->isEmpty();
   if (dayKey) dayKey_ = *dayKey;
   const quint64 generation = ++loadGeneration_;
@@ -148,7 +129,7 @@ QCoro::Task<> DailyPracticeController::load(std::optional<QString> dayKey, bool 
 
   auto restoring = restoreSnapshot();
   std::optional<DailyPracticeDashboard> snapshot = co_await restoring;
-  if (!alive || !*live || generation != loadGeneration_) co_return;
+  if (!alive || gone() || generation != loadGeneration_) co_return;
   if (!snapshot && !named) snapshot = previous;
   if (snapshot) {
     show(State::data(*snapshot));
@@ -165,7 +146,7 @@ QCoro::Task<> DailyPracticeController::load(std::optional<QString> dayKey, bool 
     failure = std::current_exception();
   }
   // Gone, or overtaken by a later load: what came is cached, nothing is shown.
-  if (!alive || !*live || generation != loadGeneration_) co_return;
+  if (!alive || gone() || generation != loadGeneration_) co_return;
   if (received) {
     dayKey_ = resolveDashboardDayKey(*received);
     show(State::data(*received));
@@ -179,11 +160,10 @@ QCoro::Task<> DailyPracticeController::load(std::optional<QString> dayKey, bool 
 QCoro::Task<DailyPracticeToday> DailyPracticeController::reset() {
   if (!state_.hasData()) throw StateError(QStringLiteral("每日打卡数据未加载"));
   auto alive = guardOf(this);
-  auto live = live_;
   auto service = ref_->read(dailyPracticeServiceProvider);
   auto resetting = service->reset(subjectId_, state_.valueOrNull()->today.dailyPracticeId);
   DailyPracticeToday fresh = co_await resetting;
-  if (alive && *live) {
+  if (alive && !gone()) {
     auto reloading = load(std::nullopt, false);
     co_await reloading;
   }
@@ -216,14 +196,13 @@ QCoro::Task<> DailyPracticeController::patchFeedLikeSnapshot(QString feedItemId,
 
 QCoro::Task<> DailyPracticeController::storePreview(DailyPracticeFeedPreview preview) {
   auto alive = guardOf(this);
-  auto live = live_;
   DailyPracticeDashboard next = *shown();
   next.feedPreview = std::move(preview);
   dayKey_ = resolveDashboardDayKey(next);
   memoryCache().insert(cacheKey(owner_, subjectId_, *dayKey_), next);
   auto storing = StorageService::saveDailyPracticeDashboard(subjectId_, *dayKey_, next.toMap(), owner_);
   co_await storing;
-  if (alive && *live) show(State::data(next));
+  if (alive && !gone()) show(State::data(next));
 }
 
 QCoro::Task<DailyPracticeDashboard> DailyPracticeController::prefetchDashboard(state::Ref& ref, QString subjectId,
@@ -235,11 +214,19 @@ QCoro::Task<DailyPracticeDashboard> DailyPracticeController::prefetchDashboard(s
   if (!pending) {
     pending = std::make_shared<PendingDashboard>();
     inflightRequests().insert(key, pending);
-    launch(fetchDashboard(ref.read(dailyPracticeServiceProvider), owner, subjectId, dayKey, pending),
+    auto service = ref.read(dailyPracticeServiceProvider);
+    SharedFlight::Operation operation = [service, owner, subjectId, dayKey, pending] {
+      return fetchDashboard(service, owner, subjectId, dayKey, pending);
+    };
+    std::function<void()> landed = [key, pending] {
+      if (inflightRequests().value(key) == pending) inflightRequests().remove(key);
+    };
+    launch(SharedFlight::drive(pending->flight, std::move(operation), std::move(landed)),
            QStringLiteral("每日打卡数据"));
   }
-  auto waiting = awaitDashboard(pending);
-  DailyPracticeDashboard dashboard = co_await waiting;
+  SharedFlight::Awaiter waiting(pending->flight);
+  co_await waiting;
+  DailyPracticeDashboard dashboard = *pending->dashboard;
   co_return dashboard;
 }
 

@@ -306,20 +306,12 @@ DailyPracticeDashboard DailyPracticeDashboard::fromMap(const Json& map) {
 }
 
 Json DailyPracticeDashboard::toMap() const {
-  Json badgeMaps = Json::array();
-  for (const DailyPracticeBadge& b : badges) {
-    badgeMaps.push_back(Json{{"key", toStd(b.key)},
-                             {"title", toStd(b.title)},
-                             {"category", toStd(b.category)},
-                             {"threshold", b.threshold},
-                             {"unlocked", b.unlocked}});
-  }
   return Json{{"today", today.toMap()},
               {"streak", streak},
               {"completedDays", completedDays},
               {"recent7Days", recordsJson(recent7Days)},
               {"recent30Days", recordsJson(recent30Days)},
-              {"badges", badgeMaps},
+              {"badges", recordsJson(badges)},
               {"heroStats", heroStats.toMap()},
               {"calendar", calendar.toMap()},
               {"themeCard", themeCard.toMap()},

@@ -48,7 +48,6 @@ qint64 requiredWholeNumber(const Json& map, const char* key) {
   return static_cast<qint64>(whole);
 }
 
-
 // The reply's list under `data`, each element read by `read`; no list is none.
 template <class Record>
 std::vector<Record> readList(const Json& reply, const QString& fallback) {
@@ -100,7 +99,7 @@ Json FeatureRequest::toJson() const {
               {"priority", priority},
               {"isTop", isTop},
               {"createTime", toStd(createTime)},
-              {"hasVoted", hasVoted ? Json(*hasVoted) : Json(nullptr)},
+              {"hasVoted", valueOrNull(hasVoted)},
               {"adminReply", textOrNull(adminReply)},
               {"replyTime", textOrNull(replyTime)}};
 }

@@ -34,10 +34,7 @@ QCoro::Task<GoldRewardResult> GoldService::addForDailyPunch() {
 }
 
 const state::Provider<std::shared_ptr<GoldService>> goldServiceProvider(
-    [](state::Ref&) {
-      // The aggregate lives for the process; the service only borrows its wrapper.
-      return std::make_shared<GoldService>(std::shared_ptr<GoldApiService>(&apiService().gold, [](GoldApiService*) {}));
-    },
+    [](state::Ref& ref) { return std::make_shared<GoldService>(ref.watch(goldApiServiceProvider)); },
     QStringLiteral("goldServiceProvider"));
 
 }  // namespace pellbrook

@@ -29,7 +29,7 @@ class GoldService {
   std::shared_ptr<GoldApiService> api_;
 };
 
-// One per container, over the process-wide gold wrapper.
+// One per container, over the shared client's gold endpoints (goldApiServiceProvider).
 extern const state::Provider<std::shared_ptr<GoldService>> goldServiceProvider;
 
 }  // namespace pellbrook

@@ -5,6 +5,7 @@
 #include "data/areas/home_stats/home_stats_service.h"
 #include "data/areas/messages/messages_providers.h"
 #include "data/providers/data_service_providers.h"
+#include "data/providers/provider_await.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
 #include "utils/friendly_error.h"
@@ -15,26 +16,6 @@ namespace pellbrook {
 namespace {
 
 std::optional<Subject> currentSubject(state::Ref& ref) { return ref.watch(currentSubjectProvider)->subject(); }
-
-// The value of an async provider, which the caller depends on from then on.
-// Unlike watching it while it loads, its first value does not compute the
-// caller again (and so send its requests twice); a later change does.
-// A failure is depended on too: the provider computed again (invalidated) brings
-// the caller along.
-template <class T>
-QCoro::Task<T> settledWatch(std::shared_ptr<state::Ref> ref, state::FutureProvider<T> provider) {
-  auto waiting = state::awaitFuture(ref->container(), provider);
-  std::exception_ptr failure;
-  std::optional<T> value;
-  try {
-    value = co_await waiting;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (ref->mounted()) ref->watch(provider);
-  if (failure) std::rethrow_exception(failure);
-  co_return std::move(*value);
-}
 
 }  // namespace
 
@@ -56,9 +37,9 @@ QCoro::Task<int> doneCount(std::shared_ptr<HomeStatsService> service, QString su
 QCoro::Task<int> totalCount(std::shared_ptr<state::Ref> ref, QString subjectId) {
   try {
     // Both asked for before the first await: `ref` may be disposed after it.
-    auto opening = settledWatch(ref, questionServiceProvider);
+    auto opening = watchFuture(ref, questionServiceProvider);
     // Watched: a change of the flag counts again.
-    auto flag = settledWatch(ref, filterOldQuestionsProvider);
+    auto flag = watchFuture(ref, filterOldQuestionsProvider);
     auto questions = co_await opening;
     const bool filterOld = co_await flag;
     auto counting = questions->getQuestionCountBySubject(subjectId, filterOld);
@@ -96,7 +77,7 @@ QCoro::Task<std::optional<int>> examCountdown(std::shared_ptr<state::Ref> ref, s
   // Asked for before the first await: `ref` is disposed when the figures are
   // dropped meanwhile (the filter switch drops them all), and what the server
   // said is cached all the same.
-  auto opening = settledWatch(ref, keyValueServiceProvider);
+  auto opening = watchFuture(ref, keyValueServiceProvider);
   LogUtils::log(kCountdownDebug + QStringLiteral("开始获取考试倒计时"));
   std::optional<int> days;
   bool fromServer = false;
@@ -129,7 +110,7 @@ QCoro::Task<HomeStats> computeHomeStats(std::shared_ptr<state::Ref> ref) {
   try {
     const auto subject = currentSubject(*ref);
     if (!subject) co_return HomeStats{};
-    auto unread = settledWatch(ref, unreadMessageCountProvider);
+    auto unread = watchFuture(ref, unreadMessageCountProvider);
     auto total = totalCount(ref, subject->id);
     auto done = doneCount(ref->read(homeStatsServiceProvider), subject->id);
     auto countdown = examCountdown(ref, ref->read(homeStatsServiceProvider));
@@ -149,7 +130,7 @@ QCoro::Task<OnlineStats> computeOnlineStats(std::shared_ptr<state::Ref> ref) {
   try {
     const auto subject = currentSubject(*ref);
     if (!subject) co_return OnlineStats{};
-    auto unread = settledWatch(ref, unreadMessageCountProvider);
+    auto unread = watchFuture(ref, unreadMessageCountProvider);
     auto done = doneCount(ref->read(homeStatsServiceProvider), subject->id);
     OnlineStats stats;
     stats.doneCount = co_await done;
@@ -179,7 +160,7 @@ QCoro::Task<OfflineStats> computeOfflineStats(std::shared_ptr<state::Ref> ref) {
 
 QCoro::Task<bool> readFilterFlag(std::shared_ptr<state::Ref> ref) {
   try {
-    auto opening = settledWatch(ref, keyValueServiceProvider);
+    auto opening = watchFuture(ref, keyValueServiceProvider);
     auto keyValues = co_await opening;
     auto reading = keyValues->getById(kFilterOldQuestionsKey);
     const auto row = co_await reading;

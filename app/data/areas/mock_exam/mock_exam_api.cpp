@@ -25,7 +25,6 @@ using namespace mock_exam_reasons;
 namespace {
 
 const QString kTag = QStringLiteral("[MockExamApi] ");
-const QString kRefreshPath = QStringLiteral("/v1/auth/refresh");
 
 MockExamFault fault(const QString& reason, int status) { return MockExamFault(reason, status); }
 
@@ -63,17 +62,11 @@ void checkPath(const MockExamRequest& request) {
 bool saysAccessExpired(const Json& envelope) {
   for (const char* key : {"code", "msg"}) {
     const auto it = envelope.find(key);
-    if (it != envelope.end() && it->is_string() && it->get_ref<const std::string&>() == "access_expired") return true;
+    if (it != envelope.end() && it->is_string() && toQString(it->get_ref<const std::string&>()) == kAccessExpired) {
+      return true;
+    }
   }
   return false;
-}
-
-Json refreshBody(const AuthTokens& record) {
-  Json body = Json::object();
-  body["RefreshToken"] = toStd(record.refreshToken);
-  body["DeviceId"] = toStd(record.deviceId);
-  body["ClientType"] = "APP";
-  return body;
 }
 
 QCoro::Task<MockExamTransportResult> sendOverHttp(std::shared_ptr<QNetworkAccessManager> manager, QString baseUrl,
@@ -288,7 +281,8 @@ QCoro::Task<> MockExamApi::rotate(QString failedAccessToken) {
   if (record.accessToken != failedAccessToken) co_return;
   if (blank(record.refreshToken)) throw fault(kAccessExpired, 401);
 
-  const MockExamRequest refresh{QStringLiteral("POST"), kRefreshPath, refreshBody(record), std::nullopt};
+  const MockExamRequest refresh{QStringLiteral("POST"), kTokenRefreshPath,
+                                tokenRefreshBody(record.refreshToken, record.deviceId), std::nullopt};
   LogUtils::log(kTag + QStringLiteral("刷新访问令牌"));
   std::optional<MockExamTransportResult> result;
   try {

@@ -4,6 +4,8 @@
 #include "core/json/json_fields.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
+#include "data/areas/attempts/attempts_providers.h"
+#include "data/providers/subject_providers.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -106,5 +108,11 @@ const state::Provider<std::shared_ptr<MockExamService>> mockExamServiceProvider(
       return std::make_shared<MockExamService>(ref.watch(examApiServiceProvider), ref.watch(answerApiServiceProvider));
     },
     QStringLiteral("mockExamServiceProvider"));
+
+bool invalidateExamHistoryOfCurrentSubject(state::Container& container) {
+  const std::optional<Subject> subject = container.read(currentSubjectProvider)->subject();
+  if (subject) container.invalidate(examHistoryBySubjectProvider(subject->id));
+  return subject.has_value();
+}
 
 }  // namespace pellbrook

@@ -53,4 +53,8 @@ class MockExamService {
 
 extern const state::Provider<std::shared_ptr<MockExamService>> mockExamServiceProvider;
 
+// Drops the current subject's exam history, so that the entry page reads it
+// again (an exam handed in or deleted); false when no subject is chosen.
+bool invalidateExamHistoryOfCurrentSubject(state::Container& container);
+
 }  // namespace pellbrook

@@ -8,13 +8,7 @@
 namespace pellbrook {
 namespace {
 
-// --- lenient field readers: each takes the field's value (null when absent) -----------
-
-const Json& field(const Json& map, const char* key) {
-  static const Json kAbsent;
-  const Json* value = presentField(map, key);
-  return value ? *value : kAbsent;
-}
+// --- lenient readers: each takes a field's value (fieldOrNull) -------------------------
 
 // The value's text form; the fallback for null, an empty text and "null" in any case.
 QString readString(const Json& value, const QString& fallback = QString()) {
@@ -64,8 +58,6 @@ QStringList readStringList(const Json& value) {
 
 // --- writers ---------------------------------------------------------------------------
 
-Json jsonText(const QString& value) { return value.toStdString(); }
-
 Json jsonTexts(const QStringList& values) {
   Json list = Json::array();
   for (const QString& value : values) list.push_back(value.toStdString());
@@ -77,11 +69,6 @@ Json jsonRecords(const std::vector<Record>& values) {
   Json list = Json::array();
   for (const Record& value : values) list.push_back(value.toJson());
   return list;
-}
-
-template <class T>
-Json valueOrNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
 }
 
 template <class T>
@@ -115,141 +102,141 @@ MustStudyStatus mustStudyStatusFromJson(const Json& value) {
 
 MustStudyDeck MustStudyDeck::fromJson(const Json& value) {
   return {
-      .id = readString(field(value, "id")),
-      .subjectId = readString(field(value, "subjectId")),
-      .title = readString(field(value, "title")),
-      .subtitle = readString(field(value, "subtitle")),
-      .description = readString(field(value, "description")),
-      .targetCount = readInteger(field(value, "targetCount")),
-      .cardCount = readInteger(field(value, "cardCount")),
-      .contentVersion = readInteger(field(value, "contentVersion")),
-      .manifestHash = readString(field(value, "manifestHash")),
-      .tags = readStringList(field(value, "tags")),
+      .id = readString(fieldOrNull(value, "id")),
+      .subjectId = readString(fieldOrNull(value, "subjectId")),
+      .title = readString(fieldOrNull(value, "title")),
+      .subtitle = readString(fieldOrNull(value, "subtitle")),
+      .description = readString(fieldOrNull(value, "description")),
+      .targetCount = readInteger(fieldOrNull(value, "targetCount")),
+      .cardCount = readInteger(fieldOrNull(value, "cardCount")),
+      .contentVersion = readInteger(fieldOrNull(value, "contentVersion")),
+      .manifestHash = readString(fieldOrNull(value, "manifestHash")),
+      .tags = readStringList(fieldOrNull(value, "tags")),
   };
 }
 
 Json MustStudyDeck::toJson() const {
   return {
-      {"id", jsonText(id)},
-      {"subjectId", jsonText(subjectId)},
-      {"title", jsonText(title)},
-      {"subtitle", jsonText(subtitle)},
-      {"description", jsonText(description)},
+      {"id", toStd(id)},
+      {"subjectId", toStd(subjectId)},
+      {"title", toStd(title)},
+      {"subtitle", toStd(subtitle)},
+      {"description", toStd(description)},
       {"targetCount", targetCount},
       {"cardCount", cardCount},
       {"contentVersion", contentVersion},
-      {"manifestHash", jsonText(manifestHash)},
+      {"manifestHash", toStd(manifestHash)},
       {"tags", jsonTexts(tags)},
   };
 }
 
 MustStudyKeyPoint MustStudyKeyPoint::fromJson(const Json& value) {
   return {
-      .title = readString(field(value, "title")),
-      .detail = readString(field(value, "detail")),
-      .highlights = readStringList(field(value, "highlights")),
+      .title = readString(fieldOrNull(value, "title")),
+      .detail = readString(fieldOrNull(value, "detail")),
+      .highlights = readStringList(fieldOrNull(value, "highlights")),
   };
 }
 
 Json MustStudyKeyPoint::toJson() const {
-  return {{"title", jsonText(title)}, {"detail", jsonText(detail)}, {"highlights", jsonTexts(highlights)}};
+  return {{"title", toStd(title)}, {"detail", toStd(detail)}, {"highlights", jsonTexts(highlights)}};
 }
 
 MustStudyQuizOption MustStudyQuizOption::fromJson(const Json& value) {
   return {
-      .key = readString(field(value, "key")),
-      .contentHtml = readString(field(value, "contentHtml")),
-      .order = readInteger(field(value, "order")),
+      .key = readString(fieldOrNull(value, "key")),
+      .contentHtml = readString(fieldOrNull(value, "contentHtml")),
+      .order = readInteger(fieldOrNull(value, "order")),
   };
 }
 
 Json MustStudyQuizOption::toJson() const {
-  return {{"key", jsonText(key)}, {"contentHtml", jsonText(contentHtml)}, {"order", order}};
+  return {{"key", toStd(key)}, {"contentHtml", toStd(contentHtml)}, {"order", order}};
 }
 
 MustStudyQuiz MustStudyQuiz::fromJson(const Json& value) {
   return {
-      .stemHtml = readString(field(value, "stemHtml")),
-      .questionType = readInteger(field(value, "questionType")),
-      .rightAnswer = readString(field(value, "rightAnswer")),
-      .options = readObjectList<MustStudyQuizOption>(field(value, "options")),
+      .stemHtml = readString(fieldOrNull(value, "stemHtml")),
+      .questionType = readInteger(fieldOrNull(value, "questionType")),
+      .rightAnswer = readString(fieldOrNull(value, "rightAnswer")),
+      .options = readObjectList<MustStudyQuizOption>(fieldOrNull(value, "options")),
   };
 }
 
 Json MustStudyQuiz::toJson() const {
   return {
-      {"stemHtml", jsonText(stemHtml)},
+      {"stemHtml", toStd(stemHtml)},
       {"questionType", questionType},
-      {"rightAnswer", jsonText(rightAnswer)},
+      {"rightAnswer", toStd(rightAnswer)},
       {"options", jsonRecords(options)},
   };
 }
 
 MustStudyCard MustStudyCard::fromJson(const Json& value) {
   return {
-      .id = readString(field(value, "id")),
-      .order = readInteger(field(value, "order")),
-      .title = readString(field(value, "title")),
-      .subtitle = readString(field(value, "subtitle")),
-      .keyPoints = readObjectList<MustStudyKeyPoint>(field(value, "keyPoints")),
-      .mnemonic = readString(field(value, "mnemonic")),
-      .confusionTitle = readString(field(value, "confusionTitle")),
-      .confusionContent = readString(field(value, "confusionContent")),
-      .sourceExcerpt = readString(field(value, "sourceExcerpt")),
-      .sourceReference = readString(field(value, "sourceReference")),
-      .questionId = readString(field(value, "questionId")),
-      .questionRowVersion = readString(field(value, "questionRowVersion")),
-      .quiz = MustStudyQuiz::fromJson(objectOrEmpty(field(value, "quiz"))),
-      .contentHash = readString(field(value, "contentHash")),
+      .id = readString(fieldOrNull(value, "id")),
+      .order = readInteger(fieldOrNull(value, "order")),
+      .title = readString(fieldOrNull(value, "title")),
+      .subtitle = readString(fieldOrNull(value, "subtitle")),
+      .keyPoints = readObjectList<MustStudyKeyPoint>(fieldOrNull(value, "keyPoints")),
+      .mnemonic = readString(fieldOrNull(value, "mnemonic")),
+      .confusionTitle = readString(fieldOrNull(value, "confusionTitle")),
+      .confusionContent = readString(fieldOrNull(value, "confusionContent")),
+      .sourceExcerpt = readString(fieldOrNull(value, "sourceExcerpt")),
+      .sourceReference = readString(fieldOrNull(value, "sourceReference")),
+      .questionId = readString(fieldOrNull(value, "questionId")),
+      .questionRowVersion = readString(fieldOrNull(value, "questionRowVersion")),
+      .quiz = MustStudyQuiz::fromJson(objectOrEmpty(fieldOrNull(value, "quiz"))),
+      .contentHash = readString(fieldOrNull(value, "contentHash")),
   };
 }
 
 Json MustStudyCard::toJson() const {
   return {
-      {"id", jsonText(id)},
+      {"id", toStd(id)},
       {"order", order},
-      {"title", jsonText(title)},
-      {"subtitle", jsonText(subtitle)},
+      {"title", toStd(title)},
+      {"subtitle", toStd(subtitle)},
       {"keyPoints", jsonRecords(keyPoints)},
-      {"mnemonic", jsonText(mnemonic)},
-      {"confusionTitle", jsonText(confusionTitle)},
-      {"confusionContent", jsonText(confusionContent)},
-      {"sourceExcerpt", jsonText(sourceExcerpt)},
-      {"sourceReference", jsonText(sourceReference)},
-      {"questionId", jsonText(questionId)},
-      {"questionRowVersion", jsonText(questionRowVersion)},
+      {"mnemonic", toStd(mnemonic)},
+      {"confusionTitle", toStd(confusionTitle)},
+      {"confusionContent", toStd(confusionContent)},
+      {"sourceExcerpt", toStd(sourceExcerpt)},
+      {"sourceReference", toStd(sourceReference)},
+      {"questionId", toStd(questionId)},
+      {"questionRowVersion", toStd(questionRowVersion)},
       {"quiz", quiz.toJson()},
-      {"contentHash", jsonText(contentHash)},
+      {"contentHash", toStd(contentHash)},
   };
 }
 
 MustStudyCardState MustStudyCardState::fromJson(const Json& value) {
   return {
-      .cardId = readString(field(value, "cardId")),
-      .order = readInteger(field(value, "order")),
-      .contentHash = readString(field(value, "contentHash")),
-      .status = mustStudyStatusFromJson(field(value, "status")),
-      .latestResult = readString(field(value, "latestResult"), QStringLiteral("none")),
-      .lastAnswer = readString(field(value, "lastAnswer")),
-      .attemptCount = readInteger(field(value, "attemptCount")),
-      .correctCount = readInteger(field(value, "correctCount")),
-      .wrongCount = readInteger(field(value, "wrongCount")),
-      .lastAttemptRound = readInteger(field(value, "lastAttemptRound")),
-      .lastCorrectRound = readInteger(field(value, "lastCorrectRound")),
-      .consecutiveCorrectRounds = readInteger(field(value, "consecutiveCorrectRounds")),
-      .isFavorite = readBoolean(field(value, "isFavorite")),
-      .lastStudiedAt = readNullableString(field(value, "lastStudiedAt")),
+      .cardId = readString(fieldOrNull(value, "cardId")),
+      .order = readInteger(fieldOrNull(value, "order")),
+      .contentHash = readString(fieldOrNull(value, "contentHash")),
+      .status = mustStudyStatusFromJson(fieldOrNull(value, "status")),
+      .latestResult = readString(fieldOrNull(value, "latestResult"), QStringLiteral("none")),
+      .lastAnswer = readString(fieldOrNull(value, "lastAnswer")),
+      .attemptCount = readInteger(fieldOrNull(value, "attemptCount")),
+      .correctCount = readInteger(fieldOrNull(value, "correctCount")),
+      .wrongCount = readInteger(fieldOrNull(value, "wrongCount")),
+      .lastAttemptRound = readInteger(fieldOrNull(value, "lastAttemptRound")),
+      .lastCorrectRound = readInteger(fieldOrNull(value, "lastCorrectRound")),
+      .consecutiveCorrectRounds = readInteger(fieldOrNull(value, "consecutiveCorrectRounds")),
+      .isFavorite = readBoolean(fieldOrNull(value, "isFavorite")),
+      .lastStudiedAt = readNullableString(fieldOrNull(value, "lastStudiedAt")),
   };
 }
 
 Json MustStudyCardState::toJson() const {
   return {
-      {"cardId", jsonText(cardId)},
+      {"cardId", toStd(cardId)},
       {"order", order},
-      {"contentHash", jsonText(contentHash)},
-      {"status", jsonText(mustStudyStatusName(status))},
-      {"latestResult", jsonText(latestResult)},
-      {"lastAnswer", jsonText(lastAnswer)},
+      {"contentHash", toStd(contentHash)},
+      {"status", toStd(mustStudyStatusName(status))},
+      {"latestResult", toStd(latestResult)},
+      {"lastAnswer", toStd(lastAnswer)},
       {"attemptCount", attemptCount},
       {"correctCount", correctCount},
       {"wrongCount", wrongCount},
@@ -279,24 +266,24 @@ MustStudyCardState MustStudyCardState::copyWith(const MustStudyCardStateChanges&
 
 MustStudyProgress MustStudyProgress::fromJson(const Json& value) {
   return {
-      .deckId = readString(field(value, "deckId")),
-      .contentVersion = readInteger(field(value, "contentVersion")),
-      .currentOrder = readInteger(field(value, "currentOrder")),
-      .currentRound = readInteger(field(value, "currentRound"), 1),
-      .learnedCount = readInteger(field(value, "learnedCount")),
-      .correctCount = readInteger(field(value, "correctCount")),
-      .wrongCount = readInteger(field(value, "wrongCount")),
-      .masteredCount = readInteger(field(value, "masteredCount")),
-      .unlearnedCount = readInteger(field(value, "unlearnedCount")),
-      .isComplete = readBoolean(field(value, "isComplete")),
-      .nextCardId = readNullableString(field(value, "nextCardId")),
-      .cards = readObjectList<MustStudyCardState>(field(value, "cards")),
+      .deckId = readString(fieldOrNull(value, "deckId")),
+      .contentVersion = readInteger(fieldOrNull(value, "contentVersion")),
+      .currentOrder = readInteger(fieldOrNull(value, "currentOrder")),
+      .currentRound = readInteger(fieldOrNull(value, "currentRound"), 1),
+      .learnedCount = readInteger(fieldOrNull(value, "learnedCount")),
+      .correctCount = readInteger(fieldOrNull(value, "correctCount")),
+      .wrongCount = readInteger(fieldOrNull(value, "wrongCount")),
+      .masteredCount = readInteger(fieldOrNull(value, "masteredCount")),
+      .unlearnedCount = readInteger(fieldOrNull(value, "unlearnedCount")),
+      .isComplete = readBoolean(fieldOrNull(value, "isComplete")),
+      .nextCardId = readNullableString(fieldOrNull(value, "nextCardId")),
+      .cards = readObjectList<MustStudyCardState>(fieldOrNull(value, "cards")),
   };
 }
 
 Json MustStudyProgress::toJson() const {
   return {
-      {"deckId", jsonText(deckId)},
+      {"deckId", toStd(deckId)},
       {"contentVersion", contentVersion},
       {"currentOrder", currentOrder},
       {"currentRound", currentRound},
@@ -332,15 +319,15 @@ MustStudyProgress MustStudyProgress::copyWith(const MustStudyProgressChanges& ch
 
 MustStudySnapshot MustStudySnapshot::fromJson(const Json& value) {
   return {
-      .deck = MustStudyDeck::fromJson(objectOrEmpty(field(value, "deck"))),
-      .cards = readObjectList<MustStudyCard>(field(value, "cards")),
-      .progress = MustStudyProgress::fromJson(objectOrEmpty(field(value, "progress"))),
-      .savedAt = readString(field(value, "savedAt")),
+      .deck = MustStudyDeck::fromJson(objectOrEmpty(fieldOrNull(value, "deck"))),
+      .cards = readObjectList<MustStudyCard>(fieldOrNull(value, "cards")),
+      .progress = MustStudyProgress::fromJson(objectOrEmpty(fieldOrNull(value, "progress"))),
+      .savedAt = readString(fieldOrNull(value, "savedAt")),
   };
 }
 
 Json MustStudySnapshot::toJson() const {
-  return {{"deck", deck.toJson()}, {"cards", jsonRecords(cards)}, {"progress", progress.toJson()}, {"savedAt", jsonText(savedAt)}};
+  return {{"deck", deck.toJson()}, {"cards", jsonRecords(cards)}, {"progress", progress.toJson()}, {"savedAt", toStd(savedAt)}};
 }
 
 MustStudySnapshot MustStudySnapshot::copyWith(MustStudyProgress newProgress, std::optional<QString> newSavedAt) const {
@@ -352,60 +339,60 @@ MustStudySnapshot MustStudySnapshot::copyWith(MustStudyProgress newProgress, std
 
 MustStudyBootstrapPayload MustStudyBootstrapPayload::fromJson(const Json& value) {
   return {
-      .deck = MustStudyDeck::fromJson(objectOrEmpty(field(value, "deck"))),
-      .contentChanged = readBoolean(field(value, "contentChanged")),
-      .cards = readObjectList<MustStudyCard>(field(value, "cards")),
-      .progress = MustStudyProgress::fromJson(objectOrEmpty(field(value, "progress"))),
+      .deck = MustStudyDeck::fromJson(objectOrEmpty(fieldOrNull(value, "deck"))),
+      .contentChanged = readBoolean(fieldOrNull(value, "contentChanged")),
+      .cards = readObjectList<MustStudyCard>(fieldOrNull(value, "cards")),
+      .progress = MustStudyProgress::fromJson(objectOrEmpty(fieldOrNull(value, "progress"))),
   };
 }
 
 MustStudyAttemptRequest MustStudyAttemptRequest::fromJson(const Json& value) {
   return {
-      .clientEventId = readString(field(value, "clientEventId")),
-      .deckId = readString(field(value, "deckId")),
-      .cardId = readString(field(value, "cardId")),
-      .contentVersion = readInteger(field(value, "contentVersion")),
-      .answer = readString(field(value, "answer")),
-      .round = readInteger(field(value, "round")),
-      .elapsedMilliseconds = readInteger(field(value, "elapsedMilliseconds")),
-      .answeredAt = readString(field(value, "answeredAt")),
+      .clientEventId = readString(fieldOrNull(value, "clientEventId")),
+      .deckId = readString(fieldOrNull(value, "deckId")),
+      .cardId = readString(fieldOrNull(value, "cardId")),
+      .contentVersion = readInteger(fieldOrNull(value, "contentVersion")),
+      .answer = readString(fieldOrNull(value, "answer")),
+      .round = readInteger(fieldOrNull(value, "round")),
+      .elapsedMilliseconds = readInteger(fieldOrNull(value, "elapsedMilliseconds")),
+      .answeredAt = readString(fieldOrNull(value, "answeredAt")),
   };
 }
 
 Json MustStudyAttemptRequest::toJson() const {
   return {
-      {"clientEventId", jsonText(clientEventId)},
-      {"deckId", jsonText(deckId)},
-      {"cardId", jsonText(cardId)},
+      {"clientEventId", toStd(clientEventId)},
+      {"deckId", toStd(deckId)},
+      {"cardId", toStd(cardId)},
       {"contentVersion", contentVersion},
-      {"answer", jsonText(answer)},
+      {"answer", toStd(answer)},
       {"round", round},
       {"elapsedMilliseconds", elapsedMilliseconds},
-      {"answeredAt", jsonText(answeredAt)},
+      {"answeredAt", toStd(answeredAt)},
   };
 }
 
 MustStudyStateRequest MustStudyStateRequest::fromJson(const Json& value) {
   return {
-      .clientEventId = readString(field(value, "clientEventId")),
-      .deckId = readString(field(value, "deckId")),
-      .cardId = readNullableString(field(value, "cardId")),
-      .contentVersion = readInteger(field(value, "contentVersion")),
-      .currentOrder = lenientInteger(field(value, "currentOrder")),
-      .isFavorite = lenientBool(field(value, "isFavorite")),
-      .occurredAt = readString(field(value, "occurredAt")),
+      .clientEventId = readString(fieldOrNull(value, "clientEventId")),
+      .deckId = readString(fieldOrNull(value, "deckId")),
+      .cardId = readNullableString(fieldOrNull(value, "cardId")),
+      .contentVersion = readInteger(fieldOrNull(value, "contentVersion")),
+      .currentOrder = lenientInteger(fieldOrNull(value, "currentOrder")),
+      .isFavorite = lenientBool(fieldOrNull(value, "isFavorite")),
+      .occurredAt = readString(fieldOrNull(value, "occurredAt")),
   };
 }
 
 Json MustStudyStateRequest::toJson() const {
   return {
-      {"clientEventId", jsonText(clientEventId)},
-      {"deckId", jsonText(deckId)},
+      {"clientEventId", toStd(clientEventId)},
+      {"deckId", toStd(deckId)},
       {"cardId", textOrNull(cardId)},
       {"contentVersion", contentVersion},
       {"currentOrder", valueOrNull(currentOrder)},
       {"isFavorite", valueOrNull(isFavorite)},
-      {"occurredAt", jsonText(occurredAt)},
+      {"occurredAt", toStd(occurredAt)},
   };
 }
 
@@ -424,14 +411,14 @@ QString MustStudyOfflineEvent::id() const {
 
 MustStudyOfflineEvent MustStudyOfflineEvent::fromJson(const Json& value) {
   // Any type but an attempt is a state change.
-  if (readString(field(value, "type")).toLower() == QLatin1String("attempt")) {
-    return ofAttempt(MustStudyAttemptRequest::fromJson(objectOrEmpty(field(value, "attempt"))));
+  if (readString(fieldOrNull(value, "type")).toLower() == QLatin1String("attempt")) {
+    return ofAttempt(MustStudyAttemptRequest::fromJson(objectOrEmpty(fieldOrNull(value, "attempt"))));
   }
-  return ofState(MustStudyStateRequest::fromJson(objectOrEmpty(field(value, "state"))));
+  return ofState(MustStudyStateRequest::fromJson(objectOrEmpty(fieldOrNull(value, "state"))));
 }
 
 Json MustStudyOfflineEvent::toJson() const {
-  Json json = {{"type", jsonText(type)}};
+  Json json = {{"type", toStd(type)}};
   if (attempt) json["attempt"] = attempt->toJson();
   if (state) json["state"] = state->toJson();
   return json;
@@ -441,17 +428,17 @@ MustStudyBatchItem MustStudyBatchItem::fromJson(const Json& value) {
   // The verdict's progress sits in the answer's result, else in the state change's.
   std::optional<MustStudyProgress> progress;
   for (const char* key : {"attempt", "state"}) {
-    const Json* result = objectOrNull(field(value, key));
-    const Json* found = result ? objectOrNull(field(*result, "progress")) : nullptr;
+    const Json* result = objectOrNull(fieldOrNull(value, key));
+    const Json* found = result ? objectOrNull(fieldOrNull(*result, "progress")) : nullptr;
     if (found) {
       progress = MustStudyProgress::fromJson(*found);
       break;
     }
   }
   return {
-      .clientEventId = readString(field(value, "clientEventId")),
-      .success = readBoolean(field(value, "success")),
-      .error = readNullableString(field(value, "error")),
+      .clientEventId = readString(fieldOrNull(value, "clientEventId")),
+      .success = readBoolean(fieldOrNull(value, "success")),
+      .error = readNullableString(fieldOrNull(value, "error")),
       .progress = std::move(progress),
   };
 }

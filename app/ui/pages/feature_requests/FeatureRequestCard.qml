@@ -105,40 +105,21 @@ CardButton {
                     color: Theme.withAlpha(voteButton.tone, voteButton.down ? 0.16 : (voteButton.hovered ? 0.08 : 0))
                     FocusRing { target: voteButton; targetRadius: Theme.radiusSmall }
                 }
-                contentItem: Row {
-                    spacing: Theme.spacingTiny
-                    Icon {
-                        name: card.request.voted ? "favorite" : "favorite_border"
-                        size: 18
-                        color: voteButton.tone
-                    }
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: card.request.voteCount || 0
-                        font.pixelSize: 13
-                        color: voteButton.tone
-                    }
+                contentItem: FeatureRequestFigure {
+                    iconName: card.request.voted ? "favorite" : "favorite_border"
+                    text: card.request.voteCount || 0
+                    tone: voteButton.tone
                 }
             }
-            Row {
-                spacing: Theme.spacingTiny
-                Icon { name: "chat_bubble_outline"; size: 17; color: Theme.onSurfaceVariant }
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: card.request.commentCount || 0
-                    font.pixelSize: 13
-                    color: Theme.onSurfaceVariant
-                }
+            FeatureRequestFigure {
+                iconName: "chat_bubble_outline"
+                iconSize: 17
+                text: card.request.commentCount || 0
             }
-            Row {
-                spacing: Theme.spacingTiny
-                Icon { name: "visibility"; size: 17; color: Theme.onSurfaceVariant }
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: card.request.viewCount || 0
-                    font.pixelSize: 13
-                    color: Theme.onSurfaceVariant
-                }
+            FeatureRequestFigure {
+                iconName: "visibility"
+                iconSize: 17
+                text: card.request.viewCount || 0
             }
         }
     }

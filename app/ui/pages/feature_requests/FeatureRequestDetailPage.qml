@@ -126,25 +126,13 @@ Item {
                             textColor: tone
                             onClicked: vm.vote()
                         }
-                        Row {
-                            spacing: Theme.spacingTiny
-                            Icon { name: "chat_bubble_outline"; size: 18; color: Theme.onSurfaceVariant }
-                            Label {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: vm.detail.commentsText || ""
-                                font.pixelSize: 13
-                                color: Theme.onSurfaceVariant
-                            }
+                        FeatureRequestFigure {
+                            iconName: "chat_bubble_outline"
+                            text: vm.detail.commentsText || ""
                         }
-                        Row {
-                            spacing: Theme.spacingTiny
-                            Icon { name: "visibility"; size: 18; color: Theme.onSurfaceVariant }
-                            Label {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: vm.detail.viewsText || ""
-                                font.pixelSize: 13
-                                color: Theme.onSurfaceVariant
-                            }
+                        FeatureRequestFigure {
+                            iconName: "visibility"
+                            text: vm.detail.viewsText || ""
                         }
                         Item { Layout.fillWidth: true }
                     }

@@ -59,17 +59,17 @@ void HomePageModel::readSubject() {
   subject_ = container()->read(currentSubjectProvider)->subject();
   // The header and the entry cards are drawn from here on.
   StartupMilestones::instance().noteStartPageFilled();
-  scheduleUpdateCheck();
-  scheduleDailyWarmUp();
+  // Each subject gets its check and its warm-up once when it becomes current
+  // (again after a switch away and back), some seconds after the page shows it.
+  if (subject_ && subject_->id != scheduledSubjectId_) {
+    scheduledSubjectId_ = subject_->id;
+    scheduleUpdateCheck(subject_->id);
+    scheduleDailyWarmUp(subject_->id);
+  }
   emit subjectChanged();
 }
 
-// Each subject gets its check once when it becomes current (again after a
-// switch away and back), some seconds after the page shows it.
-void HomePageModel::scheduleUpdateCheck() {
-  if (!subject_ || subject_->id == updateCheckSubjectId_) return;
-  const QString subjectId = subject_->id;
-  updateCheckSubjectId_ = subjectId;
+void HomePageModel::scheduleUpdateCheck(const QString& subjectId) {
   QTimer::singleShot(updateCheckDelayMs_, this, [this, subjectId] {
     QPointer<HomePageModel> self(this);
     auto navigate = [self](const QString& location) {
@@ -81,12 +81,9 @@ void HomePageModel::scheduleUpdateCheck() {
   });
 }
 
-// Each newly current subject's daily dashboard is fetched ahead, so that the
-// daily page opens on it; a failure there is the page's to show, not home's.
-void HomePageModel::scheduleDailyWarmUp() {
-  if (!subject_ || subject_->id == dailyWarmUpSubjectId_) return;
-  const QString subjectId = subject_->id;
-  dailyWarmUpSubjectId_ = subjectId;
+// The subject's daily dashboard is fetched ahead, so that the daily page
+// opens on it; a failure there is the page's to show, not home's.
+void HomePageModel::scheduleDailyWarmUp(const QString& subjectId) {
   QTimer::singleShot(dailyWarmUpDelayMs_, this, [this, subjectId] {
     if (!hasContainer()) return;
     launch(warmDailyPracticeDashboard(container(), subjectId), QStringLiteral("每日打卡预热"));

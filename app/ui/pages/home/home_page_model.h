@@ -87,8 +87,8 @@ class HomePageModel : public pellbrook::PageModel {
  private:
   void readSubject();
   void readStats();
-  void scheduleUpdateCheck();
-  void scheduleDailyWarmUp();
+  void scheduleUpdateCheck(const QString& subjectId);
+  void scheduleDailyWarmUp(const QString& subjectId);
   // Pushes `location` now when home is the page shown, else as soon as it is.
   void openOverHome(const QString& location);
   void openWaitingIfHomeShown();
@@ -99,9 +99,9 @@ class HomePageModel : public pellbrook::PageModel {
   int updateCheckDelayMs_ = kUpdateCheckDelayMs;
   UpdateCheck updateCheck_;
   std::optional<Subject> subject_;
-  QString updateCheckSubjectId_;
   int dailyWarmUpDelayMs_ = kDailyWarmUpDelayMs;
-  QString dailyWarmUpSubjectId_;
+  // The subject whose update check and warm-up were last scheduled.
+  QString scheduledSubjectId_;
   QString waitingForHome_;
   QMetaObject::Connection homeWatch_;
   // What the cards show, kept while the same subject's figures are fetched

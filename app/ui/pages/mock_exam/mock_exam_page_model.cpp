@@ -10,6 +10,7 @@
 #include "data/areas/attempts/attempt_records.h"
 #include "data/areas/attempts/attempts_providers.h"
 #include "data/areas/attempts/attempts_service.h"
+#include "data/areas/mock_exam/mock_exam_service.h"
 #include "data/areas/mock_exam/mock_exam_session.h"
 #include "data/providers/subject_providers.h"
 #include "ui/navigation/route_transition.h"
@@ -153,9 +154,7 @@ QCoro::Task<> MockExamPageModel::deleteTask(QString id) {
     showFailure(QStringLiteral("删除失败: ") + *failure);
     co_return;
   }
-  if (const auto subject = c->read(currentSubjectProvider)->subject()) {
-    c->invalidate(examHistoryBySubjectProvider(subject->id));
-  }
+  invalidateExamHistoryOfCurrentSubject(*c);
   showMessage(QStringLiteral("已删除考试记录"));
   auto loading = loadHistory();
   co_await loading;

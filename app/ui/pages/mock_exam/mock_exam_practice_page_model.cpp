@@ -4,10 +4,9 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "data/areas/attempts/attempts_providers.h"
 #include "data/areas/home_stats/home_stats_providers.h"
+#include "data/areas/mock_exam/mock_exam_service.h"
 #include "data/areas/mock_exam/mock_exam_session.h"
-#include "data/providers/subject_providers.h"
 #include "data/session/auth_state_provider.h"
 #include "data/session/forced_logout_cleanup.h"
 #include "ui/navigation/route_transition.h"
@@ -17,20 +16,11 @@
 
 namespace pellbrook {
 
-MockExamPracticePageModel::MockExamPracticePageModel(QObject* parent) : PageModel(parent) {
-  clock_.setInterval(1000);
-  connect(&clock_, &QTimer::timeout, this, &MockExamPracticePageModel::tick);
-}
-
 MockExamPracticePageModel::MockExamPracticePageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                                      QString examId, QObject* parent)
     : PageModel(std::move(container), router, parent), examId_(std::move(examId)) {
-  clock_.setInterval(1000);
-  connect(&clock_, &QTimer::timeout, this, &MockExamPracticePageModel::tick);
   componentComplete();
 }
-
-MockExamPracticePageModel::~MockExamPracticePageModel() { clock_.stop(); }
 
 void MockExamPracticePageModel::setExamId(const QString& id) {
   if (id == examId_) return;
@@ -44,6 +34,8 @@ void MockExamPracticePageModel::pageReady() {
 
 QCoro::Task<> MockExamPracticePageModel::start() {
   if (!hasContainer()) co_return;
+  clock_.setInterval(1000);
+  connect(&clock_, &QTimer::timeout, this, &MockExamPracticePageModel::tick);
   clock_.start();
   ready_ = true;
   // The session is watched only now, so the paper is assembled after the transition.
@@ -180,9 +172,7 @@ QCoro::Task<> MockExamPracticePageModel::submit() {
     co_return;
   }
   // The entry page lists the exam once it is back there, however the user returns.
-  if (const auto subject = c->read(currentSubjectProvider)->subject()) {
-    c->invalidate(examHistoryBySubjectProvider(subject->id));
-  }
+  invalidateExamHistoryOfCurrentSubject(*c);
   // A logout the server announced waited for the exam to end.
   finishPendingForcedLogout(*c);
   invalidateHomeStats(*c);

@@ -42,10 +42,9 @@ class MockExamPracticePageModel : public pellbrook::PageModel {
   Q_PROPERTY(QStringList confirmLines READ confirmLines NOTIFY elapsedChanged)
 
  public:
-  explicit MockExamPracticePageModel(QObject* parent = nullptr);
+  explicit MockExamPracticePageModel(QObject* parent = nullptr) : PageModel(parent) {}
   MockExamPracticePageModel(std::shared_ptr<state::Container> container, AppRouter* router, QString examId,
                             QObject* parent = nullptr);
-  ~MockExamPracticePageModel() override;
 
   QString examId() const { return examId_; }
   void setExamId(const QString& id);

@@ -1,19 +1,17 @@
 #include "ui/pages/mock_exam/mock_exam_result_page_model.h"
 
-#include <QTimer>
 #include <QVariantMap>
 
 #include <QCoro/QCoroTimer>
 
+#include <chrono>
 #include <cmath>
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/platform/clipboard.h"
-#include "data/areas/attempts/attempts_providers.h"
 #include "data/areas/mock_exam/mock_exam_service.h"
 #include "data/areas/mock_exam/mock_exam_session.h"
-#include "data/providers/subject_providers.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/pages/mock_exam/mock_exam_texts.h"
 #include "utils/friendly_error.h"
@@ -126,12 +124,8 @@ QCoro::Task<> MockExamResultPageModel::backTask() {
   if (!hasContainer()) co_return;
   auto alive = guardOf(this);
   leaving_ = true;
-  const std::optional<Subject> subject = container()->read(currentSubjectProvider)->subject();
-  if (subject) {
-    container()->invalidate(examHistoryBySubjectProvider(subject->id));
-    QTimer pause;
-    pause.setSingleShot(true);
-    pause.start(100);
+  if (invalidateExamHistoryOfCurrentSubject(*container())) {
+    auto pause = QCoro::sleepFor(std::chrono::milliseconds(100));
     co_await pause;
     if (!alive) co_return;
   } else {

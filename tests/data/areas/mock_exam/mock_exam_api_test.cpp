@@ -39,12 +39,6 @@ std::pair<QString, int> outcome(QCoro::Task<Json> task) {
   return {QString(), -1};
 }
 
-QString tokenWithClaims(const QByteArray& claims) {
-  return QStringLiteral("h.") +
-         QString::fromLatin1(claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
-         QStringLiteral(".s");
-}
-
 class MockExamApiTest : public test::ApiTestFixture {
  protected:
   using TestApiServerTokens = test::TestApiServer::Tokens;
@@ -154,6 +148,7 @@ TEST_F(MockExamApiTest, OpeningNeedsABaseUrlAndASignedInToken) {
 // The user is "sub", else "userid"; "sid" is required; the claims decode
 // with or without their padding.
 TEST(MockExamIdentityTest, ReadsUserAndSessionFromTheClaims) {
+  using protocol::jwtAroundPayload;
   struct Case {
     const char* name;
     QString token;
@@ -165,20 +160,20 @@ TEST(MockExamIdentityTest, ReadsUserAndSessionFromTheClaims) {
     return std::optional<MockExamIdentity>(MockExamIdentity{QString::fromUtf8(user), QString::fromUtf8(session)});
   };
   const Case cases[] = {
-      {"sub and sid", tokenWithClaims(R"({"sub":"u1","sid":"s1"})"), device, id("u1", "s1")},
-      {"no padding missing", tokenWithClaims(R"({"sub":"u12","sid":"s1"})"), device, id("u12", "s1")},
-      {"two missing", tokenWithClaims(R"({"sub":"u123","sid":"s1"})"), device, id("u123", "s1")},
-      {"userid without sub", tokenWithClaims(R"({"userid":"u2","sid":"s"})"), device, id("u2", "s")},
-      {"null sub", tokenWithClaims(R"({"sub":null,"userid":"u3","sid":"s"})"), device, id("u3", "s")},
-      {"userid agrees", tokenWithClaims(R"({"sub":"u1","userid":"u1","sid":"s"})"), device, id("u1", "s")},
-      {"userid disagrees", tokenWithClaims(R"({"sub":"u1","userid":"u2","sid":"s"})"), device, std::nullopt},
-      {"no sid", tokenWithClaims(R"({"sub":"u1"})"), device, std::nullopt},
-      {"blank sid", tokenWithClaims(R"({"sub":"u1","sid":"  "})"), device, std::nullopt},
-      {"numeric sub", tokenWithClaims(R"({"sub":1,"sid":"s"})"), device, std::nullopt},
-      {"claims not an object", tokenWithClaims(R"(["u1","s1"])"), device, std::nullopt},
-      {"not JSON", tokenWithClaims("u1"), device, std::nullopt},
+      {"sub and sid", jwtAroundPayload(R"({"sub":"u1","sid":"s1"})"), device, id("u1", "s1")},
+      {"no padding missing", jwtAroundPayload(R"({"sub":"u12","sid":"s1"})"), device, id("u12", "s1")},
+      {"two missing", jwtAroundPayload(R"({"sub":"u123","sid":"s1"})"), device, id("u123", "s1")},
+      {"userid without sub", jwtAroundPayload(R"({"userid":"u2","sid":"s"})"), device, id("u2", "s")},
+      {"null sub", jwtAroundPayload(R"({"sub":null,"userid":"u3","sid":"s"})"), device, id("u3", "s")},
+      {"userid agrees", jwtAroundPayload(R"({"sub":"u1","userid":"u1","sid":"s"})"), device, id("u1", "s")},
+      {"userid disagrees", jwtAroundPayload(R"({"sub":"u1","userid":"u2","sid":"s"})"), device, std::nullopt},
+      {"no sid", jwtAroundPayload(R"({"sub":"u1"})"), device, std::nullopt},
+      {"blank sid", jwtAroundPayload(R"({"sub":"u1","sid":"  "})"), device, std::nullopt},
+      {"numeric sub", jwtAroundPayload(R"({"sub":1,"sid":"s"})"), device, std::nullopt},
+      {"claims not an object", jwtAroundPayload(R"(["u1","s1"])"), device, std::nullopt},
+      {"not JSON", jwtAroundPayload("u1"), device, std::nullopt},
       {"two parts", QStringLiteral("a.b"), device, std::nullopt},
-      {"blank device", tokenWithClaims(R"({"sub":"u1","sid":"s1"})"), QStringLiteral(" "), std::nullopt},
+      {"blank device", jwtAroundPayload(R"({"sub":"u1","sid":"s1"})"), QStringLiteral(" "), std::nullopt},
   };
   // The padding cases must really lack padding.
   EXPECT_EQ(cases[0].token.section(QLatin1Char('.'), 1, 1).size() % 4, 3);

@@ -199,7 +199,7 @@ TEST_F(MockExamSessionTest, SavedAnswersReplaceTheChoicesAndMarkTheirQuestions) 
   EXPECT_EQ(uploads[0]["errCount"], 1);
 }
 
-TEST_F(MockExamSessionTest, TheCountsAndProgressCountOnlyThePapersQuestions) {
+TEST(MockExamSessionStateTest, TheCountsAndProgressCountOnlyThePapersQuestions) {
   struct Case {
     const char* what;
     int paper;

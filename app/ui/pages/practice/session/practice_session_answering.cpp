@@ -4,6 +4,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/state_error.h"
+#include "core/json/json_fields.h"
 #include "data/areas/attempts/attempts_service.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
 #include "utils/guid.h"
@@ -49,7 +50,7 @@ Json PracticeSession::creationBody() const {
   else if (state_.action == QLatin1String("knowledgepoint")) objectId = firstOf(&Question::knowledgepointid);
   Json body = Json::object();
   body["examId"] = toStd(examId_.value_or(QString()));
-  body["subjectId"] = subjectId_ ? Json(toStd(*subjectId_)) : Json(nullptr);
+  body["subjectId"] = textOrNull(subjectId_);
   body["objectName"] = toStd(state_.objectName);
   body["totalQuestions"] = state_.questions.size();
   body["startTime"] = toStd(isoLocalText(QDateTime::currentDateTime()));
@@ -134,15 +135,14 @@ void PracticeSession::jumpToQuestion(int index) {
 
 Json PracticeSession::answerBody(const SessionQuestion& vm, const QString& answerId, const QString& content,
                                    qint64 result) const {
-  auto optional = [](const std::optional<QString>& v) { return v ? Json(toStd(*v)) : Json(nullptr); };
   Json body = Json::object();
   body["id"] = toStd(answerId);
   body["questionId"] = toStd(vm.question.id);
-  body["subjectId"] = optional(subjectId_);
+  body["subjectId"] = textOrNull(subjectId_);
   body["testpaperId"] = toStd(vm.question.testpaperid.value_or(QString()));
-  body["chapterId"] = optional(vm.question.chapterid);
-  body["knowledgePointId"] = optional(vm.question.knowledgepointid);
-  body["examId"] = optional(examId_);
+  body["chapterId"] = textOrNull(vm.question.chapterid);
+  body["knowledgePointId"] = textOrNull(vm.question.knowledgepointid);
+  body["examId"] = textOrNull(examId_);
   body["result"] = result;
   body["content"] = toStd(content);
   return body;
