@@ -5,6 +5,7 @@
 #include <QUrlQuery>
 
 #include "core/study_journey/journey_errors.h"
+#include "data/api/api_endpoint_config.h"
 #include "services/windows_update_guard.h"
 #include "support/static_file_server.h"
 #include "support/test_api_server.h"
@@ -202,6 +203,19 @@ TEST_F(StudyJourneyApiTest, AfterDisposeARequestStopsBeforeReachingTheServer) {
   EXPECT_EQ(failureOf(requestOf("home")), journey_texts::kStopped);
   EXPECT_EQ(server.requestCount("/v1/study-journey/home"), 1);
   EXPECT_FALSE(WindowsUpdateGuard::instance().hasActivities());
+}
+
+TEST_F(StudyJourneyApiTest, WithoutABaseItTakesTheResolvedAddressElseTheFallback) {
+  const QByteArray saved = qgetenv("PELLBROOK_API_BASE_URL");
+  JourneySessionProvider none = []() -> QCoro::Task<JourneySession> { co_return JourneySession{}; };
+  ApiEndpointConfig::resetForTesting();
+  qputenv("PELLBROOK_API_BASE_URL", "https://api.example.com/qlv4/");
+  EXPECT_EQ(StudyJourneyApi(none).baseUrl(), ApiEndpointConfig::syncFallbackBaseUrl()) << "none resolved yet";
+  test::waitFor(ApiEndpointConfig::initialize());
+  qputenv("PELLBROOK_API_BASE_URL", "https://other.example.com/qlv4");
+  EXPECT_EQ(StudyJourneyApi(none).baseUrl(), QStringLiteral("https://api.example.com/qlv4"));
+  qputenv("PELLBROOK_API_BASE_URL", saved);
+  ApiEndpointConfig::resetForTesting();
 }
 
 TEST_F(StudyJourneyApiTest, AGuestOrAnotherOwnerNeverReachesTheServer) {
