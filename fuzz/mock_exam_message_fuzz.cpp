@@ -42,7 +42,7 @@ void mapOperation(const Json& operation) {
 
 void checkScriptLiteral(const QString& text) {
   const std::string utf8 = text.toStdString();
-  const QString literal = examScriptLiteral(Json(utf8));
+  const QString literal = pageScriptLiteral(Json(utf8));
   PELLBROOK_FUZZ_CHECK(!literal.contains(QLatin1Char('<')));
   PELLBROOK_FUZZ_CHECK(!literal.contains(QChar(0x2028)) && !literal.contains(QChar(0x2029)));
   const auto back = tryParseJson(literal.toStdString(), json_limits::kStored);
@@ -74,6 +74,6 @@ PELLBROOK_FUZZ_TARGET(mock_exam_message)(const std::uint8_t* data, std::size_t s
     if (action.kind == Kind::RunRequest) mapOperation(action.operation);
   }
   // The operation on its own, for inputs that skip the envelope.
-  if (const auto operation = tryParseJson(bytes.toStdString(), kMockExamMessageJson)) mapOperation(*operation);
+  if (const auto operation = readBoundedPageMessage(text, kMockExamMessageMax)) mapOperation(*operation);
   return 0;
 }

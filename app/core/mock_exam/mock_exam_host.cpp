@@ -53,21 +53,6 @@ MockExamRequest mapOperation(const Json& operation) {
 
 }  // namespace
 
-void MockExamCancellation::cancel() {
-  if (state_->cancelled) return;
-  state_->cancelled = true;
-  const auto listeners = std::exchange(state_->listeners, {});
-  for (const auto& listener : listeners) listener();
-}
-
-void MockExamCancellation::onCancel(std::function<void()> listener) {
-  if (state_->cancelled) {
-    listener();
-    return;
-  }
-  state_->listeners.push_back(std::move(listener));
-}
-
 MockExamHost::MockExamHost(MockExamBinding binding, MockExamPageCallbacks page, ChannelGenerator channelGenerator)
     : binding_(std::move(binding)), page_(std::move(page)), channelGenerator_(std::move(channelGenerator)) {
   validateMockExamEntry(binding_.entry);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/async/cancellation.h"
 #include "core/async/guard.h"
 #include "core/json/json.h"
 #include "core/mock_exam/mock_exam_channel.h"
@@ -26,23 +27,8 @@
 
 namespace pellbrook {
 
-// Cancels one request once; the transport listens for it. Copies share it.
-class MockExamCancellation {
- public:
-  MockExamCancellation() : state_(std::make_shared<State>()) {}
-  // Later calls do nothing.
-  void cancel();
-  bool cancelled() const { return state_->cancelled; }
-  // Runs `listener` on cancellation, at once when that already happened.
-  void onCancel(std::function<void()> listener);
-
- private:
-  struct State {
-    bool cancelled = false;
-    std::vector<std::function<void()>> listeners;
-  };
-  std::shared_ptr<State> state_;
-};
+// Cancels one request once; the transport listens for it.
+using MockExamCancellation = Cancellation;
 
 // What the page and its host need to open one mock exam. The server is
 // reached only through `request`; `checkAccount` yields true while the

@@ -1,6 +1,7 @@
 #include "core/mock_exam/mock_exam_message.h"
 
 #include "core/mock_exam/mock_exam_protocol.h"
+#include "core/platform/web_view/page_bridge_text.h"
 
 namespace pellbrook {
 
@@ -27,8 +28,7 @@ MockExamPageAction readRequest(const Json& message, const MockExamReaderState& s
 
 MockExamPageAction read(const QString& text, const QString& currentUrl, const MockExamReaderState& state) {
   if (state.disposed || currentUrl != state.entryUrl || state.channel.isEmpty()) return {};
-  if (text.size() > kMockExamMessageMax) return {};
-  const auto parsed = tryParseJson(text.toStdString(), kMockExamMessageJson);
+  const auto parsed = readBoundedPageMessage(text, kMockExamMessageMax);
   if (!parsed || !parsed->is_object()) return {};
   const Json& message = *parsed;
   if (!isProtocolTwo(examField(message, "protocol"))) return {};

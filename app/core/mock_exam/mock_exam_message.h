@@ -14,8 +14,6 @@ namespace pellbrook {
 
 // A longer page message is ignored unread (UTF-16 units).
 inline constexpr qsizetype kMockExamMessageMax = 1'500'000;
-// What the parser takes of one: each UTF-16 unit is at most three bytes of UTF-8.
-inline constexpr JsonLimits kMockExamMessageJson{3 * kMockExamMessageMax, json_limits::kMaxDepth};
 // Requests in flight per document; one more is answered "bridge_busy".
 inline constexpr int kMockExamMaxPending = 16;
 

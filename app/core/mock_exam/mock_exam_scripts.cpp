@@ -4,12 +4,6 @@ namespace pellbrook {
 
 namespace {
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
 // Defines the page's way to the app where the native channel exists.
 const QString kDefinePellbrookExam = QStringLiteral(
     "if(window.chrome&&window.chrome.webview){window.PellbrookExam={postMessage:function(value){"
@@ -17,40 +11,32 @@ const QString kDefinePellbrookExam = QStringLiteral(
 
 // The start every page script shares: only the entry document's top frame runs it.
 QString entryGuard(const QString& entryUrl) {
-  return QStringLiteral("if(window===window.top&&window.location.href===") + examScriptLiteral(Json(toStd(entryUrl)));
+  return QStringLiteral("if(window===window.top&&window.location.href===") + pageScriptLiteral(Json(toStd(entryUrl)));
 }
 
 }  // namespace
-
-QString examScriptLiteral(const Json& value) {
-  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  replaceAll(text, "<", "\\u003c");
-  replaceAll(text, "\u2028", "\\u2028");
-  replaceAll(text, "\u2029", "\\u2029");
-  return toQString(text);
-}
 
 QString mockExamDocumentCreationScript() { return kDefinePellbrookExam; }
 
 QString mockExamReadyScript(const QString& entryUrl) {
   return QStringLiteral("if (window===window.top&&window.location.href===") +
-         examScriptLiteral(Json(toStd(entryUrl))) + QStringLiteral(") {") + kDefinePellbrookExam +
+         pageScriptLiteral(Json(toStd(entryUrl))) + QStringLiteral(") {") + kDefinePellbrookExam +
          QStringLiteral("if(window.initializeMockExamV2&&window.PellbrookExam){window.PellbrookExam.postMessage("
                         "JSON.stringify({protocol:2,type:\"mock-exam:ready\"}));}true;}");
 }
 
 QString mockExamInitialiseScript(const QString& entryUrl, const QString& channel, const Json& init) {
   return entryGuard(entryUrl) + QStringLiteral("&&window.initializeMockExamV2){window.__mockExamNativeChannel=") +
-         examScriptLiteral(Json(toStd(channel))) + QStringLiteral(";window.initializeMockExamV2(") +
-         examScriptLiteral(init) + QStringLiteral(");}true;");
+         pageScriptLiteral(Json(toStd(channel))) + QStringLiteral(";window.initializeMockExamV2(") +
+         pageScriptLiteral(init) + QStringLiteral(");}true;");
 }
 
 QString mockExamDeliverScript(const QString& entryUrl, const QString& channel, const Json& message) {
   // The page receives a text and parses it itself.
   const Json text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
   return entryGuard(entryUrl) + QStringLiteral("&&window.__mockExamNativeChannel===") +
-         examScriptLiteral(Json(toStd(channel))) + QStringLiteral("&&window.receiveMockExamV2){window.receiveMockExamV2(") +
-         examScriptLiteral(text) + QStringLiteral(");}true;");
+         pageScriptLiteral(Json(toStd(channel))) + QStringLiteral("&&window.receiveMockExamV2){window.receiveMockExamV2(") +
+         pageScriptLiteral(text) + QStringLiteral(");}true;");
 }
 
 }  // namespace pellbrook

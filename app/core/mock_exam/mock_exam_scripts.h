@@ -1,17 +1,13 @@
 #pragma once
 
 // The scripts the app runs in the mock-exam page. Every value placed in one
-// goes through examScriptLiteral, so no page text can end the script early.
+// goes through pageScriptLiteral, so no page text can end the script early.
 #include <QString>
 
 #include "core/json/json.h"
+#include "core/platform/web_view/page_bridge_text.h"
 
 namespace pellbrook {
-
-// The JSON text of `value` with every "<" written \u003c and U+2028 / U+2029
-// escaped: a script expression that can neither close a script element nor
-// break a script line.
-QString examScriptLiteral(const Json& value);
 
 // Added to the web view for every new document: defines window.PellbrookExam,
 // whose postMessage forwards a text to the native message channel.

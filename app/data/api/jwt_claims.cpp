@@ -12,7 +12,10 @@ bool isJwtShaped(const QString& token) { return token.count(QLatin1Char('.')) ==
 
 std::optional<Json> jwtPayload(const QString& token) {
   if (!isJwtShaped(token)) return std::nullopt;
-  QString part = token.section(QLatin1Char('.'), 1, 1);
+  return jwtPartJson(token.section(QLatin1Char('.'), 1, 1));
+}
+
+std::optional<Json> jwtPartJson(QString part) {
   for (QChar c : part) {
     if (c.unicode() > 0x7f) return std::nullopt;
   }

@@ -17,6 +17,9 @@ namespace pellbrook {
 // payload does not decode; any JSON value otherwise (the caller judges it).
 std::optional<Json> jwtPayload(const QString& token);
 
+// One "."-separated part of a token decoded the same way.
+std::optional<Json> jwtPartJson(QString part);
+
 // Whether the token has the three parts of a JWT at all.
 bool isJwtShaped(const QString& token);
 

@@ -42,6 +42,22 @@ Json replyData(const Json& reply) {
   return data ? *data : Json();
 }
 
+bool succeededEitherCase(const Json& reply) {
+  const Json* success = presentField(reply, {"Success", "success"});
+  if (success && success->is_boolean() && success->get<bool>()) return true;
+  const Json* code = presentField(reply, {"Code", "code"});
+  return code && code->is_number() && code->get<double>() == 0.0;
+}
+
+Json replyDataEitherCase(const Json& reply) {
+  const Json* data = presentField(reply, {"Data", "data"});
+  return data ? *data : Json();
+}
+
+QString serverMessageEitherCase(const Json& reply) {
+  return lenientText(reply, {"Message", "msg", "message"}).value_or(QString());
+}
+
 Json requireSucceeded(const Json& reply, const QString& fallback) {
   if (!succeeded(reply)) throw ServiceError(serverMessage(reply, fallback));
   return replyData(reply);

@@ -30,6 +30,16 @@ bool succeededOrWholeCodeZero(const Json& reply);
 // The reply's `data` (null when there is none).
 Json replyData(const Json& reply);
 
+// For replies whose envelope keys may come capitalised (the study journey):
+// yes when the first present of `Success`, `success` is true, else when the
+// first present of `Code`, `code` is the number 0 (so `success` false with
+// `code` 0 is a yes: the code decides whenever the flag is not true).
+bool succeededEitherCase(const Json& reply);
+// The first present of `Data`, `data`; null when there is none.
+Json replyDataEitherCase(const Json& reply);
+// The first present of `Message`, `msg`, `message` in its text form; "" when none.
+QString serverMessageEitherCase(const Json& reply);
+
 // The one "throw unless the server said yes": the reply's `data` when it
 // succeeded, else a ServiceError in the server's words (serverMessage), or in
 // `fallback` when it gave none. Pages word the error through

@@ -60,42 +60,15 @@ bool videoCourseExists(const QString&) {
 
 bool videoCoursesExistFor(const QString&) { return false; }
 
-const JourneyCourseInfo& softwareDesignerJourneyCourse() {
-  static const JourneyCourseInfo course{"software", "软件设计师", "700c85921726418bbeadbe6c2db2763c",
-                                        "b2ed38d519d9404db3f88ab8e58f1fa4"};
-  return course;
-}
-
-const JourneyCourseInfo* journeyCourseFor(const QString& subjectId, const QString& subjectName) {
-  // The study-journey registry; its other courses arrive with the learning
-  // resources.
-  const JourneyCourseInfo* courses[] = {&softwareDesignerJourneyCourse()};
-  for (const JourneyCourseInfo* c : courses) {
-    if (!subjectId.isEmpty()) {
-      if (subjectId == QLatin1String(c->key) || subjectId == QLatin1String(c->contentId) ||
-          subjectId == QLatin1String(c->subjectId)) {
-        return c;
-      }
-    } else if (!subjectName.isEmpty() && subjectName.contains(QString::fromUtf8(c->name))) {
-      return c;
-    }
-  }
-  return nullptr;
-}
-
-bool journeyCourseExists(const QString& subjectId, const QString& subjectName) {
-  return journeyCourseFor(subjectId, subjectName) != nullptr;
-}
-
-QVariantMap studyJourneyPageArguments(const JourneyCourseInfo& course, const QString& knowledgePointId,
+QVariantMap studyJourneyPageArguments(const JourneyCourse& course, const QString& knowledgePointId,
                                       const QString& knowledgePointName) {
   QVariantMap args{{QStringLiteral("active"), true},
-                   {QStringLiteral("courseKey"), QString::fromUtf8(course.key)},
-                   {QStringLiteral("courseName"), QString::fromUtf8(course.name)},
-                   {QStringLiteral("contentId"), QString::fromUtf8(course.contentId)},
-                   {QStringLiteral("courseSubjectId"), QString::fromUtf8(course.subjectId)},
-                   {QStringLiteral("version"), 0},
-                   {QStringLiteral("checksum"), QString()}};
+                   {QStringLiteral("courseKey"), course.key},
+                   {QStringLiteral("courseName"), course.name},
+                   {QStringLiteral("contentId"), course.contentId},
+                   {QStringLiteral("courseSubjectId"), course.subjectId},
+                   {QStringLiteral("version"), course.version},
+                   {QStringLiteral("checksum"), course.contentChecksum}};
   if (!knowledgePointId.trimmed().isEmpty()) {
     args.insert(QStringLiteral("knowledgePointId"), knowledgePointId.trimmed());
     args.insert(QStringLiteral("knowledgePointName"), knowledgePointName.trimmed());

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "core/study_journey/journey_courses.h"
 #include "ui/navigation/route.h"
 
 namespace pellbrook {
@@ -48,26 +49,12 @@ QVariantMap readPdfPreviewArgs(const QVariant& extra);
 // Whether a daily result value reads as a completion record.
 bool readsAsDailyCompletion(const QVariant& value);
 
-// The built-in study-journey and video catalogues, as far as the shell and
-// the routes ask of them.
+// The built-in video catalogue, as far as the shell and the routes ask of it.
 bool videoCourseExists(const QString& courseId);
 bool videoCoursesExistFor(const QString& subjectName);
-bool journeyCourseExists(const QString& subjectId, const QString& subjectName);
-
-// The software designer study-journey course (the study-guide route's course).
-struct JourneyCourseInfo {
-  const char* key;
-  const char* name;
-  const char* contentId;
-  const char* subjectId;
-};
-const JourneyCourseInfo& softwareDesignerJourneyCourse();
-// The study-journey course of a subject, or null: by id when there is one
-// (the course's key, content id or subject id), else by the name.
-const JourneyCourseInfo* journeyCourseFor(const QString& subjectId, const QString& subjectName);
 // The arguments of "StudyJourneyPage" for a course, opened at a knowledge
 // point when its id is given.
-QVariantMap studyJourneyPageArguments(const JourneyCourseInfo& course, const QString& knowledgePointId = {},
+QVariantMap studyJourneyPageArguments(const JourneyCourse& course, const QString& knowledgePointId = {},
                                       const QString& knowledgePointName = {});
 
 // The category enum's name ("paper" … "fillBlank", "mindMap", "other") of a query text.

@@ -420,7 +420,7 @@ nav::RouteTable buildRouteTable() {
   r.push_back(webPage("/webview", "内容", /*scoped=*/true));
   r.push_back(Route::page(QStringLiteral("/study-journey"), [](const RouteState&) {
     return PageSpec{QStringLiteral("StudyJourneyPage"),
-                    nav::studyJourneyPageArguments(nav::softwareDesignerJourneyCourse())};
+                    nav::studyJourneyPageArguments(studyJourneyRouteCourse())};
   }));
   r.push_back(Route::page(QStringLiteral("/webview-horizontal"), [](const RouteState& s) {
     ExtraReader extra(s.extra);

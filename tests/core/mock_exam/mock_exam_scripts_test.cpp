@@ -27,7 +27,7 @@ TEST(MockExamScriptsTest, LiteralsCannotCloseAScriptOrBreakALine) {
       {Json::parse(R"({"<k":["<",1.5,null]})"), R"({"\u003ck":["\u003c",1.5,null]})"},
   };
   for (const auto& c : cases) {
-    const QString literal = examScriptLiteral(c.value);
+    const QString literal = pageScriptLiteral(c.value);
     EXPECT_EQ(literal, QString::fromUtf8(c.literal)) << c.value.dump();
     EXPECT_EQ(parseJson(literal.toStdString(), json_limits::kStored), c.value) << c.value.dump();
   }

@@ -89,6 +89,40 @@ TEST(ReplyReadingTest, ReplyDataIsNullWhenThereIsNone) {
   EXPECT_TRUE(replyData(parsedReply(R"([{"data":1}])")).is_null());
 }
 
+// Replies whose keys may come capitalised: the first present spelling of
+// each key counts, and the code decides whenever the flag is not true.
+TEST(ReplyReadingTest, EitherCaseRulesTakeTheFirstPresentSpelling) {
+  struct Case {
+    const char* reply;
+    bool succeeded;
+    const char* data;  // JSON of replyDataEitherCase
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"code":0,"data":{"a":1}})", true, R"({"a":1})", ""},
+      {R"({"Success":true,"Data":[1]})", true, "[1]", ""},
+      {R"({"success":false,"code":0,"msg":"甲"})", true, "null", "甲"},
+      {R"({"success":false,"code":1,"message":"乙"})", false, "null", "乙"},
+      {R"({"Success":false,"success":true})", false, "null", ""},
+      {R"({"Success":null,"success":true})", true, "null", ""},
+      {R"({"Code":1,"code":0})", false, "null", ""},
+      {R"({"Code":0.0})", true, "null", ""},
+      {R"({"code":"0"})", false, "null", ""},
+      {R"({"success":"true"})", false, "null", ""},
+      {R"({"Data":1,"data":2,"Message":"丙","msg":"甲"})", false, "1", "丙"},
+      {R"({"msg":42})", false, "null", "42"},
+      {R"([{"code":0}])", false, "null", ""},
+      {R"(null)", false, "null", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const Json reply = parsedReply(c.reply);
+    EXPECT_EQ(succeededEitherCase(reply), c.succeeded);
+    EXPECT_EQ(replyDataEitherCase(reply), parsedReply(c.data));
+    EXPECT_EQ(serverMessageEitherCase(reply), QString::fromUtf8(c.message));
+  }
+}
+
 // Each "throw unless yes" gives its payload, or throws in the words of its
 // message reader.
 TEST(ReplyReadingTest, EachRequireRuleGivesItsPayloadOrThrowsInTheServersWords) {

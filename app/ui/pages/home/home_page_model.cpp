@@ -11,6 +11,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/platform/startup_milestones.h"
+#include "core/study_journey/journey_courses.h"
 #include "data/areas/daily_practice/daily_practice_controller.h"
 #include "data/areas/messages/messages_providers.h"
 #include "data/providers/subject_providers.h"
@@ -184,7 +185,10 @@ QVariantList HomePageModel::sections() const {
 QObject* HomePageModel::newSubjectDialog() {
   if (!hasContainer()) return nullptr;
   if (subjectDialog_) subjectDialog_->deleteLater();
-  subjectDialog_ = new SubjectSelectionDialogModel(*container(), nav::journeyCourseExists, this);
+  const auto hasCourse = [](const QString& id, const QString& name) {
+    return journeyCourseForSubject(id, name) != nullptr;
+  };
+  subjectDialog_ = new SubjectSelectionDialogModel(*container(), hasCourse, this);
   // The chooser is a part of this page: what it says is said by the page.
   connect(subjectDialog_, &SubjectSelectionDialogModel::showMessage, this,
           [this](const QString& text, int durationMs) { showMessage(text, MessageKind::Info, durationMs); });

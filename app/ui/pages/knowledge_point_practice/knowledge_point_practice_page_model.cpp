@@ -132,7 +132,7 @@ void KnowledgePointPracticePageModel::connectSources() {
       QTimer::singleShot(0, this, [this] { connectSources(); });
     }
   });
-  canStudy_ = subject_ && nav::journeyCourseFor(subject_->id, subject_->name) != nullptr;
+  canStudy_ = subject_ && journeyCourseForSubject(subject_->id, subject_->name) != nullptr;
   if (!subject_) {
     // Nothing to fetch until a subject is chosen.
     setPageStatus(PageStatus::Empty);
@@ -192,7 +192,7 @@ QCoro::Task<> KnowledgePointPracticePageModel::openAndRefresh(QString location) 
 
 void KnowledgePointPracticePageModel::study(const QString& id, const QString& name) {
   if (!subject_ || id.isEmpty() || !router()) return;
-  const nav::JourneyCourseInfo* course = nav::journeyCourseFor(subject_->id, subject_->name);
+  const JourneyCourse* course = journeyCourseForSubject(subject_->id, subject_->name);
   if (!course) return;
   router()->pushPage(QStringLiteral("StudyJourneyPage"), nav::studyJourneyPageArguments(*course, id, name));
 }

@@ -1,5 +1,6 @@
 #include "ui/widgets/main_shell/main_shell_tabs.h"
 
+#include "core/study_journey/journey_courses.h"
 #include "ui/navigation/route_pages.h"
 
 namespace pellbrook {
@@ -18,7 +19,7 @@ const QVector<MainShellTab>& mainShellTabs() {
 }
 
 bool shouldShowSoftwareDesignerGuideTab(const QString& subjectId, const QString& subjectName) {
-  return nav::journeyCourseExists(subjectId, subjectName);
+  return journeyCourseForSubject(subjectId, subjectName) != nullptr;
 }
 
 bool shouldShowVideoTab(bool showsVideoAndReviewRewards, const QString& subjectName) {
