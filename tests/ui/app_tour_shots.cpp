@@ -490,7 +490,8 @@ std::vector<Shot> signedOutShots() {
          t.server->refuseNext(QStringLiteral("/v1/srs/study-logs/batch"), 1, QStringLiteral("服务繁忙"), 503);
          for (int card = 0; card < 3; ++card) t.click(t.findVisible(QStringLiteral("srsRating3")));
        }},
-      {"srs-completion", "/srs/completion", true},
+      // Once the snack bar of the failure before has gone.
+      {"srs-completion", "/srs/completion", true, [](Tour&) { test::runEventsFor(4000); }},
       {"placeholder-hosted-exam", "/home", true,
        [](Tour& t) {
          t.router()->push(QStringLiteral("/webview-horizontal"),

@@ -33,7 +33,7 @@ Item {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: ""
         showBack: true
-        backgroundColor: "transparent"
+        backgroundColor: page.colors.gradientTop
         foregroundColor: page.colors.onGradient
         router: page.router
     }

@@ -172,12 +172,14 @@ Item {
                             Layout.fillWidth: true
                             spacing: Theme.spacingTiny
                             Label {
+                                Layout.fillWidth: true
                                 text: modelData.title
                                 font.pixelSize: 16
                                 font.bold: true
                                 color: page.colors.onPanel
                             }
                             Label {
+                                Layout.fillWidth: true
                                 text: modelData.subtitle
                                 font.pixelSize: 13
                                 color: page.colors.onPanelMuted
