@@ -33,6 +33,8 @@
 #include "data/api/services/api_service.h"
 #include "data/areas/mock_exam/mock_exam_service.h"
 #include "data/areas/notes/my_comments_providers.h"
+#include "data/areas/srs/srs_api_service.h"
+#include "data/providers/subject_providers.h"
 #include "data/session/auth_state_provider.h"
 #include "data/providers/data_service_providers.h"
 #include "data/session/current_user_provider.h"
@@ -476,7 +478,18 @@ std::vector<Shot> signedOutShots() {
          test::runEventsFor(900);
        }},
       {"search-history", "/search"},
-      {"placeholder", "/srs/dashboard", true},
+      {"placeholder", "/ranking", true},
+      {"srs-dashboard", "/srs/dashboard", true},
+      {"srs-study-front", "/srs/study", true},
+      {"srs-study-back", "/srs/study", true, [](Tour& t) { t.click(t.findVisible(QStringLiteral("srsCard"))); }},
+      {"srs-study-failed", "/srs/study", true,
+       [](Tour& t) {
+         // Every card rated; the batch is refused once: the page stays on the last card and says why.
+         t.server->refuseNext(QStringLiteral("/v1/srs/study-logs/batch"), 1, QStringLiteral("服务繁忙"), 503);
+         for (int card = 0; card < 3; ++card) t.click(t.findVisible(QStringLiteral("srsRating3")));
+       }},
+      // Once the snack bar of the failure before has gone.
+      {"srs-completion", "/srs/completion", true, [](Tour&) { test::runEventsFor(4000); }},
       {"placeholder-hosted-exam", "/home", true,
        [](Tour& t) {
          t.router()->push(QStringLiteral("/webview-horizontal"),
@@ -584,6 +597,11 @@ int main(int argc, char** argv) {
     seedDrafts(tour.bootstrap->container(), {"q0001", "q0002", "q0014", "q0030", "q0056"});
     // Its sixth question, a case question, answered wrong: the book holds it.
     test::seedChapterAttempt(*server, "sub-rs", "rs-c3-2", "面向对象设计", 6, now.addDays(-4));
+    // Flash cards studied today: the dashboard's figures.
+    SrsApiService flashCards(server->baseUrl());
+    test::waitFor(flashCards.submitStudyLogs({{QStringLiteral("deck_1-1"), 3, 95},
+                                              {QStringLiteral("deck_1-2"), 1, 40},
+                                              {QStringLiteral("deck_1-3"), 4, 200}}));
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     return 1;

@@ -16,6 +16,13 @@
 namespace pellbrook::devserver {
 namespace {
 
+// The paths served without an access token: signing in, and the flash-card
+// service, whose client sends none.
+const QStringList& openPrefixes() {
+  static const QStringList prefixes = {QStringLiteral("/v1/auth/"), QStringLiteral("/v1/srs/")};
+  return prefixes;
+}
+
 // A state file is the dev server's own, but it may have been edited by hand
 // or cut short; it is read within the same depth limit as any outside JSON.
 constexpr JsonLimits kStateFileLimits{512u << 20, json_limits::kMaxDepth};
@@ -94,7 +101,9 @@ DevServer::DevServer(Options options, QObject* parent)
             .arg(QString::fromStdString(refusal.json.value("msg", std::string()))));
   });
   http_->setGate([this](const ServerRequest& request) -> std::optional<ServerReply> {
-    if (request.path.startsWith(QStringLiteral("/v1/auth/"))) return std::nullopt;
+    for (const QString& open : openPrefixes()) {
+      if (request.path.startsWith(open)) return std::nullopt;
+    }
     auto access = checkAccess(request);
     if (auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
     return std::nullopt;
@@ -122,16 +131,18 @@ void DevServer::route(const QString& method, const QString& pattern, apiserver::
   http_->route(method, pattern,
                [this, handler = std::move(handler)](const ServerRequest& request) -> ServerReply {
                  auto refusal = refusals_.find(request.path);
-                 if (refusal == refusals_.end() || refusal->first <= 0) return handler(request);
-                 --refusal->first;
+                 if (refusal == refusals_.end() || refusal->count <= 0) return handler(request);
+                 --refusal->count;
                  log(QStringLiteral("已拒绝 %1（按要求）").arg(request.path));
-                 return ServerReply::refuse(refusal->second);
+                 ServerReply reply = ServerReply::refuse(refusal->message);
+                 reply.status = refusal->status;
+                 return reply;
                },
                maxBodyBytes);
 }
 
-void DevServer::refuseNext(const QString& path, int count, const QString& message) {
-  refusals_[path] = {count, message};
+void DevServer::refuseNext(const QString& path, int count, const QString& message, int status) {
+  refusals_[path] = {count, message, status};
 }
 
 std::variant<Caller, ServerReply> DevServer::checkAccess(const ServerRequest& request) const {

@@ -85,7 +85,8 @@ class DevServer : public QObject {
              qsizetype maxBodyBytes = kFormBodyBytes);
   // The next `count` requests to `path` are refused with `message`, whatever
   // their route would say (pictures of a failure, without a broken server).
-  void refuseNext(const QString& path, int count, const QString& message);
+  // `status`: the HTTP status of the refusal (200: a business refusal).
+  void refuseNext(const QString& path, int count, const QString& message, int status = 200);
   // Every route outside "/v1/auth/" needs an access token this accepts.
   void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
   std::variant<Caller, ServerReply> checkAccess(const ServerRequest& request) const;
@@ -121,7 +122,12 @@ class DevServer : public QObject {
   void logRequest(const ServerRequest& request) const;
 
   Options options_;
-  QHash<QString, std::pair<int, QString>> refusals_;
+  struct Refusal {
+    int count = 0;
+    QString message;
+    int status = 200;
+  };
+  QHash<QString, Refusal> refusals_;
   apiserver::ApiHttpServer* http_;
   AccessCheck accessCheck_;
   std::vector<std::shared_ptr<void>> kept_;

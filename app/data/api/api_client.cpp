@@ -172,22 +172,8 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request) {
   }
 
   const ApiError::Request record = recordOf(request);
-  if (ending != ReplyEnding::Finished) {
-    const auto kind = ending == ReplyEnding::ReceiveTimeout ? ApiError::Kind::ReceiveTimeout
-                                                            : ApiError::Kind::ConnectionTimeout;
-    throw ApiError(kind, record, std::nullopt, QStringLiteral("request timed out"));
-  }
+  if (auto failure = unansweredReplyError(ending, reply, record)) throw *failure;
   const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!statusAttribute.isValid()) {
-    ApiError::Kind kind = ApiError::Kind::ConnectionError;
-    switch (reply->error()) {
-      case QNetworkReply::OperationCanceledError: kind = ApiError::Kind::Cancel; break;
-      case QNetworkReply::SslHandshakeFailedError: kind = ApiError::Kind::BadCertificate; break;
-      case QNetworkReply::TimeoutError: kind = ApiError::Kind::ConnectionTimeout; break;
-      default: break;
-    }
-    throw ApiError(kind, record, std::nullopt, reply->errorString());
-  }
   // Only a reply that got an answer has a body to read (a cancelled or
   // refused one is closed already).
   const QByteArray body = reply->readAll();

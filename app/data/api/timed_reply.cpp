@@ -64,4 +64,22 @@ QCoro::Task<ReplyEnding> awaitReplyWithTimeouts(QNetworkReply* reply, std::chron
   co_return watch->timedOut.value_or(ReplyEnding::Finished);
 }
 
+std::optional<ApiError> unansweredReplyError(ReplyEnding ending, QNetworkReply* reply,
+                                             const ApiError::Request& request) {
+  if (ending != ReplyEnding::Finished) {
+    const auto kind =
+        ending == ReplyEnding::ReceiveTimeout ? ApiError::Kind::ReceiveTimeout : ApiError::Kind::ConnectionTimeout;
+    return ApiError(kind, request, std::nullopt, QStringLiteral("request timed out"));
+  }
+  if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return std::nullopt;
+  ApiError::Kind kind = ApiError::Kind::ConnectionError;
+  switch (reply->error()) {
+    case QNetworkReply::OperationCanceledError: kind = ApiError::Kind::Cancel; break;
+    case QNetworkReply::SslHandshakeFailedError: kind = ApiError::Kind::BadCertificate; break;
+    case QNetworkReply::TimeoutError: kind = ApiError::Kind::ConnectionTimeout; break;
+    default: break;
+  }
+  return ApiError(kind, request, std::nullopt, reply->errorString());
+}
+
 }  // namespace pellbrook

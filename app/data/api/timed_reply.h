@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include <QCoro/QCoroTask>
+
+#include "core/errors/api_error.h"
 
 class QNetworkReply;
 
@@ -20,5 +23,11 @@ enum class ReplyEnding {
 // A time-out aborts the reply. After Destroyed the pointer is dangling.
 QCoro::Task<ReplyEnding> awaitReplyWithTimeouts(QNetworkReply* reply, std::chrono::milliseconds connectTimeout,
                                                 std::chrono::milliseconds receiveTimeout);
+
+// The error of a reply that ended without an HTTP answer (a time-out, a
+// cancellation, a refused connection, a failed handshake); none when the
+// server answered with a status. Not for a Destroyed reply.
+std::optional<ApiError> unansweredReplyError(ReplyEnding ending, QNetworkReply* reply,
+                                             const ApiError::Request& request);
 
 }  // namespace pellbrook

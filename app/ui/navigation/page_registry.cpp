@@ -63,6 +63,9 @@ const QHash<QString, QString>& pageFiles() {
        QStringLiteral("ui/pages/feature_requests/FeatureRequestDetailPage.qml")},
       {QStringLiteral("CreateFeatureRequestPage"),
        QStringLiteral("ui/pages/feature_requests/CreateFeatureRequestPage.qml")},
+      {QStringLiteral("SrsDashboardPage"), QStringLiteral("ui/pages/srs/SrsDashboardPage.qml")},
+      {QStringLiteral("SrsStudyPage"), QStringLiteral("ui/pages/srs/SrsStudyPage.qml")},
+      {QStringLiteral("SrsCompletionPage"), QStringLiteral("ui/pages/srs/SrsCompletionPage.qml")},
   };
   return files;
 }
@@ -89,9 +92,6 @@ const QHash<QString, QString>& placeholderTitles() {
       {QStringLiteral("ResourceMarketPage"), QStringLiteral("资源市场")},
       {QStringLiteral("ResourceUploadPage"), QStringLiteral("上传资源")},
       {QStringLiteral("SoftwareDesignerGuideTabPage"), QStringLiteral("一文学完")},
-      {QStringLiteral("SrsDashboardPage"), QStringLiteral("记忆卡片")},
-      {QStringLiteral("SrsStudyPage"), QStringLiteral("记忆卡片")},
-      {QStringLiteral("SrsCompletionPage"), QStringLiteral("记忆卡片")},
       {QStringLiteral("StudyJourneyPage"), QStringLiteral("软设案例实战")},
       {QStringLiteral("TencentVideoPlayerPage"), QStringLiteral("视频播放")},
       {QStringLiteral("VideoCenterPage"), QStringLiteral("视频")},

@@ -465,7 +465,9 @@ nav::RouteTable buildRouteTable() {
   r.push_back(fixedPage("/srs/study", "SrsStudyPage"));
   r.push_back(Route::page(QStringLiteral("/srs/completion"), [](const RouteState&) {
     QVariantMap zeros;
-    for (const char* k : {"reviewed", "again", "hard", "good", "easy"}) zeros.insert(QString::fromLatin1(k), 0);
+    for (const char* k : {"totalCards", "studyMinutes", "newCards", "reviewCards", "totalDays"}) {
+      zeros.insert(QString::fromLatin1(k), 0);
+    }
     return PageSpec{QStringLiteral("SrsCompletionPage"), zeros};
   }));
   return t;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/theme/flash_card_colors.h"
+
 namespace pellbrook {
 
 // The theme table: name and seed colour, in the order the theme dialog lists them.
@@ -129,6 +131,8 @@ struct ThemeData {
   // button's hover, the hairline around the floating window and under the bar.
   QColor windowIcon, windowButton, windowButtonHover, windowCloseHover, windowCloseHoverIcon, windowBorder,
       titleBarDivider;
+  // The flash-card pages.
+  FlashCardColors flashCards;
 
   bool dark() const { return scheme.dark; }
 };
@@ -262,6 +266,8 @@ class AppTheme : public QObject {
   PELLBROOK_THEME_RULE(QColor, windowBorder)
   PELLBROOK_THEME_RULE(QColor, titleBarDivider)
 #undef PELLBROOK_THEME_RULE
+  // The flash-card pages' colours by name (FlashCardColors::toVariantMap).
+  Q_PROPERTY(QVariantMap flashCards READ flashCards NOTIFY changed)
 #define PELLBROOK_FIXED(type, member) \
   Q_PROPERTY(type member READ member CONSTANT) \
  public: \
@@ -369,6 +375,7 @@ class AppTheme : public QObject {
 
   // The update dialog's own palette ("accent", "onAccent", "failure", ...).
   Q_INVOKABLE QVariantMap updatePanelColors(bool dark) const;
+  QVariantMap flashCards() const { return data_.flashCards.toVariantMap(); }
 
   // A readable foreground for any bar colour (the WCAG rule above).
   Q_INVOKABLE QColor chromeForegroundFor(const QColor& background) const {

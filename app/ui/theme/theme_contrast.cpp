@@ -123,6 +123,34 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
                     fitContrast(c.label, {c.fill}, kTextContrast), c.fill, kTextContrast});
     }
   }
+  // The flash-card pages: the hues as text on a panel and as a deck's icon on
+  // its tint, the rating buttons, the banner, the gradient and the panels.
+  const FlashCardColors& f = t.flashCards;
+  for (int i = 0; i < FlashCardColors::kToneCount; ++i) {
+    const QString tone = QLatin1String(FlashCardColors::toneName(i));
+    pairs.append({QStringLiteral("flash-card %1 on a panel").arg(tone), f.tones[i], f.panel, kTextContrast});
+    pairs.append({QStringLiteral("flash-card %1 deck icon").arg(tone), f.tones[i],
+                  composite(withAlpha(f.tones[i], FlashCardColors::kTint), f.panel), kControlContrast});
+    pairs.append({QStringLiteral("flash-card %1 rating label").arg(tone), f.onRatings[i], f.ratingFills[i],
+                  kTextContrast});
+    pairs.append({QStringLiteral("flash-card %1 rating button on page").arg(tone), f.ratingFills[i],
+                  t.pageBackground, kControlContrast});
+  }
+  pairs.append({QStringLiteral("flash-card panel text"), f.onPanel, f.panel, kTextContrast});
+  pairs.append({QStringLiteral("flash-card panel caption"), f.onPanelMuted, f.panel, kTextContrast});
+  pairs.append({QStringLiteral("flash-card banner text"), f.onBanner, f.banner, kTextContrast});
+  pairs.append({QStringLiteral("flash-card banner motto"), f.onBannerMuted, f.banner, kTextContrast});
+  pairs.append({QStringLiteral("flash-card banner action label"), f.onBannerAction, f.bannerAction, kTextContrast});
+  pairs.append({QStringLiteral("flash-card action on the banner"), f.bannerAction, f.banner, kControlContrast});
+  pairs.append({QStringLiteral("flash-card action label"), f.onAction, f.action, kTextContrast});
+  for (const auto& [where, ground] : {std::pair{"top", f.gradientTop}, std::pair{"bottom", f.gradientBottom}}) {
+    const QString name = QLatin1String(where);
+    pairs.append({QStringLiteral("flash-card heading on the gradient's ") + name, f.onGradient, ground,
+                  kTextContrast});
+    pairs.append({QStringLiteral("flash-card trophy on the gradient's ") + name, f.trophy, ground, kControlContrast});
+    pairs.append({QStringLiteral("flash-card action on the gradient's ") + name, f.action, ground,
+                  kControlContrast});
+  }
   return pairs;
 }
 

@@ -50,13 +50,13 @@ struct ShownAgainCase {
 };
 
 TEST_F(PageShownAgainTest, APageHearsItShowsAgainOnlyWhenWhatCoveredItIsGone) {
-  // "/help" is a tab of the shell; "/resource-market" and "/srs/dashboard" lie over the shell.
+  // "/help" is a tab of the shell; "/resource-market" and "/ranking" lie over the shell.
   const std::vector<ShownAgainCase> cases{
       {"a shell tab under a root page", "/help", "HelpPage", {"/resource-market"}, 1, 1},
-      {"a shell tab under two root pages, both gone", "/help", "HelpPage", {"/resource-market", "/srs/dashboard"}, 2,
+      {"a shell tab under two root pages, both gone", "/help", "HelpPage", {"/resource-market", "/ranking"}, 2,
        1},
-      {"a shell tab still under one of two", "/help", "HelpPage", {"/resource-market", "/srs/dashboard"}, 1, 0},
-      {"a root page under another", "/resource-market", "ResourceMarketPage", {"/srs/dashboard"}, 1, 1},
+      {"a shell tab still under one of two", "/help", "HelpPage", {"/resource-market", "/ranking"}, 1, 0},
+      {"a root page under another", "/resource-market", "ResourceMarketPage", {"/ranking"}, 1, 1},
       {"covered and never uncovered", "/help", "HelpPage", {"/resource-market"}, 0, 0},
   };
   for (const ShownAgainCase& c : cases) {
