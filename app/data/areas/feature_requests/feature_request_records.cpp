@@ -7,34 +7,16 @@
 #include <stdexcept>
 
 #include "core/json/json.h"
-#include "core/json/json_fields.h"
+#include "core/json/json_required.h"
 #include "data/api/reply_reading.h"
 
 namespace pellbrook {
 namespace {
 
-void requireObject(const Json& value, const char* what) {
-  if (!value.is_object()) throw std::invalid_argument(std::string(what) + " is not an object");
-}
-
-[[noreturn]] void missing(const char* key) { throw JsonFieldError(std::string("required key missing: ") + key); }
-
-QString requiredText(const Json& map, const char* key) {
-  auto text = strictText(map, key);
-  if (!text) missing(key);
-  return *text;
-}
-
-bool requiredBool(const Json& map, const char* key) {
-  auto flag = strictBool(map, key);
-  if (!flag) missing(key);
-  return *flag;
-}
-
 // Any number, its integer part (12.9 reads 12, -3.5 reads -3).
 qint64 requiredWholeNumber(const Json& map, const char* key) {
   const Json* value = presentField(map, key);
-  if (!value) missing(key);
+  if (!value) throwRequiredKeyMissing(key);
   if (value->is_number_unsigned()) {
     if (value->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
       throw JsonFieldError(std::string("out of range: ") + key);

@@ -2,26 +2,10 @@
 
 #include <string>
 
-#include "core/json/json_fields.h"
+#include "core/json/json_required.h"
 
 namespace pellbrook {
 namespace {
-
-void requireObject(const Json& value, const char* what) {
-  if (!value.is_object()) throw JsonFieldError(std::string(what) + " is not an object");
-}
-
-QString requiredText(const Json& map, const char* key) {
-  auto text = strictText(map, key);
-  if (!text) throw JsonFieldError(std::string("required key missing: ") + key);
-  return *text;
-}
-
-qint64 requiredInteger(const Json& map, const char* key) {
-  auto number = strictInteger(map, key);
-  if (!number) throw JsonFieldError(std::string("required key missing: ") + key);
-  return *number;
-}
 
 QDateTime requiredMoment(const Json& map, const char* key) {
   const QString text = requiredText(map, key);
