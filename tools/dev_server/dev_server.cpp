@@ -94,7 +94,10 @@ DevServer::DevServer(Options options, QObject* parent)
             .arg(QString::fromStdString(refusal.json.value("msg", std::string()))));
   });
   http_->setGate([this](const ServerRequest& request) -> std::optional<ServerReply> {
-    if (request.path.startsWith(QStringLiteral("/v1/auth/"))) return std::nullopt;
+    // What needs no access token: the auth area and the files (screenshots).
+    for (const char* open : {"/v1/auth/", "/files/"}) {
+      if (request.path.startsWith(QLatin1String(open))) return std::nullopt;
+    }
     auto access = checkAccess(request);
     if (auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
     return std::nullopt;
