@@ -1,13 +1,15 @@
 // The readers that turn server JSON (and JSON the app stored) into the app's
 // records: users, comments, feature requests, practice records, answers, sub-questions, the
 // study-material manifest, the daily check-in's records, the server configuration and
-// the question update's rows.
+// the question update's rows, the gold ledger and the resource market.
 #include "fuzz_target.h"
 
 #include "core/json/json_input.h"
 #include "data/areas/app_config/server_config.h"
 #include "data/areas/daily_practice/daily_practice_records.h"
 #include "data/areas/feature_requests/feature_request_records.h"
+#include "data/areas/gold/gold_records.h"
+#include "data/areas/resources/resource_records.h"
 #include "data/models/comment_model.h"
 #include "data/models/daily_practice_completion.h"
 #include "data/models/must_study/must_study_models.h"
@@ -43,8 +45,21 @@ void readMustStudy(const Json& value) {
   (void)MustStudyBatchItem::fromJson(value);
 }
 
+// The ledger's and the market's readers never throw; a resource written
+// back reads again unchanged.
+void readGoldAndMarket(const Json& value) {
+  (void)readGoldHistoryPage(value);
+  (void)readGoldHistoryItem(value);
+  const auto item = ResourceItem::fromJson(value);
+  PELLBROOK_FUZZ_CHECK(ResourceItem::fromJson(item.toJson()) == item);
+  (void)item.fullCaptureUrl();
+  (void)item.wholeGold();
+  (void)ResourceCategory::fromJson(value);
+}
+
 void readAll(const Json& value) {
   readMustStudy(value);
+  readGoldAndMarket(value);
   read([&] { (void)User::fromJson(value); });
   read([&] { (void)Comment::fromJson(value); });
   read([&] { (void)FeatureRequest::fromJson(value); });

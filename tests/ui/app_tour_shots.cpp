@@ -40,6 +40,9 @@
 #include "data/session/current_user_provider.h"
 #include "dev_server.h"
 #include "ui/pages/feature_requests/create_feature_request_page_model.h"
+#include "ui/pages/gold_history/gold_history_page_model.h"
+#include "data/areas/gold/gold_service.h"
+#include "data/areas/resources/resource_service.h"
 #include "support/dev_server_attempts.h"
 #include "support/quick_items.h"
 #include "support/shot_dev_server.h"
@@ -511,6 +514,14 @@ std::vector<Shot> signedOutShots() {
          }
        }},
       {"request-detail", "/feature-request/detail/fr12", true},
+      // The guest has no gold yet; then its ledger cannot be read once.
+      {"gold-history-empty", "/gold-history", true},
+      {"gold-history-failed", "/gold-history", true,
+       [](Tour& t) {
+         t.server->refuseNext(QStringLiteral("/v1/gold/history"), 1, QStringLiteral("服务繁忙，请稍后重试"));
+         if (auto* vm = t.model<GoldHistoryPageModel>(QStringLiteral("goldHistoryPage"))) vm->pullToRefresh();
+         test::runEventsFor(900);
+       }},
       {"request-form", "/feature-request/create", true,
        [](Tour& t) {
          // A form half filled in, as a user stops to read the tips.
@@ -535,6 +546,22 @@ std::vector<Shot> signedInShots() {
       {"account-deletion", "/account_deletion"},
       {"profile-signed-in", "/profile", true, closeDialog},
       {"settings-signed-in", "/profile/settings", true, closeDialog},
+      {"gold-history", "/gold-history", true,
+       [](Tour& t) {
+         // The day's three rewards and one resource bought (each only once, whatever the look).
+         try {
+           auto gold = t.bootstrap->container().read(goldServiceProvider);
+           test::waitFor(gold->addForDailyPunch());
+           test::waitFor(gold->addForComment());
+           test::waitFor(gold->addForDouyin());
+           auto market = t.bootstrap->container().read(resourceServiceProvider);
+           test::waitFor(market->buyResource(QStringLiteral("res-003")));
+         } catch (const std::exception& e) {
+           std::cerr << "gold for the ledger: " << e.what() << std::endl;
+         }
+         if (auto* vm = t.model<GoldHistoryPageModel>(QStringLiteral("goldHistoryPage"))) vm->pullToRefresh();
+         test::runEventsFor(900);
+       }},
       {"settings-sign-out-dialog", "/profile/settings", false,
        [](Tour& t) {
          t.click(t.findVisible(QStringLiteral("signOutButton")));

@@ -16,10 +16,11 @@
 namespace pellbrook::devserver {
 namespace {
 
-// The paths served without an access token: signing in, and the flash-card
-// service, whose client sends none.
+// The paths served without an access token: signing in, the flash-card
+// service, whose client sends none, and the served files (market screenshots).
 const QStringList& openPrefixes() {
-  static const QStringList prefixes = {QStringLiteral("/v1/auth/"), QStringLiteral("/v1/srs/")};
+  static const QStringList prefixes = {QStringLiteral("/v1/auth/"), QStringLiteral("/v1/srs/"),
+                                        QStringLiteral("/files/")};
   return prefixes;
 }
 

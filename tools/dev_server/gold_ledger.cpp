@@ -52,7 +52,8 @@ bool GoldLedger::hasEntryToday(const QString& userId, const QString& scene) cons
   return false;
 }
 
-Json GoldLedger::book(const QString& userId, const QString& scene, const QString& title, qint64 delta) {
+Json GoldLedger::book(const QString& userId, const QString& scene, const QString& title, qint64 delta,
+                      const Related& related) {
   const qint64 after = balance(userId) + delta;
   const QDateTime moment = AppClock::get().now().toOffsetFromUtc(kShanghaiUtcOffsetSeconds);
   Json entry = {{"id", str(QString::fromLatin1(SecureCryptoUtils::randomBytes(8).toHex()))},
@@ -60,7 +61,9 @@ Json GoldLedger::book(const QString& userId, const QString& scene, const QString
                 {"scene", str(scene)},
                 {"delta", delta},
                 {"balanceAfter", after},
-                {"createTime", str(moment.toString(Qt::ISODate))}};
+                {"createTime", str(moment.toString(Qt::ISODate))},
+                {"resourceTitle", str(related.resourceTitle)},
+                {"counterpartyNickName", str(related.counterpartyNickName)}};
   account(userId).push_back(entry);
   file_.save();
   return entry;

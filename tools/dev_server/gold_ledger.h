@@ -19,8 +19,14 @@ class GoldLedger {
   Json entries(const QString& userId) const;
   // Whether the account has an entry of `scene` on the Asia/Shanghai day of now.
   bool hasEntryToday(const QString& userId, const QString& scene) const;
-  // Books a change and gives its entry.
-  Json book(const QString& userId, const QString& scene, const QString& title, qint64 delta);
+  // Books a change and gives its entry; `related` names what it was about
+  // (`resourceTitle`, `counterpartyNickName`, "" when none).
+  struct Related {
+    QString resourceTitle;
+    QString counterpartyNickName;
+  };
+  Json book(const QString& userId, const QString& scene, const QString& title, qint64 delta,
+            const Related& related = {});
 
  private:
   Json& account(const QString& userId);

@@ -66,6 +66,7 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("SrsDashboardPage"), QStringLiteral("ui/pages/srs/SrsDashboardPage.qml")},
       {QStringLiteral("SrsStudyPage"), QStringLiteral("ui/pages/srs/SrsStudyPage.qml")},
       {QStringLiteral("SrsCompletionPage"), QStringLiteral("ui/pages/srs/SrsCompletionPage.qml")},
+      {QStringLiteral("GoldHistoryPage"), QStringLiteral("ui/pages/gold_history/GoldHistoryPage.qml")},
   };
   return files;
 }
@@ -77,7 +78,6 @@ const QHash<QString, QString>& placeholderTitles() {
       {QStringLiteral("CheatsDetailPage"), QStringLiteral("秘籍详情")},
       {QStringLiteral("DailyPracticePage"), QStringLiteral("每日打卡")},
       {QStringLiteral("DailyPracticeResultPage"), QStringLiteral("打卡结果")},
-      {QStringLiteral("GoldHistoryPage"), QStringLiteral("金币明细")},
       {QStringLiteral("HelpPage"), QStringLiteral("互助")},
       {QStringLiteral("InvitationPage"), QStringLiteral("邀请好友")},
       {QStringLiteral("MessageListPage"), QStringLiteral("消息")},

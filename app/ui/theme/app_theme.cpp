@@ -241,6 +241,8 @@ ThemeData createAppTheme(const QString& name) {
     }
   }
   theme.searchHighlight = fitContrast(dark ? QColor(0xFFB8860B) : QColor(0xFFD4A017), {theme.cardColor}, kTextContrast);
+  theme.goldGain = QColor(0xFF16A34A);
+  theme.goldSpend = QColor(0xFFEA580C);
 
   theme.windowIcon = dark ? QColor(0xFFF1F5F9) : QColor(0xFF334155);
   theme.windowButton = dark ? withAlphaF(Qt::black, 0.18) : withAlphaF(Qt::white, 0.72);

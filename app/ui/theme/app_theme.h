@@ -124,6 +124,10 @@ struct ThemeData {
   std::array<QColor, kMarkToneCount> markTones;
   // A search term found in a result's title, on a card.
   QColor searchHighlight;
+  // A gold ledger's amounts, a gain and a spending: the ledger's own green
+  // and orange, drawn on a card through Theme.legibleOn (as given they read
+  // only 3.3:1 and 3.6:1 on white).
+  QColor goldGain, goldSpend;
   // The feature-request statuses: on the wall's cards (one set of hues for
   // every theme) and on the detail page (a night set of its own).
   std::array<StatusChipColors, kRequestStatusCount> wallStatus, detailStatus;
@@ -258,6 +262,8 @@ class AppTheme : public QObject {
   PELLBROOK_THEME_RULE(QColor, failureSnackForeground)
   PELLBROOK_THEME_RULE(QColor, backdrop)
   PELLBROOK_THEME_RULE(QColor, searchHighlight)
+  PELLBROOK_THEME_RULE(QColor, goldGain)
+  PELLBROOK_THEME_RULE(QColor, goldSpend)
   PELLBROOK_THEME_RULE(QColor, windowIcon)
   PELLBROOK_THEME_RULE(QColor, windowButton)
   PELLBROOK_THEME_RULE(QColor, windowButtonHover)

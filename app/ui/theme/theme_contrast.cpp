@@ -115,6 +115,11 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
                   composite(withAlpha(tone, kMarkTint), t.cardColor), kTextContrast});
   }
   pairs.append({QStringLiteral("search match in a title"), t.searchHighlight, t.cardColor, kTextContrast});
+  // The gold ledger's amounts, as its cards draw them (Theme.legibleOn).
+  for (const auto& [what, hue] : {std::pair{"gold gain", t.goldGain}, std::pair{"gold spending", t.goldSpend}}) {
+    pairs.append({QStringLiteral("%1 amount on a card").arg(QLatin1String(what)),
+                  fitContrast(hue, {t.cardColor}, kTextContrast), t.cardColor, kTextContrast});
+  }
   // Feature-request status chips: the label made legible on the chip's fill,
   // as the pages draw it (the night chips' edge only rounds the chip off).
   for (int i = 0; i < kRequestStatusCount; ++i) {

@@ -8,7 +8,15 @@
 namespace pellbrook::devserver {
 namespace {
 
-constexpr qint64 kDailyPunchReward = 10;
+// The rewards: scene, title, amount; each once per Asia/Shanghai day.
+struct Reward {
+  const char* scene;
+  const char* title;
+  qint64 amount;
+};
+constexpr Reward kDailyPunch{"daily_punch_reward", "每日在线奖励", 10};
+constexpr Reward kComment{"comment_reward", "评论奖励", 50};
+constexpr Reward kDouyin{"douyin_reward", "抖音关注奖励", 50};
 constexpr int kHistoryPageSize = 20;
 constexpr int kMaxHistoryPageSize = 100;
 
@@ -19,17 +27,23 @@ class GoldArea {
 
   void install() {
     accounts_.routeForCaller("POST", "/v1/gold/add-for-daily-punch", this, &GoldArea::addForDailyPunch);
+    accounts_.routeForCaller("POST", "/v1/gold/add-for-comment", this, &GoldArea::addForComment);
+    accounts_.routeForCaller("POST", "/v1/gold/add-for-douyin", this, &GoldArea::addForDouyin);
     accounts_.routeForCaller("GET", "/v1/gold/history", this, &GoldArea::history);
   }
 
  private:
-  ServerReply addForDailyPunch(const ServerRequest&, const Caller& caller) {
-    const QString scene = QStringLiteral("daily_punch_reward");
+  ServerReply addForDailyPunch(const ServerRequest&, const Caller& caller) { return claim(caller, kDailyPunch); }
+  ServerReply addForComment(const ServerRequest&, const Caller& caller) { return claim(caller, kComment); }
+  ServerReply addForDouyin(const ServerRequest&, const Caller& caller) { return claim(caller, kDouyin); }
+
+  ServerReply claim(const Caller& caller, const Reward& reward) {
+    const QString scene = QString::fromLatin1(reward.scene);
     if (ledger_.hasEntryToday(caller.userId, scene)) {
       return ServerReply::ok(Json{{"awarded", false}, {"delta", 0}, {"currentGold", ledger_.balance(caller.userId)}});
     }
-    const Json entry = ledger_.book(caller.userId, scene, QStringLiteral("每日在线奖励"), kDailyPunchReward);
-    server_.log(QStringLiteral("金币 %1 +%2 (%3)").arg(caller.userId).arg(kDailyPunchReward).arg(scene));
+    const Json entry = ledger_.book(caller.userId, scene, QString::fromUtf8(reward.title), reward.amount);
+    server_.log(QStringLiteral("金币 %1 +%2 (%3)").arg(caller.userId).arg(reward.amount).arg(scene));
     return ServerReply::ok(Json{{"awarded", true},
                                 {"delta", entry["delta"]},
                                 {"currentGold", entry["balanceAfter"]},

@@ -6,7 +6,7 @@
 
 namespace pellbrook {
 
-QCoro::Task<ApiResponse> ResourceApiService::create(QString classId, QString filePath, int price, QString title,
+QCoro::Task<ApiResponse> ResourceApiService::create(QString classId, QString filePath, QString price, QString title,
                                                     QString yunPath) {
   const AppSession& session = AppSession::instance();
   QList<FormField> form{
@@ -15,7 +15,7 @@ QCoro::Task<ApiResponse> ResourceApiService::create(QString classId, QString fil
       {QStringLiteral("token"), session.token()},
       {QStringLiteral("appVersionCode"), QString::fromUtf8(build::kBuildNumber)},
       {QStringLiteral("title"), title},
-      {QStringLiteral("price"), QString::number(price)},
+      {QStringLiteral("price"), price},
       {QStringLiteral("classId"), classId},
       {QStringLiteral("subjectId"), QString()},
       {QStringLiteral("yunPath"), yunPath},

@@ -10,7 +10,7 @@ class ResourceApiService : public EndpointService {
   using EndpointService::EndpointService;
 
   // Uploads the file at `filePath` as a multipart form signed with the legacy session.
-  QCoro::Task<ApiResponse> create(QString classId, QString filePath, int price, QString title, QString yunPath);
+  QCoro::Task<ApiResponse> create(QString classId, QString filePath, QString price, QString title, QString yunPath);
   QCoro::Task<ApiResponse> uploaded();
   QCoro::Task<ApiResponse> list(const QString& classId, int pageIndex, const QString& title);
   QCoro::Task<ApiResponse> getClassifies();

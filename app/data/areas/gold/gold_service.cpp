@@ -24,13 +24,32 @@ Json acceptedReply(const Json& reply, const ReplyTexts& texts) {
 
 GoldRewardResult readReward(const Json& reply) { return GoldRewardResult{.awarded = isTrue(reply, "awarded")}; }
 
+QCoro::Task<GoldRewardResult> claim(QCoro::Task<ApiResponse> request, ReplyTexts texts) {
+  const ApiResponse reply = co_await request;
+  co_return readReward(acceptedReply(reply.data, texts));
+}
+
 }  // namespace
 
 QCoro::Task<GoldRewardResult> GoldService::addForDailyPunch() {
-  const ReplyTexts texts{QStringLiteral("在线奖励响应格式异常"), QStringLiteral("领取在线奖励失败")};
-  auto request = api_->addForDailyPunch();
+  return claim(api_->addForDailyPunch(), {QStringLiteral("在线奖励响应格式异常"), QStringLiteral("领取在线奖励失败")});
+}
+
+QCoro::Task<GoldRewardResult> GoldService::addForComment() {
+  return claim(api_->addForComment(), {QStringLiteral("评论奖励响应格式异常"), QStringLiteral("领取评论奖励失败")});
+}
+
+QCoro::Task<GoldRewardResult> GoldService::addForDouyin() {
+  return claim(api_->addForDouyin(), {QStringLiteral("抖音奖励响应格式异常"), QStringLiteral("领取抖音奖励失败")});
+}
+
+QCoro::Task<GoldHistoryPage> GoldService::getHistory(int pageIndex) {
+  const ReplyTexts texts{QStringLiteral("金币明细响应格式异常"), QStringLiteral("获取金币明细失败")};
+  auto request = api_->history(pageIndex);
   const ApiResponse reply = co_await request;
-  co_return readReward(acceptedReply(reply.data, texts));
+  const Json accepted = acceptedReply(reply.data, texts);
+  const Json& data = fieldOrNull(accepted, "data");
+  co_return readGoldHistoryPage(data.is_object() ? data : accepted);
 }
 
 const state::Provider<std::shared_ptr<GoldService>> goldServiceProvider(

@@ -29,11 +29,19 @@ struct PageRule {
   int pageSize = 20;
 };
 
+// One page as its fetch gives it: the rows and whether another may follow.
+template <class Item>
+struct FetchedPage {
+  std::vector<Item> items;
+  bool hasMore = false;
+};
+
 template <class Item>
 struct PagedListState {
   std::vector<Item> items;  // the pages loaded so far, in order
   bool isLoading = false;
-  bool hasMore = true;      // the last page was full: another may follow
+  bool loadingFromStart = false;  // the load under way is of the first page
+  bool hasMore = true;      // another page may follow (by the list's end rule)
   int nextPage = 1;         // the page a load-more asks for
   std::optional<QString> error;  // why the last load failed (the error's text)
   bool moreFailed = false;  // that load was a further page: the pages above stay shown
@@ -54,8 +62,16 @@ class PagedList : public PagedListBase {
  public:
   using State = PagedListState<Item>;
   using Fetch = std::function<QCoro::Task<std::vector<Item>>(int page)>;
+  using FetchPage = std::function<QCoro::Task<FetchedPage<Item>>(int page)>;
 
-  PagedList(Fetch fetch, PageRule rule) : fetch_(std::move(fetch)), rule_(rule) { state_.nextPage = rule_.firstPage; }
+  // A list that ends with a page shorter than `rule.pageSize`.
+  PagedList(Fetch fetch, PageRule rule)
+      : PagedList([fetch = std::move(fetch), size = rule.pageSize](int page) { return untilShort(fetch, size, page); },
+                  rule.firstPage) {}
+  // A list whose fetch says itself whether another page follows.
+  PagedList(FetchPage fetch, int firstPage) : fetch_(std::move(fetch)), firstPage_(firstPage) {
+    state_.nextPage = firstPage_;
+  }
 
   const State& state() const { return state_; }
 
@@ -107,18 +123,19 @@ class PagedList : public PagedListBase {
     QPointer<PagedListBase> alive(this);
     while (true) {
       refreshWaiting_ = false;
-      const int page = fromStart ? rule_.firstPage : state_.nextPage;
+      const int page = fromStart ? firstPage_ : state_.nextPage;
       State loading = state_;
       loading.isLoading = true;
+      loading.loadingFromStart = fromStart;
       loading.error.reset();
       loading.moreFailed = false;
       setState(std::move(loading));
 
-      std::vector<Item> items;
+      FetchedPage<Item> fetched;
       std::optional<QString> failure;
       try {
         auto fetching = fetch_(page);
-        items = co_await fetching;
+        fetched = co_await fetching;
       } catch (...) {
         failure = errorText(std::current_exception());
       }
@@ -129,12 +146,14 @@ class PagedList : public PagedListBase {
       }
       State next = state_;
       next.isLoading = false;
+      next.loadingFromStart = false;
       if (failure) {
         next.error = failure;
         next.moreFailed = !fromStart;
       } else {
+        std::vector<Item>& items = fetched.items;
         pageArrived(items);
-        next.hasMore = static_cast<int>(items.size()) >= rule_.pageSize;
+        next.hasMore = fetched.hasMore;
         next.nextPage = page + 1;
         next.loadedOnce = true;
         if (fromStart) {
@@ -149,8 +168,15 @@ class PagedList : public PagedListBase {
     }
   }
 
-  Fetch fetch_;
-  PageRule rule_;
+  static QCoro::Task<FetchedPage<Item>> untilShort(Fetch fetch, int pageSize, int page) {
+    auto fetching = fetch(page);
+    std::vector<Item> items = co_await fetching;
+    const bool more = static_cast<int>(items.size()) >= pageSize;
+    co_return FetchedPage<Item>{std::move(items), more};
+  }
+
+  FetchPage fetch_;
+  int firstPage_ = 1;
   State state_;
   bool refreshWaiting_ = false;
 };

@@ -298,7 +298,7 @@ TEST_F(EndpointServicesTest, ResourceUploadIsASignedMultipartFormInFieldOrder) {
   file.close();
 
   const RecordedRequest received = roundTrip(
-      "POST", "/v1/resources", [&] { return api->resource.create("k1", path, 30, "软考真题", "pan/1"); });
+      "POST", "/v1/resources", [&] { return api->resource.create("k1", path, "30", "软考真题", "pan/1"); });
   EXPECT_FALSE(received.encrypted);
   EXPECT_TRUE(received.bearerToken().size() > 0) << "the form carries the access token like any request";
   EXPECT_TRUE(received.header("content-type").startsWith("multipart/form-data"));
@@ -317,7 +317,7 @@ TEST_F(EndpointServicesTest, ResourceUploadIsASignedMultipartFormInFieldOrder) {
 
 TEST_F(EndpointServicesTest, ResourceUploadOfAMissingFileFailsWithoutSending) {
   server->clearRequests();
-  EXPECT_THROW(test::waitFor(api->resource.create("k1", "/nonexistent/file.pdf", 1, "t", "")), ApiError);
+  EXPECT_THROW(test::waitFor(api->resource.create("k1", "/nonexistent/file.pdf", "1", "t", "")), ApiError);
   EXPECT_EQ(server->requestCount("/v1/resources"), 0);
 }
 

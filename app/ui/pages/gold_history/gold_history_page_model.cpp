@@ -1,0 +1,102 @@
+#include "ui/pages/gold_history/gold_history_page_model.h"
+
+#include "core/async/guard.h"
+#include "data/areas/gold/gold_history_list.h"
+#include "data/areas/gold/gold_service.h"
+#include "data/session/user_data_owner_provider.h"
+#include "ui/navigation/route_transition.h"
+#include "ui/pages/gold_history/gold_history_rows.h"
+#include "utils/friendly_error.h"
+
+namespace pellbrook {
+
+GoldHistoryPageModel::GoldHistoryPageModel(QObject* parent) : PageModel(parent) {}
+
+GoldHistoryPageModel::GoldHistoryPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
+                                           QObject* parent)
+    : PageModel(std::move(container), router, parent) {
+  componentComplete();
+}
+
+GoldHistoryPageModel::~GoldHistoryPageModel() = default;
+
+void GoldHistoryPageModel::pageReady() {
+  if (!hasContainer()) return;
+  // The ledger is the user's: another user's starts over.
+  listen(userDataOwnerProvider, [this](const auto&) { signedInUserChanged(); });
+  startList();
+  auto guard = guardOf(this);
+  scheduleAfterRouteTransition(this, [guard]() -> QCoro::Task<> {
+    if (guard && guard->list_) guard->list_->refresh();
+    co_return;
+  });
+}
+
+void GoldHistoryPageModel::startList() {
+  list_ = std::make_shared<GoldHistoryList>(container()->read(goldServiceProvider));
+  QObject::connect(list_.get(), &PagedListBase::changed, this, &GoldHistoryPageModel::update);
+  update();
+}
+
+void GoldHistoryPageModel::signedInUserChanged() {
+  rows_.clear();
+  errorText_.clear();
+  refreshing_ = false;
+  startList();
+  list_->refresh();
+}
+
+bool GoldHistoryPageModel::loading() const {
+  if (!list_) return true;
+  const auto& s = list_->state();
+  const bool firstPending = !s.loadedOnce && !s.error && !s.isLoading && errorText_.isEmpty();
+  return firstPending || (s.isLoading && s.loadingFromStart && !refreshing_);
+}
+
+bool GoldHistoryPageModel::loadingMore() const {
+  return list_ && list_->state().isLoading && !list_->state().loadingFromStart;
+}
+
+QString GoldHistoryPageModel::emptyTitle() const {
+  return errorText_.isEmpty() ? QStringLiteral("暂无金币记录") : errorText_;
+}
+
+QString GoldHistoryPageModel::emptyHint() const {
+  return errorText_.isEmpty() ? QStringLiteral("新的金币变动会显示在这里") : QStringLiteral("下拉重试");
+}
+
+void GoldHistoryPageModel::update() {
+  const auto& s = list_->state();
+  if (!s.isLoading) {
+    refreshing_ = false;
+    errorText_ = s.error ? friendlyErrorMessage(*s.error, QStringLiteral("金币明细加载失败，请稍后重试")) : QString();
+  }
+  rows_.clear();
+  for (const GoldHistoryItem& item : s.items) rows_.push_back(goldHistoryRow(item));
+  emit changed();
+}
+
+void GoldHistoryPageModel::scrolled(qreal distanceToEnd) {
+  if (!list_ || distanceToEnd > kLoadMoreDistance || anyLoad()) return;
+  const auto& s = list_->state();
+  if (!s.loadedOnce || !s.hasMore) return;
+  // A further page that failed is asked for again by the next scroll.
+  if (s.moreFailed) {
+    list_->retry();
+  } else {
+    list_->loadMore();
+  }
+}
+
+void GoldHistoryPageModel::released(qreal overshoot) {
+  if (overshoot >= kPullDistance) pullToRefresh();
+}
+
+void GoldHistoryPageModel::pullToRefresh() {
+  if (!list_) return;
+  refreshing_ = true;
+  list_->refresh();
+  emit changed();
+}
+
+}  // namespace pellbrook

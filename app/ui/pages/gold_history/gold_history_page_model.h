@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+#include "ui/page_model/page_model.h"
+
+namespace pellbrook {
+
+class GoldHistoryList;
+
+// "金币明细": the signed-in user's gold ledger from page 0, the next page
+// asked for near the end of the list, a pull that starts again at page 0.
+// Nothing is kept between visits. A failed load while rows are shown
+// changes nothing on screen; the next scroll near the end asks for the same
+// page again.
+class GoldHistoryPageModel : public PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // The first load, with nothing to show yet: a centred spinner.
+  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  // A pull to refresh runs.
+  Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+  // A further page loads: a spinner under the rows.
+  Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
+  // The two lines of an empty list: the error and "下拉重试", or that there
+  // is nothing yet.
+  Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
+  Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY changed)
+
+ public:
+  // How close to the end of the rows (logical pixels) the next page is asked for.
+  static constexpr qreal kLoadMoreDistance = 240;
+  // How far the list is pulled past its top to refresh.
+  static constexpr qreal kPullDistance = 64;
+
+  explicit GoldHistoryPageModel(QObject* parent = nullptr);
+  GoldHistoryPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
+  ~GoldHistoryPageModel() override;
+
+  QVariantList rows() const { return rows_; }
+  bool loading() const;
+  bool refreshing() const { return refreshing_; }
+  bool loadingMore() const;
+  QString emptyTitle() const;
+  QString emptyHint() const;
+
+  // The list moved: `distanceToEnd` from the visible end to the end of the rows.
+  Q_INVOKABLE void scrolled(qreal distanceToEnd);
+  // The list was let go `overshoot` pixels past its top.
+  Q_INVOKABLE void released(qreal overshoot);
+  // Page 0 again, replacing the rows when it arrives.
+  Q_INVOKABLE void pullToRefresh();
+
+ signals:
+  void changed();
+
+ protected:
+  void pageReady() override;
+  void reload() override { pullToRefresh(); }
+  void signedInUserChanged() override;
+
+ private:
+  void startList();
+  void update();
+  bool anyLoad() const { return loading() || refreshing_ || loadingMore(); }
+
+  std::shared_ptr<GoldHistoryList> list_;
+  QVariantList rows_;
+  QString errorText_;  // the last load's failure, until a load succeeds
+  bool refreshing_ = false;
+};
+
+}  // namespace pellbrook
