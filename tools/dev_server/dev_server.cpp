@@ -52,6 +52,16 @@ void printLine(const QString& line, bool highlighted = false) {
   std::fflush(stdout);
 }
 
+// The paths every caller may open without an access token: signing in, and
+// the files the app hands to the system browser.
+bool isTokenFree(const QString& path) {
+  static const QString kTokenFreePrefixes[] = {QStringLiteral("/v1/auth/"), QStringLiteral("/files/")};
+  for (const QString& prefix : kTokenFreePrefixes) {
+    if (path.startsWith(prefix)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 StateFile::StateFile(QString path, std::function<void(const QString&)> log)
@@ -94,7 +104,7 @@ DevServer::DevServer(Options options, QObject* parent)
             .arg(QString::fromStdString(refusal.json.value("msg", std::string()))));
   });
   http_->setGate([this](const ServerRequest& request) -> std::optional<ServerReply> {
-    if (request.path.startsWith(QStringLiteral("/v1/auth/"))) return std::nullopt;
+    if (isTokenFree(request.path)) return std::nullopt;
     auto access = checkAccess(request);
     if (auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
     return std::nullopt;
