@@ -63,6 +63,8 @@ const QHash<QString, QString>& pageFiles() {
        QStringLiteral("ui/pages/feature_requests/FeatureRequestDetailPage.qml")},
       {QStringLiteral("CreateFeatureRequestPage"),
        QStringLiteral("ui/pages/feature_requests/CreateFeatureRequestPage.qml")},
+      {QStringLiteral("PdfResourceCenterPage"), QStringLiteral("ui/pages/pdf_resources/PdfResourceCenterPage.qml")},
+      {QStringLiteral("PdfDownloadPage"), QStringLiteral("ui/pages/pdf_resources/PdfDownloadPage.qml")},
   };
   return files;
 }
@@ -82,8 +84,6 @@ const QHash<QString, QString>& placeholderTitles() {
       {QStringLiteral("MockExamRoute"), QStringLiteral("模拟机考")},
       {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},
-      {QStringLiteral("PdfDownloadPage"), QStringLiteral("资料下载")},
-      {QStringLiteral("PdfResourceCenterPage"), QStringLiteral("资料下载")},
       {QStringLiteral("PdfResourcePreviewPage"), QStringLiteral("资料预览")},
       {QStringLiteral("RankingPage"), QStringLiteral("排行榜")},
       {QStringLiteral("ResourceMarketPage"), QStringLiteral("资源市场")},
