@@ -39,6 +39,7 @@
 #include "data/session/current_user_provider.h"
 #include "dev_server.h"
 #include "ui/pages/feature_requests/create_feature_request_page_model.h"
+#include "ui/pages/pdf_resources/pdf_resource_center_page_model.h"
 #include "support/dev_server_attempts.h"
 #include "support/quick_items.h"
 #include "support/shot_dev_server.h"
@@ -193,6 +194,15 @@ void openCaseQuestionFromTheBook(Tour& t) {
     if (rows[row].toMap().value(QStringLiteral("id")).toString() == kCaseQuestion) detail->openQuestion(row);
   }
   test::runEventsFor(1500);
+}
+
+// The study-material centre with every row: no chip, no keyword.
+void showAllMaterials(Tour& t) {
+  if (auto* centre = t.model<PdfResourceCenterPageModel>(QStringLiteral("pdfResourceCenterPage"))) {
+    centre->selectCategory(QString());
+    centre->clearKeyword();
+  }
+  test::runEventsFor(600);
 }
 
 // A dialog of the shot before stays over the page that stays: Esc closes it.
@@ -501,6 +511,21 @@ std::vector<Shot> signedOutShots() {
          }
        }},
       {"request-detail", "/feature-request/detail/fr12", true},
+      // The study-material centre keeps its chip and keyword while the shell
+      // keeps its branch: each picture starts from all of them.
+      {"materials", "/pdf-resources", true, showAllMaterials},
+      {"materials-chip", "/pdf-resources", true,
+       [](Tour& t) {
+         showAllMaterials(t);
+         t.click(t.findVisible(QStringLiteral("chip-chapter")));
+       }},
+      {"materials-no-match", "/pdf-resources", true,
+       [](Tour& t) {
+         showAllMaterials(t);
+         QQuickItem* search = t.findVisible(QStringLiteral("materialSearch"));
+         t.type(search ? test::findQuickItem(search, QStringLiteral("field-")) : nullptr, QStringLiteral("zzz"));
+         test::runEventsFor(600);
+       }},
       {"request-form", "/feature-request/create", true,
        [](Tour& t) {
          // A form half filled in, as a user stops to read the tips.
