@@ -71,18 +71,7 @@ class MaterialCentreTest : public test::ApiTestFixture {
     db = test::waitFor(SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite));
     points = std::make_shared<KnowledgePointServiceSqlite>(db);
     subject = std::make_shared<CurrentSubjectNotifier>(Subject{"s1", "中级 软件设计师", 1});
-    container = std::make_shared<state::Container>(std::vector<state::Override>{
-        state::overrideWithValue(sharedPreferencesProvider, prefs), fixedUserDataOwner(QStringLiteral("u1")),
-        pdfResourceApiServiceProvider.overrideWith([this](state::Ref&) {
-          return std::shared_ptr<PdfResourceApiService>(new PdfResourceApiService(*client));
-        }),
-        state::overrideWithValue(questionServiceProvider, std::make_shared<QuestionServiceSqlite>(db)),
-        state::overrideWithValue(chapterServiceProvider, std::make_shared<ChapterServiceSqlite>(db)),
-        state::overrideWithValue(testPaperServiceProvider, std::make_shared<TestPaperServiceSqlite>(db)),
-        state::overrideWithValue(knowledgePointServiceProvider, points),
-        currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; }),
-        state::overrideWithValue(externalLinkOpenerProvider, std::static_pointer_cast<ExternalLinkOpener>(opener)),
-        state::overrideWithValue(clipboardProvider, std::static_pointer_cast<Clipboard>(clipboard))});
+    container = std::make_shared<state::Container>(centreOverrides(true));
     server->on("POST", kMaterialList, [this](const test::RecordedRequest& r) {
       const std::string subjectId = r.body.value("subjectId", Json("")).get<std::string>();
       const int call = listCalls++;
@@ -103,6 +92,26 @@ class MaterialCentreTest : public test::ApiTestFixture {
     container->dispose();
     container.reset();
     ApiTestFixture::TearDown();
+  }
+
+  // The centre's services over the test bank and server; the recording
+  // clipboard or, without it, the system's.
+  std::vector<state::Override> centreOverrides(bool recordingClipboard) {
+    std::vector<state::Override> overrides{
+        state::overrideWithValue(sharedPreferencesProvider, prefs), fixedUserDataOwner(QStringLiteral("u1")),
+        pdfResourceApiServiceProvider.overrideWith([this](state::Ref&) {
+          return std::shared_ptr<PdfResourceApiService>(new PdfResourceApiService(*client));
+        }),
+        state::overrideWithValue(questionServiceProvider, std::make_shared<QuestionServiceSqlite>(db)),
+        state::overrideWithValue(chapterServiceProvider, std::make_shared<ChapterServiceSqlite>(db)),
+        state::overrideWithValue(testPaperServiceProvider, std::make_shared<TestPaperServiceSqlite>(db)),
+        state::overrideWithValue(knowledgePointServiceProvider, points),
+        currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; }),
+        state::overrideWithValue(externalLinkOpenerProvider, std::static_pointer_cast<ExternalLinkOpener>(opener))};
+    if (recordingClipboard) {
+      overrides.push_back(state::overrideWithValue(clipboardProvider, std::static_pointer_cast<Clipboard>(clipboard)));
+    }
+    return overrides;
   }
 
   std::unique_ptr<PdfResourceCenterPageModel> openCentre(const QString& category = {}) {
@@ -452,17 +461,7 @@ TEST_F(MaterialCentreTest, APreviewWhoseAddressFailsStaysWithAMessage) {
 
 TEST_F(MaterialCentreTest, AnAddressTheBrowserCannotOpenIsOnTheRealClipboard) {
   container->dispose();
-  container = std::make_shared<state::Container>(std::vector<state::Override>{
-      state::overrideWithValue(sharedPreferencesProvider, prefs), fixedUserDataOwner(QStringLiteral("u1")),
-      pdfResourceApiServiceProvider.overrideWith([this](state::Ref&) {
-        return std::shared_ptr<PdfResourceApiService>(new PdfResourceApiService(*client));
-      }),
-      state::overrideWithValue(questionServiceProvider, std::make_shared<QuestionServiceSqlite>(db)),
-      state::overrideWithValue(chapterServiceProvider, std::make_shared<ChapterServiceSqlite>(db)),
-      state::overrideWithValue(testPaperServiceProvider, std::make_shared<TestPaperServiceSqlite>(db)),
-      state::overrideWithValue(knowledgePointServiceProvider, points),
-      currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; }),
-      state::overrideWithValue(externalLinkOpenerProvider, std::static_pointer_cast<ExternalLinkOpener>(opener))});
+  container = std::make_shared<state::Container>(centreOverrides(false));
   downloadUrl = QStringLiteral("magnet:?xt=urn:btih:pellbrook");
   auto vm = loadedCentre();
   vm->download("paper:p1");
