@@ -1,7 +1,7 @@
 // The readers that turn server JSON (and JSON the app stored) into the app's
 // records: users, comments, feature requests, practice records, answers, sub-questions, the
-// study-material manifest, the daily check-in's records, the server configuration and
-// the question update's rows, the gold ledger and the resource market.
+// study-material manifest with its merged rows, the daily check-in's records, the server
+// configuration and the question update's rows, the gold ledger and the resource market.
 #include "fuzz_target.h"
 
 #include "core/json/json_input.h"
@@ -10,6 +10,7 @@
 #include "data/areas/feature_requests/feature_request_records.h"
 #include "data/areas/gold/gold_records.h"
 #include "data/areas/resources/resource_records.h"
+#include "data/areas/pdf_resources/pdf_resource_rows.h"
 #include "data/models/comment_model.h"
 #include "data/models/daily_practice_completion.h"
 #include "data/models/must_study/must_study_models.h"
@@ -57,6 +58,20 @@ void readGoldAndMarket(const Json& value) {
   (void)ResourceCategory::fromJson(value);
 }
 
+// The study-material manifest, and the list the centre makes of it: every
+// item is in the list, and every row's rules hold for whatever it carries.
+void readPdfResources(const Json& value) {
+  const auto manifest = PdfResourceManifest::fromJson(value);
+  const auto rows = mergePdfResourceItems(manifest, {});
+  PELLBROOK_FUZZ_CHECK(rows.size() == manifest.items.size());
+  for (const auto& row : rows) {
+    (void)buildPdfResourceMetaText(row);
+    (void)resolvePdfResourcePreviewTarget(row);
+    (void)isAudioPdfResource(row);
+  }
+  PELLBROOK_FUZZ_CHECK(filterPdfResourceItems(rows, std::nullopt, {}).size() == rows.size());
+}
+
 void readAll(const Json& value) {
   readMustStudy(value);
   readGoldAndMarket(value);
@@ -68,7 +83,7 @@ void readAll(const Json& value) {
   read([&] { (void)readFeatureRequestDetail(value); });
   read([&] { (void)readFeatureRequestComments(value); });
   read([&] { (void)CommentReply::fromJson(value); });
-  read([&] { (void)PdfResourceManifest::fromJson(value); });
+  read([&] { readPdfResources(value); });
   read([&] { (void)AnswerResultRecord::fromMap(value); });
   read([&] { (void)ExamRecord::fromMap(value); });
   read([&] { (void)SubQuestion::fromJson(value, 0); });

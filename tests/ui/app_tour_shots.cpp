@@ -43,6 +43,7 @@
 #include "ui/pages/gold_history/gold_history_page_model.h"
 #include "data/areas/gold/gold_service.h"
 #include "data/areas/resources/resource_service.h"
+#include "ui/pages/pdf_resources/pdf_resource_center_page_model.h"
 #include "support/dev_server_attempts.h"
 #include "support/quick_items.h"
 #include "support/shot_dev_server.h"
@@ -197,6 +198,15 @@ void openCaseQuestionFromTheBook(Tour& t) {
     if (rows[row].toMap().value(QStringLiteral("id")).toString() == kCaseQuestion) detail->openQuestion(row);
   }
   test::runEventsFor(1500);
+}
+
+// The study-material centre with every row: no chip, no keyword.
+void showAllMaterials(Tour& t) {
+  if (auto* centre = t.model<PdfResourceCenterPageModel>(QStringLiteral("pdfResourceCenterPage"))) {
+    centre->selectCategory(QString());
+    centre->clearKeyword();
+  }
+  test::runEventsFor(600);
 }
 
 // A dialog of the shot before stays over the page that stays: Esc closes it.
@@ -521,6 +531,21 @@ std::vector<Shot> signedOutShots() {
          t.server->refuseNext(QStringLiteral("/v1/gold/history"), 1, QStringLiteral("服务繁忙，请稍后重试"));
          if (auto* vm = t.model<GoldHistoryPageModel>(QStringLiteral("goldHistoryPage"))) vm->pullToRefresh();
          test::runEventsFor(900);
+       }},
+      // The study-material centre keeps its chip and keyword while the shell
+      // keeps its branch: each picture starts from all of them.
+      {"materials", "/pdf-resources", true, showAllMaterials},
+      {"materials-chip", "/pdf-resources", true,
+       [](Tour& t) {
+         showAllMaterials(t);
+         t.click(t.findVisible(QStringLiteral("chip-chapter")));
+       }},
+      {"materials-no-match", "/pdf-resources", true,
+       [](Tour& t) {
+         showAllMaterials(t);
+         QQuickItem* search = t.findVisible(QStringLiteral("materialSearch"));
+         t.type(search ? test::findQuickItem(search, QStringLiteral("field-")) : nullptr, QStringLiteral("zzz"));
+         test::runEventsFor(600);
        }},
       {"request-form", "/feature-request/create", true,
        [](Tour& t) {

@@ -80,6 +80,12 @@ ServerReply ServerReply::bytes(const QByteArray& raw, int status) {
   return reply;
 }
 
+ServerReply ServerReply::file(const QByteArray& raw, const QByteArray& contentType) {
+  ServerReply reply = bytes(raw);
+  reply.contentType = contentType;
+  return reply;
+}
+
 ServerReply ServerReply::delayed(int ms) const {
   ServerReply copy = *this;
   copy.delayMs = ms;
@@ -246,7 +252,7 @@ void ApiHttpServer::respond(QTcpSocket* socket, const ServerReply& reply) {
       reply.raw ? *reply.raw
                 : QByteArray::fromStdString((reply.seal ? protocol::seal(reply.json) : reply.json).dump());
   QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-  bytes += "Content-Type: application/json; charset=utf-8\r\n";
+  bytes += "Content-Type: " + reply.contentType + "\r\n";
   bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
   bytes += "Connection: close\r\n\r\n";
   bytes += body;

@@ -50,6 +50,7 @@ struct ServerReply {
   std::optional<QByteArray> raw{};
   bool seal = true;
   int delayMs = 0;
+  QByteArray contentType = "application/json; charset=utf-8";
 
   // A sealed envelope {"code": 0, "msg": "ok", "data": data}.
   static ServerReply ok(const Json& data = nullptr);
@@ -60,6 +61,8 @@ struct ServerReply {
   static ServerReply authError(const QString& code, int status = 401);
   static ServerReply plain(const Json& json, int status = 200);
   static ServerReply bytes(const QByteArray& raw, int status = 200);
+  // A file's bytes with its media type (a PDF, an image, a web page).
+  static ServerReply file(const QByteArray& raw, const QByteArray& contentType);
   ServerReply delayed(int ms) const;
 };
 

@@ -17,7 +17,8 @@ namespace pellbrook::devserver {
 namespace {
 
 // The paths served without an access token: signing in, the flash-card
-// service, whose client sends none, and the served files (market screenshots).
+// service, whose client sends none, and the files the app shows or hands to
+// the system browser (market screenshots, study materials).
 const QStringList& openPrefixes() {
   static const QStringList prefixes = {QStringLiteral("/v1/auth/"), QStringLiteral("/v1/srs/"),
                                         QStringLiteral("/files/")};

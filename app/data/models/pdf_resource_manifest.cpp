@@ -15,16 +15,17 @@ struct CategoryRow {
   PdfResourceCategory category;
   const char* key;
   const char* label;
+  int sortWeight;
 };
 
 constexpr std::array<CategoryRow, 7> kCategories{{
-    {PdfResourceCategory::paper, "paper", "试卷"},
-    {PdfResourceCategory::chapter, "chapter", "章节"},
-    {PdfResourceCategory::knowledge, "knowledge", "知识点"},
-    {PdfResourceCategory::sprint, "sprint", "冲刺"},
-    {PdfResourceCategory::fillBlank, "fill_blank", "填空"},
-    {PdfResourceCategory::mindMap, "mind_map", "思维导图"},
-    {PdfResourceCategory::other, "other", "其他"},
+    {PdfResourceCategory::paper, "paper", "试卷", 10},
+    {PdfResourceCategory::chapter, "chapter", "章节", 20},
+    {PdfResourceCategory::knowledge, "knowledge", "知识点", 30},
+    {PdfResourceCategory::sprint, "sprint", "冲刺", 40},
+    {PdfResourceCategory::fillBlank, "fill_blank", "填空", 50},
+    {PdfResourceCategory::mindMap, "mind_map", "思维导图", 60},
+    {PdfResourceCategory::other, "other", "其他", 90},
 }};
 
 const CategoryRow& rowOf(PdfResourceCategory category) {
@@ -51,6 +52,8 @@ PdfResourceCategory normalizePdfResourceCategory(const QString& text) {
 QString pdfResourceCategoryKey(PdfResourceCategory category) { return QString::fromUtf8(rowOf(category).key); }
 
 QString pdfResourceCategoryLabel(PdfResourceCategory category) { return QString::fromUtf8(rowOf(category).label); }
+
+int pdfResourceCategorySortWeight(PdfResourceCategory category) { return rowOf(category).sortWeight; }
 
 namespace manifest_read {
 

@@ -19,6 +19,13 @@ PdfResourceCategory normalizePdfResourceCategory(const QString& text);
 QString pdfResourceCategoryKey(PdfResourceCategory category);
 // "试卷", "章节", ...
 QString pdfResourceCategoryLabel(PdfResourceCategory category);
+// Where a category stands in the list: papers 10 ... mind maps 60, other 90.
+int pdfResourceCategorySortWeight(PdfResourceCategory category);
+// Every category, in the order of the chips.
+inline constexpr PdfResourceCategory kPdfResourceCategories[] = {
+    PdfResourceCategory::paper,  PdfResourceCategory::chapter,   PdfResourceCategory::knowledge,
+    PdfResourceCategory::sprint, PdfResourceCategory::fillBlank, PdfResourceCategory::mindMap,
+    PdfResourceCategory::other};
 
 // One online study material of a subject's manifest.
 struct PdfResourceItem {

@@ -67,6 +67,8 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("SrsStudyPage"), QStringLiteral("ui/pages/srs/SrsStudyPage.qml")},
       {QStringLiteral("SrsCompletionPage"), QStringLiteral("ui/pages/srs/SrsCompletionPage.qml")},
       {QStringLiteral("GoldHistoryPage"), QStringLiteral("ui/pages/gold_history/GoldHistoryPage.qml")},
+      {QStringLiteral("PdfResourceCenterPage"), QStringLiteral("ui/pages/pdf_resources/PdfResourceCenterPage.qml")},
+      {QStringLiteral("PdfDownloadPage"), QStringLiteral("ui/pages/pdf_resources/PdfDownloadPage.qml")},
   };
   return files;
 }
@@ -85,8 +87,6 @@ const QHash<QString, QString>& placeholderTitles() {
       {QStringLiteral("MockExamRoute"), QStringLiteral("模拟机考")},
       {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},
-      {QStringLiteral("PdfDownloadPage"), QStringLiteral("资料下载")},
-      {QStringLiteral("PdfResourceCenterPage"), QStringLiteral("资料下载")},
       {QStringLiteral("PdfResourcePreviewPage"), QStringLiteral("资料预览")},
       {QStringLiteral("RankingPage"), QStringLiteral("排行榜")},
       {QStringLiteral("ResourceMarketPage"), QStringLiteral("资源市场")},

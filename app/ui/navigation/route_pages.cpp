@@ -76,9 +76,21 @@ QVariantMap studyJourneyPageArguments(const JourneyCourse& course, const QString
   return args;
 }
 
+namespace {
+// Indexed by the category's value.
+constexpr const char* kPdfResourceCategoryNames[] = {"paper",     "chapter", "knowledge", "sprint",
+                                                     "fillBlank", "mindMap", "other"};
+}  // namespace
+
 QString normalizePdfResourceCategory(const QString& text) {
-  static const char* const kNames[] = {"paper", "chapter", "knowledge", "sprint", "fillBlank", "mindMap", "other"};
-  return QString::fromLatin1(kNames[static_cast<int>(pellbrook::normalizePdfResourceCategory(text))]);
+  return QString::fromLatin1(kPdfResourceCategoryNames[static_cast<int>(pellbrook::normalizePdfResourceCategory(text))]);
+}
+
+std::optional<PdfResourceCategory> pdfResourceCategoryNamed(const QString& name) {
+  for (PdfResourceCategory category : kPdfResourceCategories) {
+    if (name == QLatin1String(kPdfResourceCategoryNames[static_cast<int>(category)])) return category;
+  }
+  return std::nullopt;
 }
 
 }  // namespace pellbrook::nav

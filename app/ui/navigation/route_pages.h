@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/study_journey/journey_courses.h"
+#include "data/models/pdf_resource_manifest.h"
 #include "ui/navigation/route.h"
 
 namespace pellbrook {
@@ -59,6 +60,8 @@ QVariantMap studyJourneyPageArguments(const JourneyCourse& course, const QString
 
 // The category enum's name ("paper" … "fillBlank", "mindMap", "other") of a query text.
 QString normalizePdfResourceCategory(const QString& text);
+// The category a page argument names (one of the names above); none for any other text.
+std::optional<PdfResourceCategory> pdfResourceCategoryNamed(const QString& name);
 
 }  // namespace nav
 }  // namespace pellbrook

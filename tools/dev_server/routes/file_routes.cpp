@@ -4,9 +4,28 @@
 #include <QFile>
 
 namespace pellbrook::devserver {
+namespace {
+
+// The media type a browser or an image loader expects of a served file.
+QByteArray contentTypeOf(const QString& name) {
+  const QString lower = name.toLower();
+  if (lower.endsWith(QLatin1String(".pdf"))) return "application/pdf";
+  if (lower.endsWith(QLatin1String(".png"))) return "image/png";
+  if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"))) return "image/jpeg";
+  if (lower.endsWith(QLatin1String(".html"))) return "text/html; charset=utf-8";
+  return "application/octet-stream";
+}
+
+}  // namespace
 
 QString devFileFolder(const DevServer& server, const QString& folder) {
   return QDir(server.dataDir()).filePath(QStringLiteral("files/") + folder);
+}
+
+void writeDevFile(const DevServer& server, const QString& folder, const QString& name, const QByteArray& bytes) {
+  QDir().mkpath(devFileFolder(server, folder));
+  QFile file(QDir(devFileFolder(server, folder)).filePath(name));
+  if (file.open(QIODevice::WriteOnly)) file.write(bytes);
 }
 
 QString devFileUrl(const DevServer& server, const QString& folder, const QString& name) {
@@ -27,7 +46,7 @@ void installFileRoutes(DevServer& server) {
                  if (!plain(folder) || !plain(name) || !file.open(QIODevice::ReadOnly)) {
                    return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404);
                  }
-                 return ServerReply::bytes(file.readAll());
+                 return ServerReply::file(file.readAll(), contentTypeOf(name));
                });
 }
 

@@ -1,0 +1,8 @@
+import QtQuick
+import Pellbrook
+
+// The study-material centre opened on the chapters.
+PdfResourceCenterPage {
+    objectName: "pdfDownloadPage"
+    defaultCategory: "chapter"
+}
