@@ -73,9 +73,15 @@ TEST_F(MaterialRoutesTest, EverySeedSubjectHasAManifestThatLinksItsOwnCatalogue)
     bool audio = false, noDownload = false, cover = false;
     for (const PdfResourceItem& item : manifest.items) {
       categories.insert(static_cast<int>(item.category));
-      if (item.testPaperId) EXPECT_TRUE(papers.contains(*item.testPaperId)) << item.id.toStdString();
-      if (item.chapterId) EXPECT_TRUE(chapters.contains(*item.chapterId)) << item.id.toStdString();
-      if (item.knowledgePointId) EXPECT_TRUE(points.contains(*item.knowledgePointId)) << item.id.toStdString();
+      if (item.testPaperId) {
+        EXPECT_TRUE(papers.contains(*item.testPaperId)) << item.id.toStdString();
+      }
+      if (item.chapterId) {
+        EXPECT_TRUE(chapters.contains(*item.chapterId)) << item.id.toStdString();
+      }
+      if (item.knowledgePointId) {
+        EXPECT_TRUE(points.contains(*item.knowledgePointId)) << item.id.toStdString();
+      }
       linked += item.testPaperId || item.chapterId || item.knowledgePointId;
       audio |= isAudioPdfResource(PdfResourceViewItem::fromResource(item));
       noDownload |= item.hasDownload == false;

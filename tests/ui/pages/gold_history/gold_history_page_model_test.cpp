@@ -21,7 +21,7 @@ namespace {
 using test::RecordedRequest;
 using test::ScriptedReply;
 
-const QString kHistory = QStringLiteral("/v1/gold/history");
+const QString kGoldHistoryPath = QStringLiteral("/v1/gold/history");
 
 TEST(GoldHistoryRowsTest, ScenesWithoutATitleAreNamed) {
   const std::vector<std::pair<QString, QString>> cases{
@@ -96,7 +96,7 @@ class GoldHistoryPageTest : public test::ApiTestFixture {
     container = std::make_shared<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(sharedPreferencesProvider, prefs), fixedUserDataOwner(QStringLiteral("u1")),
         goldApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<GoldApiService>(*c); })});
-    server->on("GET", kHistory, [this](const RecordedRequest& r) {
+    server->on("GET", kGoldHistoryPath, [this](const RecordedRequest& r) {
       const int index = r.query.queryItemValue("pageIndex").toInt();
       const Page page = pages.count(index) ? pages.at(index) : Page{};
       if (!page.refusal.isEmpty()) return ScriptedReply::refuse(page.refusal).delayed(page.delayMs);
@@ -128,7 +128,7 @@ class GoldHistoryPageTest : public test::ApiTestFixture {
   // Entered, and the first load over.
   void enter() {
     route->markEntered();
-    ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kHistory) > 0 && !vm->loading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kGoldHistoryPath) > 0 && !vm->loading(); }));
   }
   void settle() {
     ASSERT_TRUE(test::waitUntil([&] { return !vm->loading() && !vm->loadingMore() && !vm->refreshing(); }));
@@ -140,7 +140,7 @@ class GoldHistoryPageTest : public test::ApiTestFixture {
   }
   QList<int> askedPages() const {
     QList<int> out;
-    for (const RecordedRequest& r : server->requests(kHistory)) out << r.query.queryItemValue("pageIndex").toInt();
+    for (const RecordedRequest& r : server->requests(kGoldHistoryPath)) out << r.query.queryItemValue("pageIndex").toInt();
     return out;
   }
 
@@ -155,15 +155,15 @@ TEST_F(GoldHistoryPageTest, TheFirstPageWaitsForTheRouteAndShowsASpinnerMeanwhil
   pages[0] = {.rows = 3, .hasMore = false, .delayMs = 200};
   open();
   QTest::qWait(50);
-  EXPECT_EQ(server->requestCount(kHistory), 0);
+  EXPECT_EQ(server->requestCount(kGoldHistoryPath), 0);
   EXPECT_TRUE(vm->loading());
   route->markEntered();
-  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kHistory) == 1; }));
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kGoldHistoryPath) == 1; }));
   EXPECT_TRUE(vm->loading());
   EXPECT_FALSE(vm->refreshing());
   settle();
   EXPECT_EQ(ids(), (QStringList{"r-0-0", "r-0-1", "r-0-2"}));
-  EXPECT_EQ(server->requests(kHistory).front().query.queryItemValue("pageSize"), "20");
+  EXPECT_EQ(server->requests(kGoldHistoryPath).front().query.queryItemValue("pageSize"), "20");
 }
 
 TEST_F(GoldHistoryPageTest, ScrollingNearTheEndAsksForTheNextPageOnlyWhileMoreFollow) {
@@ -223,9 +223,9 @@ TEST_F(GoldHistoryPageTest, AnEmptyListSaysWhyAndAPullTriesPageZeroAgain) {
     EXPECT_EQ(vm->emptyTitle(), c.title) << c.what;
     EXPECT_EQ(vm->emptyHint(), c.hint) << c.what;
     // A scroll at the empty end asks for nothing; a pull asks for page 0.
-    const int before = server->requestCount(kHistory);
+    const int before = server->requestCount(kGoldHistoryPath);
     vm->scrolled(0);
-    EXPECT_EQ(server->requestCount(kHistory), before) << c.what;
+    EXPECT_EQ(server->requestCount(kGoldHistoryPath), before) << c.what;
     pages[0] = {.rows = 2};
     vm->released(GoldHistoryPageModel::kPullDistance - 1);
     EXPECT_FALSE(vm->refreshing()) << c.what;
@@ -233,7 +233,7 @@ TEST_F(GoldHistoryPageTest, AnEmptyListSaysWhyAndAPullTriesPageZeroAgain) {
     EXPECT_TRUE(vm->refreshing()) << c.what;
     settle();
     EXPECT_EQ(askedPages().last(), 0) << c.what;
-    EXPECT_EQ(server->requestCount(kHistory), before + 1) << c.what;
+    EXPECT_EQ(server->requestCount(kGoldHistoryPath), before + 1) << c.what;
     EXPECT_EQ(vm->rows().size(), 2) << c.what;
     EXPECT_EQ(vm->emptyTitle(), "暂无金币记录") << c.what;
   }
@@ -261,7 +261,7 @@ TEST_F(GoldHistoryPageTest, APullWhileALaterPageLoadsDropsThatPagesLateReply) {
   open();
   enter();
   vm->scrolled(0);
-  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kHistory) == 2; }));
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kGoldHistoryPath) == 2; }));
   pages[0] = {.rows = 2, .hasMore = true, .tag = "new"};
   vm->pullToRefresh();
   EXPECT_TRUE(vm->refreshing());
