@@ -112,9 +112,9 @@ QHttpMultiPart* ApiClient::buildMultipart(const ApiRequest& request) {
         throw ApiError(ApiError::Kind::Unknown, recordOf(request), std::nullopt,
                        QStringLiteral("无法读取文件: ") + *field.filePath);
       }
-      disposition += QStringLiteral("; filename=\"%1\"")
-                         .arg(QFileInfo(*field.filePath).fileName().replace(QLatin1Char('"'), QStringLiteral("%22")));
-      part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+      const QString fileName = field.sentFileName.value_or(QFileInfo(*field.filePath).fileName());
+      disposition += QStringLiteral("; filename=\"%1\"").arg(QString(fileName).replace(QLatin1Char('"'), QStringLiteral("%22")));
+      part.setHeader(QNetworkRequest::ContentTypeHeader, field.mediaType);
       part.setBodyDevice(file);
     } else {
       part.setBody(field.value.toUtf8());

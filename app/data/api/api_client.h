@@ -30,6 +30,10 @@ struct FormField {
   QString name;
   QString value;
   std::optional<QString> filePath{};
+  // How a file part presents itself; by default the file's own name and no
+  // particular type.
+  std::optional<QString> sentFileName{};
+  QString mediaType = QStringLiteral("application/octet-stream");
 };
 
 // One request as it travels through the pipeline and its retry.

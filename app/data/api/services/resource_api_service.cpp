@@ -21,7 +21,8 @@ QCoro::Task<ApiResponse> ResourceApiService::create(QString classId, QString fil
       {QStringLiteral("yunPath"), yunPath},
       {QStringLiteral("yunPwd"), QString()},
       {QStringLiteral("path"), filePath},
-      {QStringLiteral("file"), QString(), filePath},
+      // The server takes every screenshot as a JPEG named image.jpg, whatever the picked file is called.
+      {QStringLiteral("file"), QString(), filePath, QStringLiteral("image.jpg"), QStringLiteral("image/jpeg")},
   };
   return client().postForm(QStringLiteral("/v1/resources"), std::move(form));
 }

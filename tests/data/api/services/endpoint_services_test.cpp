@@ -9,6 +9,7 @@
 #include "core/errors/app_error.h"
 #include "data/api/services/api_service.h"
 #include "data/services/app_session.h"
+#include "api_server_kit/multipart_form.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"
 
@@ -313,6 +314,15 @@ TEST_F(EndpointServicesTest, ResourceUploadIsASignedMultipartFormInFieldOrder) {
   }
   EXPECT_TRUE(raw.contains("%PDF-1.4 body"));
   EXPECT_TRUE(raw.contains("软考真题"));
+  // The file part goes as image.jpg, whatever the file is called on disk.
+  const auto parts = apiserver::parseMultipartForm(received);
+  ASSERT_TRUE(parts);
+  const apiserver::FormPart* filePart = apiserver::findFormPart(*parts, QStringLiteral("file"));
+  ASSERT_NE(filePart, nullptr);
+  EXPECT_EQ(filePart->fileName, QStringLiteral("image.jpg"));
+  EXPECT_EQ(filePart->mediaType, QStringLiteral("image/jpeg"));
+  EXPECT_EQ(filePart->bytes, QByteArray("%PDF-1.4 body"));
+  EXPECT_FALSE(raw.contains("真题 2023.pdf\"")) << "the file's own name stays on the device";
 }
 
 TEST_F(EndpointServicesTest, ResourceUploadOfAMissingFileFailsWithoutSending) {
