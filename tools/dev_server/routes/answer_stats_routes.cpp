@@ -10,7 +10,7 @@ void installAnswerStatsRoutes(DevServer& server) {
                  const auto access = server.checkAccess(request);
                  if (const auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
                  const std::string subject =
-                     request.query.queryItemValue(QStringLiteral("subjectId"), QUrl::FullyDecoded).trimmed().toStdString();
+                     request.queryText("subjectId").trimmed().toStdString();
                  if (subject.empty()) return ServerReply::refuse(QStringLiteral("缺少科目参数"));
                  const Json results = callerResults(server, request);
                  qint64 done = 0;

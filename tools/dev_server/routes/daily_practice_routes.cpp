@@ -127,14 +127,14 @@ class DailyPracticeArea {
 
   ServerReply dashboard(const ServerRequest& r, const Caller& caller) {
     const std::string subjectId =
-        r.query.queryItemValue(QStringLiteral("subjectId"), QUrl::FullyDecoded).trimmed().toStdString();
+        r.queryText("subjectId").trimmed().toStdString();
     if (subjectId.empty()) return ServerReply::refuse(QStringLiteral("缺少科目参数"));
     const Json subjects = server_.seedBank().rows("SELECT name FROM Subject WHERE id = ?", {subjectId});
     if (subjects.empty()) return ServerReply::refuse(QStringLiteral("科目不存在"));
     const std::string subjectName = subjects[0]["name"].get<std::string>();
 
     const QDate today = QDate::fromString(shanghaiDayKey(AppClock::get().now()), QString::fromLatin1(kDayFormat));
-    const QString asked = r.query.queryItemValue(QStringLiteral("dayKey"), QUrl::FullyDecoded).trimmed();
+    const QString asked = r.queryText("dayKey").trimmed();
     QDate day = asked.isEmpty() ? today : QDate::fromString(asked, QString::fromLatin1(kDayFormat));
     if (!day.isValid()) return ServerReply::refuse(QStringLiteral("日期格式错误"));
 

@@ -179,16 +179,16 @@ class PracticeArea {
   }
 
   ServerReply historyFiltered(const ServerRequest& r, Json& user) {
-    const std::string type = r.query.queryItemValue(QStringLiteral("type"), QUrl::FullyDecoded).toStdString();
+    const std::string type = r.queryText("type").toStdString();
     std::optional<std::string> action;
     if (!type.empty()) action = actionOfType(type);
-    return ServerReply::ok(attempts(user, r.query.queryItemValue(QStringLiteral("subjectId"), QUrl::FullyDecoded).toStdString(),
-                                    action, r.query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded).toStdString(),
+    return ServerReply::ok(attempts(user, r.queryText("subjectId").toStdString(),
+                                    action, r.queryText("name").toStdString(),
                                     limitOf(r)));
   }
 
   ServerReply history(const ServerRequest& r, Json& user) {
-    return ServerReply::ok(attempts(user, r.query.queryItemValue(QStringLiteral("subjectId"), QUrl::FullyDecoded).toStdString(),
+    return ServerReply::ok(attempts(user, r.queryText("subjectId").toStdString(),
                                     std::nullopt, {}, limitOf(r)));
   }
 

@@ -37,7 +37,7 @@ class StudyJourneyArea {
 
   void get(const QString& path, Handler handler) {
     server_.route(QStringLiteral("GET"), kBase + path, [this, handler](const ServerRequest& r) {
-      return forCaller(r, r.query.queryItemValue(QStringLiteral("subjectId"), QUrl::FullyDecoded), handler);
+      return forCaller(r, r.queryText("subjectId"), handler);
     });
   }
 

@@ -24,7 +24,7 @@ ServerReply wrongQuestions(DevServer& server, const ServerRequest& request) {
   auto access = server.checkAccess(request);
   if (auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
   const std::string subject =
-      request.query.queryItemValue(QStringLiteral("subjectId"), QUrl::FullyDecoded).trimmed().toStdString();
+      request.queryText("subjectId").trimmed().toStdString();
   if (subject.empty()) return ServerReply::refuse(QStringLiteral("缺少科目参数"));
   const int pageIndex = std::max(0, queryInt(request, "pageIndex", 0));
   const int pageSize = std::clamp(queryInt(request, "pageSize", kDefaultPageSize), 1, kLargestPageSize);
