@@ -22,7 +22,7 @@ bool answerMatches(const QString& rightKeys, const QString& answer) {
 
 Json mockExamSubmissionBody(const MockExamSubmission& s) {
   Json config = Json::object();
-  config["objectName"] = toStd(kMockExamObjectName);
+  config["objectName"] = toStd(s.objectName);
   config["action"] = toStd(kMockExamAction);
   config["doType"] = 0;
   config["isDarkMode"] = false;
@@ -46,7 +46,7 @@ Json mockExamSubmissionBody(const MockExamSubmission& s) {
   Json body = Json::object();
   body["examId"] = toStd(s.examId);
   body["subjectId"] = toStd(s.subjectId);
-  body["testpaperId"] = "";
+  body["testpaperId"] = toStd(s.testpaperId);
   body["objectName"] = config["objectName"];
   body["duration"] = s.startTime.secsTo(s.endTime);
   body["startTime"] = toStd(isoLocalText(s.startTime));

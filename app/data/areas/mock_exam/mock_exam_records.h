@@ -36,6 +36,9 @@ struct MockExamAnswerLine {
 struct MockExamSubmission {
   QString examId;
   QString subjectId;
+  // A paper of the bank sits under its own id and name; a drawn paper under none and the mock exam's.
+  QString testpaperId;
+  QString objectName = kMockExamObjectName;
   QDateTime startTime;
   QDateTime endTime;
   int totalQuestions = 0;
