@@ -22,6 +22,19 @@ Item {
         route: page.route
         examId: page.arguments.examId || ""
         onChanged: if (vm.status === "ready") entrance.restart()
+        onQuestionDetailOpened: detailDialog.open()
+        onWrongQuestionsOpened: wrongDialog.open()
+    }
+
+    MockExamQuestionDetailDialog {
+        id: detailDialog
+        parent: page
+        card: vm.detailCard
+    }
+    MockExamWrongQuestionsDialog {
+        id: wrongDialog
+        parent: page
+        result: vm
     }
 
     SequentialAnimation {
@@ -160,17 +173,27 @@ Item {
                     spacing: 10
                     Repeater {
                         model: vm.tiles
-                        delegate: Rectangle {
+                        delegate: AbstractButton {
+                            id: tile
                             required property var modelData
                             required property int index
                             objectName: "answerTile-" + index
                             width: 44
                             height: 44
-                            radius: Theme.radiusSmall
-                            color: modelData.right ? Theme.examTileRight : Theme.examTileWrong
-                            Label {
-                                anchors.centerIn: parent
-                                text: parent.modelData.number
+                            focusPolicy: Qt.StrongFocus
+                            Accessible.name: "第" + modelData.number + "题"
+                            Keys.onReturnPressed: KeyActivation.press(tile)
+                            Keys.onEnterPressed: KeyActivation.press(tile)
+                            onClicked: vm.openAnswer(index)
+                            background: Rectangle {
+                                radius: Theme.radiusSmall
+                                color: tile.modelData.right ? Theme.examTileRight : Theme.examTileWrong
+                                FocusRing { target: tile }
+                            }
+                            contentItem: Label {
+                                text: tile.modelData.number
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
                                 font.pixelSize: 15
                                 font.bold: true
                                 color: Theme.examTileText

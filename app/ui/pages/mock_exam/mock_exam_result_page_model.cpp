@@ -12,8 +12,11 @@
 #include "core/platform/clipboard.h"
 #include "data/areas/mock_exam/mock_exam_service.h"
 #include "data/areas/mock_exam/mock_exam_session.h"
+#include "data/providers/data_service_providers.h"
 #include "ui/navigation/route_transition.h"
+#include "ui/pages/mock_exam/mock_exam_review.h"
 #include "ui/pages/mock_exam/mock_exam_texts.h"
+#include "ui/theme/app_theme.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 
@@ -95,11 +98,106 @@ void MockExamResultPageModel::reviewWrong() {
     showMessage(QStringLiteral("全部答对，没有错题！"));
     return;
   }
+  const int generation = ++wrongGeneration_;
+  wrongLoading_ = true;
+  wrongError_.clear();
+  wrongCards_.clear();
+  emit wrongChanged();
+  emit wrongQuestionsOpened();
+  launch(loadWrongQuestions(generation), QStringLiteral("加载错题"));
+}
+
+std::vector<AnswerResultRecord> MockExamResultPageModel::wrongRecords() const {
+  std::vector<AnswerResultRecord> wrong;
+  if (!result_) return wrong;
+  for (const AnswerResultRecord& a : result_->answers) {
+    if (a.result == 0) wrong.push_back(a);
+  }
+  return wrong;
+}
+
+QString MockExamResultPageModel::wrongTitle() const {
+  return QStringLiteral("错题详情 (%1道)").arg(wrongRecords().size());
+}
+
+QCoro::Task<> MockExamResultPageModel::loadWrongQuestions(int generation) {
+  if (!hasContainer()) co_return;
+  auto alive = guardOf(this);
+  const std::vector<AnswerResultRecord> wrong = wrongRecords();
+  QVariantList cards;
+  QString failure;
+  try {
+    auto opening = state::awaitFuture(*container(), questionServiceProvider);
+    auto questions = co_await opening;
+    // Every lookup starts before the first is awaited.
+    std::vector<QCoro::Task<std::optional<Question>>> lookups;
+    for (const AnswerResultRecord& record : wrong) lookups.push_back(questions->getById(record.questionid));
+    const ThemeData& theme = AppTheme::instance().data();
+    for (size_t i = 0; i < wrong.size(); ++i) {
+      const std::optional<Question> question = co_await lookups[i];
+      if (!alive) co_return;
+      if (!question) {
+        LogUtils::log(QStringLiteral("❌ 错题不在本地题库: ") + wrong[i].questionid);
+        cards.append(QVariantMap{{QStringLiteral("missing"), true},
+                                 {QStringLiteral("line"), missingQuestionLine(wrong[i].questionid)}});
+        continue;
+      }
+      cards.append(reviewCard(*question, wrong[i], static_cast<int>(i) + 1, theme));
+    }
+  } catch (...) {
+    LogUtils::log(QStringLiteral("❌ 加载错题失败: ") + pellbrook::errorText(std::current_exception()));
+    failure = friendlyErrorMessage(std::current_exception(), QStringLiteral("错题加载失败，请稍后重试"));
+  }
+  if (!alive || generation != wrongGeneration_) co_return;
+  wrongLoading_ = false;
+  if (failure.isEmpty()) wrongCards_ = cards;
+  else wrongError_ = failure;
+  emit wrongChanged();
+}
+
+void MockExamResultPageModel::openAnswer(int index) {
+  if (!result_ || index < 0 || index >= static_cast<int>(result_->answers.size())) return;
+  launch(openAnswerTask(index), QStringLiteral("查看题目详情"));
+}
+
+QCoro::Task<> MockExamResultPageModel::openAnswerTask(int index) {
+  if (!hasContainer()) co_return;
+  auto alive = guardOf(this);
+  const AnswerResultRecord record = result_->answers[static_cast<size_t>(index)];
+  std::optional<Question> question;
+  try {
+    auto opening = state::awaitFuture(*container(), questionServiceProvider);
+    auto questions = co_await opening;
+    auto lookup = questions->getById(record.questionid);
+    question = co_await lookup;
+  } catch (...) {
+    if (!alive) co_return;
+    showFailure(QStringLiteral("加载题目失败: ") + friendlyErrorMessage(std::current_exception()));
+    co_return;
+  }
+  if (!alive) co_return;
+  if (!question) {
+    showMessage(QStringLiteral("题目不存在"));
+    co_return;
+  }
+  detailCard_ = reviewCard(*question, record, index + 1, AppTheme::instance().data());
+  emit detailChanged();
+  emit questionDetailOpened();
+}
+
+void MockExamResultPageModel::practiseWrong(int index) {
+  if (index < 0 || index >= wrongCards_.size()) return;
+  const QVariantMap card = wrongCards_[index].toMap();
+  if (card.value(QStringLiteral("missing")).toBool()) return;
+  const QString questionId = card.value(QStringLiteral("questionId")).toString();
+  const QString subjectId = card.value(QStringLiteral("subjectId")).toString();
+  LogUtils::log(QStringLiteral("📝 练习错题: 题目 ") + questionId + QStringLiteral(" 科目 ") + subjectId);
+  emit wrongQuestionsClosed();
   if (!router()) return;
-  router()->pushPage(QStringLiteral("ExamAttemptReviewPage"),
-                     {{QStringLiteral("examId"), examId_},
-                      {QStringLiteral("title"), QStringLiteral("模拟考试")},
-                      {QStringLiteral("practiceTitle"), QStringLiteral("模考历史单题练习")}});
+  router()->push(QStringLiteral("/practice_session"),
+                 QVariantMap{{QStringLiteral("questionIds"), QStringList{questionId}},
+                             {QStringLiteral("title"), QStringLiteral("错题练习")},
+                             {QStringLiteral("subjectId"), subjectId}});
 }
 
 void MockExamResultPageModel::retake() { launch(retakeTask(), QStringLiteral("重新考试")); }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -16,7 +17,8 @@ namespace pellbrook {
 
 // The result of a handed-in exam: the accuracy over the answers recorded,
 // the three counts and the answer card, with sharing, a new exam and the way
-// back to the entry page.
+// back to the entry page. A tile opens the question detail dialog, "查看错题"
+// the wrong-question dialog; both show the questions of the local bank.
 class MockExamResultPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -31,6 +33,14 @@ class MockExamResultPageModel : public pellbrook::PageModel {
   Q_PROPERTY(QColor ringColor READ ringColor NOTIFY changed)
   // One tile per answer in order: number, right.
   Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+  // The answer the detail dialog shows (a review card, see reviewCard).
+  Q_PROPERTY(QVariantMap detailCard READ detailCard NOTIFY detailChanged)
+  // The wrong-question dialog: "错题详情 (7道)", its lookups, why they failed, its cards
+  // (review cards, or {missing: true, line} for a question the bank lacks).
+  Q_PROPERTY(QString wrongTitle READ wrongTitle NOTIFY wrongChanged)
+  Q_PROPERTY(bool wrongLoading READ wrongLoading NOTIFY wrongChanged)
+  Q_PROPERTY(QString wrongError READ wrongError NOTIFY wrongChanged)
+  Q_PROPERTY(QVariantList wrongCards READ wrongCards NOTIFY wrongChanged)
 
  public:
   explicit MockExamResultPageModel(QObject* parent = nullptr) : PageModel(parent) {}
@@ -46,12 +56,21 @@ class MockExamResultPageModel : public pellbrook::PageModel {
   QString accuracyText() const;
   QColor ringColor() const;
   QVariantList tiles() const;
+  QVariantMap detailCard() const { return detailCard_; }
+  QString wrongTitle() const;
+  bool wrongLoading() const { return wrongLoading_; }
+  QString wrongError() const { return wrongError_; }
+  QVariantList wrongCards() const { return wrongCards_; }
   const std::optional<MockExamResult>& result() const { return result_; }
 
   // Copies the result's share text and says so.
   Q_INVOKABLE void share();
-  // "查看错题".
+  // "查看错题": the wrong-question dialog over the wrong answers.
   Q_INVOKABLE void reviewWrong();
+  // A tile of the answer card: the detail dialog of that answer.
+  Q_INVOKABLE void openAnswer(int index);
+  // "练题" on a wrong card: the dialog closes and that one question is practised.
+  Q_INVOKABLE void practiseWrong(int index);
   // "重新考试": a freshly assembled paper over this page.
   Q_INVOKABLE void retake();
   // The app bar's back: the entry page reads a fresh history.
@@ -60,6 +79,11 @@ class MockExamResultPageModel : public pellbrook::PageModel {
  signals:
   void changed();
   void examIdChanged();
+  void detailChanged();
+  void wrongChanged();
+  void questionDetailOpened();
+  void wrongQuestionsOpened();
+  void wrongQuestionsClosed();
 
  protected:
   void pageReady() override;
@@ -69,11 +93,19 @@ class MockExamResultPageModel : public pellbrook::PageModel {
   QCoro::Task<> load();
   QCoro::Task<> retakeTask();
   QCoro::Task<> backTask();
+  QCoro::Task<> openAnswerTask(int index);
+  QCoro::Task<> loadWrongQuestions(int generation);
+  std::vector<AnswerResultRecord> wrongRecords() const;
 
   QString examId_;
   std::optional<MockExamResult> result_;
   MockExamStatistics statistics_;
   bool leaving_ = false;
+  QVariantMap detailCard_;
+  int wrongGeneration_ = 0;
+  bool wrongLoading_ = false;
+  QString wrongError_;
+  QVariantList wrongCards_;
 };
 
 }  // namespace pellbrook

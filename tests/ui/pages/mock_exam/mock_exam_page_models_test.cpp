@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/errors/app_error.h"
 #include "core/platform/clipboard.h"
 #include "data/api/services/api_service.h"
 #include "data/areas/attempts/attempts_providers.h"
@@ -36,8 +37,8 @@ Json historyRecord(const char* id, const char* title, const char* start, const c
   return Json{{"Id", id}, {"objectName", title}, {"StartTime", start}, {"Score", score}, {"SubjectId", "s1"}};
 }
 
-Json resultAnswer(const char* questionId, int result) {
-  return Json{{"questionId", questionId}, {"content", "A"}, {"result", result}};
+Json resultAnswer(const char* questionId, int result, const char* content = "A") {
+  return Json{{"questionId", questionId}, {"content", content}, {"result", result}, {"subjectId", "s1"}};
 }
 
 const QString kHistory = QStringLiteral("/v1/exams/exam/history");
@@ -60,6 +61,11 @@ class MockExamPagesTest : public test::ApiTestFixture {
         ('q1', '一', '[{"key":"A","content":"甲"},{"key":"B","content":"乙"}]', 0, 'B', 'k1', 'c1', 's1', 1),
         ('q2', '5LqM', '[{"key":"A","content":"甲"},{"key":"B","content":"乙"},{"key":"C","content":"丙"}]', 0, 'AC', 'k1', 'c1', 's1', 2),
         ('q3', '三', '[{"key":"A","content":"甲"}]', 0, 'A', 'k1', 'c1', 's1', 3);
+      -- Questions a result reviews; of another subject, so no paper draws them.
+      INSERT INTO Question (id, title, content, type, rightanswer, parse, subjectid, orderNum) VALUES
+        ('w1', '<p>错一</p>', '[{"key":"A","content":"甲"},{"key":"B","content":"乙"}]', 0, 'B', '因为乙', 's9', 1),
+        ('w2', '<p>错二</p>', '{broken', 0, 'A', NULL, 's9', 2),
+        ('w3', '<p>错三</p>', '[{"key":"A","content":"甲"},{"key":"B","content":"乙"},{"key":"D","content":"丁"}]', 0, 'ABD', '', 's9', 3);
     )SQL"));
     questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
     ApiClient* c = client.get();
@@ -75,6 +81,7 @@ class MockExamPagesTest : public test::ApiTestFixture {
         fixedUserDataOwner(QStringLiteral("u1"))}) {
       overrides.push_back(std::move(o));
     }
+    baseOverrides = overrides;
     container = std::make_shared<state::Container>(std::move(overrides));
     server->on("GET", "/v1/exams/exam/history", [this](const RecordedRequest&) { return ScriptedReply::ok(history); });
     server->on("POST", "/v1/exams/exam/delete", [this](const RecordedRequest&) { return deleteReply; });
@@ -129,6 +136,7 @@ class MockExamPagesTest : public test::ApiTestFixture {
     return ids;
   }
 
+  std::vector<state::Override> baseOverrides;
   std::shared_ptr<test::RecordingClipboard> clipboard = std::make_shared<test::RecordingClipboard>();
   std::shared_ptr<SqliteDatabase> questionDb;
   std::shared_ptr<state::Container> container;
@@ -337,6 +345,105 @@ TEST_F(MockExamPagesTest, ReviewingWrongAnswersSaysWhenThereAreNone) {
     openResult().reviewWrong();
     EXPECT_EQ(snackBars, QStringList{c.snackBar});
   }
+}
+
+TEST_F(MockExamPagesTest, ATileOpensItsQuestionOrSaysItIsMissing) {
+  resultReply = ScriptedReply::ok(Json{
+      {"exam", {{"id", "e1"}}},
+      {"answers", Json::array({resultAnswer("q9", 0), resultAnswer("w1", 1, "B"), resultAnswer("w1", 0, "A")})}});
+  auto& page = openResult();
+  QSignalSpy opened(&page, &MockExamResultPageModel::questionDetailOpened);
+
+  page.openAnswer(0);
+  ASSERT_TRUE(test::waitUntil([&] { return !snackBars.isEmpty(); }));
+  EXPECT_EQ(snackBars, QStringList{"题目不存在"});
+  EXPECT_EQ(opened.size(), 0) << "no dialog for a question the bank lacks";
+
+  struct Case {
+    int tile;
+    QString heading;
+    QString myAnswer;
+    QStringList marks;
+  };
+  const Case cases[] = {
+      {1, "第2题", "B", {"", "check_circle"}},
+      {2, "第3题", "A", {"cancel", "check_circle"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tile);
+    page.openAnswer(c.tile);
+    ASSERT_TRUE(test::waitUntil([&] { return opened.size() == c.tile; }));
+    const QVariantMap card = page.detailCard();
+    EXPECT_EQ(card.value("heading"), c.heading);
+    EXPECT_EQ(card.value("titleHtml"), "<p>错一</p>");
+    EXPECT_EQ(card.value("myAnswer"), c.myAnswer);
+    EXPECT_EQ(card.value("rightAnswer"), "B");
+    EXPECT_EQ(card.value("analysisHtml"), "因为乙");
+    QStringList marks;
+    for (const QVariant& o : card.value("options").toList()) marks << o.toMap().value("mark").toString();
+    EXPECT_EQ(marks, c.marks);
+  }
+  EXPECT_EQ(snackBars.size(), 1);
+}
+
+TEST_F(MockExamPagesTest, TheWrongQuestionsAreNumberedInOrderAndOneIsPractised) {
+  resultReply = ScriptedReply::ok(Json{
+      {"exam", {{"id", "e1"}}},
+      {"answers", Json::array({resultAnswer("q1", 1, "B"), resultAnswer("w3", 0, "AB"), resultAnswer("q404", 0),
+                               resultAnswer("w2", 0), resultAnswer("w1", 0)})}});
+  auto& page = openResult();
+  QSignalSpy opened(&page, &MockExamResultPageModel::wrongQuestionsOpened);
+  QSignalSpy closed(&page, &MockExamResultPageModel::wrongQuestionsClosed);
+  page.reviewWrong();
+  EXPECT_EQ(opened.size(), 1);
+  EXPECT_EQ(page.wrongTitle(), "错题详情 (4道)");
+  EXPECT_TRUE(page.wrongLoading());
+  ASSERT_TRUE(test::waitUntil([&] { return !page.wrongLoading(); }));
+  EXPECT_EQ(page.wrongError(), "");
+  const QVariantList cards = page.wrongCards();
+  ASSERT_EQ(cards.size(), 4);
+  EXPECT_EQ(cards[0].toMap().value("heading"), "第1题") << "numbered from 1 whatever the tile";
+  EXPECT_EQ(cards[0].toMap().value("analysisHtml"), "") << "an empty analysis is left out";
+  QStringList marks;
+  for (const QVariant& o : cards[0].toMap().value("options").toList()) marks << o.toMap().value("mark").toString();
+  EXPECT_EQ(marks, (QStringList{"check_circle", "check_circle", "check_circle"})) << "every right key of several";
+  EXPECT_TRUE(cards[1].toMap().value("missing").toBool());
+  EXPECT_EQ(cards[1].toMap().value("line"), "题目不存在 (ID: q404)");
+  EXPECT_EQ(cards[2].toMap().value("heading"), "第3题");
+  EXPECT_EQ(cards[2].toMap().value("optionsError").toString().left(8), "选项加载失败: ");
+  EXPECT_EQ(cards[2].toMap().value("titleHtml"), "<p>错二</p>") << "the rest of the card stays";
+  EXPECT_EQ(cards[3].toMap().value("heading"), "第4题");
+
+  page.practiseWrong(1);
+  EXPECT_EQ(closed.size(), 0) << "a missing question has nothing to practise";
+  page.practiseWrong(3);
+  EXPECT_EQ(closed.size(), 1);
+  ASSERT_EQ(router.path(), "/practice_session");
+  const auto shown = router.visiblePage();
+  EXPECT_EQ(shown.arguments.value("title"), "错题练习");
+  EXPECT_EQ(shown.arguments.value("subjectId"), "s1");
+  EXPECT_EQ(shown.arguments.value("action"), "practice_session");
+  EXPECT_EQ(shown.arguments.value("selection").toMap().value("questionIds").toStringList(), QStringList{"w1"});
+}
+
+TEST_F(MockExamPagesTest, AFailingLookupShowsWhyInPlaceOfTheSpinner) {
+  std::vector<state::Override> overrides = baseOverrides;
+  overrides.push_back(questionServiceProvider.overrideWith(
+      [](state::Ref&) -> QCoro::Task<std::shared_ptr<QuestionServiceSqlite>> {
+        throw ServiceError(QStringLiteral("题库暂时无法打开"));
+        co_return nullptr;
+      }));
+  container->dispose();
+  container = std::make_shared<state::Container>(std::move(overrides));
+  resultReply = ScriptedReply::ok(Json{{"exam", {{"id", "e1"}}}, {"answers", Json::array({resultAnswer("w1", 0)})}});
+  auto& page = openResult();
+  page.reviewWrong();
+  ASSERT_TRUE(test::waitUntil([&] { return !page.wrongLoading(); }));
+  EXPECT_EQ(page.wrongError(), "题库暂时无法打开");
+  EXPECT_TRUE(page.wrongCards().isEmpty());
+  page.openAnswer(0);
+  ASSERT_TRUE(test::waitUntil([&] { return !snackBars.isEmpty(); }));
+  EXPECT_EQ(snackBars, QStringList{"加载题目失败: 题库暂时无法打开"});
 }
 
 TEST_F(MockExamPagesTest, LeavingTheResultOpenedDirectlyLandsOnTheEntryPage) {

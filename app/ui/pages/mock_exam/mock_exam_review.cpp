@@ -1,0 +1,87 @@
+#include "ui/pages/mock_exam/mock_exam_review.h"
+
+#include <QVariantList>
+
+#include "core/errors/app_error.h"
+#include "core/json/json_fields.h"
+#include "core/json/json_input.h"
+#include "data/areas/mock_exam/mock_exam_records.h"
+#include "ui/widgets/question/question_presentation.h"
+#include "utils/content_decoding.h"
+#include "utils/friendly_error.h"
+
+namespace pellbrook {
+
+bool answerHoldsKey(const QString& answer, const QString& key) {
+  if (key.isEmpty()) return false;
+  if (answer == key) return true;
+  return key.size() == 1 && sortedAnswerKeys(answer).contains(key);
+}
+
+std::vector<ReviewOptionRow> reviewOptionRows(const Question& question, const QString& answer) {
+  const QByteArray text = decodeQuestionContent(question.content.value_or(QStringLiteral("[]"))).toUtf8();
+  const std::optional<Json> list = tryParseJson(std::string_view(text.constData(), text.size()), json_limits::kStored);
+  if (!list || !list->is_array()) throw ServiceError(QStringLiteral("选项内容无法读取"));
+  const QString rightKeys = question.rightanswer.value_or(QString());
+  std::vector<ReviewOptionRow> rows;
+  for (const Json& item : *list) {
+    if (!item.is_object()) throw ServiceError(QStringLiteral("选项内容无法读取"));
+    ReviewOptionRow row;
+    row.key = lenientText(item, "key").value_or(QString());
+    row.content = lenientText(item, "content").value_or(QString());
+    row.right = answerHoldsKey(rightKeys, row.key);
+    row.chosen = answerHoldsKey(answer, row.key);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+QVariantMap reviewCard(const Question& question, const AnswerResultRecord& record, int number,
+                       const ThemeData& theme) {
+  QVariantList options;
+  QString optionsError;
+  try {
+    for (const ReviewOptionRow& row : reviewOptionRows(question, record.myanswer)) {
+      // Every right key is green, a multi-key question's too; a chosen key that is not right is red.
+      const OptionLook look = optionLook(true, row.right, row.chosen, false, theme);
+      options.append(QVariantMap{
+          {QStringLiteral("key"), row.key},
+          {QStringLiteral("content"), row.content},
+          {QStringLiteral("right"), row.right},
+          {QStringLiteral("chosen"), row.chosen},
+          {QStringLiteral("mark"), row.right ? QStringLiteral("check_circle")
+                                             : (row.chosen ? QStringLiteral("cancel") : QString())},
+          {QStringLiteral("fill"), look.background},
+          {QStringLiteral("edge"), look.border},
+          {QStringLiteral("keyFill"), look.border},
+      });
+    }
+  } catch (...) {
+    options.clear();
+    optionsError = QStringLiteral("选项加载失败: ") + friendlyErrorMessage(std::current_exception());
+  }
+  const QString parse = question.parse.value_or(QString());
+  return QVariantMap{
+      {QStringLiteral("questionId"), question.id},
+      {QStringLiteral("subjectId"), record.subjectid},
+      {QStringLiteral("heading"), QStringLiteral("第%1题").arg(number)},
+      {QStringLiteral("titleHtml"), decodeDisplayHtml(question.title)},
+      {QStringLiteral("options"), options},
+      {QStringLiteral("optionsError"), optionsError},
+      {QStringLiteral("myAnswer"), record.myanswer},
+      {QStringLiteral("rightAnswer"), question.rightanswer.value_or(QString())},
+      {QStringLiteral("analysisHtml"), parse.isEmpty() ? QString() : analysisHtml(parse)},
+      {QStringLiteral("myAnswerFill"), theme.resultWrong.fill},
+      {QStringLiteral("myAnswerEdge"), theme.resultWrong.edge},
+      {QStringLiteral("myAnswerInk"), theme.resultWrong.ink},
+      {QStringLiteral("rightAnswerFill"), theme.resultRight.fill},
+      {QStringLiteral("rightAnswerEdge"), theme.resultRight.edge},
+      {QStringLiteral("rightAnswerInk"), theme.resultRight.ink},
+  };
+}
+
+QString missingQuestionLine(const QString& questionId) {
+  return QStringLiteral("题目不存在 (ID: ") + questionId + QStringLiteral(")");
+}
+
+}  // namespace pellbrook
