@@ -24,6 +24,10 @@ Popup {
     y: parent ? parent.height - height : 0
     padding: contentPadding
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The enter transition writes `y` and so breaks its binding: a sheet whose
+    // height settles only after it opened (its content laid out late) would
+    // stay where the transition left it, cut off by the window's lower edge.
+    onOpened: y = Qt.binding(() => parent ? parent.height - height : 0)
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.accent: Theme.accent
