@@ -53,7 +53,9 @@
 #include "ui/pages/favorites/favorites_page_model.h"
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
 #include "ui/pages/mock_exam/mock_exam_page_model.h"
+#include "ui/pages/mock_exam/mock_exam_interface_page_model.h"
 #include "ui/pages/mock_exam/mock_exam_practice_page_model.h"
+#include "ui/pages/mock_exam/mock_exam_result_page_model.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
 #include "ui/pages/search/search_page_model.h"
 #include "ui/pages/wrong_answers/wrong_answer_group_detail_page_model.h"
@@ -251,6 +253,42 @@ void startMockExam(Tour& t, int answers, bool confirm) {
 void handInMockExam(Tour& t) {
   if (auto* page = t.model<MockExamPracticePageModel>(QStringLiteral("mockExamPracticePage"))) page->confirmSubmit();
   test::runEventsFor(3500);
+}
+
+// A result of a mock exam handed in with wrong answers, and what its page model does then.
+void onMockExamResult(Tour& t, const std::function<void(MockExamResultPageModel&)>& act) {
+  startMockExam(t, 10, false);
+  handInMockExam(t);
+  auto* result = t.model<MockExamResultPageModel>(QStringLiteral("mockExamResultPage"));
+  if (!result) {
+    std::cerr << "no mock exam result page" << std::endl;
+    return;
+  }
+  act(*result);
+  test::runEventsFor(1500);
+}
+
+// The timed exam of the seed paper with its first questions answered, on question `shown`.
+MockExamInterfacePageModel* answerTimedExam(Tour& t, int shown) {
+  auto* exam = t.model<MockExamInterfacePageModel>(QStringLiteral("mockExamInterfacePage"));
+  if (!exam) {
+    std::cerr << "no timed exam page" << std::endl;
+    return nullptr;
+  }
+  test::runEventsFor(600);
+  const auto& rows = exam->questionList().rows();
+  for (size_t i = 0; i < rows.size() && i < 7; ++i) {
+    if (i == 3) continue;  // one left open on the answer card
+    const QString right = rows[i].question.rightanswer.value_or(QString());
+    for (const QChar key : sortedAnswerKeys(right)) exam->choose(rows[i].question.id, key);
+  }
+  for (int i = 0; i < 754; ++i) exam->tick();
+  if (shown > 0) {
+    t.click(t.findVisible(QStringLiteral("answerCardButton")));
+    t.click(t.findVisible(QStringLiteral("answerCell-") + QString::number(shown)));
+  }
+  test::runEventsFor(600);
+  return exam;
 }
 
 std::vector<Shot> signedOutShots() {
@@ -459,6 +497,23 @@ std::vector<Shot> signedOutShots() {
          startMockExam(t, 0, false);
          handInMockExam(t);
        }},
+      {"mock-exam-question-detail", "/question_bank/mock_exam", true,
+       [](Tour& t) { onMockExamResult(t, [](MockExamResultPageModel& r) { r.openAnswer(1); }); }},
+      {"mock-exam-wrong-questions", "/question_bank/mock_exam", true,
+       [](Tour& t) { onMockExamResult(t, [](MockExamResultPageModel& r) { r.reviewWrong(); }); }},
+      {"timed-exam-question", "/question_bank/mock_exam/exam/rs-p2023a", true,
+       [](Tour& t) { answerTimedExam(t, 2); }},
+      {"timed-exam-answer-card", "/question_bank/mock_exam/exam/rs-p2023a", true,
+       [](Tour& t) {
+         answerTimedExam(t, 0);
+         t.click(t.findVisible(QStringLiteral("answerCardButton")));
+       }},
+      {"timed-exam-submit-dialog", "/question_bank/mock_exam/exam/rs-p2023a", true,
+       [](Tour& t) {
+         if (auto* exam = answerTimedExam(t, 0)) exam->askSubmit();
+         test::runEventsFor(600);
+       }},
+      {"timed-exam-missing-paper", "/question_bank/mock_exam/exam/no-such-paper", true},
       {"mock-exam-result-error", "/question_bank/mock_exam/result/no-such-exam", true},
       {"mock-exam-history", "/question_bank/mock_exam", true},
       {"mock-exam-delete-dialog", "/question_bank/mock_exam", true,

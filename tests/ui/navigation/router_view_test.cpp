@@ -42,12 +42,12 @@ bool hasChinese(const QString& text) {
 }
 
 TEST_F(RouterViewTest, AnUnbuiltPageShowsThePlaceholderWithItsArguments) {
-  router.go("/question_bank/mock_exam/exam/t1");
+  router.go("/must-study/session?subjectId=sub-rs&cardId=c7");
   QQuickItem* page = loaded();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->objectName(), "placeholderPage");
-  EXPECT_EQ(page->property("pageName").toString(), "MockExamInterfacePage");
-  EXPECT_EQ(page->property("arguments").toMap().value("testPaperId"), "t1");
+  EXPECT_EQ(page->property("pageName").toString(), "MustStudySessionPage");
+  EXPECT_EQ(page->property("arguments").toMap().value("cardId"), "c7");
 }
 
 TEST_F(RouterViewTest, AnUnbuiltPageSaysSoInChineseAndShowsNoneOfItsArguments) {
@@ -65,8 +65,8 @@ TEST_F(RouterViewTest, AnUnbuiltPageSaysSoInChineseAndShowsNoneOfItsArguments) {
        [&] { router.push("/webview-horizontal", QVariantMap{{"url", examAddress}, {"title", "模拟机考"}}); },
        QStringLiteral("模拟机考"),
        {examAddress, "sub-rs", "u-4711", "https://"}},
-      {"a page with a path parameter", [&] { router.push("/question_bank/mock_exam/exam/paper-8812"); }, QString(),
-       {"paper-8812"}},
+      {"a page with query parameters", [&] { router.push("/must-study/session?subjectId=sub-rs&cardId=c7"); },
+       QString(), {"sub-rs", "c7"}},
       {"a page nobody named", [&] { router.pushPage("SomeFutureToolPage", {{"subjectId", "sub-rs"}}); }, QString(),
        {"sub-rs"}},
   };
