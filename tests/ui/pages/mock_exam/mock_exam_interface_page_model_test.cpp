@@ -136,7 +136,7 @@ TEST_F(TimedExamPageTest, OptionsThatCannotLoadSayWhyInTheirQuestionsPage) {
   overrides.push_back(answerServiceProvider.overrideWith(
       [](state::Ref&) -> QCoro::Task<std::shared_ptr<AnswerServiceSqlite>> {
         throw ServiceError(QStringLiteral("题库暂时无法打开"));
-        co_return nullptr;
+        co_return {};
       }));
   container->dispose();
   container = std::make_shared<state::Container>(overrides);

@@ -431,7 +431,7 @@ TEST_F(MockExamPagesTest, AFailingLookupShowsWhyInPlaceOfTheSpinner) {
   overrides.push_back(questionServiceProvider.overrideWith(
       [](state::Ref&) -> QCoro::Task<std::shared_ptr<QuestionServiceSqlite>> {
         throw ServiceError(QStringLiteral("题库暂时无法打开"));
-        co_return nullptr;
+        co_return {};
       }));
   container->dispose();
   container = std::make_shared<state::Container>(std::move(overrides));
