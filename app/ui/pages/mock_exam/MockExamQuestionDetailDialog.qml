@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Pellbrook
 
 // One answer of a result beside its question, over the whole page: the app
