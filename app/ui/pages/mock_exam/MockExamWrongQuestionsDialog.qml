@@ -69,15 +69,16 @@ Popup {
             Repeater {
                 model: dialog.result.wrongCards
                 delegate: Loader {
+                    id: entry
                     required property var modelData
                     required property int index
                     Layout.fillWidth: true
-                    sourceComponent: modelData.missing ? missingLine : wrongCard
+                    sourceComponent: entry.modelData.missing ? missingLine : wrongCard
                     Component {
                         id: missingLine
                         Label {
                             objectName: "missingQuestion"
-                            text: modelData.line
+                            text: entry.modelData.line
                             wrapMode: Text.Wrap
                             color: Theme.onSurfaceVariant
                         }
@@ -85,26 +86,26 @@ Popup {
                     Component {
                         id: wrongCard
                         AppCard {
-                            objectName: "wrongCard-" + index
+                            objectName: "wrongCard-" + entry.index
                             ColumnLayout {
                                 width: parent.width
                                 spacing: Theme.spacingMedium
                                 Label {
-                                    text: modelData.heading
+                                    text: entry.modelData.heading
                                     font.pixelSize: 17
                                     font.bold: true
                                     color: Theme.onSurface
                                 }
                                 MockExamReviewContent {
                                     Layout.fillWidth: true
-                                    card: modelData
+                                    card: entry.modelData
                                 }
                                 FilledButton {
-                                    objectName: "practiseButton-" + index
+                                    objectName: "practiseButton-" + entry.index
                                     Layout.fillWidth: true
                                     iconName: "school"
                                     text: "练题"
-                                    onClicked: dialog.result.practiseWrong(index)
+                                    onClicked: dialog.result.practiseWrong(entry.index)
                                 }
                             }
                         }
