@@ -151,6 +151,7 @@ class MustStudyArea {
     return freshProgress(deck);
   }
 
+  // Kept in the document; the batch saves the file once at its end.
   void storeProgress(const Caller& caller, const Deck& deck, const MustStudyProgress& progress,
                      const std::set<std::string>& applied) {
     Json& entry = file_->data()["users"][toStd(caller.userId)][toStd(deck.header.id)];
@@ -158,7 +159,6 @@ class MustStudyArea {
     Json ids = Json::array();
     for (const auto& id : applied) ids.push_back(id);
     entry["appliedEventIds"] = ids;
-    file_->save();
   }
 
   std::set<std::string> appliedOf(const Caller& caller, const Deck& deck) {
@@ -242,6 +242,7 @@ class MustStudyArea {
       }
       items.push_back(std::move(item));
     }
+    file_->save();
     return ServerReply::ok(Json{{"items", items}});
   }
 

@@ -256,6 +256,7 @@ TEST_F(MustStudyControllerTest, ARestartUploadsTheBacklogLeftQueued) {
   EXPECT_EQ(queued(deviceId).size(), 3);
 
   offline = false;
+  server->clearRequests();
   startApp();
   ASSERT_TRUE(test::waitUntil([&] { return settled() && !shown().isOffline && queued(deviceId).isEmpty(); }));
   ASSERT_EQ(server->requestCount(kBatch), 1);

@@ -239,33 +239,45 @@ TEST_F(MustStudyRepositoryTest, AnAnswerDuringAnUploadStaysQueuedAndIsReplayedOv
   test::waitFor(cache->saveSnapshot("u1", "sub-1", deck));
   const auto first = test::waitFor(repository->applyAttempt(deck, deck.cards[0], "A", 10));
   const QString firstId = test::waitFor(cache->loadEvents("u1", "deck-1")).front().id();
-  // The server's own view: c1 answered, and a favourite the app never had.
+  // The server's own view: c1 answered, and a favourite the app never had. The
+  // connection is lost before the answer given meanwhile goes up.
   MustStudyProgress fromServer = first.snapshot.progress;
   fromServer.cards[2].isFavorite = true;
-  answerEach([fromServer](const QString& id) { return mustStudyItem(id, true, {}, fromServer); }, 400);
+  int calls = 0;
+  batchReply = [&](const RecordedRequest& r) {
+    if (++calls > 1) return ScriptedReply::plain(Json{{"error", "unavailable"}}, 503);
+    Json items = Json::array();
+    for (const Json& e : r.body["events"]) items.push_back(mustStudyItem(eventId(e), true, {}, fromServer));
+    return ScriptedReply::plain(Json{{"items", items}}).delayed(400);
+  };
 
   auto uploading = repository->sync(first.snapshot);
   ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kBatchPath) == 1; }));
   const auto during = test::waitFor(repository->applyAttempt(first.snapshot, deck.cards[1], "A", 10));
-  const auto after = test::waitFor(std::move(uploading));
+  EXPECT_EQ(stateOf(during.snapshot, "c2").attemptCount, 1);
+  EXPECT_ANY_THROW(test::waitFor(std::move(uploading)));
 
   const QStringList left = queued();
   ASSERT_EQ(left.size(), 1);
   EXPECT_NE(left.front(), firstId);
+  const auto after = stored();
   ASSERT_TRUE(after.has_value());
   EXPECT_TRUE(stateOf(*after, "c3").isFavorite);
   EXPECT_EQ(stateOf(*after, "c1").attemptCount, 1);
   EXPECT_EQ(stateOf(*after, "c2").attemptCount, 1) << "replayed over the server's progress";
-  EXPECT_EQ(stateOf(during.snapshot, "c2").attemptCount, 1);
 }
 
+// The run in flight ends on a refusal; the syncs asked for meanwhile make one
+// more run, which sends the refused answer again with the one given meanwhile.
 TEST_F(MustStudyRepositoryTest, SyncsAskedForDuringAnUploadCauseExactlyOneMore) {
   const MustStudySnapshot deck = mustStudyDeck(3);
   storeWithQueue(deck, {"e1"});
-  answerEach([](const QString& id) { return mustStudyItem(id, true); }, 300);
+  answerEach([](const QString& id) { return id == "e1" ? mustStudyItem(id, false, "答案格式错误") : mustStudyItem(id, true); },
+             300);
   auto running = repository->sync(deck);
   ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kBatchPath) == 1; }));
   test::waitFor(repository->applyAttempt(deck, deck.cards[1], "A", 10));
+  const QString added = queued().back();
   std::vector<QCoro::Task<std::optional<MustStudySnapshot>>> waiting;
   for (int i = 0; i < 3; ++i) waiting.push_back(repository->sync(deck));
   test::waitFor(std::move(running));
@@ -273,9 +285,8 @@ TEST_F(MustStudyRepositoryTest, SyncsAskedForDuringAnUploadCauseExactlyOneMore) 
   const auto sent = batches();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], QStringList{"e1"});
-  EXPECT_EQ(sent[1].size(), 1);
-  EXPECT_NE(sent[1].front(), "e1");
-  EXPECT_TRUE(queued().isEmpty());
+  EXPECT_EQ(sent[1], (QStringList{"e1", added}));
+  EXPECT_EQ(queued(), QStringList{"e1"});
 }
 
 TEST_F(MustStudyRepositoryTest, ARefreshWithoutCacheSendsOnlyTheSubjectAndNeedsTheCards) {
