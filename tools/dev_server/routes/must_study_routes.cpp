@@ -52,11 +52,18 @@ class MustStudyArea {
   explicit MustStudyArea(DevServer& server)
       : server_(server), accounts_(server.shared<AccountStore>()), file_(server.stateFile(QStringLiteral("must_study"))) {
     Json& data = file_->data();
+    bool filled = false;
     if (!data.contains("contentVersion") || !data["contentVersion"].is_number_integer() ||
         data["contentVersion"].get<qint64>() < 1) {
       data["contentVersion"] = 1;
+      filled = true;
     }
-    if (!data.contains("users") || !data["users"].is_object()) data["users"] = Json::object();
+    if (!data.contains("users") || !data["users"].is_object()) {
+      data["users"] = Json::object();
+      filled = true;
+    }
+    // Written at once, so that the version is there to be raised by hand.
+    if (filled) file_->save();
   }
 
   void install() {

@@ -59,6 +59,8 @@ class MustStudyController : public QObject {
   const QString& userKey() const { return userKey_; }
   // The silent retries run (the state is offline).
   bool retrying() const { return ticker_ && ticker_->running(); }
+  // A refresh runs (silent ones included); another one asked for now is dropped.
+  bool refreshRunning() const { return refreshing_; }
 
   // A refresh asked for while one runs is dropped.
   QCoro::Task<> refresh(bool silent = false);

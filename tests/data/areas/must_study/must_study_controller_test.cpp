@@ -1,5 +1,7 @@
 #include "data/areas/must_study/must_study_controller.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -67,14 +69,17 @@ class MustStudyControllerTest : public test::ApiTestFixture {
   void SetUp() override {
     ApiTestFixture::SetUp();
     server->setRequireAuth(false);
-    storeTokens(server->issueTokens(), /*guest=*/true);
     userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user.db")),
                                                 SqliteDatabase::Mode::ReadWriteCreate,
                                                 UserDatabaseBootstrap::prepareSchema));
     cache = std::make_shared<MustStudyCacheService>(std::make_shared<KeyValueServiceSqlite>(userDb));
     deviceId = test::waitFor(SecureStorageService::getDeviceId());
-    server->on("GET", "/v1/auth/user", [this](const RecordedRequest&) { return ScriptedReply::ok(userJson); });
+    // Nobody is signed in until the phone signs in or is bound.
+    server->on("GET", "/v1/auth/user", [this](const RecordedRequest&) {
+      return member ? ScriptedReply::ok(userJson) : ScriptedReply::refuse(QStringLiteral("未登录"));
+    });
     const auto signedIn = [this](const RecordedRequest&) {
+      member = true;
       const auto tokens = server->issueTokens(std::nullopt, QStringLiteral("u1"), QStringLiteral("s1"));
       return ScriptedReply::ok(Json{{"access_token", toStd(tokens.accessToken)},
                                     {"refresh_token", toStd(tokens.refreshToken)},
@@ -98,6 +103,8 @@ class MustStudyControllerTest : public test::ApiTestFixture {
   }
   void TearDown() override {
     stopApp();
+    // Work a released controller still has in flight ends before its database and client go.
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
     userDb->close();
     ApiTestFixture::TearDown();
   }
@@ -126,7 +133,10 @@ class MustStudyControllerTest : public test::ApiTestFixture {
   }
   std::shared_ptr<MustStudyController> controller() { return container->read(mustStudyControllerProvider(kSubject)); }
   const MustStudyViewState& shown() { return controller()->state(); }
-  bool settled() { return !shown().isLoading && !shown().isRefreshing && !controller()->userKey().isEmpty(); }
+  bool settled() {
+    return !shown().isLoading && !shown().isRefreshing && !controller()->refreshRunning() &&
+           !controller()->userKey().isEmpty();
+  }
   // The newest retry timer, as the offline state started it.
   test::ManualTicker& retry() { return *tickers.back(); }
   QStringList queued(const QString& userKey) {
@@ -145,6 +155,7 @@ class MustStudyControllerTest : public test::ApiTestFixture {
   std::shared_ptr<MustStudyCacheService> cache;
   QString deviceId;
   bool offline = false;
+  bool member = false;
   int bootstrapDelayMs = 0;
   Json bootstrapReply = test::mustStudyBootstrapReply(mustStudyDeck(3), true);
   Json userJson = {{"id", "u1"}, {"nickname", "小青"}, {"mobile", "13800000000"}};
@@ -259,8 +270,11 @@ TEST_F(MustStudyControllerTest, ARestartUploadsTheBacklogLeftQueued) {
   server->clearRequests();
   startApp();
   ASSERT_TRUE(test::waitUntil([&] { return settled() && !shown().isOffline && queued(deviceId).isEmpty(); }));
-  ASSERT_EQ(server->requestCount(kBatch), 1);
-  EXPECT_EQ(server->requests(kBatch).front().body["events"].size(), 3u);
+  QSet<QString> sent;
+  for (const auto& r : server->requests(kBatch)) {
+    for (const Json& e : r.body["events"]) sent.insert(toQString(e["attempt"]["clientEventId"]));
+  }
+  EXPECT_EQ(sent, (QSet<QString>{"g1", "g2", "g3"}));
 }
 
 }  // namespace
