@@ -1,6 +1,7 @@
 #include "app_bootstrap/app_bootstrap.h"
 
 #include "app_restart/restart_app.h"
+#include "data/areas/must_study/must_study_guest_upgrade.h"
 #include "data/providers/preferences_provider.h"
 #include "data/services/app_session.h"
 #include "data/services/storage_service.h"
@@ -31,7 +32,8 @@ AppBootstrap::~AppBootstrap() {
 std::shared_ptr<state::Container> AppBootstrap::createContainer() const {
   std::vector<state::Override> overrides{
       state::overrideWithValue(sharedPreferencesProvider, preferences_),
-      state::overrideWithValue(userSessionAnalyticsProvider, std::make_shared<AnalyticsUserSession>())};
+      state::overrideWithValue(userSessionAnalyticsProvider, std::make_shared<AnalyticsUserSession>()),
+      mustStudyGuestUpgradeOverride()};
   overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
   auto container = std::make_shared<state::Container>(std::move(overrides));
   // Behind an accepted agreement the tree will hold the data gate: what it

@@ -86,6 +86,18 @@ Json requireSucceededOrUnenveloped(const Json& reply, const QString& fallback) {
   return data != reply.end() && data->is_object() ? *data : reply;
 }
 
+Json requireSucceededOrUnenvelopedVerbatim(const Json& reply, const QString& fallback) {
+  if (!reply.is_object()) throw ServiceError(fallback);
+  const bool hasEnvelope = reply.contains("success") || presentField(reply, "code") != nullptr;
+  if (hasEnvelope && !succeededOrCodeZero(reply)) {
+    const Json* said = presentField(reply, "message");
+    if (!said) said = presentField(reply, "msg");
+    throw ServiceError(said ? textForm(*said) : fallback);
+  }
+  const auto data = reply.find("data");
+  return data != reply.end() && data->is_object() ? *data : reply;
+}
+
 Json requireAccountSuccess(const Json& reply, const QString& fallback) {
   if (!succeededOrCodeZero(reply)) throw ServiceError(accountServerMessage(reply, fallback));
   return reply;

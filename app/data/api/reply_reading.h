@@ -61,6 +61,11 @@ Json requireSucceededOrCodeZero(const Json& reply, const QString& fallback);
 // object carrying neither `success` nor `code` is a bare payload and counts as
 // yes. Gives the payload: `data` when it is an object, else the reply itself.
 Json requireSucceededOrUnenveloped(const Json& reply, const QString& fallback);
+// The must-study decks' rule: the same yes and payload as
+// requireSucceededOrUnenveloped, but a refusal is worded exactly as sent:
+// `message` when it is not null, else `msg`, else `fallback` (an empty text
+// of the server's stays empty, it is not replaced).
+Json requireSucceededOrUnenvelopedVerbatim(const Json& reply, const QString& fallback);
 // The account service's rule: the whole reply when the server accepted it
 // (succeededOrCodeZero), else a ServiceError in accountServerMessage's words
 // (`fallback` for a reply that is not an object).

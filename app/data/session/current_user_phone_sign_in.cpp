@@ -5,6 +5,7 @@
 #include "data/services/auth_service.h"
 #include "data/services/secure_storage_service.h"
 #include "data/session/current_user_internal.h"
+#include "data/session/guest_account_upgrade.h"
 
 // Sign-in and binding with a phone number and a password.
 
@@ -49,6 +50,16 @@ QCoro::Task<> CurrentUserNotifier::signInByPhone(QString phone, QString password
 
     const User user = co_await service->getUserInfo();
     if (!alive || !isSessionEpochActive(epoch, stage("after getUserInfo"))) co_return;
+    if (bind) {
+      // The guest's local data follows the account; the binding stands even when it cannot.
+      try {
+        auto upgrade = ref_->read(guestAccountUpgradeProvider);
+        co_await upgrade->moveGuestData(deviceId, user.id);
+      } catch (const std::exception& e) {
+        log(QStringLiteral("⚠️ [UserProvider] 游客数据迁移失败: ") + errorText(e));
+      }
+      if (!alive || !isSessionEpochActive(epoch, stage("after guest data"))) co_return;
+    }
     setState(user);
     co_await collaborators_.saveUser(user);
     if (!alive || !isSessionEpochActive(epoch, stage("after saveUser"))) co_return;

@@ -34,4 +34,26 @@ QCoro::Task<QString> KeyValueServiceSqlite::getValue(QString key, QString defaul
   co_return value ? *value : defaultValue;
 }
 
+QCoro::Task<QStringList> KeyValueServiceSqlite::keysWithPrefix(QString prefix) {
+  auto reading = db_->run([prefix](SqliteConnection& c) {
+    // substr instead of LIKE: no wildcard in the prefix can widen the match.
+    const SqlRows rows = c.query(
+        QStringLiteral("SELECT key FROM key_value WHERE substr(key, 1, length(?)) = ? ORDER BY key"), {prefix, prefix});
+    QStringList keys;
+    for (const auto& row : rows) {
+      if (const auto* s = std::get_if<QString>(&row.value(0))) keys.append(*s);
+    }
+    return keys;
+  });
+  auto keys = co_await reading;
+  co_return keys;
+}
+
+QCoro::Task<> KeyValueServiceSqlite::remove(QString key) {
+  auto writing = db_->run([key](SqliteConnection& c) {
+    c.execute(QStringLiteral("DELETE FROM key_value WHERE key = ?"), {key});
+  });
+  co_await writing;
+}
+
 }  // namespace pellbrook

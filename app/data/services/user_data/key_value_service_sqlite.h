@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -23,6 +24,10 @@ class KeyValueServiceSqlite {
   // The stored text, or `defaultValue` when the key has no row.
   QCoro::Task<QString> getValue(QString key, QString defaultValue = {});
   QCoro::Task<QString> getStrValue(QString key) { return getValue(std::move(key)); }
+  // Every key that starts with `prefix` (compared exactly, case included), sorted.
+  QCoro::Task<QStringList> keysWithPrefix(QString prefix);
+  // Removes the key's row; nothing when there is none.
+  QCoro::Task<> remove(QString key);
 
  private:
   std::shared_ptr<SqliteDatabase> db_;
