@@ -171,7 +171,11 @@ TEST_F(ResourceMarketPageTest, TheFilterBarShowsTheListsOwnFilterAndAppliesTrimm
   EXPECT_EQ(vm->categoryButtonText(), QStringLiteral("全部分类"));
   EXPECT_EQ(vm->categories().size(), 2);
   vm->applyFilter(QStringLiteral("7"), QStringLiteral("历年真题"), QStringLiteral("  软考  "));
-  ASSERT_TRUE(test::waitUntil([&] { return vm->status() != QLatin1String("loading"); }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    const auto asked = server->requests(kList);
+    return !asked.isEmpty() && asked.last().queryText("classId") == QLatin1String("7") &&
+           vm->status() != QLatin1String("loading");
+  }));
   const RecordedRequest last = server->requests(kList).last();
   EXPECT_EQ(last.queryText("classId"), QStringLiteral("7"));
   EXPECT_EQ(last.queryText("title"), QStringLiteral("软考"));
