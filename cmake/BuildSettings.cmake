@@ -14,6 +14,7 @@ set(PELLBROOK_INIT_DATA_SEGMENT "app-config" CACHE STRING "Last path segment of 
 set(PELLBROOK_TUTORIAL_BASE_URL "https://tutorial.pellbrook.example.com/" CACHE STRING "Base address of the chapter tutorial pages (ends in \"/\")")
 set(PELLBROOK_WECHAT_APP_ID "wx5f1c2d3e4a6b7c80" CACHE STRING "WeChat Open Platform app id used when the server sends no WeChat configuration")
 set(PELLBROOK_CUSTOMER_SERVICE_URL "${PELLBROOK_FILE_SERVER_ORIGIN}/web-unified/questions/list/index.html" CACHE STRING "Customer-service page (account deletion requests)")
+set(PELLBROOK_CLOUD_DISK_WEB_URL "https://pan.baidu.com/" CACHE STRING "Web home of the cloud-disk service (market, when its client is missing)")
 set(PELLBROOK_APP_DOWNLOAD_URL "${PELLBROOK_FILE_SERVER_ORIGIN}/ql/appDownload.html" CACHE STRING "Page of the app's other editions (profile page)")
 set(PELLBROOK_EXAM_AUTHORITY_ORIGIN "https://certificates.exam-authority.example.cn" CACHE STRING "Origin of the exam authority's web site (certificate query)")
 # Shown as a hint on the change-password page; the account server gives it to

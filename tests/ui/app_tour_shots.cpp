@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -42,8 +43,11 @@
 #include "ui/pages/feature_requests/create_feature_request_page_model.h"
 #include "ui/pages/gold_history/gold_history_page_model.h"
 #include "data/areas/gold/gold_service.h"
+#include "data/areas/resources/resource_providers.h"
 #include "data/areas/resources/resource_service.h"
 #include "ui/pages/pdf_resources/pdf_resource_center_page_model.h"
+#include "ui/pages/resource_market/resource_market_page_model.h"
+#include "ui/pages/resource_market/resource_upload_page_model.h"
 #include "support/dev_server_attempts.h"
 #include "support/quick_items.h"
 #include "support/shot_dev_server.h"
@@ -614,6 +618,35 @@ std::vector<Shot> signedOutShots() {
   };
 }
 
+// The market's list under `categoryId` ("" for all), after the filter's load.
+void filterMarket(Tour& t, const QString& categoryId, const QString& name) {
+  if (auto* vm = t.model<ResourceMarketPageModel>(QStringLiteral("resourceMarketPage"))) {
+    vm->applyFilter(categoryId, name, QString());
+  }
+  test::runEventsFor(1200);
+}
+
+// One resource of the member's own on sale (once, whatever the look).
+void uploadOwnResource(Tour& t) {
+  static bool uploaded = false;
+  if (uploaded) return;
+  uploaded = true;
+  try {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("shot.png"));
+    QImage picture(640, 360, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.save(png, "PNG");
+    auto market = t.bootstrap->container().read(resourceServiceProvider);
+    test::waitFor(market->createResource(QStringLiteral("3"), png, QStringLiteral("20"),
+                                         QStringLiteral("系统架构设计师 论文范文 20 篇"), QStringLiteral("https://pan.baidu.com/s/my-share"),
+                                         QStringLiteral("近五年真题论文范文，逐篇点评")));
+    t.bootstrap->container().invalidate(uploadedResourcesProvider);
+  } catch (const std::exception& e) {
+    std::cerr << "an own resource: " << e.what() << std::endl;
+  }
+}
+
 std::vector<Shot> signedInShots() {
   return {
       // The sign-out question of the last shot of the larger size is still open.
@@ -641,6 +674,34 @@ std::vector<Shot> signedInShots() {
          }
          if (auto* vm = t.model<GoldHistoryPageModel>(QStringLiteral("goldHistoryPage"))) vm->pullToRefresh();
          test::runEventsFor(900);
+       }},
+      // After the ledger's shot: res-003 is bought.
+      {"market", "/resource_market", true, [](Tour& t) { filterMarket(t, QString(), QString()); }},
+      {"market-category", "/resource_market", true,
+       [](Tour& t) { filterMarket(t, QStringLiteral("2"), QStringLiteral("模拟试卷")); }},
+      {"market-category-sheet", "/resource_market", true,
+       [](Tour& t) { t.click(t.findVisible(QStringLiteral("categoryButton"))); }},
+      {"market-preview", "/resource_market", true,
+       [](Tour& t) {
+         filterMarket(t, QString(), QString());
+         t.click(t.findVisible(QStringLiteral("thumbnail")));
+         test::runEventsFor(600);
+       }},
+      {"market-purchased", "/resource_market?tab=1", true, [](Tour&) { test::runEventsFor(900); }},
+      {"market-uploaded", "/resource_market?tab=2", true,
+       [](Tour& t) {
+         uploadOwnResource(t);
+         test::runEventsFor(900);
+       }},
+      {"upload-form-rule", "/resource_upload", true,
+       [](Tour& t) {
+         // A title too short: the first rule says so.
+         if (auto* form = t.model<ResourceUploadPageModel>(QStringLiteral("resourceUploadPage"))) {
+           form->setTitle(QStringLiteral("真题"));
+           form->setPrice(QStringLiteral("20"));
+           form->submit();
+         }
+         test::runEventsFor(600);
        }},
       {"settings-sign-out-dialog", "/profile/settings", false,
        [](Tour& t) {

@@ -70,6 +70,8 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("GoldHistoryPage"), QStringLiteral("ui/pages/gold_history/GoldHistoryPage.qml")},
       {QStringLiteral("PdfResourceCenterPage"), QStringLiteral("ui/pages/pdf_resources/PdfResourceCenterPage.qml")},
       {QStringLiteral("PdfDownloadPage"), QStringLiteral("ui/pages/pdf_resources/PdfDownloadPage.qml")},
+      {QStringLiteral("ResourceMarketPage"), QStringLiteral("ui/pages/resource_market/ResourceMarketPage.qml")},
+      {QStringLiteral("ResourceUploadPage"), QStringLiteral("ui/pages/resource_market/ResourceUploadPage.qml")},
   };
   return files;
 }
@@ -89,8 +91,6 @@ const QHash<QString, QString>& placeholderTitles() {
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},
       {QStringLiteral("PdfResourcePreviewPage"), QStringLiteral("资料预览")},
       {QStringLiteral("RankingPage"), QStringLiteral("排行榜")},
-      {QStringLiteral("ResourceMarketPage"), QStringLiteral("资源市场")},
-      {QStringLiteral("ResourceUploadPage"), QStringLiteral("上传资源")},
       {QStringLiteral("SoftwareDesignerGuideTabPage"), QStringLiteral("一文学完")},
       {QStringLiteral("StudyJourneyPage"), QStringLiteral("软设案例实战")},
       {QStringLiteral("TencentVideoPlayerPage"), QStringLiteral("视频播放")},

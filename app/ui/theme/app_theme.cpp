@@ -291,6 +291,8 @@ const FixedColors& FixedColors::get() {
     c.webOnDarkOutline = withAlphaF(Qt::white, 0.6);
     c.webHint = QColor::fromRgba(0xCC1F2937);
     c.webCloseButton = QColor(0xFF1E3A8A);
+    c.imageViewerBackground = QColor(Qt::black);
+    c.imageViewerForeground = QColor(Qt::white);
     c.draftPaper = QColor(Qt::white);
     c.draftSurround = QColor(0xFFE0E0E0);
     c.examRingDisc = QColor(0xFFF5F5F5);

@@ -162,6 +162,9 @@ struct FixedColors {
   // The draft paper: a white sheet whatever the theme (the inks are drawn on
   // it), on a grey surround until its page gives one.
   QColor draftPaper, draftSurround;
+  // The image viewer: a picture on black whatever the theme, with white
+  // controls and words over it.
+  QColor imageViewerBackground, imageViewerForeground;
   // A mock exam's result: the accuracy ring on its grey disc, one hue per
   // band of accuracy (80 and more, 60, 40, below), each deepened until it
   // reads on the disc; the answer card's tiles, right and wrong, under white numbers.
@@ -321,6 +324,8 @@ class AppTheme : public QObject {
   PELLBROOK_FIXED(QColor, webOnDarkOutline)
   PELLBROOK_FIXED(QColor, webHint)
   PELLBROOK_FIXED(QColor, webCloseButton)
+  PELLBROOK_FIXED(QColor, imageViewerBackground)
+  PELLBROOK_FIXED(QColor, imageViewerForeground)
 #undef PELLBROOK_FIXED
 #define PELLBROOK_METRIC(member, value) \
   Q_PROPERTY(int member READ member CONSTANT) \

@@ -185,6 +185,7 @@ QList<ContrastPair> fixedContrastPairs() {
        kControlContrast},
       {QStringLiteral("web full-screen hint"), f.webOnDark, composite(f.webHint, f.webPage), kTextContrast},
       {QStringLiteral("mock exam close icon"), f.webOnDark, f.webCloseButton, kControlContrast},
+      {QStringLiteral("image viewer text"), f.imageViewerForeground, f.imageViewerBackground, kTextContrast},
       {QStringLiteral("mock exam close button"), f.webCloseButton, f.webPage, kControlContrast},
       {QStringLiteral("exam result accuracy"), f.examRingText, f.examRingDisc, kTextContrast},
       {QStringLiteral("exam result accuracy label"), f.examRingSubtext, f.examRingDisc, kTextContrast},

@@ -65,7 +65,8 @@ class GoldMarketFlowTest : public test::DevServerTest {
     shot.write(QByteArray("\xff\xd8\xff\xe0 a jpeg of the share", 24));
     shot.flush();
     try {
-      EXPECT_TRUE(test::waitFor(market->createResource("3", shot.fileName(), price, title, "https://pan.example/s/up")));
+      EXPECT_TRUE(test::waitFor(market->createResource("3", shot.fileName(), price, title, "https://pan.example/s/up",
+                                                      QStringLiteral("含范文与点评，逐篇批注"))));
     } catch (const ServiceError& e) {
       return e.message();
     }
@@ -146,6 +147,7 @@ TEST_F(GoldMarketFlowTest, AnUploadShowsInMyUploadsAndABuyPaysTheUploader) {
   ASSERT_EQ(mine.size(), 1u);
   const ResourceItem offered = mine.front();
   EXPECT_EQ(offered.title, "架构论文范文 20 篇");
+  EXPECT_EQ(offered.showContent, "含范文与点评，逐篇批注") << "the introduction is listed under the title";
   EXPECT_EQ(offered.wholeGold(), 30);
   EXPECT_TRUE(offered.isPurchased()) << "the uploader sees the address";
   const qint64 sellerBefore = balance();

@@ -264,13 +264,15 @@ class ResourceArea {
       return part ? part->text().trimmed() : QString();
     };
     const QString title = field("title");
+    // An older client sends only the one text, under `title`.
+    const QString showContent = field("showContent").isEmpty() ? title : field("showContent");
     const QString price = field("price");
     const QString classId = field("classId");
     const QString yunPath = field("yunPath");
     const apiserver::FormPart* shot = apiserver::findFormPart(*form, QStringLiteral("file"));
     static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]{1,6}$"));
     if (!wholeNumber.match(price).hasMatch()) return ServerReply::refuse(QStringLiteral("价格须为 0 或正整数"));
-    if (title.isEmpty()) return ServerReply::refuse(QStringLiteral("请填写资源介绍"));
+    if (title.isEmpty()) return ServerReply::refuse(QStringLiteral("请填写资源标题"));
     if (categoryName(classId).isEmpty()) return ServerReply::refuse(QStringLiteral("请选择资源分类"));
     if (yunPath.isEmpty()) return ServerReply::refuse(QStringLiteral("请填写云盘地址"));
     if (!shot || shot->bytes.isEmpty()) return ServerReply::refuse(QStringLiteral("请上传资源截图"));
@@ -285,7 +287,7 @@ class ResourceArea {
     }
     resources().push_back(Json{{"id", str(id)},
                                {"title", str(title)},
-                               {"showContent", str(title)},
+                               {"showContent", str(showContent)},
                                {"yunPath", str(yunPath)},
                                {"yunPwd", str(field("yunPwd"))},
                                {"capture", str(capture)},

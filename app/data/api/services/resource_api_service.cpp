@@ -7,7 +7,7 @@
 namespace pellbrook {
 
 QCoro::Task<ApiResponse> ResourceApiService::create(QString classId, QString filePath, QString price, QString title,
-                                                    QString yunPath) {
+                                                    QString yunPath, QString showContent) {
   const AppSession& session = AppSession::instance();
   QList<FormField> form{
       {QStringLiteral("id"), session.id()},
@@ -23,6 +23,7 @@ QCoro::Task<ApiResponse> ResourceApiService::create(QString classId, QString fil
       {QStringLiteral("path"), filePath},
       // The server takes every screenshot as a JPEG named image.jpg, whatever the picked file is called.
       {QStringLiteral("file"), QString(), filePath, QStringLiteral("image.jpg"), QStringLiteral("image/jpeg")},
+      {QStringLiteral("showContent"), showContent},
   };
   return client().postForm(QStringLiteral("/v1/resources"), std::move(form));
 }

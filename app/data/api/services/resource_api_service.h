@@ -9,8 +9,10 @@ class ResourceApiService : public EndpointService {
  public:
   using EndpointService::EndpointService;
 
-  // Uploads the file at `filePath` as a multipart form signed with the legacy session.
-  QCoro::Task<ApiResponse> create(QString classId, QString filePath, QString price, QString title, QString yunPath);
+  // Uploads the file at `filePath` as a multipart form signed with the legacy
+  // session; the introduction goes last, after the file.
+  QCoro::Task<ApiResponse> create(QString classId, QString filePath, QString price, QString title, QString yunPath,
+                                  QString showContent);
   QCoro::Task<ApiResponse> uploaded();
   QCoro::Task<ApiResponse> list(const QString& classId, int pageIndex, const QString& title);
   QCoro::Task<ApiResponse> getClassifies();

@@ -29,8 +29,10 @@ MarketResourcesNotifier::MarketResourcesNotifier(std::shared_ptr<ResourceService
           kFirstMarketPage),
       filter_(std::move(filter)) {}
 
-void MarketResourcesNotifier::setFilter(std::optional<QString> categoryId, std::optional<QString> title) {
-  *filter_ = MarketFilter{std::move(categoryId), std::move(title)};
+void MarketResourcesNotifier::setFilter(std::optional<QString> categoryId, std::optional<QString> title,
+                                        std::optional<QString> categoryName) {
+  if (!categoryId) categoryName.reset();
+  *filter_ = MarketFilter{std::move(categoryId), std::move(title), std::move(categoryName)};
   refresh();
 }
 
@@ -65,5 +67,12 @@ const state::FutureProvider<std::vector<ResourceItem>> purchasedResourcesProvide
       return holding(service, service->getPurchasedResources());
     },
     QStringLiteral("purchasedResourcesProvider"));
+
+std::optional<std::vector<ResourceCategory>> offeredResourceCategories(
+    const state::AsyncValue<std::vector<ResourceCategory>>& loaded) {
+  if (loaded.isLoading()) return std::nullopt;
+  if (loaded.hasError()) return builtInResourceCategories();
+  return loaded.value();
+}
 
 }  // namespace pellbrook

@@ -20,6 +20,7 @@ class ResourceService;
 struct MarketFilter {
   std::optional<QString> categoryId;
   std::optional<QString> title;
+  std::optional<QString> categoryName;  // shown beside the list; never sent
 };
 
 // The market's list: pages of 10 from page 0 under the current filter; only
@@ -35,7 +36,8 @@ class MarketResourcesNotifier : public PagedList<ResourceItem> {
   // The last page loaded (0 before the first).
   int pageIndex() const { return std::max(0, state().nextPage - 1); }
   // Exactly these values, then the list again from page 0.
-  void setFilter(std::optional<QString> categoryId, std::optional<QString> title);
+  void setFilter(std::optional<QString> categoryId, std::optional<QString> title,
+                 std::optional<QString> categoryName = std::nullopt);
 
  private:
   MarketResourcesNotifier(std::shared_ptr<ResourceService> service, std::shared_ptr<MarketFilter> filter);
@@ -52,5 +54,10 @@ extern const state::FutureProvider<std::vector<ResourceCategory>> resourceCatego
 // The signed-in user's uploads and purchases.
 extern const state::FutureProvider<std::vector<ResourceItem>> uploadedResourcesProvider;
 extern const state::FutureProvider<std::vector<ResourceItem>> purchasedResourcesProvider;
+
+// The categories a page offers: none while they load, the built-in ones when
+// the provider failed, else the loaded list (empty when the request failed).
+std::optional<std::vector<ResourceCategory>> offeredResourceCategories(
+    const state::AsyncValue<std::vector<ResourceCategory>>& loaded);
 
 }  // namespace pellbrook

@@ -103,10 +103,10 @@ QCoro::Task<ResourceItem> ResourceService::buyResource(QString id) {
   throw ServiceError(*failure);
 }
 
-QCoro::Task<bool> ResourceService::createResource(QString classId, QString filePath, QString price, QString text,
-                                                  QString yunPath) {
+QCoro::Task<bool> ResourceService::createResource(QString classId, QString filePath, QString price, QString title,
+                                                  QString yunPath, QString showContent) {
   try {
-    auto request = api_->create(classId, filePath, price, text, yunPath);
+    auto request = api_->create(classId, filePath, price, title, yunPath, showContent);
     const ApiResponse reply = co_await request;
     if (succeeded(reply.data)) co_return true;
     logger().e(QStringLiteral("上传资源失败: ") + loggedMessage(reply.data));

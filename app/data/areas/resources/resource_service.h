@@ -41,8 +41,8 @@ class ResourceService {
   virtual QCoro::Task<ResourceItem> buyResource(QString id);
   // Uploads the form with the screenshot at `filePath`; fails in the
   // server's `msg`, else "上传失败", or with the error that stopped it.
-  virtual QCoro::Task<bool> createResource(QString classId, QString filePath, QString price, QString text,
-                                           QString yunPath);
+  virtual QCoro::Task<bool> createResource(QString classId, QString filePath, QString price, QString title,
+                                           QString yunPath, QString showContent);
 
  private:
   std::shared_ptr<ResourceApiService> api_;

@@ -299,13 +299,13 @@ TEST_F(EndpointServicesTest, ResourceUploadIsASignedMultipartFormInFieldOrder) {
   file.close();
 
   const RecordedRequest received = roundTrip(
-      "POST", "/v1/resources", [&] { return api->resource.create("k1", path, "30", "软考真题", "pan/1"); });
+      "POST", "/v1/resources", [&] { return api->resource.create("k1", path, "30", "软考真题", "pan/1", "历年真题与解析"); });
   EXPECT_FALSE(received.encrypted);
   EXPECT_TRUE(received.bearerToken().size() > 0) << "the form carries the access token like any request";
   EXPECT_TRUE(received.header("content-type").startsWith("multipart/form-data"));
   const QByteArray raw = received.rawBody;
   const QList<QByteArray> names = {"id", "sign", "token", "appVersionCode", "title", "price", "classId",
-                                   "subjectId", "yunPath", "yunPwd", "path", "file"};
+                                   "subjectId", "yunPath", "yunPwd", "path", "file", "showContent"};
   qsizetype at = 0;
   for (const QByteArray& name : names) {
     const qsizetype next = raw.indexOf("name=\"" + name + "\"", at);
@@ -314,6 +314,7 @@ TEST_F(EndpointServicesTest, ResourceUploadIsASignedMultipartFormInFieldOrder) {
   }
   EXPECT_TRUE(raw.contains("%PDF-1.4 body"));
   EXPECT_TRUE(raw.contains("软考真题"));
+  EXPECT_TRUE(raw.contains("历年真题与解析"));
   // The file part goes as image.jpg, whatever the file is called on disk.
   const auto parts = apiserver::parseMultipartForm(received);
   ASSERT_TRUE(parts);
@@ -327,7 +328,7 @@ TEST_F(EndpointServicesTest, ResourceUploadIsASignedMultipartFormInFieldOrder) {
 
 TEST_F(EndpointServicesTest, ResourceUploadOfAMissingFileFailsWithoutSending) {
   server->clearRequests();
-  EXPECT_THROW(test::waitFor(api->resource.create("k1", "/nonexistent/file.pdf", "1", "t", "")), ApiError);
+  EXPECT_THROW(test::waitFor(api->resource.create("k1", "/nonexistent/file.pdf", "1", "t", "", "")), ApiError);
   EXPECT_EQ(server->requestCount("/v1/resources"), 0);
 }
 

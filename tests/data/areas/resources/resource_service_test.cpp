@@ -215,7 +215,7 @@ TEST_F(ResourceServiceTest, AnUploadIsTrueOrFailsInTheServersWords) {
     script("POST", "/v1/resources", c.reply);
     QString failure;
     try {
-      EXPECT_TRUE(test::waitFor(service->createResource("2", shot.fileName(), "30", "真题", "pan/1"))) << c.what;
+      EXPECT_TRUE(test::waitFor(service->createResource("2", shot.fileName(), "30", "真题", "pan/1", "真题介绍"))) << c.what;
     } catch (const ServiceError& e) {
       failure = e.message();
     }
@@ -227,7 +227,7 @@ TEST_F(ResourceServiceTest, AnUploadIsTrueOrFailsInTheServersWords) {
                                                    "上传资源异常: Exception: " + c.failure};
     EXPECT_EQ(log, expected) << c.what;
   }
-  EXPECT_THROW(test::waitFor(service->createResource("2", "/nonexistent/shot.jpg", "1", "t", "")), std::exception);
+  EXPECT_THROW(test::waitFor(service->createResource("2", "/nonexistent/shot.jpg", "1", "t", "", "")), std::exception);
   EXPECT_TRUE(logged().join("\n").contains("上传资源异常: "));
 }
 

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "data/areas/resources/resource_records.h"
+#include "ui/page_model/page_model.h"
+
+namespace pellbrook {
+
+class MarketResourcesNotifier;
+
+// "资源市场": the page's tab (the route's `tab`, held within 0..2) and the
+// market tab: the filter bar over the market list, buying and opening a
+// row's resource. The page status follows the list: "loading" while its
+// first page loads with no rows, "empty" when none came, else "ready". The
+// filter bar shows the list's own filter, also when the page opens again.
+class ResourceMarketPageModel : public PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // Another page may follow: the footer row is shown.
+  Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
+  // The footer's spinner (a page loads) or its "重试" (a further page failed).
+  Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
+  Q_PROPERTY(bool moreFailed READ moreFailed NOTIFY changed)
+  Q_PROPERTY(bool categoriesLoading READ categoriesLoading NOTIFY changed)
+  Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
+  Q_PROPERTY(QString categoryId READ categoryId NOTIFY changed)
+  Q_PROPERTY(QString categoryName READ categoryName NOTIFY changed)
+  // The category button's text: "加载中", the chosen name or "全部分类".
+  Q_PROPERTY(QString categoryButtonText READ categoryButtonText NOTIFY changed)
+  // The search text the list is filtered by (what the field starts with).
+  Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
+  // The buy confirmation: open while it asks, with its question.
+  Q_PROPERTY(bool confirmingBuy READ confirmingBuy NOTIFY buyChanged)
+  Q_PROPERTY(QString buyQuestion READ buyQuestion NOTIFY buyChanged)
+  // The resource being bought ("" for none): its button is busy.
+  Q_PROPERTY(QString buyingId READ buyingId NOTIFY buyChanged)
+
+ public:
+  explicit ResourceMarketPageModel(QObject* parent = nullptr);
+  ResourceMarketPageModel(std::shared_ptr<state::Container> container, AppRouter* router, int tab = 0,
+                          QObject* parent = nullptr);
+  ~ResourceMarketPageModel() override;
+
+  static int clampedTab(int tab);
+  int tab() const { return tab_; }
+  void setTab(int tab);
+
+  QVariantList rows() const { return rows_; }
+  bool hasMore() const;
+  bool loadingMore() const;
+  bool moreFailed() const;
+  bool categoriesLoading() const { return !categories_.has_value(); }
+  QVariantList categories() const;
+  QString categoryId() const;
+  QString categoryName() const;
+  QString categoryButtonText() const;
+  QString searchText() const;
+  bool confirmingBuy() const { return pendingBuy_.has_value(); }
+  QString buyQuestion() const;
+  QString buyingId() const { return buyingId_; }
+
+  // Applies the filter: the category (empty: all) and the search text, trimmed.
+  Q_INVOKABLE void applyFilter(const QString& categoryId, const QString& categoryName, const QString& search);
+  // The list from page 0 ("刷新", a pull).
+  Q_INVOKABLE void refreshList();
+  // The footer row was built: the next page, once, unless one loads.
+  Q_INVOKABLE void footerShown();
+  // The footer's "重试": the page that failed, again.
+  Q_INVOKABLE void retryMore();
+  // "购买": a member is asked to confirm the price; anyone else signs in first.
+  Q_INVOKABLE void buy(const QString& id);
+  Q_INVOKABLE void confirmBuy();
+  Q_INVOKABLE void cancelBuy();
+  // A row's thumbnail could not be loaded (only logged: the row shows its placeholder).
+  Q_INVOKABLE void thumbnailFailed(const QString& address);
+  // "打开": the share to the clipboard, then the cloud-disk client.
+  Q_INVOKABLE void open(const QString& id);
+
+ signals:
+  void tabChanged();
+  void changed();
+  void buyChanged();
+
+ protected:
+  void pageReady() override;
+  void reload() override { refreshList(); }
+  void signedInUserChanged() override;
+
+ private:
+  void watchMarket();
+  void update();
+  void updateCategories();
+  QCoro::Task<> buyTask(ResourceItem item);
+
+  std::shared_ptr<MarketResourcesNotifier> market_;
+  QVariantList rows_;
+  std::optional<std::vector<ResourceCategory>> categories_;
+  std::optional<ResourceItem> pendingBuy_;
+  QString buyingId_;
+  int tab_ = 0;
+};
+
+}  // namespace pellbrook
