@@ -446,6 +446,16 @@ class DailyPracticeArea {
     return entries;
   }
 
+  // Who liked an item (read only: nothing is added for an item nobody liked).
+  Json likersOf(const std::string& feedItemId) {
+    const Json& data = state_->data();
+    const auto found = data.find("likes");
+    if (found == data.end() || !found->is_object()) return Json::array();
+    const Json& likes = *found;
+    const Json list = likes.value(feedItemId, Json::array());
+    return list.is_array() ? list : Json::array();
+  }
+
   Json& likesOf(const std::string& feedItemId) {
     Json& likes = state_->data()["likes"];
     if (!likes.is_object()) likes = Json::object();
@@ -461,7 +471,7 @@ class DailyPracticeArea {
     Json items = Json::array();
     for (std::size_t i = from; i < entries.size() && i < from + static_cast<std::size_t>(pageSize); ++i) {
       Json item = entries[i];
-      const Json& likes = likesOf(item["feedItemId"].get<std::string>());
+      const Json likes = likersOf(item["feedItemId"].get<std::string>());
       item["liked"] = std::find(likes.begin(), likes.end(), Json(caller.userId.toStdString())) != likes.end();
       item["likeCount"] = item["baseLikes"].get<int>() + static_cast<int>(likes.size());
       item.erase("baseLikes");
