@@ -501,10 +501,13 @@ std::vector<Shot> signedOutShots() {
       {"daily-practice-feed", "/daily_practice", true,
        [](Tour& t) {
          // The learners' feed scrolled into view, one entry liked.
-         if (QQuickItem* body = t.findVisible(QStringLiteral("dailyBody"))) {
-           body->setProperty("contentY", std::max(0.0, body->property("contentHeight").toDouble() - body->height()));
-           test::runEventsFor(1200);
-           body->setProperty("contentY", 420.0);
+         QQuickItem* body = t.findVisible(QStringLiteral("dailyBody"));
+         QQuickItem* feed = t.findVisible(QStringLiteral("dailyFeed"));
+         if (body && feed) {
+           auto* content = body->property("contentItem").value<QQuickItem*>();
+           const double top = content ? feed->mapToItem(content, QPointF(0, 0)).y() - 16 : 0;
+           const double bottom = body->property("contentHeight").toDouble() - body->height();
+           body->setProperty("contentY", std::clamp(top, 0.0, std::max(0.0, bottom)));
          }
          test::runEventsFor(900);
          if (QQuickItem* like = t.findVisible(QStringLiteral("likeButton"))) t.click(like);
