@@ -550,7 +550,53 @@ std::vector<Shot> signedOutShots() {
          test::runEventsFor(900);
        }},
       {"search-history", "/search"},
-      {"placeholder", "/ranking", true},
+      {"placeholder", "/profile/invitation", true},
+      {"daily-practice", "/daily_practice", true},
+      {"daily-practice-calendar-open", "/daily_practice", true,
+       [](Tour& t) {
+         t.click(t.findVisible(QStringLiteral("calendarToggle")));
+         test::runEventsFor(600);
+       }},
+      {"daily-practice-feed", "/daily_practice", true,
+       [](Tour& t) {
+         // The learners' feed scrolled into view, one entry liked.
+         QQuickItem* body = t.findVisible(QStringLiteral("dailyBody"));
+         QQuickItem* feed = t.findVisible(QStringLiteral("dailyFeed"));
+         if (body && feed) {
+           auto* content = body->property("contentItem").value<QQuickItem*>();
+           const double top = content ? feed->mapToItem(content, QPointF(0, 0)).y() - 16 : 0;
+           const double bottom = body->property("contentHeight").toDouble() - body->height();
+           body->setProperty("contentY", std::clamp(top, 0.0, std::max(0.0, bottom)));
+         }
+         test::runEventsFor(900);
+         if (QQuickItem* like = t.findVisible(QStringLiteral("likeButton"))) t.click(like);
+         test::runEventsFor(900);
+       }},
+      {"daily-practice-result", "/home", true,
+       [](Tour& t) {
+         const QVariantMap completion{{"subjectId", ""},
+                                      {"completed", true},
+                                      {"firstCompletion", true},
+                                      {"objectiveAccuracy", 0.75},
+                                      {"objectiveRightCount", 6},
+                                      {"objectiveAnsweredCount", 8},
+                                      {"objectiveTotalCount", 8},
+                                      {"subjectiveCompletedCount", 1},
+                                      {"subjectiveTotalCount", 2},
+                                      {"streak", 3},
+                                      {"completedDays", 12},
+                                      {"badges", QVariantList{QVariantMap{{"title", "连续打卡 3 天"}, {"unlocked", true}},
+                                                              QVariantMap{{"title", "首次打卡"}, {"unlocked", true}},
+                                                              QVariantMap{{"title", "满分达人"}, {"unlocked", false}}}}};
+         t.router()->push(QStringLiteral("/daily_practice/result"), QVariantMap{{"result", completion}});
+         test::runEventsFor(1500);
+       }},
+      {"daily-leaderboard", "/daily_practice/leaderboard", true},
+      {"daily-leaderboard-monthly", "/daily_practice/leaderboard", false,
+       [](Tour& t) {
+         t.click(t.findVisible(QStringLiteral("range-monthly")));
+         test::runEventsFor(1200);
+       }},
       {"srs-dashboard", "/srs/dashboard", true},
       {"srs-study-front", "/srs/study", true},
       {"srs-study-back", "/srs/study", true, [](Tour& t) { t.click(t.findVisible(QStringLiteral("srsCard"))); }},

@@ -64,13 +64,16 @@ std::optional<Json> parseObject(const std::optional<QString>& text) {
 
 QString jsonText(const Json& value) { return QString::fromStdString(value.dump()); }
 
+QString ownerPrefix(const QString& owner) { return owner.isEmpty() ? QString() : owner + QLatin1Char('_'); }
 QString dashboardKey(const QString& owner, const QString& subjectId, const QString& dayKey) {
-  const QString ownerPart = owner.isEmpty() ? QString() : owner + QLatin1Char('_');
-  return StorageService::kDailyPracticeDashboardKey + QLatin1Char('_') + ownerPart + subjectId + QLatin1Char('_') +
+  return StorageService::kDailyPracticeDashboardKey + QLatin1Char('_') + ownerPrefix(owner) + subjectId + QLatin1Char('_') +
          dayKey;
 }
-QString likedFeedKey(const QString& subjectId) {
-  return StorageService::kDailyPracticeLikedFeedIdsKey + QLatin1Char('_') + subjectId;
+QString likedFeedKey(const QString& owner, const QString& subjectId) {
+  return StorageService::kDailyPracticeLikedFeedIdsKey + QLatin1Char('_') + ownerPrefix(owner) + subjectId;
+}
+QString likedFeedAllKey(const QString& owner) {
+  return owner.isEmpty() ? StorageService::kDailyPracticeLikedFeedIdsAllKey : likedFeedKey(owner, QStringLiteral("all"));
 }
 QStringList withoutBlank(const QStringList& ids) {
   QStringList out;
@@ -186,18 +189,18 @@ QCoro::Task<std::optional<Json>> StorageService::loadDailyPracticeDashboard(QStr
   co_return dashboard;
 }
 
-QCoro::Task<> StorageService::saveDailyPracticeLikedFeedIds(QString subjectId, QStringList ids) {
+QCoro::Task<> StorageService::saveDailyPracticeLikedFeedIds(QString subjectId, QStringList ids, QString owner) {
   if (subjectId.isEmpty()) co_return;
   auto store = sharedPreferences();
   const QStringList kept = withoutBlank(ids);
-  store->setStringList(kDailyPracticeLikedFeedIdsAllKey, kept);
-  store->setStringList(likedFeedKey(subjectId), kept);
+  store->setStringList(likedFeedAllKey(owner), kept);
+  store->setStringList(likedFeedKey(owner, subjectId), kept);
 }
 
-QCoro::Task<QSet<QString>> StorageService::loadDailyPracticeLikedFeedIds(QString subjectId) {
+QCoro::Task<QSet<QString>> StorageService::loadDailyPracticeLikedFeedIds(QString subjectId, QString owner) {
   auto store = sharedPreferences();
-  QStringList all = store->getStringList(kDailyPracticeLikedFeedIdsAllKey).value_or(QStringList{});
-  if (!subjectId.isEmpty()) all += store->getStringList(likedFeedKey(subjectId)).value_or(QStringList{});
+  QStringList all = store->getStringList(likedFeedAllKey(owner)).value_or(QStringList{});
+  if (!subjectId.isEmpty()) all += store->getStringList(likedFeedKey(owner, subjectId)).value_or(QStringList{});
   QSet<QString> out;
   for (const QString& id : withoutBlank(all)) out.insert(id);
   co_return out;

@@ -86,8 +86,11 @@ class StorageService {
   // A stored text that is not a JSON object is removed.
   static QCoro::Task<std::optional<Json>> loadDailyPracticeDashboard(QString subjectId, QString dayKey,
                                                                      QString owner = {});
-  static QCoro::Task<> saveDailyPracticeLikedFeedIds(QString subjectId, QStringList ids);
-  static QCoro::Task<QSet<QString>> loadDailyPracticeLikedFeedIds(QString subjectId);
+  // The feed items liked on this device, per `owner` when one is named (another
+  // account on this machine likes on its own): the subject's list with the
+  // list of every subject; a save writes the set to both.
+  static QCoro::Task<> saveDailyPracticeLikedFeedIds(QString subjectId, QStringList ids, QString owner = {});
+  static QCoro::Task<QSet<QString>> loadDailyPracticeLikedFeedIds(QString subjectId, QString owner = {});
 
  private:
   std::shared_ptr<PreferencesStore> preferences_;

@@ -72,6 +72,9 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("PdfDownloadPage"), QStringLiteral("ui/pages/pdf_resources/PdfDownloadPage.qml")},
       {QStringLiteral("ResourceMarketPage"), QStringLiteral("ui/pages/resource_market/ResourceMarketPage.qml")},
       {QStringLiteral("ResourceUploadPage"), QStringLiteral("ui/pages/resource_market/ResourceUploadPage.qml")},
+      {QStringLiteral("DailyPracticePage"), QStringLiteral("ui/pages/daily_practice/DailyPracticePage.qml")},
+      {QStringLiteral("DailyPracticeResultPage"), QStringLiteral("ui/pages/daily_practice/DailyPracticeResultPage.qml")},
+      {QStringLiteral("RankingPage"), QStringLiteral("ui/pages/daily_practice/RankingPage.qml")},
   };
   return files;
 }
@@ -81,8 +84,6 @@ const QHash<QString, QString>& placeholderTitles() {
   static const QHash<QString, QString> titles{
       {QStringLiteral("CheatsPage"), QStringLiteral("秘籍")},
       {QStringLiteral("CheatsDetailPage"), QStringLiteral("秘籍详情")},
-      {QStringLiteral("DailyPracticePage"), QStringLiteral("每日打卡")},
-      {QStringLiteral("DailyPracticeResultPage"), QStringLiteral("打卡结果")},
       {QStringLiteral("HelpPage"), QStringLiteral("互助")},
       {QStringLiteral("InvitationPage"), QStringLiteral("邀请好友")},
       {QStringLiteral("MessageListPage"), QStringLiteral("消息")},
@@ -90,7 +91,6 @@ const QHash<QString, QString>& placeholderTitles() {
       {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},
       {QStringLiteral("PdfResourcePreviewPage"), QStringLiteral("资料预览")},
-      {QStringLiteral("RankingPage"), QStringLiteral("排行榜")},
       {QStringLiteral("SoftwareDesignerGuideTabPage"), QStringLiteral("一文学完")},
       {QStringLiteral("StudyJourneyPage"), QStringLiteral("软设案例实战")},
       {QStringLiteral("TencentVideoPlayerPage"), QStringLiteral("视频播放")},

@@ -243,6 +243,9 @@ ThemeData createAppTheme(const QString& name) {
   theme.searchHighlight = fitContrast(dark ? QColor(0xFFB8860B) : QColor(0xFFD4A017), {theme.cardColor}, kTextContrast);
   theme.goldGain = QColor(0xFF16A34A);
   theme.goldSpend = QColor(0xFFEA580C);
+  theme.rankGold = QColor(0xFFE0A31A);
+  theme.rankSilver = QColor(0xFF7B8AA0);
+  theme.rankBronze = QColor(0xFFB86A43);
 
   theme.windowIcon = dark ? QColor(0xFFF1F5F9) : QColor(0xFF334155);
   theme.windowButton = dark ? withAlphaF(Qt::black, 0.18) : withAlphaF(Qt::white, 0.72);

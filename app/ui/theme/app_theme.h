@@ -128,6 +128,10 @@ struct ThemeData {
   // and orange, drawn on a card through Theme.legibleOn (as given they read
   // only 3.3:1 and 3.6:1 on white).
   QColor goldGain, goldSpend;
+  // The daily leaderboard's first three ranks: gold, silver and bronze. The
+  // hues fill the rank badge's tint; its number takes a legible tone of the
+  // hue (the gold reads only 2.2:1 on white).
+  QColor rankGold, rankSilver, rankBronze;
   // The feature-request statuses: on the wall's cards (one set of hues for
   // every theme) and on the detail page (a night set of its own).
   std::array<StatusChipColors, kRequestStatusCount> wallStatus, detailStatus;
@@ -267,6 +271,9 @@ class AppTheme : public QObject {
   PELLBROOK_THEME_RULE(QColor, searchHighlight)
   PELLBROOK_THEME_RULE(QColor, goldGain)
   PELLBROOK_THEME_RULE(QColor, goldSpend)
+  PELLBROOK_THEME_RULE(QColor, rankGold)
+  PELLBROOK_THEME_RULE(QColor, rankSilver)
+  PELLBROOK_THEME_RULE(QColor, rankBronze)
   PELLBROOK_THEME_RULE(QColor, windowIcon)
   PELLBROOK_THEME_RULE(QColor, windowButton)
   PELLBROOK_THEME_RULE(QColor, windowButtonHover)

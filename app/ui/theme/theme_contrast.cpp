@@ -120,6 +120,14 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
     pairs.append({QStringLiteral("%1 amount on a card").arg(QLatin1String(what)),
                   fitContrast(hue, {t.cardColor}, kTextContrast), t.cardColor, kTextContrast});
   }
+  // The daily leaderboard's rank badges: the number in a legible tone of the
+  // rank's hue on the hue's tint of a card (Theme.legibleOn).
+  for (const auto& [what, hue] : {std::pair{"gold", t.rankGold}, std::pair{"silver", t.rankSilver},
+                                  std::pair{"bronze", t.rankBronze}, std::pair{"other", t.accent}}) {
+    const QColor badge = composite(withAlpha(hue, kMarkTint), t.cardColor);
+    pairs.append({QStringLiteral("%1 rank number on its badge").arg(QLatin1String(what)),
+                  fitContrast(hue, {badge}, kTextContrast), badge, kTextContrast});
+  }
   // Feature-request status chips: the label made legible on the chip's fill,
   // as the pages draw it (the night chips' edge only rounds the chip off).
   for (int i = 0; i < kRequestStatusCount; ++i) {

@@ -206,5 +206,17 @@ TEST_F(StorageServiceTest, LikedFeedIdsUnionWithoutBlanks) {
   EXPECT_EQ(test::waitFor(StorageService::loadDailyPracticeLikedFeedIds(QString())), QSet<QString>());
 }
 
+TEST_F(StorageServiceTest, LikedFeedIdsAreEachOwnersOwn) {
+  const QString first = QStringLiteral("user-1");
+  const QString second = QStringLiteral("user-2");
+  test::waitFor(StorageService::saveDailyPracticeLikedFeedIds(QStringLiteral("s1"), {QStringLiteral("a")}, first));
+  EXPECT_EQ(store->getStringList(QStringLiteral("daily_practice_liked_feed_ids_user-1_s1")),
+            QStringList({QStringLiteral("a")}));
+  EXPECT_EQ(test::waitFor(StorageService::loadDailyPracticeLikedFeedIds(QStringLiteral("s2"), first)),
+            QSet<QString>({QStringLiteral("a")}));
+  EXPECT_TRUE(test::waitFor(StorageService::loadDailyPracticeLikedFeedIds(QStringLiteral("s1"), second)).isEmpty());
+  EXPECT_TRUE(test::waitFor(StorageService::loadDailyPracticeLikedFeedIds(QStringLiteral("s1"))).isEmpty());
+}
+
 }  // namespace
 }  // namespace pellbrook

@@ -1,4 +1,5 @@
 #include <QDate>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,21 @@ class DailyPracticeRoutesTest : public test::DevServerTest {
               {"objectId", toStd(today.dailyPracticeId)}};
     ASSERT_EQ(test::waitFor(exams.create(exam)).data["success"], true);
   }
-  void finishSet(const DailyPracticeToday& today, const char* examId) {
+  DailyPracticeCompletion finishSet(const DailyPracticeToday& today, const char* examId) {
     AnswerApiService answers(*client);
     int n = 0;
     for (const QString& id : today.questionIds) {
       Json body{{"id", "a" + std::to_string(++n)}, {"questionId", toStd(id)}, {"subjectId", toStd(kSubject)},
                 {"examId", examId}, {"result", 1}, {"content", "A"}};
-      ASSERT_EQ(test::waitFor(answers.create(body)).data["success"], true);
+      EXPECT_EQ(test::waitFor(answers.create(body)).data["success"], true);
     }
     const DailyPracticeCompletion done =
         test::waitFor(daily->complete(today.dailyPracticeId, QString::fromLatin1(examId)));
-    ASSERT_TRUE(done.completed);
+    EXPECT_TRUE(done.completed);
+    return done;
+  }
+  QString dayBefore(int days) const {
+    return QDate::fromString(todayKey(), QStringLiteral("yyyy-MM-dd")).addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
   }
   QString todayKey() const { return shanghaiDayKey(AppClock::get().now()); }
 
@@ -72,7 +77,9 @@ TEST_F(DailyPracticeRoutesTest, AFreshUserGetsTodaysSetAndTheMonthFromMonday) {
   EXPECT_EQ(d.completedDays, 0);
   EXPECT_EQ(d.recent7Days.size(), 7);
   EXPECT_EQ(d.recent30Days.size(), 30);
-  EXPECT_TRUE(d.feedPreview.items.isEmpty());
+  // The sample learners: a feed and a count of participants from the start.
+  EXPECT_FALSE(d.feedPreview.items.isEmpty());
+  EXPECT_GT(d.heroStats.participantCount, 0);
 
   // Whole weeks from a Monday, covering the month, today marked.
   const QDate day = QDate::fromString(todayKey(), QStringLiteral("yyyy-MM-dd"));
@@ -105,8 +112,9 @@ TEST_F(DailyPracticeRoutesTest, TheDashboardFollowsTheCallersAttemptsAndCompleti
       {"fresh", [](const DailyPracticeToday&) {}, 0, false, "", false, 0, "start"},
       {"started", [this](const DailyPracticeToday& t) { startSet(t, "daily-e1"); }, 1, true, "daily-e1", false, 0,
        "resume"},
-      {"finished", [this](const DailyPracticeToday& t) { finishSet(t, "daily-e1"); }, 1, false, "", true, 1, "view"},
+      {"finished", [this](const DailyPracticeToday& t) { finishSet(t, "daily-e1"); }, 1, false, "", true, 1, "redo"},
   };
+  const int participantsBefore = dashboard().heroStats.participantCount;
   for (const Stage& stage : stages) {
     SCOPED_TRACE(stage.name);
     stage.act(dashboard().today);
@@ -126,7 +134,7 @@ TEST_F(DailyPracticeRoutesTest, TheDashboardFollowsTheCallersAttemptsAndCompleti
   const DailyPracticeDashboard other = dashboard();
   EXPECT_EQ(other.today.attemptCount, 0);
   EXPECT_FALSE(other.today.isCompleted);
-  EXPECT_EQ(other.heroStats.participantCount, 1) << "one learner has completed a set of the subject";
+  EXPECT_EQ(other.heroStats.participantCount, participantsBefore + 1) << "one more learner has completed a set";
 }
 
 // Days are counted in Asia/Shanghai: late on a UTC evening it is the next
@@ -150,6 +158,91 @@ TEST_F(DailyPracticeRoutesTest, DaysAreShanghaiDaysAndADayToComeHasNoSet) {
   for (const QString& subject : {QString(), QStringLiteral("no-such-subject")}) {
     EXPECT_THROW(test::waitFor(daily->dashboard(subject, QString())), ServiceError);
   }
+}
+
+// The completion counts accuracy as a fraction and the streak in consecutive days.
+TEST_F(DailyPracticeRoutesTest, CompletionsCountConsecutiveDaysAndAFractionOfRightAnswers) {
+  const DailyPracticeCompletion threeDaysAgo = finishSet(dashboard(dayBefore(3)).today, "daily-back3");
+  EXPECT_EQ(threeDaysAgo.streak, 1);
+  EXPECT_DOUBLE_EQ(threeDaysAgo.objectiveAccuracy, 1.0);
+  const DailyPracticeCompletion today = finishSet(dashboard().today, "daily-today");
+  EXPECT_EQ(today.streak, 1) << "a gap breaks the run";
+  EXPECT_EQ(today.completedDays, 2);
+  finishSet(dashboard(dayBefore(1)).today, "daily-back1");
+  const DailyPracticeDashboard d = dashboard();
+  EXPECT_EQ(d.streak, 2);
+  EXPECT_EQ(d.completedDays, 3);
+  ASSERT_TRUE(d.themeCard.resultSummary.has_value());
+  EXPECT_EQ(d.themeCard.resultSummary->examId, "daily-today");
+
+  // A past finished day is viewed; a missed one does not open.
+  const DailyPracticeThemeCard past = dashboard(dayBefore(3)).themeCard;
+  EXPECT_EQ(past.actionType, "view");
+  EXPECT_EQ(past.viewExamId, "daily-back3");
+  EXPECT_TRUE(past.allowOpen);
+  EXPECT_FALSE(dashboard(dayBefore(2)).themeCard.allowOpen);
+}
+
+TEST_F(DailyPracticeRoutesTest, RedoKeepsTheQuestionsAndDropsTheOpenAttempt) {
+  const DailyPracticeToday first = dashboard().today;
+  finishSet(first, "daily-r1");
+  EXPECT_EQ(dashboard().themeCard.actionType, "redo");
+  startSet(first, "daily-r2");
+  EXPECT_EQ(dashboard().themeCard.actionType, "resume");
+
+  const DailyPracticeToday fresh = test::waitFor(daily->reset(kSubject, first.dailyPracticeId));
+  EXPECT_EQ(fresh.resetCount, 1);
+  EXPECT_EQ(fresh.questionIds, first.questionIds);
+  EXPECT_FALSE(fresh.canResume);
+  const DailyPracticeDashboard after = dashboard();
+  EXPECT_EQ(after.themeCard.actionType, "redo") << "the open attempt is dropped; the day stays done";
+  EXPECT_EQ(after.today.resetCount, 1);
+  EXPECT_THROW(test::waitFor(daily->reset(kSubject, QStringLiteral("daily-other"))), ServiceError);
+}
+
+TEST_F(DailyPracticeRoutesTest, TheFeedPagesLikesAndTheLeaderboard) {
+  const QString day = todayKey();
+  const DailyPracticeFeed first = test::waitFor(daily->feed(kSubject, QStringLiteral("all"), day, 1));
+  ASSERT_FALSE(first.items.isEmpty());
+  EXPECT_LE(first.items.size(), 20);
+  QSet<QString> ids;
+  for (const auto& item : first.items) ids.insert(item.feedItemId);
+  if (first.hasMore) {
+    const DailyPracticeFeed second = test::waitFor(daily->feed(kSubject, QStringLiteral("all"), day, 2));
+    for (const auto& item : second.items) EXPECT_FALSE(ids.contains(item.feedItemId)) << item.feedItemId.toStdString();
+  }
+  EXPECT_TRUE(test::waitFor(daily->feed(kSubject, QStringLiteral("mine"), day, 1)).items.isEmpty());
+
+  // One like per account: a second leaves the count.
+  const DailyPracticeFeedItem target = first.items.first();
+  EXPECT_FALSE(target.liked);
+  const std::optional<int> liked = test::waitFor(daily->likeFeed(target.feedItemId));
+  EXPECT_EQ(liked, target.likeCount + 1);
+  EXPECT_EQ(test::waitFor(daily->likeFeed(target.feedItemId)), liked);
+  EXPECT_TRUE(test::waitFor(daily->feed(kSubject, QStringLiteral("all"), day, 1)).items.first().liked);
+  signInGuest("device-daily-2");
+  const DailyPracticeFeedItem seen = test::waitFor(daily->feed(kSubject, QStringLiteral("all"), day, 1)).items.first();
+  EXPECT_FALSE(seen.liked) << "a like is its account's";
+  EXPECT_EQ(seen.likeCount, *liked);
+
+  // The ranking, best first; the caller on it once a set is finished.
+  for (const QString& range : {QStringLiteral("weekly"), QStringLiteral("monthly")}) {
+    const DailyPracticeLeaderboard board = test::waitFor(daily->leaderboard(kSubject, range));
+    ASSERT_FALSE(board.items.isEmpty());
+    EXPECT_FALSE(board.currentUser.has_value());
+    for (int i = 0; i < board.items.size(); ++i) {
+      EXPECT_EQ(board.items[i].rank, i + 1);
+      if (i > 0) {
+        EXPECT_LE(board.items[i].completedDays, board.items[i - 1].completedDays);
+      }
+    }
+  }
+  finishSet(dashboard().today, "daily-f1");
+  const DailyPracticeLeaderboard mine = test::waitFor(daily->leaderboard(kSubject, QStringLiteral("weekly")));
+  ASSERT_TRUE(mine.currentUser.has_value());
+  EXPECT_EQ(mine.currentUser->completedDays, 1);
+  EXPECT_EQ(test::waitFor(daily->feed(kSubject, QStringLiteral("mine"), day, 1)).items.size(), 1);
+  EXPECT_THROW(test::waitFor(daily->leaderboard(kSubject, QStringLiteral("yearly"))), ServiceError);
 }
 
 }  // namespace

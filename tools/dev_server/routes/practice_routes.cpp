@@ -1,5 +1,6 @@
 #include "routes/practice_routes.h"
 
+#include <QDate>
 #include <QDateTime>
 
 #include <algorithm>
@@ -20,6 +21,27 @@ std::string textOf(const Json& body, const char* key) {
   auto it = body.is_object() ? body.find(key) : body.end();
   if (!body.is_object() || it == body.end() || it->is_null()) return {};
   return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// A daily set's id is "daily-<subjectId>-<yyyy-MM-dd>". The streak is the
+// run of consecutive completed days of the subject up to the set's day; the
+// completed days count the subject's completions.
+std::pair<int, int> dailyCounts(const Json& daily, const std::string& dailyId) {
+  constexpr std::size_t kDayLength = 10;
+  if (dailyId.size() < kDayLength + 7) return {0, 0};
+  const std::string prefix = dailyId.substr(0, dailyId.size() - kDayLength);
+  const QString dayText = QString::fromStdString(dailyId.substr(dailyId.size() - kDayLength));
+  const QString format = QStringLiteral("yyyy-MM-dd");
+  int streak = 0;
+  for (QDate day = QDate::fromString(dayText, format);
+       day.isValid() && daily.contains(prefix + day.toString(format).toStdString()); day = day.addDays(-1)) {
+    ++streak;
+  }
+  int completedDays = 0;
+  for (const auto& entry : daily.items()) {
+    if (entry.key().size() == dailyId.size() && entry.key().rfind(prefix, 0) == 0) ++completedDays;
+  }
+  return {streak, completedDays};
 }
 
 // The history's `type` names the record's action.
@@ -271,18 +293,24 @@ class PracticeArea {
     Json& daily = user["daily"];
     const bool first = completed && !daily.contains(dailyId);
     if (first) daily[dailyId] = nowText();
+    // The finished attempt of the set: the workspace shows its summary and lets it be viewed.
+    if (completed) user["dailyExams"][examId] = dailyId;
     save();
+    const auto [streak, completedDays] = dailyCounts(daily, dailyId);
     return ServerReply::ok(Json{{"dailyPracticeId", dailyId},
                                 {"examId", examId},
                                 {"subjectId", exam["subjectId"]},
                                 {"completed", completed},
                                 {"firstCompletion", first},
-                                {"objectiveAccuracy", objective > 0 ? 100.0 * right / objective : 0.0},
+                                // A fraction from 0 to 1, as the result page reads it.
+                                {"objectiveAccuracy", objective > 0 ? static_cast<double>(right) / objective : 0.0},
                                 {"objectiveRightCount", right},
                                 {"objectiveAnsweredCount", objective},
                                 {"objectiveTotalCount", total},
-                                {"streak", static_cast<int>(daily.size())},
-                                {"completedDays", static_cast<int>(daily.size())},
+                                {"subjectiveCompletedCount", static_cast<int>(answered.size()) - objective},
+                                {"subjectiveTotalCount", std::max(0, total - objective)},
+                                {"streak", streak},
+                                {"completedDays", completedDays},
                                 {"badges", Json::array()}});
   }
 

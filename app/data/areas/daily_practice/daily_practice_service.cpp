@@ -21,18 +21,22 @@ QCoro::Task<DailyPracticeFeed> DailyPracticeService::feed(QString subjectId, QSt
   co_return DailyPracticeFeed::fromMap(requireIntegerCodeZero(reply.data, kRefusalFallback));
 }
 
+// A refusal without words is "加载排行榜失败".
 QCoro::Task<DailyPracticeLeaderboard> DailyPracticeService::leaderboard(QString subjectId, QString range) {
   auto request = api_->leaderboard(subjectId, range);
   const ApiResponse reply = co_await request;
-  co_return DailyPracticeLeaderboard::fromMap(requireIntegerCodeZero(reply.data, kRefusalFallback));
+  co_return DailyPracticeLeaderboard::fromMap(requireIntegerCodeZero(reply.data, QStringLiteral("加载排行榜失败")));
 }
 
 QCoro::Task<std::optional<int>> DailyPracticeService::likeFeed(QString feedItemId) {
   auto request = api_->likeFeed(feedItemId);
   const ApiResponse reply = co_await request;
   const Json data = requireIntegerCodeZero(reply.data, kRefusalFallback);
-  const std::optional<qint64> count = strictInteger(data, "likeCount");
-  co_return count ? std::optional<int>(static_cast<int>(*count)) : std::nullopt;
+  // The server took the like; a count that is not a whole number does not
+  // undo it (the caller keeps its own count).
+  const auto count = data.find("likeCount");
+  if (count == data.end() || !count->is_number_integer()) co_return std::nullopt;
+  co_return static_cast<int>(count->get<qint64>());
 }
 
 QCoro::Task<DailyPracticeToday> DailyPracticeService::reset(QString subjectId, QString dailyPracticeId) {

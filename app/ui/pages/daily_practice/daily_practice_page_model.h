@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/state/container.h"
+#include "data/areas/daily_practice/daily_practice_controller.h"
+#include "ui/page_model/page_model.h"
+
+namespace pellbrook {
+
+// "每日打卡": the current subject's check-in workspace for the selected day
+// (header, month calendar, the day's card with its button, the shortcuts to
+// the wrong-answer book and the favourites) and the learners' feed "打卡日志"
+// with its likes. The dashboard is the subject's DailyPracticeController's;
+// the feed's further pages and the likes are the page's own, written back
+// into the controller's dashboard so the next visit opens on them.
+class DailyPracticePageModel : public pellbrook::PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  // The query of the route, applied once after the entry transition.
+  Q_PROPERTY(QString subjectId READ subjectId WRITE setSubjectId NOTIFY argumentsChanged)
+  Q_PROPERTY(QString dayKey READ dayKey WRITE setDayKey NOTIFY argumentsChanged)
+  Q_PROPERTY(bool hasSubject READ hasSubject NOTIFY changed)
+  // The error view's message (its title is "每日打卡加载失败").
+  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+  // {badge, title, participants, todayCount, streak, validTime, deadline}
+  Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
+  Q_PROPERTY(QString monthKey READ monthKey NOTIFY changed)
+  Q_PROPERTY(bool calendarExpanded READ calendarExpanded NOTIFY changed)
+  // The cells shown: {dayKey, label, number, selected, completed, dot, outside, muted, tappable}
+  Q_PROPERTY(QVariantList calendarDays READ calendarDays NOTIFY changed)
+  // {questionCount, accuracy, buttonText}
+  Q_PROPERTY(QVariantMap card READ card NOTIFY changed)
+  Q_PROPERTY(bool actionEnabled READ actionEnabled NOTIFY changed)
+  Q_PROPERTY(bool actionBusy READ actionBusy NOTIFY changed)
+  Q_PROPERTY(bool redoConfirmationOpen READ redoConfirmationOpen NOTIFY changed)
+  // [{key, title, selected}]
+  Q_PROPERTY(QVariantList feedTabs READ feedTabs NOTIFY changed)
+  // [{id, nickName, initial, avatarUrl, meta, liked, likeCount, likeEnabled, duration, questionCount, accuracy, dayKey}]
+  Q_PROPERTY(QVariantList feedItems READ feedItems NOTIFY changed)
+  Q_PROPERTY(bool feedLoading READ feedLoading NOTIFY changed)
+
+ public:
+  // How close to the end (logical pixels) the next feed page is asked for.
+  static constexpr qreal kFeedPagingDistance = 200;
+  static inline const QString kRedoTitle = QStringLiteral("同卷重做");
+  static inline const QString kRedoText = QStringLiteral("将重置今日作答进度，但题目保持不变。是否继续？");
+
+  explicit DailyPracticePageModel(QObject* parent = nullptr);
+  // Tests: a container and router of their own, and the route's query.
+  DailyPracticePageModel(std::shared_ptr<state::Container> container, AppRouter* router, QString subjectId = {},
+                         QString dayKey = {}, QObject* parent = nullptr);
+  ~DailyPracticePageModel() override;
+
+  QString subjectId() const { return querySubjectId_; }
+  void setSubjectId(const QString& id);
+  QString dayKey() const { return queryDayKey_; }
+  void setDayKey(const QString& day);
+
+  bool hasSubject() const { return !currentSubjectId_.isEmpty(); }
+  QString errorMessage() const;
+  QVariantMap header() const;
+  QString monthKey() const;
+  bool calendarExpanded() const { return calendarExpanded_; }
+  QVariantList calendarDays() const;
+  QVariantMap card() const;
+  bool actionEnabled() const;
+  bool actionBusy() const { return actionInFlight_; }
+  bool redoConfirmationOpen() const { return redoAsked_; }
+  QVariantList feedTabs() const;
+  QVariantList feedItems() const;
+  bool feedLoading() const { return feedLoading_; }
+
+  Q_INVOKABLE void toggleCalendar();
+  Q_INVOKABLE void selectDay(const QString& dayKey);
+  // Pull to refresh: the day shown again.
+  Q_INVOKABLE void refresh();
+  // The theme card's button.
+  Q_INVOKABLE void runThemeAction();
+  Q_INVOKABLE void confirmRedo();
+  Q_INVOKABLE void cancelRedo();
+  Q_INVOKABLE void openWrongAnswers();
+  Q_INVOKABLE void openFavorites();
+  Q_INVOKABLE void selectFeedTab(const QString& key);
+  // The body scrolled: `distanceToEnd` from the visible end to the end.
+  Q_INVOKABLE void scrolled(qreal distanceToEnd);
+  Q_INVOKABLE void like(const QString& feedItemId);
+
+  // Tests await what the invokables start.
+  QCoro::Task<> themeActionTask();
+  QCoro::Task<> confirmRedoTask();
+  QCoro::Task<> likeTask(QString feedItemId);
+  QCoro::Task<> selectFeedTabTask(QString key);
+  const QList<DailyPracticeFeedItem>& feedEntries() const { return feedItems_; }
+  bool likedIdsLoaded() const { return likedIdsLoaded_; }
+
+ signals:
+  void changed();
+  void argumentsChanged();
+
+ protected:
+  void pageReady() override;
+  // The error view's "重新加载": the controller's day again.
+  void reload() override;
+
+ private:
+  std::shared_ptr<DailyPracticeController> controller() const;
+  std::optional<DailyPracticeDashboard> dashboard() const;
+  void followSubject();
+  void controllerChanged();
+  void applyInitialTargetOnce();
+  QCoro::Task<> applyInitialTarget();
+  QCoro::Task<> runPracticeAction(std::function<QCoro::Task<>()> action);
+  QCoro::Task<> openPractice(DailyPracticeToday today);
+  QCoro::Task<> openRoute(QVariantMap extra);
+
+  // The feed.
+  void syncFeedPreview(const DailyPracticeDashboard& dashboard);
+  QCoro::Task<> takeInPreview(DailyPracticeDashboard dashboard);
+  QCoro::Task<> loadFeed(bool reset, std::optional<QString> tab = std::nullopt);
+  QList<DailyPracticeFeedItem> withLocalLikes(QList<DailyPracticeFeedItem> items) const;
+  void replaceFeedItem(const DailyPracticeFeedItem& item);
+  std::optional<DailyPracticeFeedItem> feedItem(const QString& id) const;
+  // The liked ids belong to the signed-in user and the subject.
+  QString likedIdsOwner() const;
+  void ensureLikedIdsLoaded();
+  QCoro::Task<> loadLikedIds(QString owner, QString subjectId);
+  QCoro::Task<> rememberLikedId(QString owner, QString subjectId, QString id);
+  QCoro::Task<> forgetLikedId(QString owner, QString subjectId, QString id);
+
+  QString querySubjectId_;
+  QString queryDayKey_;
+  QString currentSubjectId_;
+  std::optional<state::Subscription> controllerSubscription_;
+  std::shared_ptr<DailyPracticeController> controller_;
+  bool initialTargetApplied_ = false;
+  bool calendarExpanded_ = false;
+  bool actionInFlight_ = false;
+  bool redoAsked_ = false;
+
+  QString feedTab_ = QStringLiteral("all");
+  std::optional<QString> feedContextToken_;
+  std::optional<QString> feedSyncToken_;
+  QList<DailyPracticeFeedItem> feedItems_;
+  int feedPage_ = 2;
+  bool feedHasMore_ = false;
+  bool feedLoading_ = false;
+  // Every feed request is numbered; a reply that is not the last one's is dropped.
+  quint64 feedRequest_ = 0;
+
+  QSet<QString> pendingLikeIds_;
+  QSet<QString> localLikedIds_;
+  // Whose and which subject's liked ids are held ("<owner>#<subject>").
+  std::optional<QString> likedIdsKey_;
+  bool likedIdsLoaded_ = false;
+};
+
+}  // namespace pellbrook
