@@ -108,7 +108,9 @@ void MockExamWebViewModel::pageReady() {
   if (hasContainer()) {
     lifecycle_ = container()->read(appLifecycleProvider);
     connect(lifecycle_.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState state) {
-      if (state == AppLifecycleState::Resumed && host_) launch(checkAccountOnResume(attempt_), QStringLiteral("机考账号检查"));
+      if (state == AppLifecycleState::Resumed && host_) {
+        launch(checkAccountOnResume(attempt_), QStringLiteral("机考账号检查"));
+      }
     });
   }
   if (binding_) {
@@ -143,7 +145,9 @@ WebViewOptions MockExamWebViewModel::viewOptions() {
   options.messageChannel = true;
   // Answers that are not yet synchronised live in the page's storage: it must
   // outlive the process, one store per signed-in user.
-  if (!profileFolder_.isEmpty()) options.profile = signedInUserWebProfile(binding_->context.fields().userId, profileFolder_);
+  if (!profileFolder_.isEmpty()) {
+    options.profile = signedInUserWebProfile(binding_->context.fields().userId, profileFolder_);
+  }
   const Self self(this);
   const QString entry = binding_->entry;
   options.navigationPolicy = [self, entry](const QUrl& url, bool mainFrame) {
@@ -166,7 +170,8 @@ MockExamPageCallbacks MockExamWebViewModel::callbacks(int attempt) {
   MockExamPageCallbacks page;
   page.runScript = [self, attempt](QString script) {
     const bool live = self && self->current(attempt);
-    return runInPage(live ? self->controller_ : nullptr, std::move(script), live ? self->limits_.script : std::chrono::milliseconds(0));
+    return runInPage(live ? self->controller_ : nullptr, std::move(script),
+                     live ? self->limits_.script : std::chrono::milliseconds(0));
   };
   page.onClosed = [self, attempt] {
     if (self) self->fail(kAccountChanged, attempt);
