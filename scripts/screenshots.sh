@@ -12,6 +12,7 @@
 #   update_dialog/:  single pages and widgets in their states, over scripted servers;
 #   essay_road/:     case-analysis answering against a dev server, by mouse and keyboard.
 #   comments/:       a question's comments against a dev server: post, reply, like, delete, sign-in prompt.
+#   mock_exam/:      the hosted mock-exam page over a TLS test server: connecting, error, the "返回 App" dialog.
 #
 #   ./scripts/screenshots.sh [OUT_DIR]      (default: docs/screenshots)
 #
@@ -21,7 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
 out_dir=${1:-$root/docs/screenshots}
 tools=(app_tour_shots account_pages_shots practice_screen_shots practice_widget_shots question_update_shots
-  update_dialog_shots essay_road_shots comment_section_shots)
+  update_dialog_shots essay_road_shots comment_section_shots mock_exam_web_view_shots)
 missing=()
 [[ -x "$build_dir/bin/pellbrook" ]] || missing+=(pellbrook)
 for tool in "${tools[@]}"; do [[ -x "$build_dir/tests/$tool" ]] || missing+=("$tool"); done
@@ -34,9 +35,11 @@ out_dir=$(cd "$out_dir" && pwd)
 work=$(mktemp -d /tmp/pellbrook-shots.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/xdg"
-# The same environment for every program: no GPU, no animations, a private runtime folder.
+# The same environment for every program: no GPU, no animations, a private runtime folder;
+# the web engine trusts the test servers' throw-away certificate (and only it).
+tls_pin=$(cat "$root/tools/api_server_kit/test_tls/spki_pin.txt")
 shot_env=(env XDG_RUNTIME_DIR="$work/xdg" QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software PELLBROOK_REDUCED_MOTION=1
-  QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu")
+  QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --ignore-certificate-errors-spki-list=$tls_pin")
 screen() { echo "-screen 0 $1x24"; }
 
 # The app itself: run FILE DELAY_MS PREFERENCES_LINES [APP_OPTIONS...], from a fresh data folder.
@@ -92,4 +95,5 @@ shots question_update_shots question_update 1280x900
 shots update_dialog_shots update_dialog 1280x900
 shots essay_road_shots essay_road 1920x1200
 shots comment_section_shots comments 1920x1200
+shots mock_exam_web_view_shots mock_exam 1920x1080
 echo "Screenshots in $out_dir"

@@ -8,6 +8,8 @@
 # under a virtual X server (xvfb-run) so the command still works over SSH.
 #   PELLBROOK_DEV_SERVER_PORT  port of the dev server (default 8787)
 #   PELLBROOK_DEV_SERVER_DATA  its data folder (default: its own default)
+#   PELLBROOK_DEV_SERVER_TLS_PORT  port of its hosted web pages over TLS (default 8788); the
+#                              web engine reaches the file server's host name there
 #   PELLBROOK_API_BASE_URL     set it to use another server instead
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +20,9 @@ build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
   { grep --line-buffered -v -e '^ninja: no work to do\.$' -e 'Re-checking globbed directories\.\.\.$' || true; }
 
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
+# Pages the dev server serves over TLS use the checked-in throw-away
+# certificate; the web engine trusts that one key and no other.
+QTWEBENGINE_CHROMIUM_FLAGS+=" --ignore-certificate-errors-spki-list=$(cat "$root/tools/api_server_kit/test_tls/spki_pin.txt")"
 if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 # Qt wants a private runtime folder; a root shell or SSH session may have none.
 if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
@@ -49,7 +54,13 @@ else
   export PELLBROOK_API_BASE_URL="http://127.0.0.1:$port/qlv4"
   echo "start_app: starting 青岚题库 ($build_dir/bin/pellbrook)$display against the dev server at" \
     "$PELLBROOK_API_BASE_URL; its verification codes (验证码) appear in this terminal between >>> and <<<"
-  server_args=(--port "$port")
+  tls_port=${PELLBROOK_DEV_SERVER_TLS_PORT:-8788}
+  server_args=(--port "$port" --tls-port "$tls_port")
+  # The hosted pages (/web-unified/...) come from the dev server in place of the file server.
+  file_host=$(sed -n 's/^PELLBROOK_FILE_SERVER_HOST:STRING=//p' "$build_dir/CMakeCache.txt")
+  if [[ -n "$file_host" ]]; then
+    QTWEBENGINE_CHROMIUM_FLAGS+=" --host-resolver-rules=\"MAP $file_host 127.0.0.1:$tls_port\""
+  fi
   if [[ -n "${PELLBROOK_DEV_SERVER_DATA:-}" ]]; then server_args+=(--data "$PELLBROOK_DEV_SERVER_DATA"); fi
   "$build_dir/bin/pellbrook_dev_server" "${server_args[@]}" &
   server_pid=$!

@@ -6,6 +6,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
+#include "api_server_kit/test_tls.h"
 #include "support/kill_at_step/kill_at_step.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
   // The web pages' tests run Chromium headless, often as root in CI.
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+  // Pages served by the test servers' TLS listener load with its throw-away
+  // certificate, and only with it; appended whatever flags the caller set.
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
+                                            " --ignore-certificate-errors-spki-list=" +
+                                            pellbrook::apiserver::kTestTlsSpkiPin);
   ::testing::InitGoogleTest(&argc, argv);
   QtWebEngineQuick::initialize();
   QGuiApplication app(argc, argv);

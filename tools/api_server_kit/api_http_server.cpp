@@ -2,6 +2,8 @@
 
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -93,7 +95,7 @@ ServerReply ServerReply::delayed(int ms) const {
 }
 
 ApiHttpServer::ApiHttpServer(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
-  connect(server_, &QTcpServer::newConnection, this, &ApiHttpServer::onConnection);
+  connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] { onConnection(server_); });
 }
 
 ApiHttpServer::~ApiHttpServer() = default;
@@ -105,6 +107,22 @@ bool ApiHttpServer::listen(quint16 port, QString* error) {
 }
 
 quint16 ApiHttpServer::port() const { return server_->serverPort(); }
+
+bool ApiHttpServer::listenTls(quint16 port, const QSslConfiguration& tls, QString* error) {
+  if (!tlsServer_) {
+    tlsServer_ = new QSslServer(this);
+    // A connection is handed on once its handshake is done.
+    connect(tlsServer_, &QTcpServer::pendingConnectionAvailable, this, [this] { onConnection(tlsServer_); });
+  }
+  tlsServer_->setSslConfiguration(tls);
+  if (tlsServer_->listen(QHostAddress::LocalHost, port)) return true;
+  if (error) *error = tlsServer_->errorString();
+  return false;
+}
+
+quint16 ApiHttpServer::tlsPort() const { return tlsServer_ ? tlsServer_->serverPort() : 0; }
+
+QString ApiHttpServer::tlsOrigin() const { return QStringLiteral("https://127.0.0.1:%1").arg(tlsPort()); }
 
 QString ApiHttpServer::baseUrl() const {
   return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(QLatin1String(kBasePath));
@@ -183,8 +201,8 @@ ServerReply ApiHttpServer::dispatch(ServerRequest& request) const {
   }
 }
 
-void ApiHttpServer::onConnection() {
-  while (QTcpSocket* socket = server_->nextPendingConnection()) {
+void ApiHttpServer::onConnection(QTcpServer* server) {
+  while (QTcpSocket* socket = server->nextPendingConnection()) {
     buffers_.insert(socket, {});
     // A client that opens a connection and then says nothing must not hold
     // it (and its buffer) for ever.

@@ -14,6 +14,8 @@
 
 #include "core/json/json.h"
 
+class QSslConfiguration;
+class QSslServer;
 class QTcpServer;
 class QTcpSocket;
 
@@ -96,6 +98,12 @@ class ApiHttpServer : public QObject {
   // Listens on 127.0.0.1 (`port` 0: any free port).
   bool listen(quint16 port, QString* error = nullptr);
   quint16 port() const;
+  // Also answers the same routes over TLS on 127.0.0.1 with `tls` (for pages
+  // a web view must load over https; see testTlsConfiguration()).
+  bool listenTls(quint16 port, const QSslConfiguration& tls, QString* error = nullptr);
+  quint16 tlsPort() const;
+  // "https://127.0.0.1:<tlsPort>"
+  QString tlsOrigin() const;
   // "http://127.0.0.1:<port>/qlv4"
   QString baseUrl() const;
 
@@ -129,11 +137,12 @@ class ApiHttpServer : public QObject {
 
   // The route that answers `request`, with its ":name" segments.
   const Route* findRoute(const ServerRequest& request, QHash<QString, QString>* params) const;
-  void onConnection();
+  void onConnection(QTcpServer* server);
   void onReadable(QTcpSocket* socket);
   void respond(QTcpSocket* socket, const ServerReply& reply);
 
   QTcpServer* server_;
+  QSslServer* tlsServer_ = nullptr;
   QList<Route> routes_;
   QHash<QTcpSocket*, QByteArray> buffers_;
   struct Discarding {

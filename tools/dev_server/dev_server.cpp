@@ -11,17 +11,19 @@
 
 #include <unistd.h>
 
+#include "api_server_kit/test_tls.h"
 #include "core/json/json_input.h"
 
 namespace pellbrook::devserver {
 namespace {
 
 // The paths served without an access token: signing in, the flash-card
-// service, whose client sends none, and the files the app shows or hands to
-// the system browser (market screenshots, study materials).
+// service, whose client sends none, the files the app shows or hands to
+// the system browser (market screenshots, study materials) and the hosted
+// web pages.
 const QStringList& openPrefixes() {
   static const QStringList prefixes = {QStringLiteral("/v1/auth/"), QStringLiteral("/v1/srs/"),
-                                        QStringLiteral("/files/")};
+                                        QStringLiteral("/files/"), QStringLiteral("/web-unified/")};
   return prefixes;
 }
 
@@ -125,6 +127,10 @@ bool DevServer::start(QString* error) {
   }
   if (!http_->listen(options_.port, error)) return false;
   log(QStringLiteral("监听 %1 ，数据目录 %2").arg(baseUrl(), QDir::toNativeSeparators(options_.dataDir)));
+  if (options_.tlsPort) {
+    if (!http_->listenTls(*options_.tlsPort, apiserver::testTlsConfiguration(), error)) return false;
+    log(QStringLiteral("网页 %1/web-unified/ （测试证书）").arg(http_->tlsOrigin()));
+  }
   return true;
 }
 

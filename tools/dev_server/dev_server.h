@@ -53,6 +53,9 @@ class DevServer : public QObject {
  public:
   struct Options {
     quint16 port = 8787;
+    // Also serves the hosted web pages (/web-unified/...) over TLS with the
+    // test certificate on this port; none: no TLS listener.
+    std::optional<quint16> tlsPort;
     QString dataDir;  // where each area keeps its state files
     // Receives every console line; default: standard output.
     std::function<void(const QString&)> log;
@@ -73,6 +76,8 @@ class DevServer : public QObject {
   // Installs every area and listens on 127.0.0.1 (`port` 0: any free port).
   bool start(QString* error = nullptr);
   quint16 port() const { return http_->port(); }
+  // 0 without a TLS listener.
+  quint16 tlsPort() const { return http_->tlsPort(); }
   QString baseUrl() const { return http_->baseUrl(); }
   const QString& dataDir() const { return options_.dataDir; }
   const Options& options() const { return options_; }

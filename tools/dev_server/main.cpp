@@ -27,7 +27,13 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption approveOption(
       QStringLiteral("approve-requests"),
       QStringLiteral("New feature requests show on the wall at once instead of waiting for review."));
+  const QCommandLineOption tlsPortOption(
+      QStringLiteral("tls-port"),
+      QStringLiteral("Also serve the hosted web pages (/web-unified/...) over TLS with the test certificate "
+                     "on this port."),
+      QStringLiteral("port"));
   parser.addOption(portOption);
+  parser.addOption(tlsPortOption);
   parser.addOption(approveOption);
   parser.addOption(dataOption);
   parser.addOption(flatOption);
@@ -41,6 +47,15 @@ int main(int argc, char* argv[]) {
   }
   pellbrook::devserver::DevServer::Options options;
   options.port = static_cast<quint16>(port);
+  if (parser.isSet(tlsPortOption)) {
+    bool tlsPortValid = false;
+    const uint tlsPort = parser.value(tlsPortOption).toUInt(&tlsPortValid);
+    if (!tlsPortValid || tlsPort > 65535) {
+      std::fprintf(stderr, "pellbrook_dev_server: --tls-port needs a number from 0 to 65535\n");
+      return 2;
+    }
+    options.tlsPort = static_cast<quint16>(tlsPort);
+  }
   options.dataDir = parser.value(dataOption);
   options.flatChapterSubjects = parser.value(flatOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
   options.approveRequests = parser.isSet(approveOption);

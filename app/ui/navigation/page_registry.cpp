@@ -68,6 +68,7 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("SrsStudyPage"), QStringLiteral("ui/pages/srs/SrsStudyPage.qml")},
       {QStringLiteral("SrsCompletionPage"), QStringLiteral("ui/pages/srs/SrsCompletionPage.qml")},
       {QStringLiteral("GoldHistoryPage"), QStringLiteral("ui/pages/gold_history/GoldHistoryPage.qml")},
+      {QStringLiteral("MockExamWebView"), QStringLiteral("ui/pages/mock_exam_v2/MockExamWebView.qml")},
       {QStringLiteral("PdfResourceCenterPage"), QStringLiteral("ui/pages/pdf_resources/PdfResourceCenterPage.qml")},
       {QStringLiteral("PdfDownloadPage"), QStringLiteral("ui/pages/pdf_resources/PdfDownloadPage.qml")},
       {QStringLiteral("ResourceMarketPage"), QStringLiteral("ui/pages/resource_market/ResourceMarketPage.qml")},

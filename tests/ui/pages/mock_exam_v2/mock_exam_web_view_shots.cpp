@@ -1,0 +1,152 @@
+// Saves PNGs of the hosted mock-exam page as the app shows it: connecting to
+// an exam page served here over TLS, the error view of a page that cannot be
+// loaded, and the "返回 App" dialog; in the "Default" and "夜间" themes at
+// 900 × 600 and 1920 × 1080. Run under a virtual display, with the web
+// engine trusting the test certificate (scripts/screenshots.sh does this):
+//   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
+//     QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu \
+//     --ignore-certificate-errors-spki-list=$(cat tools/api_server_kit/test_tls/spki_pin.txt)" \
+//     build/tests/mock_exam_web_view_shots /tmp/mock_exam_shots
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include "api_server_kit/api_http_server.h"
+#include "api_server_kit/test_tls.h"
+#include "core/platform/qml_engine_setup.h"
+#include "support/shot_tools.h"
+#include "support/wait.h"
+#include "ui/navigation/app_router.h"
+#include "ui/navigation/page_transitions.h"
+#include "ui/page_model/page_scope.h"
+#include "ui/pages/mock_exam_v2/mock_exam_web_view_model.h"
+#include "ui/theme/app_theme.h"
+
+Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
+
+using namespace pellbrook;
+using namespace std::chrono_literals;
+
+namespace {
+
+// An exam page as it looks while the app connects (it never offers the handshake).
+const QByteArray kExamShotPage = R"(<!doctype html><html lang="zh-CN"><head><meta charset="utf-8">
+<meta name="mock-exam-protocol" content="2"><title>模拟机考</title>
+<style>body{font-family:sans-serif;margin:0;padding:72px 32px;background:#f4f6f8;color:#1b1f24}
+h1{font-size:22px}.card{background:#fff;border-radius:8px;padding:16px 20px;margin:12px 0}</style></head>
+<body><h1>2026 年上半年 系统集成项目管理工程师 模拟机考</h1>
+<div class="card">综合知识 · 75 题 · 150 分钟</div><div class="card">案例分析 · 4 题 · 150 分钟</div>
+</body></html>)";
+
+MockExamBindingHandle shotBinding(const QString& entry) {
+  return std::make_shared<MockExamBinding>(MockExamBinding{
+      entry,
+      MockExamContext({.realm = QStringLiteral("https://api.pellbrook.example.com/qlv4"),
+                       .userId = QStringLiteral("shot-user"),
+                       .displayName = QStringLiteral("小明"),
+                       .subjectId = QStringLiteral("s1"),
+                       .subjectName = QStringLiteral("中级 系统集成项目管理工程师"),
+                       .paperId = QStringLiteral("p1"),
+                       .sessionId = std::nullopt,
+                       .learning = false}),
+      []() -> QCoro::Task<bool> { co_return true; },
+      [](MockExamRequest, MockExamCancellation) -> QCoro::Task<Json> { co_return Json::object(); }});
+}
+
+struct ExamShot {
+  const char* name;
+  bool reachable;    // the entry page is served (else its port is closed)
+  bool leaveDialog;  // the close button pressed
+  // When the picture is due.
+  std::function<bool(MockExamWebViewModel&)> ready;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Chromium cannot sandbox itself as root (containers, CI).
+  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QtWebEngineQuick::initialize();
+  QGuiApplication app(argc, argv);
+  const QString outDir = test::startPageShots(argc, argv, QStringLiteral("mock_exam_shots"));
+  test::ShotScratch scratch;
+  PageTransitions::instance().setReducedMotion(true);
+
+  apiserver::ApiHttpServer server;
+  if (!server.listen(0) || !server.listenTls(0, apiserver::testTlsConfiguration())) return 1;
+  server.route("GET", "/web-unified/mock-exam/index.html",
+               [](const apiserver::ServerRequest&) { return apiserver::ServerReply::file(kExamShotPage, "text/html; charset=utf-8"); });
+  QTcpServer closed;
+  if (!closed.listen(QHostAddress::LocalHost)) return 1;
+  const QString unreachable = QStringLiteral("https://127.0.0.1:%1/web-unified/mock-exam/index.html").arg(closed.serverPort());
+  closed.close();
+
+  const ExamShot shots[] = {
+      {"connecting", true, false,
+       [](MockExamWebViewModel& m) { return m.webView() && !m.webView()->property("loading").toBool(); }},
+      {"error", false, false, [](MockExamWebViewModel& m) { return m.status() == "error"; }},
+      {"leave_dialog", true, true,
+       [](MockExamWebViewModel& m) { return m.leaveDialogOpen() && m.webView() && !m.webView()->property("loading").toBool(); }},
+  };
+  const struct {
+    QString themeName;
+    const char* label;
+  } looks[] = {{kDefaultThemeName, "default"}, {kNightThemeName, "night"}};
+  const QSize sizes[] = {{900, 600}, {1920, 1080}};
+
+  int failures = 0;
+  for (const auto& look : looks) {
+    AppTheme::instance().setData(createAppTheme(look.themeName));
+    for (const QSize& size : sizes) {
+      for (const ExamShot& shot : shots) {
+        auto container = std::make_shared<state::Container>();
+        AppRouter router(buildRouteTable());
+        router.push(QStringLiteral("/profile/settings"));
+        PageScope scope{container, &router};
+        QQmlApplicationEngine engine;
+        configureQmlEngine(engine);
+        PageScope::install(engine.rootContext(), &scope);
+        const QString entry = shot.reachable ? server.tlsOrigin() + QStringLiteral("/web-unified/mock-exam/index.html")
+                                             : unreachable;
+        engine.rootContext()->setContextProperty(QStringLiteral("shotBinding"),
+                                                 QVariant::fromValue(shotBinding(entry)));
+        engine.rootContext()->setContextProperty(QStringLiteral("shotSize"), size);
+        engine.loadData(R"(
+          import QtQuick
+          import QtQuick.Window
+          import QtQuick.Controls.Material
+          import Pellbrook
+          Window {
+            width: shotSize.width; height: shotSize.height; visible: true
+            Material.theme: Theme.dark ? Material.Dark : Material.Light
+            Material.accent: Theme.accent
+            MockExamWebView { objectName: "shotPage"; anchors.fill: parent; arguments: ({binding: shotBinding}) }
+          })");
+        auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        auto* page = window ? window->findChild<QQuickItem*>(QStringLiteral("shotPage")) : nullptr;
+        auto* model = page ? page->property("model").value<MockExamWebViewModel*>() : nullptr;
+        if (!model) return 1;
+        if (shot.leaveDialog) model->back();
+        if (!test::waitUntil([&] { return shot.ready(*model); }, 60s)) {
+          std::cerr << "not ready: " << shot.name << "\n";
+          ++failures;
+        }
+        test::runEventsFor(1500);  // the page paints
+        const QString file = QDir(outDir).filePath(QStringLiteral("mock_exam_%1_%2_%3x%4.png")
+                                                       .arg(QLatin1String(shot.name), QLatin1String(look.label))
+                                                       .arg(size.width())
+                                                       .arg(size.height()));
+        failures += test::saveWindowShot(window, file) ? 0 : 1;
+        window->close();
+        container->dispose();
+      }
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,40 @@
+#include "routes/web_page_routes.h"
+
+#include <QFile>
+
+namespace pellbrook::devserver {
+namespace {
+
+QByteArray webPageType(const QString& name) {
+  if (name.endsWith(QLatin1String(".html"))) return "text/html; charset=utf-8";
+  if (name.endsWith(QLatin1String(".js"))) return "text/javascript; charset=utf-8";
+  if (name.endsWith(QLatin1String(".css"))) return "text/css; charset=utf-8";
+  return "application/octet-stream";
+}
+
+ServerReply webPage(const ServerRequest& request) {
+  // Each segment was decoded on its own: one holding "/" or a dot step never
+  // leaves the built-in folder.
+  QStringList parts = request.segments.mid(1);
+  for (const QString& part : parts) {
+    if (part.isEmpty() || part.startsWith(QLatin1Char('.')) || part.contains(QLatin1Char('/')) ||
+        part.contains(QLatin1Char('\\'))) {
+      return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404);
+    }
+  }
+  QFile file(QStringLiteral(":/pellbrook/web_unified/") + parts.join(QLatin1Char('/')));
+  if (!file.open(QIODevice::ReadOnly)) return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404);
+  return ServerReply::file(file.readAll(), webPageType(file.fileName()));
+}
+
+}  // namespace
+
+void installWebPageRoutes(DevServer& server) {
+  // The pages lie at most three folders deep.
+  for (const char* pattern : {"/web-unified/:a", "/web-unified/:a/:b", "/web-unified/:a/:b/:c",
+                              "/web-unified/:a/:b/:c/:d"}) {
+    server.route(QStringLiteral("GET"), QString::fromLatin1(pattern), webPage);
+  }
+}
+
+}  // namespace pellbrook::devserver
