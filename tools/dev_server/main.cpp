@@ -27,7 +27,11 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption approveOption(
       QStringLiteral("approve-requests"),
       QStringLiteral("New feature requests show on the wall at once instead of waiting for review."));
+  const QCommandLineOption showHideInfoOption(
+      QStringLiteral("show-hide-info"),
+      QStringLiteral("Turn on the start-up configuration's showHideInfo (the video tab and review rewards)."));
   parser.addOption(portOption);
+  parser.addOption(showHideInfoOption);
   parser.addOption(approveOption);
   parser.addOption(dataOption);
   parser.addOption(flatOption);
@@ -44,6 +48,7 @@ int main(int argc, char* argv[]) {
   options.dataDir = parser.value(dataOption);
   options.flatChapterSubjects = parser.value(flatOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
   options.approveRequests = parser.isSet(approveOption);
+  options.showHideInfo = parser.isSet(showHideInfoOption);
   pellbrook::devserver::DevServer server(options);
   QString error;
   try {

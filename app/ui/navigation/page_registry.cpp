@@ -69,6 +69,10 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("GoldHistoryPage"), QStringLiteral("ui/pages/gold_history/GoldHistoryPage.qml")},
       {QStringLiteral("PdfResourceCenterPage"), QStringLiteral("ui/pages/pdf_resources/PdfResourceCenterPage.qml")},
       {QStringLiteral("PdfDownloadPage"), QStringLiteral("ui/pages/pdf_resources/PdfDownloadPage.qml")},
+      {QStringLiteral("PdfResourcePreviewPage"), QStringLiteral("ui/pages/pdf_preview/PdfResourcePreviewPage.qml")},
+      {QStringLiteral("VideoCenterPage"), QStringLiteral("ui/pages/videos/VideoCenterPage.qml")},
+      {QStringLiteral("VideoCoursePage"), QStringLiteral("ui/pages/videos/VideoCoursePage.qml")},
+      {QStringLiteral("TencentVideoPlayerPage"), QStringLiteral("ui/pages/videos/TencentVideoPlayerPage.qml")},
   };
   return files;
 }
@@ -87,15 +91,11 @@ const QHash<QString, QString>& placeholderTitles() {
       {QStringLiteral("MockExamRoute"), QStringLiteral("模拟机考")},
       {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},
-      {QStringLiteral("PdfResourcePreviewPage"), QStringLiteral("资料预览")},
       {QStringLiteral("RankingPage"), QStringLiteral("排行榜")},
       {QStringLiteral("ResourceMarketPage"), QStringLiteral("资源市场")},
       {QStringLiteral("ResourceUploadPage"), QStringLiteral("上传资源")},
       {QStringLiteral("SoftwareDesignerGuideTabPage"), QStringLiteral("一文学完")},
       {QStringLiteral("StudyJourneyPage"), QStringLiteral("软设案例实战")},
-      {QStringLiteral("TencentVideoPlayerPage"), QStringLiteral("视频播放")},
-      {QStringLiteral("VideoCenterPage"), QStringLiteral("视频")},
-      {QStringLiteral("VideoCoursePage"), QStringLiteral("视频课程")},
   };
   return titles;
 }

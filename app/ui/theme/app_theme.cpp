@@ -291,6 +291,8 @@ const FixedColors& FixedColors::get() {
     c.webOnDarkOutline = withAlphaF(Qt::white, 0.6);
     c.webHint = QColor::fromRgba(0xCC1F2937);
     c.webCloseButton = QColor(0xFF1E3A8A);
+    c.videoPlayerBackground = QColor(0xFF05070B);
+    c.videoPlayerText = QColor(0xFFD8DEE9);
     c.draftPaper = QColor(Qt::white);
     c.draftSurround = QColor(0xFFE0E0E0);
     c.examRingDisc = QColor(0xFFF5F5F5);

@@ -11,6 +11,8 @@ WebEngineView {
     smooth: false
     settings.javascriptCanOpenWindows: false
     settings.localContentCanAccessFileUrls: false
+    // The engine's own PDF viewer draws a framed PDF; without plug-ins it shows only a download card.
+    settings.pluginsEnabled: true
 
     onNavigationRequested: request => {
         if (!controller || !controller.allowsNavigation(request.url, request.isMainFrame))

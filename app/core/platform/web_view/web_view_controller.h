@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
@@ -36,6 +37,9 @@ class WebViewController : public QObject {
   // Loads `url` and completes when the page has loaded. Throws ServiceError
   // for an address that is not allowed, a failed load or `limit` passing.
   QCoro::Task<> loadUrl(QUrl url, std::chrono::milliseconds limit);
+  // Shows `html` as the page and completes when it has loaded. Its own data:
+  // address is let through once; every other data: page stays refused.
+  QCoro::Task<> loadHtml(QString html, std::chrono::milliseconds limit);
   // Frees the view item. Safe to call more than once.
   void release();
 
@@ -56,6 +60,8 @@ class WebViewController : public QObject {
 
   QPointer<QQuickItem> view_;
   OneShot<LoadResult> pendingLoad_;
+  // The document loadHtml was just asked for, until its navigation passed.
+  mutable std::optional<QByteArray> allowedHtmlDocument_;
   bool released_ = false;
 };
 
