@@ -92,7 +92,7 @@ class SharedWebViewWindowTest : public ::testing::Test {
           const QImage shot = window.grabWindow();
           for (int y = 0; y < shot.height(); y += 2) {
             for (int x = 0; x < shot.width(); x += 2) {
-              if (shot.pixelColor(x, y) == colour) return true;
+              if (shot.pixelColor(x, y).rgb() == colour.rgb()) return true;
             }
           }
           return false;

@@ -78,7 +78,9 @@ namespace {
 // anything else.
 std::optional<QByteArray> htmlDataDocument(const QUrl& url) {
   if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0) return std::nullopt;
-  const QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
+  // The whole address after "data:": a document may hold "?" or "#" that the
+  // engine hands back unescaped.
+  const QByteArray path = url.toEncoded().mid(5);
   const qsizetype comma = path.indexOf(',');
   if (comma < 0) return std::nullopt;
   const QByteArray type = path.left(comma).toLower();

@@ -62,8 +62,6 @@ class PdfResourcePreviewPageModel : public PageModel {
   QString browserButtonText() const;
 
   Q_INVOKABLE void openInSystemBrowser();
-  // The first load; QML starts it once the page's arguments are in.
-  QCoro::Task<> initialize();
 
  signals:
   void argumentsChanged();
@@ -73,6 +71,8 @@ class PdfResourcePreviewPageModel : public PageModel {
   void pageReady() override;
 
  private:
+  // Runs once, after the route's entry transition.
+  QCoro::Task<> initialize();
   void fail(const QString& text);
 
   QString title_;

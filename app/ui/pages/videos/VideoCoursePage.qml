@@ -93,6 +93,7 @@ Item {
             Repeater {
                 model: vm.sections
                 delegate: ColumnLayout {
+                    id: sectionItem
                     readonly property int sectionIndex: index
                     Layout.fillWidth: true
                     Layout.topMargin: Theme.spacingLarge
@@ -123,11 +124,11 @@ Item {
                                     }
                                     ItemDelegate {
                                         id: lessonRow
-                                        objectName: "lesson-" + sectionIndex + "-" + index
+                                        objectName: "lesson-" + sectionItem.sectionIndex + "-" + index
                                         Layout.fillWidth: true
                                         focusPolicy: Qt.StrongFocus
                                         Accessible.name: modelData.title
-                                        onClicked: vm.playLesson(sectionIndex, index)
+                                        onClicked: vm.playLesson(sectionItem.sectionIndex, index)
                                         Keys.onReturnPressed: KeyActivation.press(lessonRow)
                                         background: Rectangle {
                                             color: Theme.withAlpha(Theme.onSurface, lessonRow.down ? 0.10 : (lessonRow.hovered ? 0.04 : 0))

@@ -15,7 +15,7 @@ VideoCenterPageModel::VideoCenterPageModel(std::shared_ptr<state::Container> con
   componentComplete();
 }
 
-int VideoCenterPageModel::columnsFor(double width) { return width >= kTwoColumnWidth ? 2 : 1; }
+int VideoCenterPageModel::columnsFor(double width) const { return width >= kTwoColumnWidth ? 2 : 1; }
 
 void VideoCenterPageModel::pageReady() {
   listen(currentSubjectProvider, [this](const auto&) { update(); });

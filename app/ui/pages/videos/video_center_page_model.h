@@ -25,7 +25,7 @@ class VideoCenterPageModel : public PageModel {
   QVariantList courses() const { return courses_; }
   QString emptyText() const { return emptyText_; }
   // Two columns of cards from 900 pixels of width, else one.
-  Q_INVOKABLE static int columnsFor(double width);
+  Q_INVOKABLE int columnsFor(double width) const;
   Q_INVOKABLE void openCourse(const QString& courseId);
 
  signals:

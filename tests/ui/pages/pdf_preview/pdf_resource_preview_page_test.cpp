@@ -24,7 +24,7 @@ class PdfPreviewModelTest : public ::testing::Test {
   }
   std::unique_ptr<PdfResourcePreviewPageModel> open(const QString& url, const QString& format) {
     auto model = std::make_unique<PdfResourcePreviewPageModel>(container, &router, QStringLiteral("资料"), url, format);
-    test::waitFor(model->initialize());
+    EXPECT_TRUE(test::waitUntil([&] { return model->status() != QLatin1String("loading"); }));
     return model;
   }
 

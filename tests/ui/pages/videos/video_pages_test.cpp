@@ -53,8 +53,9 @@ TEST_F(VideoPagesModelTest, TheCentreListsTheSubjectsCoursesAndFollowsTheSubject
     EXPECT_EQ(centre.emptyText(), QString::fromUtf8(c.emptyText));
     EXPECT_EQ(centre.status(), c.courses ? "ready" : "empty");
   }
-  for (const auto& [width, columns] : {std::pair{899.0, 1}, {900.0, 2}, {300.0, 1}, {1920.0, 2}}) {
-    EXPECT_EQ(VideoCenterPageModel::columnsFor(width), columns) << width;
+  const std::pair<double, int> widths[] = {{899, 1}, {900, 2}, {300, 1}, {1920, 2}};
+  for (const auto& [width, columns] : widths) {
+    EXPECT_EQ(centre.columnsFor(width), columns) << width;
   }
   centre.openCourse(QStringLiteral("morrow-monitor"));
   EXPECT_EQ(router.visiblePage().page, "VideoCoursePage");
@@ -73,7 +74,7 @@ TEST_F(VideoPagesModelTest, LessonsPlayTheirVideoOrCopyTheTeachersContact) {
   EXPECT_EQ(sections[1].toMap().value("lessons").toList()[6].toMap().value("hasVideo"), true);
 
   QStringList messages;
-  QObject::connect(&course, &PageModel::message, [&](const QString& text, auto, int) { messages << text; });
+  QObject::connect(&course, &PageModel::message, [&](const QString& text, PageModel::MessageKind, int) { messages << text; });
   const nav::PageSpec before = router.visiblePage();
   course.playLesson(1, 7);
   const auto contact = VideoCourseCatalog::byId("hollin-recorded")->contactWeChat;
