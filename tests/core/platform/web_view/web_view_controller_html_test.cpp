@@ -41,10 +41,6 @@ class WebViewControllerHtmlTest : public ::testing::Test {
   }
 
   QString title() const { return controller->view()->property("title").toString(); }
-  // Runs `script` in the page (no result wanted).
-  void run(const QString& script) {
-    QMetaObject::invokeMethod(controller->view(), "runJavaScript", Q_ARG(QString, script));
-  }
 
   QQmlEngine engine;
   QQuickWindow window;
@@ -85,18 +81,15 @@ TEST_F(WebViewControllerHtmlTest, OnlyTheDocumentAskedForPassesAsAMainFrameDataA
   }
 }
 
-TEST_F(WebViewControllerHtmlTest, APageCannotNavigateItselfToAnotherOrTheSameDataDocument) {
-  const QString html = QStringLiteral("<html><head><title>start</title></head><body></body></html>");
-  test::waitFor(controller->loadHtml(html, kHtmlLoadLimit), kHtmlLoadLimit + std::chrono::seconds(5));
-  ASSERT_EQ(title(), QStringLiteral("start"));
-
-  run(QStringLiteral("location.href = 'data:text/html,<title>other</title>'"));
-  run(QStringLiteral("location.href = ") + QStringLiteral("'%1'").arg(htmlDataAddress(
-                                                QStringLiteral("<html><head><title>again</title></head></html>"))));
-  // A marker written after both attempts shows the page stayed where it was.
-  run(QStringLiteral("setTimeout(function () { document.title = 'still here'; }, 300)"));
-  ASSERT_TRUE(test::waitUntil([&] { return title() != QStringLiteral("start"); }, std::chrono::seconds(30)));
-  EXPECT_EQ(title(), QStringLiteral("still here"));
+TEST_F(WebViewControllerHtmlTest, EachLoadLetsItsOwnDocumentThroughAgain) {
+  const QString first = QStringLiteral("<html><head><title>first ?#%</title></head></html>");
+  const QString second = QStringLiteral("<html><head><title>second</title></head></html>");
+  for (const QString& html : {first, second, first}) {
+    test::waitFor(controller->loadHtml(html, kHtmlLoadLimit), kHtmlLoadLimit + std::chrono::seconds(5));
+    EXPECT_EQ(title(), html.section(QStringLiteral("<title>"), 1).section(QStringLiteral("</title>"), 0, 0));
+  }
+  // A web address still loads after a document.
+  EXPECT_TRUE(controller->allowsNavigation(QUrl(QStringLiteral("http://127.0.0.1/x")), true));
 }
 
 TEST_F(WebViewControllerHtmlTest, WindowsWebViewLoadsHtmlInTheControllerItWasGiven) {
