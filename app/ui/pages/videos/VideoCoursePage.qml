@@ -49,7 +49,7 @@ Item {
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: Theme.primary }
-                    GradientStop { position: 1; color: Theme.withAlpha(Theme.primary, 0.82) }
+                    GradientStop { position: 1; color: Theme.withAlpha(Theme.primary, 0.92) }
                 }
                 RowLayout {
                     id: header

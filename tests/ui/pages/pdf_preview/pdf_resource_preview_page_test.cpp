@@ -51,7 +51,7 @@ TEST_F(PdfPreviewModelTest, AnImageGoesToTheViewerWithoutTheWebView) {
   int made = 0;
   WindowsWebViewImpl::setFactory([&made](QQmlEngine*) -> QCoro::Task<std::shared_ptr<WebViewController>> {
     ++made;
-    co_return nullptr;
+    co_return std::shared_ptr<WebViewController>{};
   });
   {
     auto model = open(QStringLiteral("https://h/a.PDF"), QStringLiteral("IMAGE"));
@@ -65,7 +65,7 @@ TEST_F(PdfPreviewModelTest, AnImageGoesToTheViewerWithoutTheWebView) {
 
 TEST_F(PdfPreviewModelTest, WithoutAWebViewThePageSaysThisDeviceCannotPreview) {
   WindowsWebViewImpl::setFactory(
-      [](QQmlEngine*) -> QCoro::Task<std::shared_ptr<WebViewController>> { co_return nullptr; });
+      [](QQmlEngine*) -> QCoro::Task<std::shared_ptr<WebViewController>> { co_return std::shared_ptr<WebViewController>{}; });
   for (const char* format : {"pdf", "html"}) {
     auto model = open(QStringLiteral("https://h/a"), QString::fromUtf8(format));
     EXPECT_EQ(model->status(), "error");

@@ -184,7 +184,7 @@ TEST_F(VideoPlayerPageTest, AFileIdThatLooksLikeMarkupReachesThePlayerAsText) {
 
 TEST_F(VideoPlayerPageTest, WithoutAWebViewThePlayerSaysThisDeviceCannotPlay) {
   WindowsWebViewImpl::setFactory(
-      [](QQmlEngine*) -> QCoro::Task<std::shared_ptr<WebViewController>> { co_return nullptr; });
+      [](QQmlEngine*) -> QCoro::Task<std::shared_ptr<WebViewController>> { co_return std::shared_ptr<WebViewController>{}; });
   router.push(QStringLiteral("/videos/player"));
   auto* model = topModel<TencentVideoPlayerPageModel>();
   ASSERT_NE(model, nullptr);
