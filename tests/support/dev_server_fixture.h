@@ -40,6 +40,7 @@ class DevServerTest : public ApiTestFixture {
     options.log = [this](const QString& line) { console << line; };
     options.flatChapterSubjects = flatChapterSubjects;
     options.approveRequests = approveRequests;
+    options.showHideInfo = showHideInfo;
     devServer = std::make_unique<devserver::DevServer>(options);
     QString error;
     ASSERT_TRUE(devServer->start(&error)) << error.toStdString();
@@ -98,6 +99,7 @@ class DevServerTest : public ApiTestFixture {
   QTemporaryDir dataDir;
   QStringList flatChapterSubjects;  // passed to the next startServer
   bool approveRequests = false;     // passed to the next startServer
+  bool showHideInfo = false;        // passed to the next startServer
   std::unique_ptr<devserver::DevServer> devServer;
   QStringList console;
 };

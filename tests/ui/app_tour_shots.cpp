@@ -45,6 +45,7 @@
 #include "data/areas/gold/gold_service.h"
 #include "data/areas/resources/resource_providers.h"
 #include "data/areas/resources/resource_service.h"
+#include "ui/pages/pdf_preview/pdf_resource_preview_page_model.h"
 #include "ui/pages/pdf_resources/pdf_resource_center_page_model.h"
 #include "ui/pages/resource_market/resource_market_page_model.h"
 #include "ui/pages/resource_market/resource_upload_page_model.h"
@@ -693,6 +694,57 @@ void uploadOwnResource(Tour& t) {
   }
 }
 
+// A material opened in the preview as the centre opens it; once it has
+// loaded, `settleMs` more for the web engine to draw.
+void previewMaterial(Tour& t, const QString& title, const QString& url, const QString& format, int settleMs) {
+  t.router()->push(QStringLiteral("/pdf-resources/preview"),
+                   QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("url"), url},
+                               {QStringLiteral("format"), format}});
+  test::runEventsFor(600);
+  auto* preview = t.model<PdfResourcePreviewPageModel>(QStringLiteral("pdfResourcePreviewPage"));
+  if (!preview || !test::waitUntil([&] { return preview->status() != QLatin1String("loading"); },
+                                   std::chrono::seconds(60))) {
+    std::cerr << "the preview of " << title.toStdString() << " did not settle" << std::endl;
+  }
+  test::runEventsFor(settleMs);
+}
+
+QString devMaterialFile(Tour& t, const char* name) {
+  return t.server->baseUrl() + QStringLiteral("/files/pdf-resources/") + QString::fromLatin1(name);
+}
+
+// The preview and the video pages, with 中级 系统集成项目管理工程师 as the subject.
+std::vector<Shot> previewAndVideoShots() {
+  return {
+      {"preview-image", "/home", true,
+       [](Tour& t) {
+         previewMaterial(t, QStringLiteral("知识体系思维导图"), devMaterialFile(t, "cover.png"), QStringLiteral("image"), 900);
+       }},
+      {"preview-pdf", "/home", true,
+       [](Tour& t) {
+         previewMaterial(t, QStringLiteral("考前冲刺卷"), devMaterialFile(t, "sample.pdf"), QStringLiteral("pdf"), 6000);
+       }},
+      {"preview-html", "/home", true,
+       [](Tour& t) {
+         previewMaterial(t, QStringLiteral("备考指南"), devMaterialFile(t, "guide.html"), QStringLiteral("html"), 2500);
+       }},
+      {"preview-error", "/home", true,
+       [](Tour& t) {
+         previewMaterial(t, QStringLiteral("官方教程"), QStringLiteral("files/guide.pdf"), QStringLiteral("pdf"), 300);
+       }},
+      {"videos", "/videos", true},
+      {"video-course", "/videos/hollin-recorded", true},
+      // Offline the player's scripts never arrive: the page ends on its notice.
+      {"video-player", "/home", true,
+       [](Tour& t) {
+         t.router()->push(QStringLiteral("/videos/player"),
+                          QVariantMap{{QStringLiteral("fileId"), QStringLiteral("5285890810000010001")},
+                                      {QStringLiteral("title"), QStringLiteral("考试介绍与备考计划")}});
+         test::runEventsFor(14000);
+       }},
+  };
+}
+
 std::vector<Shot> signedInShots() {
   return {
       // The sign-out question of the last shot of the larger size is still open.
@@ -779,6 +831,7 @@ int main(int argc, char** argv) {
   options.dataDir = scratch.filePath(QStringLiteral("dev-server"));
   options.log = [&console](const QString& line) { console << line; };
   options.flatChapterSubjects = {QStringLiteral("sub-wg")};
+  options.showHideInfo = true;
   const auto server = test::startShotDevServer(options);
   if (!server) return 1;
 
@@ -857,6 +910,16 @@ int main(int argc, char** argv) {
     }
   };
   take(signedOutShots());
+
+  // The subject the video courses are made for, then back to 软件设计师.
+  const auto chooseSubject = [&](const char* id, const char* name, int order) {
+    auto selection = tour.bootstrap->container().read(subjectSelectionProvider);
+    test::waitFor(selection->selectSubject(Subject{QString::fromLatin1(id), QString::fromUtf8(name), order}));
+    test::runEventsFor(900);
+  };
+  chooseSubject("11743810783b404e93394ac3513e1a89", "中级 系统集成项目管理工程师", 4);
+  take(previewAndVideoShots());
+  chooseSubject("sub-rs", "中级 软件设计师", 1);
 
   // Signed in: the account pages.
   try {

@@ -65,6 +65,8 @@ class DevServer : public QObject {
     // New feature requests go on the wall at once (pending) instead of
     // waiting under review.
     bool approveRequests = false;
+    // The start-up configuration's switch for the video tab and review rewards.
+    bool showHideInfo = false;
   };
   // The auth area's judgement of a request's access token: the caller, or the
   // reply that refuses it.

@@ -32,8 +32,12 @@ int main(int argc, char* argv[]) {
       QStringLiteral("Also serve the hosted web pages (/web-unified/...) over TLS with the test certificate "
                      "on this port."),
       QStringLiteral("port"));
+  const QCommandLineOption showHideInfoOption(
+      QStringLiteral("show-hide-info"),
+      QStringLiteral("Turn on the start-up configuration's showHideInfo (the video tab and review rewards)."));
   parser.addOption(portOption);
   parser.addOption(tlsPortOption);
+  parser.addOption(showHideInfoOption);
   parser.addOption(approveOption);
   parser.addOption(dataOption);
   parser.addOption(flatOption);
@@ -59,6 +63,7 @@ int main(int argc, char* argv[]) {
   options.dataDir = parser.value(dataOption);
   options.flatChapterSubjects = parser.value(flatOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
   options.approveRequests = parser.isSet(approveOption);
+  options.showHideInfo = parser.isSet(showHideInfoOption);
   pellbrook::devserver::DevServer server(options);
   QString error;
   try {

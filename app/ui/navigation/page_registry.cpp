@@ -76,6 +76,10 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("DailyPracticePage"), QStringLiteral("ui/pages/daily_practice/DailyPracticePage.qml")},
       {QStringLiteral("DailyPracticeResultPage"), QStringLiteral("ui/pages/daily_practice/DailyPracticeResultPage.qml")},
       {QStringLiteral("RankingPage"), QStringLiteral("ui/pages/daily_practice/RankingPage.qml")},
+      {QStringLiteral("PdfResourcePreviewPage"), QStringLiteral("ui/pages/pdf_preview/PdfResourcePreviewPage.qml")},
+      {QStringLiteral("VideoCenterPage"), QStringLiteral("ui/pages/videos/VideoCenterPage.qml")},
+      {QStringLiteral("VideoCoursePage"), QStringLiteral("ui/pages/videos/VideoCoursePage.qml")},
+      {QStringLiteral("TencentVideoPlayerPage"), QStringLiteral("ui/pages/videos/TencentVideoPlayerPage.qml")},
   };
   return files;
 }
@@ -91,12 +95,8 @@ const QHash<QString, QString>& placeholderTitles() {
       {QStringLiteral("MockExamRoute"), QStringLiteral("模拟机考")},
       {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},
-      {QStringLiteral("PdfResourcePreviewPage"), QStringLiteral("资料预览")},
       {QStringLiteral("SoftwareDesignerGuideTabPage"), QStringLiteral("一文学完")},
       {QStringLiteral("StudyJourneyPage"), QStringLiteral("软设案例实战")},
-      {QStringLiteral("TencentVideoPlayerPage"), QStringLiteral("视频播放")},
-      {QStringLiteral("VideoCenterPage"), QStringLiteral("视频")},
-      {QStringLiteral("VideoCoursePage"), QStringLiteral("视频课程")},
   };
   return titles;
 }

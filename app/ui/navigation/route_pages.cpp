@@ -7,6 +7,7 @@
 #include "core/json/json_variant.h"
 #include "data/models/daily_practice_completion.h"
 #include "data/models/pdf_resource_manifest.h"
+#include "data/video/video_course_catalog.h"
 
 namespace pellbrook::nav {
 
@@ -52,13 +53,9 @@ bool readsAsDailyCompletion(const QVariant& value) {
   }
 }
 
-bool videoCourseExists(const QString&) {
-  // The built-in video catalogue arrives with the video courses; until then no
-  // course id is known.
-  return false;
-}
+bool videoCourseExists(const QString& courseId) { return VideoCourseCatalog::byId(courseId).has_value(); }
 
-bool videoCoursesExistFor(const QString&) { return false; }
+bool videoCoursesExistFor(const QString& subjectName) { return !VideoCourseCatalog::forSubject(subjectName).empty(); }
 
 QVariantMap studyJourneyPageArguments(const JourneyCourse& course, const QString& knowledgePointId,
                                       const QString& knowledgePointName) {

@@ -296,6 +296,8 @@ const FixedColors& FixedColors::get() {
     c.webCloseButton = QColor(0xFF1E3A8A);
     c.imageViewerBackground = QColor(Qt::black);
     c.imageViewerForeground = QColor(Qt::white);
+    c.videoPlayerBackground = QColor(0xFF05070B);
+    c.videoPlayerText = QColor(0xFFD8DEE9);
     c.draftPaper = QColor(Qt::white);
     c.draftSurround = QColor(0xFFE0E0E0);
     c.examRingDisc = QColor(0xFFF5F5F5);

@@ -175,6 +175,8 @@ struct FixedColors {
   QColor examRingDisc, examRingTrack, examRingText, examRingSubtext;
   QColor examBandExcellent, examBandGood, examBandFair, examBandPoor;
   QColor examTileRight, examTileWrong, examTileText;
+  // The video player: the near-black of the player page itself, and its notices.
+  QColor videoPlayerBackground, videoPlayerText;
   static const FixedColors& get();
 };
 
@@ -317,6 +319,8 @@ class AppTheme : public QObject {
   PELLBROOK_FIXED(QColor, examBandGood)
   PELLBROOK_FIXED(QColor, examBandFair)
   PELLBROOK_FIXED(QColor, examBandPoor)
+  PELLBROOK_FIXED(QColor, videoPlayerBackground)
+  PELLBROOK_FIXED(QColor, videoPlayerText)
   PELLBROOK_FIXED(QColor, examTileRight)
   PELLBROOK_FIXED(QColor, examTileWrong)
   PELLBROOK_FIXED(QColor, examTileText)

@@ -183,6 +183,7 @@ QList<ContrastPair> fixedContrastPairs() {
       {QStringLiteral("preparation later step"), f.preparationPendingStep, f.preparationCard, kControlContrast},
       {QStringLiteral("logout banner text"), f.logoutBannerText, f.logoutBannerBackground, kTextContrast},
       {QStringLiteral("logout banner icon"), f.logoutBannerIcon, f.logoutBannerBackground, kControlContrast},
+      {QStringLiteral("video player notice"), f.videoPlayerText, f.videoPlayerBackground, kTextContrast},
       {QStringLiteral("web page button label"), f.webOnAccent, f.webAccent, kTextContrast},
       {QStringLiteral("web page button"), f.webAccent, f.webPage, kControlContrast},
       {QStringLiteral("web page error icon"), f.webErrorIcon, f.webPage, kControlContrast},

@@ -201,7 +201,7 @@ TEST_F(DevServerTest, ContentNeedsAnAcceptedToken) {
   EXPECT_LE(config["djsDay"].get<int>(), 366);
   EXPECT_EQ(config["showHideInfo"], false);
   ASSERT_TRUE(config["useChapterV2Subjectids"].is_array());
-  EXPECT_EQ(config["useChapterV2Subjectids"], Json({"sub-rs", "sub-wg", "sub-jg"}));
+  EXPECT_EQ(config["useChapterV2Subjectids"], Json({"sub-rs", "sub-wg", "sub-jg", "11743810783b404e93394ac3513e1a89"}));
   EXPECT_TRUE(test::waitFor(SecureStorageService::isGuest()));
 
   // Tokens the server never issued are refused: the client's refresh fails
@@ -261,7 +261,15 @@ TEST_F(DevServerTest, FlatChapterSubjectsAreLeftOutOfTheTreeList) {
   startServer();
   const Json config = post(QStringLiteral("/v1/init/") + QString::fromLatin1(build::kInitDataSegment), Json::object());
   ASSERT_EQ(config["success"], true) << config.dump();
-  EXPECT_EQ(config["useChapterV2Subjectids"], Json({"sub-rs", "sub-jg"}));
+  EXPECT_EQ(config["useChapterV2Subjectids"], Json({"sub-rs", "sub-jg", "11743810783b404e93394ac3513e1a89"}));
+}
+
+TEST_F(DevServerTest, ShowHideInfoTurnsTheSwitchOnInTheStartUpConfiguration) {
+  showHideInfo = true;
+  startServer();
+  const Json config = post(QStringLiteral("/v1/init/") + QString::fromLatin1(build::kInitDataSegment), Json::object());
+  ASSERT_EQ(config["success"], true) << config.dump();
+  EXPECT_EQ(config["showHideInfo"], true);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ Json serverConfig(DevServer& server) {
     subjects.push_back(row["id"]);
   }
   const QDate today = AppClock::get().now().toLocalTime().date();
-  return Json{{"djsDay", daysToNextExam(today)}, {"showHideInfo", false}, {"useChapterV2Subjectids", subjects}};
+  return Json{{"djsDay", daysToNextExam(today)}, {"showHideInfo", server.options().showHideInfo}, {"useChapterV2Subjectids", subjects}};
 }
 
 ServerReply wxConfig(const ServerRequest&) {

@@ -15,6 +15,8 @@ WebEngineView {
     smooth: false
     settings.javascriptCanOpenWindows: false
     settings.localContentCanAccessFileUrls: false
+    // The engine's own PDF viewer draws a framed PDF; without plug-ins it shows only a download card.
+    settings.pluginsEnabled: true
 
     // Runs a script for the controller and hands back its value under `id`.
     function runScript(id, source) {

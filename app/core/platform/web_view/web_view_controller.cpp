@@ -159,7 +159,34 @@ void WebViewController::release() {
   emit releasedChanged();
 }
 
+namespace {
+
+// The body of a data: address holding an HTML document (as Qt turns a loadHtml
+// into one: "data:text/html;charset=UTF-8,<percent-encoded UTF-8>"); none for
+// anything else.
+std::optional<QByteArray> htmlDataDocument(const QUrl& url) {
+  if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0) return std::nullopt;
+  // The whole address after "data:": a document may hold "?" or "#" that the
+  // engine hands back unescaped.
+  const QByteArray path = url.toEncoded().mid(5);
+  const qsizetype comma = path.indexOf(',');
+  if (comma < 0) return std::nullopt;
+  const QByteArray type = path.left(comma).toLower();
+  if (!type.startsWith("text/html") || type.contains(";base64")) return std::nullopt;
+  return QByteArray::fromPercentEncoding(path.mid(comma + 1));
+}
+
+}  // namespace
+
 bool WebViewController::allowsNavigation(const QUrl& url, bool mainFrame) const {
+  if (mainFrame && allowedHtmlDocument_) {
+    // The page loadHtml asked for arrives as a data: address: that one, once.
+    const auto document = htmlDataDocument(url);
+    if (document && *document == *allowedHtmlDocument_) {
+      allowedHtmlDocument_.reset();
+      return true;
+    }
+  }
   // Frames of a page may show its own inline content; nothing else leaves the web.
   const bool inlineFrame =
       !mainFrame && (url.scheme() == QLatin1String("about") || url.scheme() == QLatin1String("data"));
@@ -237,6 +264,17 @@ QCoro::Task<> WebViewController::loadUrl(QUrl url, std::chrono::milliseconds lim
   pendingLoad_ = OneShot<LoadResult>();
   auto wait = pendingLoad_.wait(limit);
   view_->setProperty("url", url);
+  const std::optional<LoadResult> result = co_await wait;
+  if (!result) throw TimeoutError(QStringLiteral("web page load timed out"));
+  if (!result->succeeded) throw ServiceError(result->error.isEmpty() ? QStringLiteral("页面加载失败") : result->error);
+}
+
+QCoro::Task<> WebViewController::loadHtml(QString html, std::chrono::milliseconds limit) {
+  if (released_ || !view_) throw PlatformError(QStringLiteral("webview_released"), QStringLiteral("web view released"));
+  pendingLoad_ = OneShot<LoadResult>();
+  auto wait = pendingLoad_.wait(limit);
+  allowedHtmlDocument_ = html.toUtf8();
+  QMetaObject::invokeMethod(view_.data(), "loadHtml", Q_ARG(QString, html), Q_ARG(QUrl, QUrl()));
   const std::optional<LoadResult> result = co_await wait;
   if (!result) throw TimeoutError(QStringLiteral("web page load timed out"));
   if (!result->succeeded) throw ServiceError(result->error.isEmpty() ? QStringLiteral("页面加载失败") : result->error);

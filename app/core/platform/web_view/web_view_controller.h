@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
@@ -91,6 +92,9 @@ class WebViewController : public QObject {
   // Runs `source` at the creation of every later document, in the main world
   // of the top frame only (not in sub-frames).
   void addDocumentCreationScript(const QString& name, const QString& source);
+  // Shows `html` as the page and completes when it has loaded. Its own data:
+  // address is let through once; every other data: page stays refused.
+  QCoro::Task<> loadHtml(QString html, std::chrono::milliseconds limit);
   // Frees the view item. Safe to call more than once.
   void release();
 
@@ -125,6 +129,8 @@ class WebViewController : public QObject {
   QHash<int, OneShot<QVariant>> pendingScripts_;
   int nextScriptId_ = 1;
   std::function<bool(const QUrl&, bool)> navigationPolicy_;
+  // The document loadHtml was just asked for, until its navigation passed.
+  mutable std::optional<QByteArray> allowedHtmlDocument_;
   bool released_ = false;
 };
 

@@ -98,6 +98,19 @@ QCoro::Task<> WindowsWebViewImpl::loadUrl(std::shared_ptr<WebViewController> con
   LogUtils::log(QStringLiteral("✅ Windows WebView URL 加载完成: ") + url.toString());
 }
 
+QCoro::Task<> WindowsWebViewImpl::loadHtml(std::shared_ptr<WebViewController> controller, QString html) {
+  if (!controller || controller->released()) co_return;
+  LogUtils::log(QStringLiteral("🌐 Windows WebView 加载 HTML: %1 字符").arg(html.size()));
+  try {
+    auto load = controller->loadHtml(std::move(html), kTimeout);
+    co_await std::move(load);
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("❌ 加载 HTML 失败: ") + errorText(e));
+    throw;
+  }
+  LogUtils::log(QStringLiteral("✅ Windows WebView HTML 加载完成"));
+}
+
 void WindowsWebViewImpl::dispose(const std::shared_ptr<WebViewController>& controller) {
   auto& s = shared();
   if (!controller) return;

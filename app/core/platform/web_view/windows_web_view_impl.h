@@ -33,6 +33,8 @@ class WindowsWebViewImpl {
   static QCoro::Task<std::shared_ptr<WebViewController>> initialize(QQmlEngine* engine);
   // Loads `url` in `controller`; failures and time-outs are logged and thrown.
   static QCoro::Task<> loadUrl(std::shared_ptr<WebViewController> controller, QUrl url);
+  // Shows `html` as the page of `controller`; failures and time-outs are logged and thrown.
+  static QCoro::Task<> loadHtml(std::shared_ptr<WebViewController> controller, QString html);
   // Releases `controller` (logged, never throws); it stops being current if it was.
   static void dispose(const std::shared_ptr<WebViewController>& controller);
 

@@ -2,96 +2,128 @@ import QtQuick
 import QtQuick.Controls
 import Pellbrook
 
-// A picture on black, fitted to the viewer, zoomed by the wheel or a pinch
-// between `minimumScale` and `maximumScale` (1 is fitted), panned by a drag;
-// a double click or a new `source` fits it again. While it loads a spinner
-// turns; when it cannot be shown (a failed or empty `source`) an icon and
-// `errorText` stand in its place.
-Item {
+// An image fitted inside the viewer and centred, on the lowest surface colour.
+// The wheel or a pinch zooms it between minimumScale and maximumScale times
+// around the pointer, dragging pans it, a double click fits it again, and so
+// does a new source. An image that cannot be loaded shows a broken-image icon
+// over errorText.
+Rectangle {
     id: viewer
-    objectName: "zoomableImageViewer"
     property url source
     property real minimumScale: 1
     property real maximumScale: 4
     readonly property int status: image.status
     property string errorText
-    // The zoom now, 1 when fitted.
-    readonly property real zoom: image.scale
-    readonly property bool failed: image.status === Image.Error || source.toString() === ""
-
-    function fit() {
-        image.scale = 1
-        image.x = 0
-        image.y = 0
-    }
-    function zoomTo(value) {
-        image.scale = Math.max(minimumScale, Math.min(maximumScale, value))
-    }
-
+    color: Theme.surfaceContainerLowest
     clip: true
-    onSourceChanged: fit()
 
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.imageViewerBackground
+    onSourceChanged: zoom.fit()
+    onWidthChanged: zoom.keepInBounds()
+    onHeightChanged: zoom.keepInBounds()
+
+    QtObject {
+        id: zoom
+        property real factor: Math.max(1, viewer.minimumScale)
+        // The image's size when fitted (factor 1).
+        readonly property real fitScale: image.implicitWidth > 0 && image.implicitHeight > 0
+            ? Math.min(viewer.width / image.implicitWidth, viewer.height / image.implicitHeight) : 1
+        readonly property real fittedWidth: image.implicitWidth * fitScale
+        readonly property real fittedHeight: image.implicitHeight * fitScale
+
+        function fit() {
+            factor = Math.max(1, viewer.minimumScale)
+            flick.contentX = 0
+            flick.contentY = 0
+        }
+        function keepInBounds() { flick.returnToBounds() }
+        // Zooms to `wanted`, keeping the image point under (x, y) of the viewer in place.
+        function zoomTo(wanted, x, y) {
+            const next = Math.max(viewer.minimumScale, Math.min(viewer.maximumScale, wanted))
+            if (next === factor) return
+            const ratio = next / factor
+            const pointX = flick.contentX + x
+            const pointY = flick.contentY + y
+            factor = next
+            flick.contentX = Math.max(0, Math.min(flick.contentWidth - flick.width, pointX * ratio - x))
+            flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, pointY * ratio - y))
+        }
     }
 
-    Image {
-        id: image
-        objectName: "viewerImage"
-        width: viewer.width
-        height: viewer.height
-        source: viewer.source
-        fillMode: Image.PreserveAspectFit
-        asynchronous: true
-        smooth: true
-        transformOrigin: Item.Center
-        visible: !viewer.failed
+    Flickable {
+        id: flick
+        objectName: "imageViewerFlick"
+        anchors.fill: parent
+        visible: image.status !== Image.Error
+        contentWidth: Math.max(width, zoom.fittedWidth * zoom.factor)
+        contentHeight: Math.max(height, zoom.fittedHeight * zoom.factor)
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: zoom.factor > 1
+        ScrollBar.vertical: ScrollBar { policy: zoom.factor > 1 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+        ScrollBar.horizontal: ScrollBar { policy: zoom.factor > 1 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+        PinchArea {
+            width: flick.contentWidth
+            height: flick.contentHeight
+            property real startFactor: 1
+            onPinchStarted: startFactor = zoom.factor
+            onPinchUpdated: pinch => zoom.zoomTo(startFactor * pinch.scale,
+                                                 pinch.center.x - flick.contentX, pinch.center.y - flick.contentY)
+
+            Image {
+                id: image
+                objectName: "zoomableImage"
+                source: viewer.source
+                asynchronous: true
+                cache: true
+                smooth: true
+                mipmap: true
+                fillMode: Image.PreserveAspectFit
+                width: zoom.fittedWidth * zoom.factor
+                height: zoom.fittedHeight * zoom.factor
+                x: (flick.contentWidth - width) / 2
+                y: (flick.contentHeight - height) / 2
+            }
+        }
     }
 
     WheelHandler {
-        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-        onWheel: (event) => viewer.zoomTo(image.scale * Math.pow(1.2, event.angleDelta.y / 120))
-    }
-    PinchHandler {
-        id: pinch
         target: null
-        property real startScale: 1
-        onActiveChanged: if (active) startScale = image.scale
-        onUpdated: if (active) viewer.zoomTo(startScale * activeScale)
+        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+        onWheel: event => {
+            const steps = event.angleDelta.y / 120
+            if (steps !== 0) zoom.zoomTo(zoom.factor * Math.pow(1.25, steps), event.x, event.y)
+        }
     }
-    DragHandler {
-        target: image
-        enabled: !viewer.failed
-    }
+
     TapHandler {
-        onDoubleTapped: viewer.fit()
+        onDoubleTapped: zoom.fit()
     }
 
     Spinner {
         anchors.centerIn: parent
         size: 36
-        color: Theme.imageViewerForeground
-        running: image.status === Image.Loading
-        visible: running
+        visible: image.status === Image.Loading
     }
 
     Column {
-        objectName: "viewerError"
+        objectName: "imageViewerError"
         anchors.centerIn: parent
-        spacing: Theme.spacingSmall
-        visible: viewer.failed
+        width: Math.min(parent.width - 2 * Theme.spacingLarge, 360)
+        spacing: Theme.spacingMedium
+        visible: image.status === Image.Error
+
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "broken_image"
             size: 48
-            color: Theme.imageViewerForeground
+            color: Theme.onSurfaceVariant
         }
         Label {
-            anchors.horizontalCenter: parent.horizontalCenter
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
             text: viewer.errorText
-            font.pixelSize: 15
-            color: Theme.imageViewerForeground
+            color: Theme.onSurfaceVariant
         }
     }
 }

@@ -1,0 +1,54 @@
+#include "ui/pages/pdf_preview/pdf_preview_html.h"
+
+#include <QStringList>
+#include <QUrl>
+
+namespace pellbrook {
+
+QString escapePdfPreviewHtml(const QString& text) {
+  QString out = text;
+  out.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+  out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+  out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+  out.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+  out.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+  return out;
+}
+
+QString buildPdfPreviewHtml(const QString& title, const QString& url) {
+  const QStringList lines{
+      QStringLiteral("<!doctype html>"),
+      QStringLiteral("<html>"),
+      QStringLiteral("<head>"),
+      QStringLiteral(R"(  <meta name="viewport" content="width=device-width,initial-scale=1,maximum-scale=1,user-scalable=no">)"),
+      QStringLiteral("  <style>"),
+      QStringLiteral(R"(    html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #f5f7fb; color: #1f2937; font-family: -apple-system, BlinkMacSystemFont, "Segoe UI", sans-serif; })"),
+      QStringLiteral("    .bar { height: 44px; display: flex; align-items: center; padding: 0 12px; background: #fff; border-bottom: 1px solid #e5e7eb; font-size: 14px; font-weight: 600; box-sizing: border-box; }"),
+      QStringLiteral("    .viewer { width: 100%; height: calc(100% - 44px); border: 0; background: #fff; }"),
+      QStringLiteral("    .fallback { position: fixed; left: 16px; right: 16px; bottom: 16px; padding: 10px 12px; border-radius: 8px; background: rgba(17,24,39,.82); color: #fff; font-size: 12px; line-height: 18px; text-align: center; }"),
+      QStringLiteral("  </style>"),
+      QStringLiteral("</head>"),
+      QStringLiteral("<body>"),
+      QStringLiteral(R"(  <div class="bar">)") + escapePdfPreviewHtml(title) + QStringLiteral("</div>"),
+      QStringLiteral(R"(  <iframe class="viewer" src=")") + escapePdfPreviewHtml(url) +
+          QStringLiteral(R"(#toolbar=1&navpanes=0"></iframe>)"),
+      QStringLiteral(R"(  <div class="fallback">如果预览空白，请返回后点击下载，用系统浏览器打开。</div>)"),
+      QStringLiteral("</body>"),
+      QStringLiteral("</html>"),
+  };
+  return lines.join(QLatin1Char('\n'));
+}
+
+PdfPreviewKind pdfPreviewKindOf(const QString& format, const QString& url) {
+  const QString f = format.trimmed().toLower();
+  const QUrl parsed(url.trimmed());
+  const QString path = parsed.isValid() ? parsed.path().toLower() : QString();
+  const bool image = f == QLatin1String("image") || f.startsWith(QLatin1String("image/")) ||
+                     path.endsWith(QLatin1String(".png")) || path.endsWith(QLatin1String(".jpg")) ||
+                     path.endsWith(QLatin1String(".jpeg")) || path.endsWith(QLatin1String(".webp"));
+  if (image) return PdfPreviewKind::Image;
+  if (f.contains(QLatin1String("pdf")) || path.endsWith(QLatin1String(".pdf"))) return PdfPreviewKind::Pdf;
+  return PdfPreviewKind::Page;
+}
+
+}  // namespace pellbrook
