@@ -69,6 +69,9 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("GoldHistoryPage"), QStringLiteral("ui/pages/gold_history/GoldHistoryPage.qml")},
       {QStringLiteral("PdfResourceCenterPage"), QStringLiteral("ui/pages/pdf_resources/PdfResourceCenterPage.qml")},
       {QStringLiteral("PdfDownloadPage"), QStringLiteral("ui/pages/pdf_resources/PdfDownloadPage.qml")},
+      {QStringLiteral("CheatsPage"), QStringLiteral("ui/pages/cheats/CheatsPage.qml")},
+      {QStringLiteral("CheatsDetailPage"), QStringLiteral("ui/pages/cheats/CheatsDetailPage.qml")},
+      {QStringLiteral("MessageListPage"), QStringLiteral("ui/pages/message/MessageListPage.qml")},
   };
   return files;
 }
@@ -76,13 +79,10 @@ const QHash<QString, QString>& pageFiles() {
 // The names users know the pages that are not built yet by.
 const QHash<QString, QString>& placeholderTitles() {
   static const QHash<QString, QString> titles{
-      {QStringLiteral("CheatsPage"), QStringLiteral("秘籍")},
-      {QStringLiteral("CheatsDetailPage"), QStringLiteral("秘籍详情")},
       {QStringLiteral("DailyPracticePage"), QStringLiteral("每日打卡")},
       {QStringLiteral("DailyPracticeResultPage"), QStringLiteral("打卡结果")},
       {QStringLiteral("HelpPage"), QStringLiteral("互助")},
       {QStringLiteral("InvitationPage"), QStringLiteral("邀请好友")},
-      {QStringLiteral("MessageListPage"), QStringLiteral("消息")},
       {QStringLiteral("MockExamInterfacePage"), QStringLiteral("模拟考试")},
       {QStringLiteral("MockExamRoute"), QStringLiteral("模拟机考")},
       {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
