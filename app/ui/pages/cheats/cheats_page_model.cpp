@@ -93,9 +93,10 @@ void CheatsPageModel::update() {
   const auto& s = list_->state();
   rows_.clear();
   for (const CheatItem& item : cheatsInCategory(s.items, categoryId_)) rows_.push_back(cheatRow(item));
-  if (s.isLoading) {
-    failureShown_ = false;
-    if (s.items.empty()) showLoading();  // a retry from the error view, too
+  if (s.isLoading) failureShown_ = false;
+  if (s.isLoading || (!s.loadedOnce && !s.error)) {
+    // The first load, or a retry from the error view; a reload over articles keeps them.
+    if (s.items.empty()) showLoading();
   } else if (s.error && s.items.empty()) {
     showError(friendlyErrorMessage(*s.error, QStringLiteral("秘籍列表加载失败，请稍后重试")));
     failureShown_ = true;
