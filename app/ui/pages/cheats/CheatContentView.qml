@@ -21,9 +21,9 @@ Item {
         styles: ({
             body: "font-size: 16px; line-height: 150%; margin: 0; padding: 0",
             p: "margin: 0 0 " + Theme.spacingMedium + "px 0",
-            h1: "margin: 0 0 " + Theme.spacingMedium + "px 0",
-            h2: "margin: 0 0 " + Theme.spacingMedium + "px 0",
-            h3: "margin: 0 0 " + Theme.spacingMedium + "px 0",
+            h1: "font-size: 28px; font-weight: bold; margin: 0 0 " + Theme.spacingMedium + "px 0",
+            h2: "font-size: 24px; font-weight: bold; margin: 0 0 " + Theme.spacingMedium + "px 0",
+            h3: "font-size: 22px; font-weight: bold; margin: 0 0 " + Theme.spacingMedium + "px 0",
             li: "margin: 0 0 " + Theme.spacingTiny + "px 0"
         })
     }
@@ -47,6 +47,8 @@ Item {
             document: markdownView.textDocument
             spacing: Theme.spacingMedium
             lineHeightPercent: 150
+            // Headline medium, headline small, title large.
+            headingPixelSizes: [28, 24, 22]
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/widgets/common/text_block_spacing.h"
 
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -32,6 +33,13 @@ void TextBlockSpacing::setLineHeightPercent(int percent) {
   emit changed();
 }
 
+void TextBlockSpacing::setHeadingPixelSizes(const QList<int>& sizes) {
+  if (sizes == headingPixelSizes_) return;
+  headingPixelSizes_ = sizes;
+  apply();
+  emit changed();
+}
+
 void TextBlockSpacing::apply() {
   if (applying_ || !document_ || !document_->textDocument()) return;
   QTextDocument* doc = document_->textDocument();
@@ -50,6 +58,15 @@ void TextBlockSpacing::apply() {
     format.setLineHeight(lineHeightPercent_, QTextBlockFormat::ProportionalHeight);
     QTextCursor at(block);
     at.setBlockFormat(format);
+    const int level = format.headingLevel();
+    if (level >= 1 && level <= headingPixelSizes_.size()) {
+      QTextCharFormat heading;
+      heading.setProperty(QTextFormat::FontPixelSize, headingPixelSizes_.at(level - 1));
+      heading.setFontWeight(QFont::Bold);
+      at.movePosition(QTextCursor::StartOfBlock);
+      at.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+      at.mergeCharFormat(heading);
+    }
   }
   cursor.endEditBlock();
   applying_ = false;

@@ -8,8 +8,9 @@
 namespace pellbrook {
 
 // Gives every block of a text view's document (a TextEdit's Markdown: its
-// paragraphs, headings, list items) room below it and a taller line, which
-// the view itself cannot set. Applied again whenever the text changes.
+// paragraphs, headings, list items) room below it and a taller line, and
+// headings their sizes, which the view itself cannot set. Applied again
+// whenever the text changes.
 class TextBlockSpacing : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -18,6 +19,9 @@ class TextBlockSpacing : public QObject {
   Q_PROPERTY(int spacing READ spacing WRITE setSpacing NOTIFY changed)
   // Line height as a percentage of the font's (100: as the font sets it).
   Q_PROPERTY(int lineHeightPercent READ lineHeightPercent WRITE setLineHeightPercent NOTIFY changed)
+  // Pixel sizes of headings by level (the first for level 1), drawn bold;
+  // deeper levels keep the document's own.
+  Q_PROPERTY(QList<int> headingPixelSizes READ headingPixelSizes WRITE setHeadingPixelSizes NOTIFY changed)
 
  public:
   using QObject::QObject;
@@ -28,6 +32,8 @@ class TextBlockSpacing : public QObject {
   void setSpacing(int spacing);
   int lineHeightPercent() const { return lineHeightPercent_; }
   void setLineHeightPercent(int percent);
+  QList<int> headingPixelSizes() const { return headingPixelSizes_; }
+  void setHeadingPixelSizes(const QList<int>& sizes);
 
   // Applies the spacing to the document now.
   void apply();
@@ -40,6 +46,7 @@ class TextBlockSpacing : public QObject {
   QMetaObject::Connection contents_;
   int spacing_ = 0;
   int lineHeightPercent_ = 100;
+  QList<int> headingPixelSizes_;
   bool applying_ = false;
 };
 
