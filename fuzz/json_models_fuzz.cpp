@@ -1,14 +1,17 @@
 // The readers that turn server JSON (and JSON the app stored) into the app's
 // records: users, comments, feature requests, practice records, answers, sub-questions, the
 // study-material manifest with its merged rows, the daily check-in's records, the server
-// configuration and the question update's rows, the gold ledger and the resource market.
+// configuration and the question update's rows, the gold ledger and the resource market,
+// the study tips and the user's messages.
 #include "fuzz_target.h"
 
 #include "core/json/json_input.h"
 #include "data/areas/app_config/server_config.h"
+#include "data/areas/cheats/cheat_records.h"
 #include "data/areas/daily_practice/daily_practice_records.h"
 #include "data/areas/feature_requests/feature_request_records.h"
 #include "data/areas/gold/gold_records.h"
+#include "data/areas/messages/message_records.h"
 #include "data/areas/resources/resource_records.h"
 #include "data/areas/pdf_resources/pdf_resource_rows.h"
 #include "data/models/comment_model.h"
@@ -72,7 +75,30 @@ void readPdfResources(const Json& value) {
   PELLBROOK_FUZZ_CHECK(filterPdfResourceItems(rows, std::nullopt, {}).size() == rows.size());
 }
 
+// The tips and the messages: a list leaves out what it cannot read, so
+// it never holds more than it was given.
+void readTipsAndMessages(const Json& value) {
+  read([&] { (void)CheatItem::fromJson(value); });
+  read([&] {
+    const auto items = readCheatList(value);
+    const Json* inner = &value;
+    if (value.is_object()) {
+      const auto data = value.find("data");
+      if (data != value.end() && !data->is_null()) inner = &*data;
+    }
+    PELLBROOK_FUZZ_CHECK(items.size() <= inner->size());
+  });
+  read([&] { (void)CheatArticle::fromJson(value); });
+  (void)readCheatLike(value, false, 0);
+  read([&] {
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    for (const MessageItem& item : readMessagePage(value, now)) (void)messageRelativeTime(item.createTime, now);
+  });
+  read([&] { (void)MessageItem::fromJson(value, QDateTime::fromSecsSinceEpoch(0, Qt::UTC)); });
+}
+
 void readAll(const Json& value) {
+  readTipsAndMessages(value);
   readMustStudy(value);
   readGoldAndMarket(value);
   read([&] { (void)User::fromJson(value); });

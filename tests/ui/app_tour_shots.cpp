@@ -42,6 +42,7 @@
 #include "dev_server.h"
 #include "ui/pages/feature_requests/create_feature_request_page_model.h"
 #include "ui/pages/gold_history/gold_history_page_model.h"
+#include "ui/pages/cheats/cheats_page_model.h"
 #include "data/areas/gold/gold_service.h"
 #include "data/areas/resources/resource_providers.h"
 #include "data/areas/resources/resource_service.h"
@@ -800,6 +801,32 @@ std::vector<Shot> signedInShots() {
            form->submit();
          }
          test::runEventsFor(600);
+       }},
+      {"cheats", "/cheats", true},
+      {"cheats-subject-tab", "/cheats", true,
+       [](Tour& t) {
+         if (auto* vm = t.model<CheatsPageModel>(QStringLiteral("cheatsPage"))) vm->chooseCategory(QStringLiteral("sub-rs"));
+         test::runEventsFor(600);
+       }},
+      {"cheats-failed", "/home", true,
+       [](Tour& t) {
+         // The list cannot be read once: nothing to show, so the error view with "重试".
+         t.server->refuseNext(QStringLiteral("/v1/cheats"), 1, QStringLiteral("服务繁忙，请稍后重试"));
+         t.open(QStringLiteral("/cheats"));
+       }},
+      {"cheat-html", "/cheats/detail/tip-04", true},
+      {"cheat-markdown", "/cheats/detail/tip-05", true},
+      {"messages-unread", "/home", true,
+       [](Tour& t) {
+         // A fresh set of messages each time: the list marks them read once shown.
+         t.server->sharedStateFile(QStringLiteral("notifications")).data()["users"] = Json::object();
+         t.open(QStringLiteral("/message"));
+       }},
+      {"messages-read", "/message", true},
+      {"messages-failed", "/home", true,
+       [](Tour& t) {
+         t.server->refuseNext(QStringLiteral("/v1/notifications/GetMessages"), 1, QStringLiteral("服务繁忙，请稍后重试"));
+         t.open(QStringLiteral("/message"));
        }},
       {"settings-sign-out-dialog", "/profile/settings", false,
        [](Tour& t) {

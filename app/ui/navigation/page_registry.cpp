@@ -80,6 +80,9 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("VideoCenterPage"), QStringLiteral("ui/pages/videos/VideoCenterPage.qml")},
       {QStringLiteral("VideoCoursePage"), QStringLiteral("ui/pages/videos/VideoCoursePage.qml")},
       {QStringLiteral("TencentVideoPlayerPage"), QStringLiteral("ui/pages/videos/TencentVideoPlayerPage.qml")},
+      {QStringLiteral("CheatsPage"), QStringLiteral("ui/pages/cheats/CheatsPage.qml")},
+      {QStringLiteral("CheatsDetailPage"), QStringLiteral("ui/pages/cheats/CheatsDetailPage.qml")},
+      {QStringLiteral("MessageListPage"), QStringLiteral("ui/pages/message/MessageListPage.qml")},
   };
   return files;
 }
@@ -87,11 +90,8 @@ const QHash<QString, QString>& pageFiles() {
 // The names users know the pages that are not built yet by.
 const QHash<QString, QString>& placeholderTitles() {
   static const QHash<QString, QString> titles{
-      {QStringLiteral("CheatsPage"), QStringLiteral("秘籍")},
-      {QStringLiteral("CheatsDetailPage"), QStringLiteral("秘籍详情")},
       {QStringLiteral("HelpPage"), QStringLiteral("互助")},
       {QStringLiteral("InvitationPage"), QStringLiteral("邀请好友")},
-      {QStringLiteral("MessageListPage"), QStringLiteral("消息")},
       {QStringLiteral("MockExamRoute"), QStringLiteral("模拟机考")},
       {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},

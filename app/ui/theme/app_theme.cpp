@@ -215,11 +215,12 @@ ThemeData createAppTheme(const QString& name) {
                                            QColor(0xFFE0E0E0), optionGround)
                              : resultPanel(withAlphaF(theme.accent, 0.1), none, theme.accent, optionGround);
 
-  // The Material blue, orange, green, purple, red, teal and grey; deeper shades at night.
+  // The Material blue, orange, green, purple, red, teal, grey and deep orange;
+  // deeper shades at night.
   static constexpr std::array<QRgb, kMarkToneCount> kLightMarks = {0xFF2196F3, 0xFFFF9800, 0xFF4CAF50, 0xFF9C27B0,
-                                                                  0xFFF44336, 0xFF009688, 0xFF9E9E9E};
+                                                                  0xFFF44336, 0xFF009688, 0xFF9E9E9E, 0xFFFF5722};
   static constexpr std::array<QRgb, kMarkToneCount> kDarkMarks = {0xFF4A6B8B, 0xFF8B6B3A, 0xFF4A8B4A, 0xFF6B4A8B,
-                                                                 0xFF8B3A3A, 0xFF4A8B8B, 0xFF616161};
+                                                                 0xFF8B3A3A, 0xFF4A8B8B, 0xFF616161, 0xFF8B4A3A};
   for (int i = 0; i < kMarkToneCount; ++i) {
     theme.markTones[i] = legibleOnOwnTint(QColor::fromRgba(dark ? kDarkMarks[i] : kLightMarks[i]), theme.cardColor,
                                           kMarkTint);

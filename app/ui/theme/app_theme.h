@@ -48,8 +48,8 @@ struct ColorScheme {
 
 // Marks told apart by their hue alone: a search result's question type, a
 // past paper's kind.
-enum class MarkTone { Blue, Orange, Green, Purple, Red, Teal, Grey };
-inline constexpr int kMarkToneCount = 7;
+enum class MarkTone { Blue, Orange, Green, Purple, Red, Teal, Grey, DeepOrange };
+inline constexpr int kMarkToneCount = 8;
 // How strongly a badge or tag is tinted with its mark tone, over a card.
 inline constexpr double kMarkTint = 0.12;
 // The feature-request statuses 0 to 4, then one for every other code.

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
 #include "core/state/provider.h"
+#include "data/areas/messages/message_records.h"
+#include "data/areas/paging/paged_list.h"
 
 namespace pellbrook {
 
@@ -18,9 +22,29 @@ class MessagesService {
   // How many are unread: the reply's count (countOrZero), so a refusal is 0.
   // A failed request throws.
   QCoro::Task<int> unreadCount();
+  // One page (from 1) of 20; a refusal throws in the server's words.
+  QCoro::Task<std::vector<MessageItem>> page(int page);
+  // Marks every message read; the reply says nothing more. A failed request throws.
+  QCoro::Task<> markAllRead();
 
  private:
   std::shared_ptr<MessageApiService> messages_;
+};
+
+// The message list: its first page, loaded again on a refresh (a refresh
+// during a load makes that load's reply stale). Every page that arrives is
+// followed by one mark-all-read, not awaited; `afterMarkedRead` runs when
+// the server took it.
+class MessageList : public PagedList<MessageItem> {
+ public:
+  MessageList(std::shared_ptr<MessagesService> service, std::function<void()> afterMarkedRead);
+
+ protected:
+  void pageArrived(std::vector<MessageItem>& items) override;
+
+ private:
+  std::shared_ptr<MessagesService> service_;
+  std::function<void()> afterMarkedRead_;
 };
 
 // Over the shared client's message endpoints (messageApiServiceProvider).

@@ -1,0 +1,100 @@
+#include "ui/pages/message/message_list_page_model.h"
+
+#include "core/async/clock.h"
+#include "core/async/guard.h"
+#include "data/areas/messages/messages_providers.h"
+#include "data/areas/messages/messages_service.h"
+#include "data/session/user_data_owner_provider.h"
+#include "ui/navigation/route_transition.h"
+#include "ui/pages/message/message_rows.h"
+#include "utils/friendly_error.h"
+
+namespace pellbrook {
+
+MessageListPageModel::MessageListPageModel(QObject* parent) : PageModel(parent) {}
+
+MessageListPageModel::MessageListPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
+                                           QObject* parent)
+    : PageModel(std::move(container), router, parent) {
+  componentComplete();
+}
+
+MessageListPageModel::~MessageListPageModel() = default;
+
+void MessageListPageModel::pageReady() {
+  if (!hasContainer()) return;
+  // The messages are the user's: another user's list starts over.
+  listen(userDataOwnerProvider, [this](const auto&) { signedInUserChanged(); });
+  startList();
+  auto guard = guardOf(this);
+  scheduleAfterRouteTransition(this, [guard]() -> QCoro::Task<> {
+    if (guard && guard->list_) guard->list_->refresh();
+    co_return;
+  });
+}
+
+void MessageListPageModel::startList() {
+  std::weak_ptr<state::Container> weak = container();
+  list_ = std::make_shared<MessageList>(container()->read(messagesServiceProvider), [weak] {
+    // The home's badge asks the server again.
+    auto c = weak.lock();
+    if (c && !c->isDisposed()) c->invalidate(unreadMessageCountProvider);
+  });
+  QObject::connect(list_.get(), &PagedListBase::changed, this, &MessageListPageModel::update);
+  update();
+}
+
+void MessageListPageModel::reload() {
+  if (list_) list_->refresh();
+}
+
+void MessageListPageModel::signedInUserChanged() {
+  items_.clear();
+  rows_.clear();
+  startList();
+  list_->refresh();
+}
+
+bool MessageListPageModel::refreshing() const {
+  return list_ && list_->state().isLoading && list_->state().loadedOnce;
+}
+
+void MessageListPageModel::update() {
+  const auto& s = list_->state();
+  items_ = s.items;
+  rows_.clear();
+  const QDateTime now = AppClock::get().now();
+  for (const MessageItem& item : items_) rows_.push_back(messageRow(item, now));
+  if (s.isLoading) {
+    // A refresh keeps what is shown; a first load or a retry shows the spinner.
+    if (!s.loadedOnce || pageStatus() == PageStatus::Error) showLoading();
+  } else if (s.firstPageFailed()) {
+    showError(friendlyErrorMessage(*s.error, QStringLiteral("消息加载失败，请稍后重试")));
+  } else if (!s.loadedOnce) {
+    showLoading();
+  } else {
+    setPageStatus(items_.empty() ? PageStatus::Empty : PageStatus::Ready);
+  }
+  emit changed();
+}
+
+void MessageListPageModel::open(int row) {
+  if (row < 0 || row >= static_cast<int>(items_.size())) return;
+  const MessageTarget target = messageTarget(items_[static_cast<std::size_t>(row)]);
+  switch (target.kind) {
+    case MessageTarget::Kind::location:
+      if (router()) router()->push(target.location);
+      break;
+    case MessageTarget::Kind::questionGone:
+      showFailure(QStringLiteral("题目已不存在或无法打开"), kQuestionGoneMs);
+      break;
+    case MessageTarget::Kind::none:
+      break;
+  }
+}
+
+void MessageListPageModel::released(qreal overshoot) {
+  if (overshoot >= kPullDistance && !items_.empty()) reload();
+}
+
+}  // namespace pellbrook
