@@ -60,7 +60,7 @@ TEST_F(RouterViewTest, AnUnbuiltPageSaysSoInChineseAndShowsNoneOfItsArguments) {
     QStringList hidden;    // argument values that must not show
   };
   const Case cases[] = {
-      {"a page with a known name", [&] { router.push("/profile/invitation"); }, QStringLiteral("邀请好友"), {}},
+      {"a page with a known name", [&] { router.push("/study-journey"); }, QStringLiteral("软设案例实战"), {}},
       {"the hosted exam: its address holds the user",
        [&] { router.push("/webview-horizontal", QVariantMap{{"url", examAddress}, {"title", "模拟机考"}}); },
        QStringLiteral("模拟机考"),

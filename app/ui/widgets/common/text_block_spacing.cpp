@@ -49,15 +49,16 @@ void TextBlockSpacing::apply() {
   cursor.beginEditBlock();
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
     QTextBlockFormat format = block.blockFormat();
-    if (format.bottomMargin() == spacing_ && format.topMargin() == 0 &&
-        format.lineHeight() == lineHeightPercent_ && format.lineHeightType() == QTextBlockFormat::ProportionalHeight) {
-      continue;
-    }
-    format.setTopMargin(0);
-    format.setBottomMargin(spacing_);
-    format.setLineHeight(lineHeightPercent_, QTextBlockFormat::ProportionalHeight);
     QTextCursor at(block);
-    at.setBlockFormat(format);
+    if (format.bottomMargin() != spacing_ || format.topMargin() != 0 || format.lineHeight() != lineHeightPercent_ ||
+        format.lineHeightType() != QTextBlockFormat::ProportionalHeight) {
+      format.setTopMargin(0);
+      format.setBottomMargin(spacing_);
+      format.setLineHeight(lineHeightPercent_, QTextBlockFormat::ProportionalHeight);
+      at.setBlockFormat(format);
+    }
+    // Checked apart from the spacing: the sizes may arrive after the spacing
+    // was already in place.
     const int level = format.headingLevel();
     if (level >= 1 && level <= headingPixelSizes_.size()) {
       QTextCharFormat heading;

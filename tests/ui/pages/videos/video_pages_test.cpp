@@ -130,13 +130,17 @@ class VideoPlayerPageTest : public test::SharedWebViewWindowTest {
   QByteArray playerScript = "window.TCPlayer = function (id, opts) { window.__opts = opts; return { id: id }; };";
 };
 
+// What window.player is: the <video id="player"> element itself ("element")
+// until a player object replaces it.
+constexpr const char* kMadePlayer = "window.player instanceof HTMLElement ? 'element' : typeof window.player";
+
 TEST_F(VideoPlayerPageTest, ThePlayerIsMadeWithItsOptions) {
   auto* model = play(QStringLiteral("5285890810000010001"), QStringLiteral("考试介绍与备考计划"));
   ASSERT_NE(model, nullptr);
   ASSERT_TRUE(settled(model));
   ASSERT_EQ(model->status(), "ready") << model->errorText().toStdString();
   ASSERT_NE(model->webView(), nullptr);
-  ASSERT_TRUE(test::waitUntil([&] { return evaluate(model->webView(), "typeof window.player") == "object"; }, kWebLimit));
+  ASSERT_TRUE(test::waitUntil([&] { return evaluate(model->webView(), kMadePlayer) == "object"; }, kWebLimit));
   EXPECT_EQ(evaluate(model->webView(), QStringLiteral("JSON.stringify(window.__opts)")),
             QStringLiteral(R"({"fileID":"5285890810000010001","appID":"%1","autoplay":false,"preload":"none",)"
                            R"("hlsConfig":{"autoStartLoad":false},"playbackRates":[0.5,1,1.25,1.5,2],)"
@@ -167,7 +171,7 @@ TEST_F(VideoPlayerPageTest, TheStatusSaysWhenThePlayerNeverArrivesOrCannotBeMade
     ASSERT_EQ(model->status(), "ready") << c.name;
     EXPECT_TRUE(test::waitUntil([&] { return status(model) == QString::fromUtf8(c.status); }, kWebLimit))
         << c.name << ": " << status(model).toStdString();
-    EXPECT_EQ(evaluate(model->webView(), "typeof window.player"), "undefined") << c.name;
+    EXPECT_EQ(evaluate(model->webView(), kMadePlayer), "element") << c.name;
     router.pop();
     ASSERT_TRUE(test::waitUntil([] { return WindowsWebViewImpl::liveControllers() == 0; }, kWebLimit));
   }
@@ -177,7 +181,7 @@ TEST_F(VideoPlayerPageTest, AFileIdThatLooksLikeMarkupReachesThePlayerAsText) {
   const QString fileId = QStringLiteral("</script><script>document.title='owned'</script>&amp;");
   auto* model = play(fileId, QString());
   ASSERT_TRUE(settled(model));
-  ASSERT_TRUE(test::waitUntil([&] { return evaluate(model->webView(), "typeof window.player") == "object"; }, kWebLimit));
+  ASSERT_TRUE(test::waitUntil([&] { return evaluate(model->webView(), kMadePlayer) == "object"; }, kWebLimit));
   EXPECT_EQ(evaluate(model->webView(), QStringLiteral("window.__opts.fileID")), fileId);
   EXPECT_EQ(evaluate(model->webView(), QStringLiteral("document.scripts.length")), "3");
 }
