@@ -513,6 +513,7 @@ std::vector<Shot> signedOutShots() {
        [](Tour& t) {
          answerTimedExam(t, 0);
          t.click(t.findVisible(QStringLiteral("answerCardButton")));
+         test::runEventsFor(600);
        }},
       {"timed-exam-submit-dialog", "/question_bank/mock_exam/exam/rs-p2023a", true,
        [](Tour& t) {
