@@ -104,8 +104,10 @@ class MockExamWebViewTest : public ::testing::Test {
         [this](MockExamRequest request, MockExamCancellation) { return serve(std::move(request)); }});
   }
 
-  // Answered by the test: true or false, or none for an unreadable store.
+  // The same account, unless the test holds the checks to answer them itself:
+  // true or false, or none for an unreadable store.
   QCoro::Task<bool> checkAccount() {
+    if (!holdAccountChecks) co_return true;
     OneShot<std::optional<bool>> check;
     accountChecks.push_back(check);
     auto waiting = check.wait(-1ms);
@@ -193,6 +195,7 @@ class MockExamWebViewTest : public ::testing::Test {
   std::unique_ptr<MockExamWebViewModel> model;
   std::vector<std::shared_ptr<WebViewController>> controllers;
   std::vector<Json> pageLog;
+  bool holdAccountChecks = false;
   std::vector<OneShot<std::optional<bool>>> accountChecks;
   struct Held {
     MockExamRequest request;
@@ -301,8 +304,10 @@ TEST_F(MockExamWebViewTest, OnResumeTheAccountIsCheckedAgain) {
     SCOPED_TRACE(c.name);
     pageLog.clear();
     accountChecks.clear();
+    holdAccountChecks = false;
     open();
     ASSERT_TRUE(connected());
+    holdAccountChecks = true;
     lifecycle->set(AppLifecycleState::Paused);
     lifecycle->set(AppLifecycleState::Resumed);
     ASSERT_TRUE(until([&] { return accountChecks.size() == 1; }));
