@@ -291,14 +291,13 @@ TEST_F(MockExamWebViewTest, AnExitRequestPopsThePageAfterTheNextFrame) {
 }
 
 TEST_F(MockExamWebViewTest, OnResumeTheAccountIsCheckedAgain) {
+  // A store that cannot be read proves no account: the page closes as for another one.
   const struct {
     const char* name;
     std::optional<bool> answer;
-    QString text;
-    bool pageTold;
   } cases[] = {
-      {"another account", false, MockExamWebViewModel::kAccountChanged, true},
-      {"unreadable", std::nullopt, MockExamWebViewModel::kAccountUnknown, false},
+      {"another account", false},
+      {"unreadable", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,13 +308,12 @@ TEST_F(MockExamWebViewTest, OnResumeTheAccountIsCheckedAgain) {
     ASSERT_TRUE(connected());
     holdAccountChecks = true;
     lifecycle->set(AppLifecycleState::Paused);
+    EXPECT_TRUE(accountChecks.empty()) << "only a resume checks";
     lifecycle->set(AppLifecycleState::Resumed);
     ASSERT_TRUE(until([&] { return accountChecks.size() == 1; }));
     accountChecks[0].complete(c.answer);
-    ASSERT_TRUE(failedWith(c.text));
-    if (c.pageTold) {
-      EXPECT_TRUE(until([&] { return receivedOfType("mock-exam:closed").size() == 1; }));
-    }
+    ASSERT_TRUE(failedWith(MockExamWebViewModel::kAccountChanged));
+    EXPECT_TRUE(until([&] { return receivedOfType("mock-exam:closed").size() == 1; }));
   }
 }
 
