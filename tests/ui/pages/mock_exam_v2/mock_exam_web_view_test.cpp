@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,9 @@ class MockExamWebViewTest : public ::testing::Test {
     container->dispose();
   }
 
-  QString entry() const { return server.tlsOrigin() + "/web-unified/mock-exam/index.html"; }
+  QString entry() const {
+    return (entryOrigin.isEmpty() ? server.tlsOrigin() : entryOrigin) + "/web-unified/mock-exam/index.html";
+  }
 
   MockExamBindingHandle binding(const QString& userId = "u1") {
     return std::make_shared<MockExamBinding>(MockExamBinding{
@@ -203,6 +206,8 @@ class MockExamWebViewTest : public ::testing::Test {
   };
   std::vector<Held> held;
   bool pageInitialises = true;
+  // Another origin for the entry page than the test server's (empty: the server's).
+  QString entryOrigin;
   int pageLoads = 0;
 };
 
@@ -324,6 +329,16 @@ TEST_F(MockExamWebViewTest, APageThatNeverOffersTheHandshakeRunsIntoTheWatchdog)
   auto& page = open(limits);
   EXPECT_EQ(page.status(), "loading");
   ASSERT_TRUE(failedWith(MockExamWebViewModel::kNoConnection));
+}
+
+TEST_F(MockExamWebViewTest, AnEntryPageThatCannotBeReachedShowsTheLoadError) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  entryOrigin = QStringLiteral("https://127.0.0.1:%1").arg(closed.serverPort());
+  closed.close();
+  auto& page = open();
+  ASSERT_TRUE(failedWith(MockExamWebViewModel::kLoadFailed));
+  EXPECT_EQ(page.controller(), nullptr);
 }
 
 TEST_F(MockExamWebViewTest, TheCloseButtonAsksFirstUnlessAConnectedPageDecides) {
