@@ -94,7 +94,8 @@ TEST_F(WebViewControllerHtmlTest, EachLoadLetsItsOwnDocumentThroughAgain) {
 
 TEST_F(WebViewControllerHtmlTest, WindowsWebViewLoadsHtmlInTheControllerItWasGiven) {
   WindowsWebViewImpl::setFactory([this](QQmlEngine*) -> QCoro::Task<std::shared_ptr<WebViewController>> {
-    co_return controller;
+    // A copy: QCoro moves from a named non-const value that is co_returned.
+    co_return std::shared_ptr<WebViewController>(controller);
   });
   const auto made = test::waitFor(WindowsWebViewImpl::initialize(&engine));
   ASSERT_EQ(made, controller);

@@ -402,15 +402,16 @@ TEST_F(MockExamWebViewTest, ReloadingAfterAFailureStartsWithANewViewHostAndChann
   auto& page = open();
   ASSERT_TRUE(connected());
   const QString firstChannel = page.host()->channel();
-  const auto* firstHost = page.host();
   runAndLeave("location.href = '/web-unified/elsewhere.html'");
   ASSERT_TRUE(failedWith(MockExamWebViewModel::kAddressChanged));
+  EXPECT_EQ(page.host(), nullptr) << "a disposed host never becomes ready again";
 
   page.retry();
   ASSERT_TRUE(connected());
   EXPECT_EQ(controllers.size(), 2u);
   EXPECT_NE(page.controller(), controllers.front());
-  EXPECT_NE(page.host(), firstHost);
+  ASSERT_NE(page.host(), nullptr);
+  EXPECT_TRUE(page.host()->ready()) << "so this is a new one";
   EXPECT_NE(page.host()->channel(), firstChannel);
   EXPECT_TRUE(controllers.front()->released());
 }
