@@ -92,8 +92,10 @@ TEST_F(WebViewControllerTest, AScriptsValueIsAwaitedAndItsTimeLimitHolds) {
     EXPECT_EQ(value.isValid(), c.expected.isValid()) << c.script.toStdString();
   }
 
-  // A limit of nothing passes before any page can answer.
-  EXPECT_THROW(test::waitFor(controller->runScript("1", std::chrono::milliseconds(0)), kWebControllerLimit),
+  // A page that is busy far longer than the limit answers too late.
+  EXPECT_THROW(test::waitFor(controller->runScript("var end = Date.now() + 3000; while (Date.now() < end) {} 1",
+                                                   std::chrono::milliseconds(100)),
+                             kWebControllerLimit),
                TimeoutError);
   controller->release();
   EXPECT_THROW(test::waitFor(controller->runScript("1", kWebControllerLimit), kWebControllerLimit), PlatformError);
