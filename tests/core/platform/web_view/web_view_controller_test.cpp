@@ -92,8 +92,10 @@ TEST_F(WebViewControllerTest, AScriptsValueIsAwaitedAndItsTimeLimitHolds) {
     EXPECT_EQ(value.isValid(), c.expected.isValid()) << c.script.toStdString();
   }
 
-  // A limit of nothing passes before any page can answer.
-  EXPECT_THROW(test::waitFor(controller->runScript("1", std::chrono::milliseconds(0)), kWebControllerLimit),
+  // A page that is busy far longer than the limit answers too late.
+  EXPECT_THROW(test::waitFor(controller->runScript("var end = Date.now() + 3000; while (Date.now() < end) {} 1",
+                                                   std::chrono::milliseconds(100)),
+                             kWebControllerLimit),
                TimeoutError);
   controller->release();
   EXPECT_THROW(test::waitFor(controller->runScript("1", kWebControllerLimit), kWebControllerLimit), PlatformError);
@@ -167,7 +169,9 @@ TEST_F(WebViewControllerTest, TopFrameEventsOfALoadARedirectAndAFailureComeInOrd
   } cases[] = {
       {url("/plain.html"), {"url /plain.html", "started /plain.html", "finished /plain.html"}},
       {url("/moved"), {"url /moved", "started /moved", "url /plain.html", "finished /plain.html"}},
-      {refused, {"url /gone.html", "started /gone.html", "failed /gone.html"}},
+      // The engine drops the failed address for the last page's while it
+      // gives up, then shows its error page under the failed one.
+      {refused, {"url /gone.html", "started /gone.html", "url /plain.html", "url /gone.html", "failed /gone.html"}},
   };
   for (const auto& c : cases) {
     events.clear();

@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,9 @@ class MockExamWebViewTest : public ::testing::Test {
     container->dispose();
   }
 
-  QString entry() const { return server.tlsOrigin() + "/web-unified/mock-exam/index.html"; }
+  QString entry() const {
+    return (entryOrigin.isEmpty() ? server.tlsOrigin() : entryOrigin) + "/web-unified/mock-exam/index.html";
+  }
 
   MockExamBindingHandle binding(const QString& userId = "u1") {
     return std::make_shared<MockExamBinding>(MockExamBinding{
@@ -104,8 +107,10 @@ class MockExamWebViewTest : public ::testing::Test {
         [this](MockExamRequest request, MockExamCancellation) { return serve(std::move(request)); }});
   }
 
-  // Answered by the test: true or false, or none for an unreadable store.
+  // The same account, unless the test holds the checks to answer them itself:
+  // true or false, or none for an unreadable store.
   QCoro::Task<bool> checkAccount() {
+    if (!holdAccountChecks) co_return true;
     OneShot<std::optional<bool>> check;
     accountChecks.push_back(check);
     auto waiting = check.wait(-1ms);
@@ -193,6 +198,7 @@ class MockExamWebViewTest : public ::testing::Test {
   std::unique_ptr<MockExamWebViewModel> model;
   std::vector<std::shared_ptr<WebViewController>> controllers;
   std::vector<Json> pageLog;
+  bool holdAccountChecks = false;
   std::vector<OneShot<std::optional<bool>>> accountChecks;
   struct Held {
     MockExamRequest request;
@@ -200,6 +206,8 @@ class MockExamWebViewTest : public ::testing::Test {
   };
   std::vector<Held> held;
   bool pageInitialises = true;
+  // Another origin for the entry page than the test server's (empty: the server's).
+  QString entryOrigin;
   int pageLoads = 0;
 };
 
@@ -288,29 +296,29 @@ TEST_F(MockExamWebViewTest, AnExitRequestPopsThePageAfterTheNextFrame) {
 }
 
 TEST_F(MockExamWebViewTest, OnResumeTheAccountIsCheckedAgain) {
+  // A store that cannot be read proves no account: the page closes as for another one.
   const struct {
     const char* name;
     std::optional<bool> answer;
-    QString text;
-    bool pageTold;
   } cases[] = {
-      {"another account", false, MockExamWebViewModel::kAccountChanged, true},
-      {"unreadable", std::nullopt, MockExamWebViewModel::kAccountUnknown, false},
+      {"another account", false},
+      {"unreadable", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pageLog.clear();
     accountChecks.clear();
+    holdAccountChecks = false;
     open();
     ASSERT_TRUE(connected());
+    holdAccountChecks = true;
     lifecycle->set(AppLifecycleState::Paused);
+    EXPECT_TRUE(accountChecks.empty()) << "only a resume checks";
     lifecycle->set(AppLifecycleState::Resumed);
     ASSERT_TRUE(until([&] { return accountChecks.size() == 1; }));
     accountChecks[0].complete(c.answer);
-    ASSERT_TRUE(failedWith(c.text));
-    if (c.pageTold) {
-      EXPECT_TRUE(until([&] { return receivedOfType("mock-exam:closed").size() == 1; }));
-    }
+    ASSERT_TRUE(failedWith(MockExamWebViewModel::kAccountChanged));
+    EXPECT_TRUE(until([&] { return receivedOfType("mock-exam:closed").size() == 1; }));
   }
 }
 
@@ -321,6 +329,16 @@ TEST_F(MockExamWebViewTest, APageThatNeverOffersTheHandshakeRunsIntoTheWatchdog)
   auto& page = open(limits);
   EXPECT_EQ(page.status(), "loading");
   ASSERT_TRUE(failedWith(MockExamWebViewModel::kNoConnection));
+}
+
+TEST_F(MockExamWebViewTest, AnEntryPageThatCannotBeReachedShowsTheLoadError) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  entryOrigin = QStringLiteral("https://127.0.0.1:%1").arg(closed.serverPort());
+  closed.close();
+  auto& page = open();
+  ASSERT_TRUE(failedWith(MockExamWebViewModel::kLoadFailed));
+  EXPECT_EQ(page.controller(), nullptr);
 }
 
 TEST_F(MockExamWebViewTest, TheCloseButtonAsksFirstUnlessAConnectedPageDecides) {
@@ -384,15 +402,16 @@ TEST_F(MockExamWebViewTest, ReloadingAfterAFailureStartsWithANewViewHostAndChann
   auto& page = open();
   ASSERT_TRUE(connected());
   const QString firstChannel = page.host()->channel();
-  const auto* firstHost = page.host();
   runAndLeave("location.href = '/web-unified/elsewhere.html'");
   ASSERT_TRUE(failedWith(MockExamWebViewModel::kAddressChanged));
+  EXPECT_EQ(page.host(), nullptr) << "a disposed host never becomes ready again";
 
   page.retry();
   ASSERT_TRUE(connected());
   EXPECT_EQ(controllers.size(), 2u);
   EXPECT_NE(page.controller(), controllers.front());
-  EXPECT_NE(page.host(), firstHost);
+  ASSERT_NE(page.host(), nullptr);
+  EXPECT_TRUE(page.host()->ready()) << "so this is a new one";
   EXPECT_NE(page.host()->channel(), firstChannel);
   EXPECT_TRUE(controllers.front()->released());
 }
