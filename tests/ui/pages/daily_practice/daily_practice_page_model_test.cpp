@@ -98,8 +98,10 @@ class DailyPracticePageFixture : public test::ApiTestFixture {
     return *page;
   }
 
-  // Nothing of the daily area known in memory or stored (the tokens stay).
+  // Nothing of the daily area known in memory or stored (the tokens stay);
+  // the next page gets a controller of its own.
   void forgetDailyState() {
+    container->invalidate(dailyPracticeControllerProvider(QStringLiteral("s1")));
     DailyPracticeController::resetProcessCachesForTesting();
     for (const QString& key : prefs->keys()) {
       if (key.startsWith(QLatin1String("daily_practice_"))) prefs->remove(key);
