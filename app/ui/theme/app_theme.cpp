@@ -247,6 +247,14 @@ ThemeData createAppTheme(const QString& name) {
   theme.rankGold = QColor(0xFFE0A31A);
   theme.rankSilver = QColor(0xFF7B8AA0);
   theme.rankBronze = QColor(0xFFB86A43);
+  // A rank's number: the hue made legible on the hue's own tint of a card.
+  const auto rankInk = [&theme](const QColor& hue) {
+    return fitContrast(hue, {composite(withAlphaF(hue, kMarkTint), theme.cardColor)}, kTextContrast);
+  };
+  theme.rankGoldInk = rankInk(theme.rankGold);
+  theme.rankSilverInk = rankInk(theme.rankSilver);
+  theme.rankBronzeInk = rankInk(theme.rankBronze);
+  theme.rankOtherInk = rankInk(theme.accent);
 
   theme.windowIcon = dark ? QColor(0xFFF1F5F9) : QColor(0xFF334155);
   theme.windowButton = dark ? withAlphaF(Qt::black, 0.18) : withAlphaF(Qt::white, 0.72);

@@ -130,8 +130,9 @@ struct ThemeData {
   QColor goldGain, goldSpend;
   // The daily leaderboard's first three ranks: gold, silver and bronze. The
   // hues fill the rank badge's tint; its number takes a legible tone of the
-  // hue (the gold reads only 2.2:1 on white).
+  // hue (the gold reads only 2.2:1 on white); the other ranks use the accent.
   QColor rankGold, rankSilver, rankBronze;
+  QColor rankGoldInk, rankSilverInk, rankBronzeInk, rankOtherInk;
   // The feature-request statuses: on the wall's cards (one set of hues for
   // every theme) and on the detail page (a night set of its own).
   std::array<StatusChipColors, kRequestStatusCount> wallStatus, detailStatus;
@@ -276,6 +277,10 @@ class AppTheme : public QObject {
   PELLBROOK_THEME_RULE(QColor, rankGold)
   PELLBROOK_THEME_RULE(QColor, rankSilver)
   PELLBROOK_THEME_RULE(QColor, rankBronze)
+  PELLBROOK_THEME_RULE(QColor, rankGoldInk)
+  PELLBROOK_THEME_RULE(QColor, rankSilverInk)
+  PELLBROOK_THEME_RULE(QColor, rankBronzeInk)
+  PELLBROOK_THEME_RULE(QColor, rankOtherInk)
   PELLBROOK_THEME_RULE(QColor, windowIcon)
   PELLBROOK_THEME_RULE(QColor, windowButton)
   PELLBROOK_THEME_RULE(QColor, windowButtonHover)

@@ -1,5 +1,7 @@
 #include "ui/theme/theme_contrast.h"
 
+#include <tuple>
+
 #include "ui/theme/contrast.h"
 
 namespace pellbrook {
@@ -120,13 +122,12 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
     pairs.append({QStringLiteral("%1 amount on a card").arg(QLatin1String(what)),
                   fitContrast(hue, {t.cardColor}, kTextContrast), t.cardColor, kTextContrast});
   }
-  // The daily leaderboard's rank badges: the number in a legible tone of the
-  // rank's hue on the hue's tint of a card (Theme.legibleOn).
-  for (const auto& [what, hue] : {std::pair{"gold", t.rankGold}, std::pair{"silver", t.rankSilver},
-                                  std::pair{"bronze", t.rankBronze}, std::pair{"other", t.accent}}) {
+  // The daily leaderboard's rank badges: the number's ink on the hue's tint of a card.
+  for (const auto& [what, hue, ink] :
+       {std::tuple{"gold", t.rankGold, t.rankGoldInk}, std::tuple{"silver", t.rankSilver, t.rankSilverInk},
+        std::tuple{"bronze", t.rankBronze, t.rankBronzeInk}, std::tuple{"other", t.accent, t.rankOtherInk}}) {
     const QColor badge = composite(withAlpha(hue, kMarkTint), t.cardColor);
-    pairs.append({QStringLiteral("%1 rank number on its badge").arg(QLatin1String(what)),
-                  fitContrast(hue, {badge}, kTextContrast), badge, kTextContrast});
+    pairs.append({QStringLiteral("%1 rank number on its badge").arg(QLatin1String(what)), ink, badge, kTextContrast});
   }
   // Feature-request status chips: the label made legible on the chip's fill,
   // as the pages draw it (the night chips' edge only rounds the chip off).

@@ -35,11 +35,14 @@ class DailyPracticeRoutesTest : public test::DevServerTest {
               {"objectId", toStd(today.dailyPracticeId)}};
     ASSERT_EQ(test::waitFor(exams.create(exam)).data["success"], true);
   }
+  // Starts the attempt (a repeat of a creation changes nothing), answers every question right, completes.
   DailyPracticeCompletion finishSet(const DailyPracticeToday& today, const char* examId) {
+    startSet(today, examId);
     AnswerApiService answers(*client);
     int n = 0;
     for (const QString& id : today.questionIds) {
-      Json body{{"id", "a" + std::to_string(++n)}, {"questionId", toStd(id)}, {"subjectId", toStd(kSubject)},
+      // Answer ids are the server's keys of a retry: unique across sets.
+      Json body{{"id", std::string(examId) + "-a" + std::to_string(++n)}, {"questionId", toStd(id)}, {"subjectId", toStd(kSubject)},
                 {"examId", examId}, {"result", 1}, {"content", "A"}};
       EXPECT_EQ(test::waitFor(answers.create(body)).data["success"], true);
     }

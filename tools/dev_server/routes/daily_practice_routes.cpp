@@ -150,7 +150,7 @@ class DailyPracticeArea {
     Json& mine = users[caller.userId.toStdString()];
     if (!mine.is_object()) mine = Json::object();
     Json& entry = mine[setId];
-    if (!entry.is_object()) entry = Json{{"resetCount", 0}, {"resetAt", ""}};
+    if (!entry.is_object()) entry = Json{{"resetCount", 0}, {"resetAt", ""}, {"dropped", Json::array()}};
     return entry;
   }
 
@@ -199,8 +199,8 @@ class DailyPracticeArea {
                 {"subjectiveTotalCount", subjective}};
   }
 
-  // The caller's attempt of the set begun since its last reset and not finished.
-  static std::string liveAttemptOf(const Json& user, const std::string& setId, const std::string& since) {
+  // The caller's latest attempt of the set neither finished nor dropped by a reset.
+  static std::string liveAttemptOf(const Json& user, const std::string& setId, const Json& dropped) {
     std::string latest;
     std::string latestStart;
     const Json finished = user.value("dailyExams", Json::object());
@@ -208,7 +208,9 @@ class DailyPracticeArea {
     for (const auto& [examId, exam] : exams.items()) {
       if (exam.value("action", "") != "daily" || exam.value("objectId", "") != setId) continue;
       const std::string started = exam.value("createTime", "");
-      if (finished.contains(examId) || started < since) continue;
+      const bool wasDropped =
+          dropped.is_array() && std::find(dropped.begin(), dropped.end(), Json(examId)) != dropped.end();
+      if (finished.contains(examId) || wasDropped) continue;
       if (latest.empty() || started >= latestStart) {
         latest = examId;
         latestStart = started;
@@ -251,7 +253,7 @@ class DailyPracticeArea {
     }
     const Json& resets = resetsOf(caller, setId);
     const bool completed = completedOn(user, subjectId, day);
-    const std::string live = day == today() ? liveAttemptOf(user, setId, resets.value("resetAt", "")) : "";
+    const std::string live = day == today() ? liveAttemptOf(user, setId, resets.value("dropped", Json::array())) : "";
     return Json{{"dailyPracticeId", setId},
                 {"subjectId", subjectId},
                 {"subjectName", subjectName},
@@ -594,9 +596,16 @@ class DailyPracticeArea {
     if (r.body.value("dailyPracticeId", Json("")) != setId) return ServerReply::refuse(QStringLiteral("只能重做今日的打卡"));
     Json& resets = resetsOf(caller, setId);
     resets["resetCount"] = resets.value("resetCount", 0) + 1;
+    // Dropped by id rather than by time: a reset and an attempt can share a millisecond.
+    const Json user = practiceOf(caller);
+    if (!resets["dropped"].is_array()) resets["dropped"] = Json::array();
+    for (std::string live = liveAttemptOf(user, setId, resets["dropped"]); !live.empty();
+         live = liveAttemptOf(user, setId, resets["dropped"])) {
+      resets["dropped"].push_back(live);
+    }
     resets["resetAt"] = AppClock::get().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
     state_->save();
-    return ServerReply::ok(todaySetOf(caller, practiceOf(caller), subjectId, *subjectName, now));
+    return ServerReply::ok(todaySetOf(caller, user, subjectId, *subjectName, now));
   }
 
   DevServer& server_;

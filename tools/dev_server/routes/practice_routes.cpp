@@ -279,7 +279,8 @@ class PracticeArea {
     const std::string dailyId = textOf(r.body, "dailyPracticeId");
     const std::string examId = textOf(r.body, "examId");
     if (dailyId.empty() || !user["exams"].contains(examId)) return ServerReply::refuse(QStringLiteral("每日打卡记录不存在"));
-    const Json& exam = user["exams"][examId];
+    // Copies: a key added to `user` below moves its members (an ordered map).
+    const Json exam = user["exams"][examId];
     std::set<std::string> answered;
     int right = 0;
     int objective = 0;
@@ -290,11 +291,11 @@ class PracticeArea {
     }
     const int total = exam.value("totalQuestions", Json(0)).get<int>();
     const bool completed = static_cast<int>(answered.size()) >= total;
+    // The finished attempt of the set: the workspace shows its summary and lets it be viewed.
+    if (completed) user["dailyExams"][examId] = dailyId;
     Json& daily = user["daily"];
     const bool first = completed && !daily.contains(dailyId);
     if (first) daily[dailyId] = nowText();
-    // The finished attempt of the set: the workspace shows its summary and lets it be viewed.
-    if (completed) user["dailyExams"][examId] = dailyId;
     save();
     const auto [streak, completedDays] = dailyCounts(daily, dailyId);
     return ServerReply::ok(Json{{"dailyPracticeId", dailyId},

@@ -179,7 +179,10 @@ Item {
                                                        : modelData.medal === "bronze" ? Theme.rankBronze : Theme.accent
                             readonly property color badgeFill: Theme.withAlpha(hue, Theme.markTint)
                             // The hue stays on the badge; the number takes a tone of it that reads there.
-                            readonly property color ink: Theme.legibleOn(hue, Qt.tint(Theme.cardColor, badgeFill))
+                            readonly property color ink: modelData.medal === "gold" ? Theme.rankGoldInk
+                                                       : modelData.medal === "silver" ? Theme.rankSilverInk
+                                                       : modelData.medal === "bronze" ? Theme.rankBronzeInk
+                                                       : Theme.rankOtherInk
                             Layout.fillWidth: true
                             spacing: 0
                             RowLayout {

@@ -13,6 +13,24 @@
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
+namespace {
+
+// The stored liked ids of a subject, read and written without a page (it may
+// have closed): `liked` adds the id, else takes it out; every other id stays.
+QCoro::Task<> storeLikedId(QString owner, QString subjectId, QString id, bool liked) {
+  auto reading = StorageService::loadDailyPracticeLikedFeedIds(subjectId, owner);
+  QSet<QString> stored = co_await reading;
+  if (stored.contains(id) == liked) co_return;
+  if (liked) {
+    stored.insert(id);
+  } else {
+    stored.remove(id);
+  }
+  auto saving = StorageService::saveDailyPracticeLikedFeedIds(subjectId, stored.values(), owner);
+  co_await saving;
+}
+
+}  // namespace
 
 QVariantList DailyPracticePageModel::feedTabs() const {
   const auto d = dashboard();
@@ -223,14 +241,10 @@ QCoro::Task<> DailyPracticePageModel::rememberLikedId(QString owner, QString sub
     co_await saving;
     co_return;
   }
-  // The page went on to another subject (or closed): the stored set of the
-  // like's subject takes the id, and keeps every id it held.
-  auto reading = StorageService::loadDailyPracticeLikedFeedIds(subjectId, owner);
-  QSet<QString> stored = co_await reading;
-  if (stored.contains(id)) co_return;
-  stored.insert(id);
-  auto saving = StorageService::saveDailyPracticeLikedFeedIds(subjectId, stored.values(), owner);
-  co_await saving;
+  // The page went on to another subject: the stored set of the like's subject
+  // takes the id, and keeps every id it held.
+  auto storing = storeLikedId(owner, subjectId, id, true);
+  co_await storing;
 }
 
 QCoro::Task<> DailyPracticePageModel::forgetLikedId(QString owner, QString subjectId, QString id) {
@@ -242,13 +256,9 @@ QCoro::Task<> DailyPracticePageModel::forgetLikedId(QString owner, QString subje
     co_await saving;
     co_return;
   }
-  if (alive) co_return;  // the set shown is another subject's
-  // Closed: the like is undone in the stored lists.
-  auto reading = StorageService::loadDailyPracticeLikedFeedIds(subjectId, owner);
-  QSet<QString> stored = co_await reading;
-  if (!stored.remove(id)) co_return;
-  auto saving = StorageService::saveDailyPracticeLikedFeedIds(subjectId, stored.values(), owner);
-  co_await saving;
+  // The set shown is another subject's: the like is undone in the stored list.
+  auto storing = storeLikedId(owner, subjectId, id, false);
+  co_await storing;
 }
 
 void DailyPracticePageModel::like(const QString& feedItemId) { launch(likeTask(feedItemId), QStringLiteral("点赞")); }
@@ -274,6 +284,7 @@ QCoro::Task<> DailyPracticePageModel::likeTask(QString feedItemId) {
   pendingLikeIds_.insert(feedItemId);
   const int optimisticCount = before->likeCount + 1;
   auto snapshot = controller_;
+  const QString tab = feedTab_;
   launch(rememberLikedId(owner, subjectId, feedItemId), QStringLiteral("点赞"));
   replaceFeedItem(before->copyWith(true, optimisticCount));
   emit changed();
@@ -291,6 +302,16 @@ QCoro::Task<> DailyPracticePageModel::likeTask(QString feedItemId) {
     accepted = (co_await liking).value_or(optimisticCount);
   } catch (const std::exception& error) {
     failure = friendlyErrorMessage(error);
+  }
+  if (!alive) {
+    // The page closed meanwhile: only the stored ids and the snapshot follow the answer.
+    auto storing = storeLikedId(owner, subjectId, feedItemId, accepted.has_value());
+    co_await storing;
+    if (snapshot && !accepted) {
+      auto patching = snapshot->patchFeedLikeSnapshot(feedItemId, tab, before->likeCount, before->liked);
+      co_await patching;
+    }
+    co_return;
   }
 
   if (accepted) {

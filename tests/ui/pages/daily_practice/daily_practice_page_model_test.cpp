@@ -1,6 +1,8 @@
 #include "ui/pages/daily_practice/daily_practice_page_model.h"
 
+#include <QDateTime>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,8 @@ class DailyPracticePageFixture : public test::ApiTestFixture {
  protected:
   void SetUp() override {
     ApiTestFixture::SetUp();
+    // The scripted day is today in Shanghai: the workspace asks for today by name.
+    clock->set(QDateTime(QDate(2026, 3, 5), QTime(4, 0), QTimeZone::utc()));
     DailyPracticeController::resetProcessCachesForTesting();
     storeTokens(server->issueTokens(), /*guest=*/false);
     server->on("GET", kDailyDashboard, [this](const RecordedRequest& r) {
@@ -94,8 +98,10 @@ class DailyPracticePageFixture : public test::ApiTestFixture {
     return *page;
   }
 
-  // Nothing of the daily area known in memory or stored (the tokens stay).
+  // Nothing of the daily area known in memory or stored (the tokens stay);
+  // the next page gets a controller of its own.
   void forgetDailyState() {
+    container->invalidate(dailyPracticeControllerProvider(QStringLiteral("s1")));
     DailyPracticeController::resetProcessCachesForTesting();
     for (const QString& key : prefs->keys()) {
       if (key.startsWith(QLatin1String("daily_practice_"))) prefs->remove(key);
