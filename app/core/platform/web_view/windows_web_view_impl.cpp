@@ -85,6 +85,17 @@ QCoro::Task<std::shared_ptr<WebViewController>> WindowsWebViewImpl::initialize(Q
   }
 }
 
+QCoro::Task<std::shared_ptr<WebViewController>> WindowsWebViewImpl::initializeFor(QObject* page) {
+  QPointer<QObject> alive(page);
+  auto initializing = initialize(qmlEngine(page));
+  auto controller = co_await std::move(initializing);
+  if (!alive) {
+    dispose(controller);
+    co_return std::shared_ptr<WebViewController>{};
+  }
+  co_return controller;
+}
+
 QCoro::Task<> WindowsWebViewImpl::loadUrl(std::shared_ptr<WebViewController> controller, QUrl url) {
   if (!controller || controller->released()) co_return;
   LogUtils::log(QStringLiteral("🌐 Windows WebView 加载 URL: ") + url.toString());

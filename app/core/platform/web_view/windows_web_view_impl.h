@@ -31,6 +31,9 @@ class WindowsWebViewImpl {
   // A new controller, or null when the web engine could not make one within
   // the time limit (logged).
   static QCoro::Task<std::shared_ptr<WebViewController>> initialize(QQmlEngine* engine);
+  // initialize() for a page item or model that may go away while the view is
+  // made: a view made for a page gone meanwhile is disposed, and null returned.
+  static QCoro::Task<std::shared_ptr<WebViewController>> initializeFor(QObject* page);
   // Loads `url` in `controller`; failures and time-outs are logged and thrown.
   static QCoro::Task<> loadUrl(std::shared_ptr<WebViewController> controller, QUrl url);
   // Shows `html` as the page of `controller`; failures and time-outs are logged and thrown.

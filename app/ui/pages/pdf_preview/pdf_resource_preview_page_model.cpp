@@ -104,12 +104,9 @@ QCoro::Task<> PdfResourcePreviewPageModel::initialize() {
   QString error;
   try {
     touchedWebView_ = true;
-    auto initializing = WindowsWebViewImpl::initialize(qmlEngine(this));
+    auto initializing = WindowsWebViewImpl::initializeFor(this);
     auto controller = co_await std::move(initializing);
-    if (!alive) {
-      WindowsWebViewImpl::dispose(controller);
-      co_return;
-    }
+    if (!alive) co_return;
     if (!controller || !controller->view()) throw ServiceError(kNoWebView);
     controller_ = controller;
     emit changed();

@@ -53,12 +53,9 @@ QCoro::Task<> TencentVideoPlayerPageModel::start() {
     const QString html =
         TencentVideoHtmlBuilder::build(fileId_, appId_, container()->read(videoPlayerAssetsProvider));
     touchedWebView_ = true;
-    auto initializing = WindowsWebViewImpl::initialize(qmlEngine(this));
+    auto initializing = WindowsWebViewImpl::initializeFor(this);
     auto controller = co_await std::move(initializing);
-    if (!alive) {
-      WindowsWebViewImpl::dispose(controller);
-      co_return;
-    }
+    if (!alive) co_return;
     if (!controller || !controller->view()) throw ServiceError(kUnsupported);
     controller_ = controller;
     emit changed();

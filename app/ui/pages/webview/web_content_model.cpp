@@ -52,12 +52,9 @@ QCoro::Task<> WebContentModel::loadContent() {
   }
   QString error;
   try {
-    auto initializing = WindowsWebViewImpl::initialize(qmlEngine(this));
+    auto initializing = WindowsWebViewImpl::initializeFor(this);
     auto controller = co_await std::move(initializing);
-    if (!alive) {
-      WindowsWebViewImpl::dispose(controller);
-      co_return;
-    }
+    if (!alive) co_return;
     if (controller) {
       releaseWebView();  // a retry's earlier view, if any
       controller_ = controller;
