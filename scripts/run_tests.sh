@@ -5,6 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/setup_windows_cross.sh"
+# Without debug info the full build needs a few GB of disk rather than tens.
+export PELLBROOK_CMAKE_ARGS=${PELLBROOK_CMAKE_ARGS:--DPELLBROOK_DEBUG_INFO=OFF}
 "$root/scripts/build.sh"
 build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
 
