@@ -42,11 +42,12 @@ bool hasChinese(const QString& text) {
 }
 
 TEST_F(RouterViewTest, AnUnbuiltPageShowsThePlaceholderWithItsArguments) {
-  router.go("/must-study/session?subjectId=sub-rs&cardId=c7");
+  router.go("/home");
+  router.pushPage("SomeFutureToolPage", {{"subjectId", "sub-rs"}, {"cardId", "c7"}});
   QQuickItem* page = loaded();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->objectName(), "placeholderPage");
-  EXPECT_EQ(page->property("pageName").toString(), "MustStudySessionPage");
+  EXPECT_EQ(page->property("pageName").toString(), "SomeFutureToolPage");
   EXPECT_EQ(page->property("arguments").toMap().value("cardId"), "c7");
 }
 
@@ -60,13 +61,16 @@ TEST_F(RouterViewTest, AnUnbuiltPageSaysSoInChineseAndShowsNoneOfItsArguments) {
     QStringList hidden;    // argument values that must not show
   };
   const Case cases[] = {
-      {"a page with a known name", [&] { router.push("/study-journey"); }, QStringLiteral("软设案例实战"), {}},
-      {"the hosted exam: its address holds the user",
-       [&] { router.push("/webview-horizontal", QVariantMap{{"url", examAddress}, {"title", "模拟机考"}}); },
+      {"a page with a title of its own: the hosted exam's address holds the user",
+       [&] {
+         router.pushPage("SomeFutureExamPage", QVariantMap{{"url", examAddress}, {"title", "模拟机考"}});
+       },
        QStringLiteral("模拟机考"),
        {examAddress, "sub-rs", "u-4711", "https://"}},
-      {"a page with query parameters", [&] { router.push("/must-study/session?subjectId=sub-rs&cardId=c7"); },
-       QString(), {"sub-rs", "c7"}},
+      {"a title that is not a message falls back", [&] {
+         router.pushPage("SomeFutureExamPage", QVariantMap{{"title", "https://evil.example/"}, {"userId", "u-4711"}});
+       },
+       QString(), {"evil.example", "u-4711"}},
       {"a page nobody named", [&] { router.pushPage("SomeFutureToolPage", {{"subjectId", "sub-rs"}}); }, QString(),
        {"sub-rs"}},
   };
