@@ -9,6 +9,7 @@
 
 #include "core/async/launch.h"
 #include "core/async/shared_flight.h"
+#include "core/config/build_settings.h"
 #include "core/errors/app_error.h"
 #include "core/json/json_input.h"
 #include "data/api/api_endpoint_config.h"
@@ -359,7 +360,9 @@ MockExamBinding MockExamApi::bind(std::optional<QString> displayName, QString su
 bool isMockExamApiBaseUrl(const QString& baseUrl) {
   static const QRegularExpression pattern(
       QStringLiteral("^https://[a-z0-9]+(?:[.-][a-z0-9]+)*(?:/[a-zA-Z0-9_-]+)*$"));
-  return pattern.match(baseUrl).hasMatch();
+  // A development build also talks to the dev server on this machine.
+  static const QRegularExpression local(QStringLiteral("^http://127\\.0\\.0\\.1:[0-9]{1,5}(?:/[a-zA-Z0-9_-]+)*$"));
+  return pattern.match(baseUrl).hasMatch() || (build::kDevMockExam && local.match(baseUrl).hasMatch());
 }
 
 QCoro::Task<std::shared_ptr<MockExamApi>> createMockExamApi(QString baseUrl) {
