@@ -62,6 +62,8 @@ class MockExamLauncherPageTest : public test::ApiTestFixture {
           return MockExamPageProbe([](QString, MockExamCancellation) { return launcherPageProbe(true); });
         }),
         state::overrideWithValue(mockExamRouteEntryProvider, kPageEntry)});
+    auto user = container->read(currentUserProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return user->restored() && user->state().has_value(); }));
     router.push(QStringLiteral("/profile/settings"));
   }
   void TearDown() override {
