@@ -1,5 +1,7 @@
 #include "ui/pages/mock_exam_v2/mock_exam_launcher_page_model.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "core/mock_exam/mock_exam_protocol.h"
@@ -185,6 +187,7 @@ TEST_F(MockExamLauncherPageTest, AChosenPaperOpensTheExamPageAndItsReturnChecksT
   v2->addPaper(kPageSubject, QStringLiteral("objective"), QStringLiteral("2023年上半年 上午卷"));
   auto& page = openLoaded();
   ASSERT_EQ(page.entries().size(), 1);
+  const int pagesBefore = router.rootPageCount();
   page.openEntry(0);
   EXPECT_TRUE(page.opening());
   page.openEntry(0);
@@ -193,6 +196,8 @@ TEST_F(MockExamLauncherPageTest, AChosenPaperOpensTheExamPageAndItsReturnChecksT
   ASSERT_TRUE(test::waitUntil([&] { return router.visiblePage().page == QLatin1String("MockExamWebView"); }));
   EXPECT_TRUE(page.opening());
   EXPECT_EQ(page.kind(), QStringLiteral("objective")) << "the chip was refused while opening";
+  QTest::qWait(200);
+  EXPECT_EQ(router.rootPageCount(), pagesBefore + 1) << "one exam page for several taps";
   const auto binding =
       router.visiblePage().arguments.value(QStringLiteral("binding")).value<MockExamBindingHandle>();
   ASSERT_TRUE(binding);
