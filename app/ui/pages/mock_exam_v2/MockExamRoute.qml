@@ -106,11 +106,12 @@ Item {
                         }
 
                         AppCard {
+                            id: notice
                             objectName: "mockExamNewExamsOff"
                             Layout.fillWidth: true
                             visible: !vm.newExamsEnabled
                             RowLayout {
-                                width: parent.width
+                                width: notice.availableWidth
                                 spacing: Theme.spacingMedium
                                 Label {
                                     Layout.fillWidth: true

@@ -250,7 +250,8 @@ TEST_F(MockExamLauncherTest, ListRequestsCarryTheKindLimitAndCursor) {
   ASSERT_EQ(papers.size(), 2);
   EXPECT_EQ(papers[0].query.toString(), QStringLiteral("subjectId=sub-rs&kind=objective&limit=30"));
   const QString thirtieth = QString::fromStdString(v2->papers[29]["id"].get<std::string>());
-  EXPECT_EQ(papers[1].query.toString(), QStringLiteral("subjectId=sub-rs&kind=objective&limit=30&afterId=") + thirtieth);
+  EXPECT_EQ(papers[1].query.toString(),
+            QStringLiteral("subjectId=sub-rs&kind=objective&afterId=%1&limit=30").arg(thirtieth));
   const auto history = server->requests(kHistoryPath);
   ASSERT_EQ(history.size(), 1);
   EXPECT_EQ(history[0].query.toString(), QStringLiteral("subjectId=sub-rs&limit=30"));
@@ -275,6 +276,8 @@ TEST_F(MockExamLauncherTest, ANewLoadSupersedesTheOneInFlight) {
   auto slow = launcher->load(false, kinds::kObjective);
   EXPECT_TRUE(launcher->state().loading);
   EXPECT_TRUE(launcher->state().items.empty()) << "a first page starts empty";
+  // The slow page is on its way when the next kind is chosen.
+  ASSERT_TRUE(test::waitUntil([&] { return server->requests(kPapersPath).size() > sent; }));
   v2->replies.remove(kPapersPath);
   test::waitFor(launcher->load(false, kinds::kCase));
   test::waitFor(std::move(slow));
