@@ -1,5 +1,6 @@
 #include "data/areas/mock_exam/mock_exam_api.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -112,8 +113,15 @@ QCoro::Task<MockExamTransportResult> sendOverHttp(std::shared_ptr<QNetworkAccess
 
 MockExamTransport mockExamHttpTransport(QString baseUrl, MockExamTransportLimits limits) {
   // Deleted later: the last call may end inside one of the manager's signals.
-  std::shared_ptr<QNetworkAccessManager> manager(new QNetworkAccessManager,
-                                                 [](QNetworkAccessManager* m) { m->deleteLater(); });
+  // While the application object goes down (a posted event releasing the last
+  // client) posting would wait on the event queue's own lock: delete at once.
+  std::shared_ptr<QNetworkAccessManager> manager(new QNetworkAccessManager, [](QNetworkAccessManager* m) {
+    if (QCoreApplication::closingDown()) {
+      delete m;
+    } else {
+      m->deleteLater();
+    }
+  });
   return [manager, baseUrl, limits](MockExamRequest request, QString accessToken,
                                     std::optional<MockExamCancellation> cancellation) {
     return sendOverHttp(manager, baseUrl, limits, std::move(request), std::move(accessToken), std::move(cancellation));

@@ -89,6 +89,8 @@ class MockExamLauncherFlowTest : public test::DevServerAppTest {
     exam.reset();
     launcher.reset();
     for (auto& controller : controllers) controller->release();
+    // The exam page hands its host (and the proxy) to a posted call.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     container->dispose();
     DevServerAppTest::TearDown();
