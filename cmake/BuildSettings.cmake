@@ -24,6 +24,21 @@ set(PELLBROOK_WECHAT_DEFAULT_PASSWORD "482915" CACHE STRING "Default password of
 # Run-time overrides of the base URL come from PELLBROOK_API_BASE_URL in the
 # environment; this one is fixed into a build (empty in the shipped build).
 set(PELLBROOK_API_CONFIGURED_BASE_URL "" CACHE STRING "Base URL that replaces the built-in default (empty: the default)")
+# Development builds may run the hosted mock exam against the dev server: the
+# mock-exam client accepts http://127.0.0.1:<port>, the exam page's address comes
+# from PELLBROOK_MOCK_EXAM_ENTRY_URL and the page probe trusts the certificate in
+# PELLBROOK_MOCK_EXAM_CA_FILE as a CA. Release builds leave it off.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+  set(_dev_mock_exam OFF)
+else()
+  set(_dev_mock_exam ON)
+endif()
+set(PELLBROOK_DEV_MOCK_EXAM ${_dev_mock_exam} CACHE BOOL "Let the hosted mock exam run against a local dev server (development builds)")
+if(PELLBROOK_DEV_MOCK_EXAM)
+  set(PELLBROOK_DEV_MOCK_EXAM_VALUE true)
+else()
+  set(PELLBROOK_DEV_MOCK_EXAM_VALUE false)
+endif()
 # Shared secrets with the API server and the question data. They must equal the
 # server's values; release builds pass their own with -D.
 set(PELLBROOK_TRANSPORT_KEY "7c0e52d9f14b36a8e2d05c9b71f3a6e4" CACHE STRING "AES-256-GCM key of request and reply bodies (32 ASCII characters)")

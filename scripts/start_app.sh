@@ -61,6 +61,10 @@ else
   if [[ -n "$file_host" ]]; then
     QTWEBENGINE_CHROMIUM_FLAGS+=" --host-resolver-rules=\"MAP $file_host 127.0.0.1:$tls_port\""
   fi
+  # The hosted mock exam runs on the dev server's page (development builds);
+  # the page probe trusts the test certificate as a CA.
+  export PELLBROOK_MOCK_EXAM_ENTRY_URL="https://127.0.0.1:$tls_port/web-unified/mock-exam/index.html"
+  export PELLBROOK_MOCK_EXAM_CA_FILE="$root/tools/api_server_kit/test_tls/cert.pem"
   if [[ -n "${PELLBROOK_DEV_SERVER_DATA:-}" ]]; then server_args+=(--data "$PELLBROOK_DEV_SERVER_DATA"); fi
   "$build_dir/bin/pellbrook_dev_server" "${server_args[@]}" &
   server_pid=$!

@@ -611,7 +611,7 @@ std::vector<Shot> signedOutShots() {
        }},
       // Once the snack bar of the failure before has gone.
       {"srs-completion", "/srs/completion", true, [](Tour&) { test::runEventsFor(4000); }},
-      {"placeholder-hosted-exam", "/home", true,
+      {"hosted-exam-mismatch", "/home", true,
        [](Tour& t) {
          t.router()->push(QStringLiteral("/webview-horizontal"),
                           QVariantMap{{QStringLiteral("url"), QStringLiteral("https://") + QString::fromUtf8(build::kMockExamHost) +

@@ -130,6 +130,8 @@ bool DevServer::start(QString* error) {
   if (options_.tlsPort) {
     if (!http_->listenTls(*options_.tlsPort, apiserver::testTlsConfiguration(), error)) return false;
     log(QStringLiteral("网页 %1/web-unified/ （测试证书）").arg(http_->tlsOrigin()));
+    log(QStringLiteral("模拟机考页面 %1/web-unified/mock-exam/index.html ，证书公钥 SPKI %2")
+            .arg(http_->tlsOrigin(), QString::fromLatin1(apiserver::kTestTlsSpkiPin)));
   }
   return true;
 }

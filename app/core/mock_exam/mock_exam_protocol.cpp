@@ -166,6 +166,11 @@ const std::vector<OperationRow>& operationTable() {
 }  // namespace
 
 QString mockExamEntryUrl() {
+  // A development build opens the dev server's page when told where it is.
+  if (build::kDevMockExam) {
+    const QString local = qEnvironmentVariable("PELLBROOK_MOCK_EXAM_ENTRY_URL").trimmed();
+    if (!local.isEmpty()) return local;
+  }
   return QStringLiteral("https://") + QString::fromUtf8(build::kFileServerHost) +
          QStringLiteral("/web-unified/mock-exam/index.html");
 }

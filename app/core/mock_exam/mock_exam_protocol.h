@@ -52,7 +52,9 @@ struct MockExamRequest {
   bool operator==(const MockExamRequest&) const = default;
 };
 
-// https:// + the file server's host + the page's path; compared as it is.
+// https:// + the file server's host + the page's path; compared as it is. A
+// development build takes PELLBROOK_MOCK_EXAM_ENTRY_URL from the environment
+// instead when it is set (the dev server's page).
 QString mockExamEntryUrl();
 
 // Refuses an entry URL outside the shape a page can be served at

@@ -69,6 +69,7 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("SrsCompletionPage"), QStringLiteral("ui/pages/srs/SrsCompletionPage.qml")},
       {QStringLiteral("GoldHistoryPage"), QStringLiteral("ui/pages/gold_history/GoldHistoryPage.qml")},
       {QStringLiteral("MockExamWebView"), QStringLiteral("ui/pages/mock_exam_v2/MockExamWebView.qml")},
+      {QStringLiteral("MockExamRoute"), QStringLiteral("ui/pages/mock_exam_v2/MockExamRoute.qml")},
       {QStringLiteral("PdfResourceCenterPage"), QStringLiteral("ui/pages/pdf_resources/PdfResourceCenterPage.qml")},
       {QStringLiteral("PdfDownloadPage"), QStringLiteral("ui/pages/pdf_resources/PdfDownloadPage.qml")},
       {QStringLiteral("ResourceMarketPage"), QStringLiteral("ui/pages/resource_market/ResourceMarketPage.qml")},
@@ -92,7 +93,6 @@ const QHash<QString, QString>& placeholderTitles() {
   static const QHash<QString, QString> titles{
       {QStringLiteral("HelpPage"), QStringLiteral("互助")},
       {QStringLiteral("InvitationPage"), QStringLiteral("邀请好友")},
-      {QStringLiteral("MockExamRoute"), QStringLiteral("模拟机考")},
       {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},
       {QStringLiteral("SoftwareDesignerGuideTabPage"), QStringLiteral("一文学完")},

@@ -5,6 +5,7 @@
 
 #include "core/config/build_settings.h"
 #include "core/json/json_variant.h"
+#include "data/areas/mock_exam/mock_exam_launcher.h"
 #include "data/models/daily_practice_completion.h"
 #include "data/models/pdf_resource_manifest.h"
 #include "data/video/video_course_catalog.h"
@@ -12,6 +13,7 @@
 namespace pellbrook::nav {
 
 bool usesMockExamV2Route(const QString& url) {
+  if (!supportsMockExamV2Host()) return false;
   const QUrl u(url, QUrl::StrictMode);
   if (!u.isValid() || u.scheme() != QLatin1String("https") || !u.userInfo().isEmpty()) return false;
   if (u.host() != QLatin1String(build::kMockExamHost) || u.port(443) != 443) return false;

@@ -35,8 +35,9 @@ inline const QString kMessage = QStringLiteral("RouteMessagePage");
 inline const QString kBareText = QStringLiteral("BareTextPage");
 }  // namespace pages
 
-// The hosted mock-exam page's legacy address: https, no user information, the
-// mock-exam host, port 443, path "/index.html" and a fragment "/login?...".
+// The hosted mock-exam page's legacy address, on a build that can host the
+// exam page: https, no user information, the mock-exam host, port 443, path
+// "/index.html" and a fragment "/login?...".
 bool usesMockExamV2Route(const QString& url);
 // The mock-exam route page for that address, else the full-window web page
 // with its mock-exam close button on. Never fails.

@@ -138,6 +138,34 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"other horizontal pages get the close button", "/webview-horizontal", map({{"url", "https://x.cn/"}}),
              nav::pages::kWebViewHorizontal, map({{"mockExamCloseButton", true}})}));
 
+// Only the legacy mock-exam address itself opens the launcher.
+TEST(RouteTable, OnlyTheLegacyMockExamAddressOpensTheLauncher) {
+  struct Case {
+    const char* url;
+    bool launcher;
+  };
+  const Case cases[] = {
+      {"https://exam.pellbrook.example.com/index.html#/login?subjectId=s&userId=u&t=1", true},
+      {"https://exam.pellbrook.example.com:443/index.html#/login?t=1", true},
+      {"http://exam.pellbrook.example.com/index.html#/login?t=1", false},
+      {"https://me:pw@exam.pellbrook.example.com/index.html#/login?t=1", false},
+      {"https://exam.pellbrook.example.com:8443/index.html#/login?t=1", false},
+      {"https://exam.pellbrook.example.com/exam/index.html#/login?t=1", false},
+      {"https://exam.pellbrook.example.com/index.html#/logout?t=1", false},
+      {"https://exam.pellbrook.example.com/index.html", false},
+      {"https://other.example.com/index.html#/login?t=1", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(nav::usesMockExamV2Route(QString::fromUtf8(c.url)), c.launcher);
+    const nav::PageSpec page = nav::buildMockExamAwareHorizontalPage(std::nullopt, QStringLiteral("模拟机考"),
+                                                                     QString::fromUtf8(c.url));
+    EXPECT_EQ(page.page, c.launcher ? nav::pages::kMockExamRoute : nav::pages::kWebViewHorizontal);
+    EXPECT_EQ(page.arguments.value(QStringLiteral("mockExamCloseButton")).toBool(), !c.launcher);
+  }
+}
+
 TEST(RouteTable, UnknownAuthRouteThrows) {
   EXPECT_THROW(buildDefaultAuthRoutePage("/logout"), std::invalid_argument);
 }

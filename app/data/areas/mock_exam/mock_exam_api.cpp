@@ -1,5 +1,6 @@
 #include "data/areas/mock_exam/mock_exam_api.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,6 +10,7 @@
 
 #include "core/async/launch.h"
 #include "core/async/shared_flight.h"
+#include "core/config/build_settings.h"
 #include "core/errors/app_error.h"
 #include "core/json/json_input.h"
 #include "data/api/api_endpoint_config.h"
@@ -111,8 +113,15 @@ QCoro::Task<MockExamTransportResult> sendOverHttp(std::shared_ptr<QNetworkAccess
 
 MockExamTransport mockExamHttpTransport(QString baseUrl, MockExamTransportLimits limits) {
   // Deleted later: the last call may end inside one of the manager's signals.
-  std::shared_ptr<QNetworkAccessManager> manager(new QNetworkAccessManager,
-                                                 [](QNetworkAccessManager* m) { m->deleteLater(); });
+  // While the application object goes down (a posted event releasing the last
+  // client) posting would wait on the event queue's own lock: delete at once.
+  std::shared_ptr<QNetworkAccessManager> manager(new QNetworkAccessManager, [](QNetworkAccessManager* m) {
+    if (QCoreApplication::closingDown()) {
+      delete m;
+    } else {
+      m->deleteLater();
+    }
+  });
   return [manager, baseUrl, limits](MockExamRequest request, QString accessToken,
                                     std::optional<MockExamCancellation> cancellation) {
     return sendOverHttp(manager, baseUrl, limits, std::move(request), std::move(accessToken), std::move(cancellation));
@@ -359,7 +368,9 @@ MockExamBinding MockExamApi::bind(std::optional<QString> displayName, QString su
 bool isMockExamApiBaseUrl(const QString& baseUrl) {
   static const QRegularExpression pattern(
       QStringLiteral("^https://[a-z0-9]+(?:[.-][a-z0-9]+)*(?:/[a-zA-Z0-9_-]+)*$"));
-  return pattern.match(baseUrl).hasMatch();
+  // A development build also talks to the dev server on this machine.
+  static const QRegularExpression local(QStringLiteral("^http://127\\.0\\.0\\.1:[0-9]{1,5}(?:/[a-zA-Z0-9_-]+)*$"));
+  return pattern.match(baseUrl).hasMatch() || (build::kDevMockExam && local.match(baseUrl).hasMatch());
 }
 
 QCoro::Task<std::shared_ptr<MockExamApi>> createMockExamApi(QString baseUrl) {

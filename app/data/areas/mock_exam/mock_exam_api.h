@@ -131,7 +131,8 @@ class MockExamApi : public std::enable_shared_from_this<MockExamApi> {
 Json unwrapMockExamAnswer(const Json& envelope, int status);
 
 // The client for `baseUrl`, which must be https with a lower-case host and
-// plain path segments ("invalid_api_environment" otherwise).
+// plain path segments ("invalid_api_environment" otherwise); a development
+// build also takes http://127.0.0.1:<port> with plain segments.
 bool isMockExamApiBaseUrl(const QString& baseUrl);
 QCoro::Task<std::shared_ptr<MockExamApi>> createMockExamApi(QString baseUrl);
 // The client for the API base URL the app resolved at start.

@@ -5,10 +5,12 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QTimer>
 
 #include <memory>
 
+#include "core/config/build_settings.h"
 #include "core/mock_exam/mock_exam_protocol.h"
 #include "data/api/timed_reply.h"
 #include "utils/log_utils.h"
@@ -28,18 +30,32 @@ bool holdsMockExamMarker(const QString& page) {
   return page.size() <= kMockExamPageMaxChars && marker.match(page).hasMatch();
 }
 
-QCoro::Task<bool> mockExamPageAvailable(QString url, MockExamCancellation cancellation, MockExamProbeLimits limits) {
+QCoro::Task<bool> mockExamPageAvailable(QString url, MockExamCancellation cancellation, MockExamProbeLimits limits,
+                                        QList<QSslCertificate> extraCas) {
   const QUrl checked = validateMockExamEntry(url);
-  auto probing = probeMockExamPage(checked, std::move(cancellation), limits);
+  auto probing = probeMockExamPage(checked, std::move(cancellation), limits, std::move(extraCas));
   co_return co_await std::move(probing);
 }
 
-QCoro::Task<bool> probeMockExamPage(QUrl url, MockExamCancellation cancellation, MockExamProbeLimits limits) {
+QList<QSslCertificate> mockExamProbeCas() {
+  if (!build::kDevMockExam) return {};
+  const QString file = qEnvironmentVariable("PELLBROOK_MOCK_EXAM_CA_FILE");
+  if (file.isEmpty()) return {};
+  return QSslCertificate::fromPath(file, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+}
+
+QCoro::Task<bool> probeMockExamPage(QUrl url, MockExamCancellation cancellation, MockExamProbeLimits limits,
+                                    QList<QSslCertificate> extraCas) {
   // Closed later, with its reply: the wait may end inside one of its signals.
   const std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> manager(
       new QNetworkAccessManager, [](QNetworkAccessManager* m) { m->deleteLater(); });
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  if (!extraCas.isEmpty()) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(extraCas);
+    request.setSslConfiguration(tls);
+  }
   QNetworkReply* reply = manager->get(request);
   auto finished = std::make_shared<bool>(false);
   auto tooLarge = std::make_shared<bool>(false);

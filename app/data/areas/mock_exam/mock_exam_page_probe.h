@@ -2,6 +2,8 @@
 
 // Whether the hosted mock-exam page is deployed: its entry answers 200 with
 // the protocol marker in a page of reasonable size.
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -26,11 +28,18 @@ inline constexpr qsizetype kMockExamPageMaxChars = 64'000;
 bool holdsMockExamMarker(const QString& page);
 
 // Checks the URL with validateMockExamEntry (which throws), then probes it.
+// `extraCas` are trusted beside the system's authorities (a dev server's
+// certificate); no certificate error is ever ignored.
 QCoro::Task<bool> mockExamPageAvailable(QString url, MockExamCancellation cancellation,
-                                        MockExamProbeLimits limits = {});
+                                        MockExamProbeLimits limits = {}, QList<QSslCertificate> extraCas = {});
 // The probe of an already checked URL: one GET, redirects not followed, true
 // only for a 200 whose page holds the marker; every other ending (a
 // failure, the cancellation, the time limit) is false.
-QCoro::Task<bool> probeMockExamPage(QUrl url, MockExamCancellation cancellation, MockExamProbeLimits limits = {});
+QCoro::Task<bool> probeMockExamPage(QUrl url, MockExamCancellation cancellation, MockExamProbeLimits limits = {},
+                                    QList<QSslCertificate> extraCas = {});
+
+// What the app probes with: none, or in a development build the certificates
+// of the file PELLBROOK_MOCK_EXAM_CA_FILE names (the dev server's).
+QList<QSslCertificate> mockExamProbeCas();
 
 }  // namespace pellbrook

@@ -6,6 +6,7 @@
 
 #include "api_server_kit/api_protocol.h"
 #include "core/async/launch.h"
+#include "core/config/build_settings.h"
 #include "data/api/api_endpoint_config.h"
 #include "data/api/jwt_claims.h"
 #include "data/areas/mock_exam/mock_exam_listing.h"
@@ -95,6 +96,9 @@ TEST_F(MockExamApiTest, TheBaseUrlMustBeHttpsWithPlainSegments) {
       {"https://api.example.com/ql v4", false},
       {"https://api.example.com/ql.v4", false},
       {"https://127.0.0.1:8443/qlv4", false},
+      {"http://127.0.0.1:8787/qlv4", build::kDevMockExam},
+      {"http://127.0.0.1/qlv4", false},
+      {"http://localhost:8787/qlv4", false},
       {"", false},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,509 @@
+#include "data/areas/mock_exam/mock_exam_launcher.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <exception>
+
+#include "core/mock_exam/mock_exam_protocol.h"
+#include "data/areas/mock_exam/mock_exam_page_probe.h"
+
+namespace pellbrook {
+namespace {
+
+using Self = QPointer<MockExamLauncher>;
+namespace kinds = mock_exam_kinds;
+
+bool isKind(const QString& kind) {
+  return kind == kinds::kObjective || kind == kinds::kCase || kind == kinds::kEssay || kind == kinds::kHistory;
+}
+
+// The list operation, its keys in the order the server's logs expect them.
+Json listOperation(const QString& kind, const QString& subjectId, const std::optional<QString>& cursor) {
+  const bool history = kind == kinds::kHistory;
+  Json operation = Json::object();
+  operation["type"] = history ? "history" : "papers";
+  operation["subjectId"] = subjectId.toStdString();
+  if (!history) operation["kind"] = kind.toStdString();
+  operation["limit"] = kMockExamPageLimit;
+  if (cursor) operation[history ? "cursor" : "afterId"] = cursor->toStdString();
+  return operation;
+}
+
+struct ListPage {
+  std::vector<MockExamPaper> items;
+  std::optional<QString> nextCursor;
+};
+
+// A page that could loop (a cursor that does not move, a cursor after
+// nothing) or overflow is refused whole.
+ListPage readListPage(const Json& answer, const QString& kind, const QString& subjectId,
+                      const std::optional<QString>& sentCursor) {
+  const bool history = kind == kinds::kHistory;
+  const auto refuse = [] { return MockExamFault(mock_exam_reasons::kInvalidPaperResponse, 0); };
+  if (!answer.is_object()) throw refuse();
+  const Json& items = examField(answer, "items");
+  if (!items.is_array() || items.size() > std::size_t(kMockExamPageLimit)) throw refuse();
+  ListPage page;
+  const Json& next = examField(answer, history ? "nextCursor" : "nextAfterId");
+  if (!next.is_null()) {
+    if (!next.is_string() || items.empty()) throw refuse();
+    QString cursor;
+    try {
+      cursor = examText(next, history ? kExamCursorMax : kExamTextMax);
+    } catch (const MockExamFault&) {
+      throw refuse();
+    }
+    if (sentCursor && cursor == *sentCursor) throw refuse();
+    page.nextCursor = cursor;
+  }
+  for (const Json& item : items) {
+    if (history) {
+      const Json& entry = examObject(item);
+      const Json& source = examField(entry, "source");
+      if (source.is_string() && source == "mock_exam_v2") page.items.push_back(MockExamPaper::parseHistory(entry, subjectId));
+    } else {
+      page.items.push_back(MockExamPaper::parse(item, subjectId, kind));
+    }
+  }
+  return page;
+}
+
+// The listed entries followed by the new ones not listed yet.
+std::vector<MockExamPaper> merged(std::vector<MockExamPaper> listed, const std::vector<MockExamPaper>& fresh) {
+  for (const MockExamPaper& paper : fresh) {
+    const bool known =
+        std::any_of(listed.begin(), listed.end(), [&](const MockExamPaper& p) { return p.id == paper.id; });
+    if (!known) listed.push_back(paper);
+  }
+  return listed;
+}
+
+bool textEquals(const Json& object, const char* key, const QString& expected) {
+  const Json& value = examField(object, key);
+  return value.is_string() && toQString(value.get<std::string>()) == expected;
+}
+
+}  // namespace
+
+MockExamLauncher::MockExamLauncher(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
+
+MockExamLauncher::~MockExamLauncher() { dispose(); }
+
+int MockExamLauncher::nextStep() { return ++generation_; }
+
+MockExamCancellation MockExamLauncher::renewCancellation() {
+  if (cancellation_) cancellation_->cancel();
+  cancellation_ = MockExamCancellation();
+  return *cancellation_;
+}
+
+QCoro::Task<bool> MockExamLauncher::accountHolds() {
+  Self self(this);
+  try {
+    if (options_.currentUserId() != options_.userId) co_return false;
+    const std::shared_ptr<MockExamApi> api = api_;
+    if (!api || api->userId() != options_.userId) co_return false;
+    auto asserting = api->assertAccount();
+    const bool asserted = co_await std::move(asserting);
+    if (!asserted || !self) co_return false;
+    co_return self->options_.currentUserId() == self->options_.userId;
+  } catch (...) {
+    co_return false;
+  }
+}
+
+void MockExamLauncher::close() {
+  state_.stage = MockExamLaunchStage::Closed;
+  state_.error = kAccountChanged;
+  state_.items.clear();
+  state_.nextCursor.reset();
+  state_.loading = false;
+  state_.busy = false;
+  if (cancellation_) cancellation_->cancel();
+  emit changed();
+}
+
+void MockExamLauncher::setLegacy() {
+  state_.stage = MockExamLaunchStage::Legacy;
+  state_.loading = false;
+  state_.busy = false;
+  emit changed();
+}
+
+QCoro::Task<> MockExamLauncher::start() {
+  if (!alive_ || started_) co_return;
+  started_ = true;
+  const int step = nextStep();
+  const MockExamCancellation cancellation = renewCancellation();
+  Self self(this);
+  if (options_.currentUserId() != options_.userId) {
+    close();
+    co_return;
+  }
+
+  std::shared_ptr<MockExamApi> api;
+  bool apiFailed = false;
+  try {
+    auto creating = options_.createApi();
+    api = co_await std::move(creating);
+  } catch (...) {
+    apiFailed = true;
+  }
+  if (!self || !self->current(step)) co_return;
+  if (apiFailed || !api) {
+    // A proxy that cannot open (no API address, say) is no change of account.
+    if (options_.currentUserId() == options_.userId) {
+      setLegacy();
+    } else {
+      close();
+    }
+    co_return;
+  }
+  api_ = api;
+
+  bool failed = false;
+  try {
+    auto checking = accountHolds();
+    const bool holds = co_await std::move(checking);
+    if (!self) co_return;
+    if (!holds) {
+      if (current(step)) close();
+      co_return;
+    }
+    if (!current(step)) co_return;
+
+    auto asking = api->request(mockExamRequest(Json{{"type", "capabilities"}}), cancellation);
+    const Json answer = co_await std::move(asking);
+    if (!self || !current(step)) co_return;
+    if (!answer.is_object()) throw MockExamFault(mock_exam_reasons::kInvalidResponse, 0);
+    const Json& protocol = examField(answer, "protocol");
+    const Json& enabled = examField(answer, "newExamsEnabled");
+    bool offered = protocol.is_number() && protocol.get<double>() == 2.0 && enabled.is_boolean();
+    if (offered) {
+      auto probing = options_.probe(options_.entryUrl, cancellation);
+      offered = co_await std::move(probing);
+      if (!self || !current(step)) co_return;
+    }
+
+    auto rechecking = accountHolds();
+    const bool stillHolds = co_await std::move(rechecking);
+    if (!self) co_return;
+    if (!stillHolds) {
+      if (current(step)) close();
+      co_return;
+    }
+    if (!current(step)) co_return;
+    if (!offered) {
+      setLegacy();
+      co_return;
+    }
+    state_.stage = MockExamLaunchStage::Papers;
+    state_.newExamsEnabled = enabled.get<bool>();
+    emit changed();
+    auto loading = load(false, state_.newExamsEnabled ? kinds::kObjective : kinds::kHistory);
+    co_await std::move(loading);
+    co_return;
+  } catch (...) {
+    failed = true;
+  }
+  if (!failed || !self || !current(step)) co_return;
+  // The check fails softly: only a changed account closes.
+  auto checking = accountHolds();
+  const bool holds = co_await std::move(checking);
+  if (!self || !current(step)) co_return;
+  if (holds) {
+    setLegacy();
+  } else {
+    close();
+  }
+}
+
+QCoro::Task<> MockExamLauncher::load(bool more, std::optional<QString> selectKind) {
+  if (!alive_ || state_.stage != MockExamLaunchStage::Papers || state_.busy) co_return;
+  if (selectKind && !isKind(*selectKind)) co_return;
+  if (more && (state_.loading || !state_.nextCursor)) co_return;
+  const QString kind = selectKind.value_or(state_.kind);
+  if (!state_.newExamsEnabled && kind != kinds::kHistory) co_return;
+  const std::optional<QString> cursor = more ? state_.nextCursor : std::nullopt;
+  state_.kind = kind;
+
+  const MockExamCancellation cancellation = renewCancellation();
+  const int step = nextStep();
+  if (!more) {
+    state_.items.clear();
+    state_.nextCursor.reset();
+  }
+  state_.loading = true;
+  state_.error.reset();
+  emit changed();
+
+  Self self(this);
+  bool failed = false;
+  try {
+    auto checking = accountHolds();
+    const bool holds = co_await std::move(checking);
+    if (!self) co_return;
+    if (!holds) {
+      if (current(step)) close();
+      co_return;
+    }
+    if (!current(step)) co_return;
+
+    auto asking = api_->request(mockExamRequest(listOperation(kind, options_.subjectId, cursor)), cancellation);
+    const Json answer = co_await std::move(asking);
+    if (!self || !current(step)) co_return;
+    ListPage page = readListPage(answer, kind, options_.subjectId, cursor);
+    std::vector<MockExamPaper> items = merged(state_.items, page.items);
+
+    auto rechecking = accountHolds();
+    const bool stillHolds = co_await std::move(rechecking);
+    if (!self) co_return;
+    if (!stillHolds) {
+      if (current(step)) close();
+      co_return;
+    }
+    if (!current(step)) co_return;
+    state_.items = sortMockExamPapers(std::move(items));
+    state_.nextCursor = page.nextCursor;
+    state_.loading = false;
+    emit changed();
+    co_return;
+  } catch (...) {
+    failed = true;
+  }
+  if (!failed || !self || !current(step)) co_return;
+  auto checking = accountHolds();
+  const bool holds = co_await std::move(checking);
+  if (!self || !current(step)) co_return;
+  if (!holds) {
+    close();
+    co_return;
+  }
+  // The list keeps what it had.
+  state_.error = kind == kinds::kHistory ? kHistoryFailed : kPapersFailed;
+  state_.loading = false;
+  emit changed();
+}
+
+QCoro::Task<std::optional<MockExamBinding>> MockExamLauncher::choose(QString entryId) {
+  if (!alive_ || state_.stage != MockExamLaunchStage::Papers || state_.busy) co_return std::nullopt;
+  const QString kind = state_.kind;
+  if (!state_.newExamsEnabled && kind != kinds::kHistory) co_return std::nullopt;
+  const bool listed = std::any_of(state_.items.begin(), state_.items.end(),
+                                  [&](const MockExamPaper& p) { return p.id == entryId; });
+  if (!listed) co_return std::nullopt;
+
+  state_.busy = true;
+  const MockExamCancellation cancellation = renewCancellation();
+  const int step = nextStep();
+  state_.loading = false;
+  emit changed();
+
+  Self self(this);
+  bool failed = false;
+  try {
+    auto checking = accountHolds();
+    const bool holds = co_await std::move(checking);
+    if (!self) co_return std::nullopt;
+    if (!holds) {
+      if (current(step)) close();
+      co_return std::nullopt;
+    }
+    if (!current(step)) co_return std::nullopt;
+
+    MockExamBindOptions opening;
+    if (kind == kinds::kHistory) {
+      auto reading =
+          api_->request(mockExamRequest(Json{{"type", "read"}, {"id", entryId.toStdString()}}), cancellation);
+      const Json answer = co_await std::move(reading);
+      if (!self || !current(step)) co_return std::nullopt;
+      const Json& paper = examField(answer, "paper");
+      if (!answer.is_object() || !textEquals(answer, "id", entryId) || !paper.is_object() ||
+          !textEquals(paper, "subjectId", options_.subjectId)) {
+        throw MockExamFault(mock_exam_reasons::kInvalidHistoryResponse, 0);
+      }
+      opening.paperId = examText(examField(paper, "id"));
+      opening.sessionId = entryId;
+      auto rechecking = accountHolds();
+      const bool stillHolds = co_await std::move(rechecking);
+      if (!self) co_return std::nullopt;
+      if (!stillHolds) {
+        if (current(step)) close();
+        co_return std::nullopt;
+      }
+      if (!current(step)) co_return std::nullopt;
+    } else {
+      opening.paperId = entryId;
+    }
+    MockExamBinding binding =
+        guard(api_->bind(options_.displayName, options_.subjectId, options_.subjectName, std::move(opening)));
+    state_.busy = false;
+    emit changed();
+    co_return binding;
+  } catch (...) {
+    failed = true;
+  }
+  if (failed && self && current(step)) {
+    state_.error = kOpenFailed;
+    state_.busy = false;
+    emit changed();
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<MockExamBinding>> MockExamLauncher::chooseLearning() {
+  if (!alive_ || state_.stage != MockExamLaunchStage::Papers || state_.busy) co_return std::nullopt;
+  state_.busy = true;
+  renewCancellation();
+  const int step = nextStep();
+  state_.loading = false;
+  emit changed();
+
+  Self self(this);
+  auto checking = accountHolds();
+  const bool holds = co_await std::move(checking);
+  if (!self || !current(step)) co_return std::nullopt;
+  if (!holds) {
+    close();
+    co_return std::nullopt;
+  }
+  std::optional<MockExamBinding> binding;
+  try {
+    binding = guard(api_->bind(options_.displayName, options_.subjectId, options_.subjectName,
+                               MockExamBindOptions{.learning = true, .paperId = std::nullopt, .sessionId = std::nullopt}));
+  } catch (...) {
+    state_.busy = false;
+    emit changed();
+    throw;
+  }
+  state_.busy = false;
+  emit changed();
+  co_return binding;
+}
+
+QCoro::Task<> MockExamLauncher::openLegacy() {
+  if (!alive_ || state_.stage != MockExamLaunchStage::Papers || state_.busy) co_return;
+  state_.busy = true;
+  renewCancellation();
+  const int step = nextStep();
+  emit changed();
+
+  Self self(this);
+  auto checking = accountHolds();
+  const bool holds = co_await std::move(checking);
+  if (!self || !alive_) co_return;
+  if (!holds) {
+    close();
+  } else if (current(step)) {
+    setLegacy();
+  }
+}
+
+QCoro::Task<> MockExamLauncher::checkAccount() {
+  if (!alive_ || state_.stage == MockExamLaunchStage::Closed) co_return;
+  if (!api_ && options_.currentUserId() == options_.userId) co_return;
+  Self self(this);
+  auto checking = accountHolds();
+  const bool holds = co_await std::move(checking);
+  if (!self || !alive_ || holds || state_.stage == MockExamLaunchStage::Closed) co_return;
+  nextStep();
+  close();
+}
+
+void MockExamLauncher::dispose() {
+  if (!alive_) return;
+  alive_ = false;
+  nextStep();
+  if (cancellation_) cancellation_->cancel();
+}
+
+QCoro::Task<bool> MockExamLauncher::guardedAccount(QPointer<MockExamLauncher> launcher) {
+  if (!launcher) co_return false;
+  auto checking = launcher->accountHolds();
+  co_return co_await std::move(checking);
+}
+
+QCoro::Task<Json> MockExamLauncher::guardedRequest(
+    QPointer<MockExamLauncher> launcher,
+    std::function<QCoro::Task<Json>(MockExamRequest, MockExamCancellation)> inner, MockExamRequest request,
+    MockExamCancellation cancellation) {
+  auto before = guardedAccount(launcher);
+  const bool heldBefore = co_await std::move(before);
+  if (!heldBefore) throw MockExamFault(mock_exam_reasons::kAccountClosed, 401);
+  auto asking = inner(std::move(request), std::move(cancellation));
+  Json answer = co_await std::move(asking);
+  auto after = guardedAccount(launcher);
+  const bool heldAfter = co_await std::move(after);
+  if (!heldAfter) throw MockExamFault(mock_exam_reasons::kAccountClosed, 401);
+  co_return answer;
+}
+
+MockExamBinding MockExamLauncher::guard(MockExamBinding binding) {
+  const QPointer<MockExamLauncher> launcher(this);
+  MockExamBinding guarded{options_.entryUrl, binding.context, nullptr, nullptr};
+  guarded.checkAccount = [launcher] { return guardedAccount(launcher); };
+  guarded.request = [launcher, inner = std::move(binding.request)](MockExamRequest request,
+                                                                   MockExamCancellation cancellation) {
+    return guardedRequest(launcher, inner, std::move(request), std::move(cancellation));
+  };
+  return guarded;
+}
+
+const state::Provider<MockExamApiFactory> mockExamRouteApiProvider(
+    [](state::Ref&) { return MockExamApiFactory([] { return createCurrentMockExamApi(); }); },
+    QStringLiteral("mockExamRouteApiProvider"));
+
+const state::Provider<MockExamPageProbe> mockExamRouteProbeProvider(
+    [](state::Ref&) {
+      return MockExamPageProbe([](QString url, MockExamCancellation cancellation) {
+        return mockExamPageAvailable(std::move(url), std::move(cancellation), {}, mockExamProbeCas());
+      });
+    },
+    QStringLiteral("mockExamRouteProbeProvider"));
+
+const state::Provider<QString> mockExamRouteEntryProvider([](state::Ref&) { return mockExamEntryUrl(); },
+                                                          QStringLiteral("mockExamRouteEntryProvider"));
+
+bool supportsMockExamV2Host() {
+#if defined(Q_OS_WIN) || defined(Q_OS_LINUX) || defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::optional<int> mockExamPaperPeriod(const QString& title) {
+  static const QRegularExpression period(QStringLiteral(R"((20\d{2})年\s*(上半年|下半年|(\d{1,2})月))"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+  const QRegularExpressionMatch match = period.match(title);
+  if (!match.hasMatch()) return std::nullopt;
+  const int year = match.captured(1).toInt();
+  const QString part = match.captured(2);
+  int month = 0;
+  if (part == QStringLiteral("上半年")) {
+    month = 6;
+  } else if (part == QStringLiteral("下半年")) {
+    month = 12;
+  } else {
+    month = match.captured(3).toInt();
+  }
+  return year * 100 + month;
+}
+
+std::vector<MockExamPaper> sortMockExamPapers(std::vector<MockExamPaper> papers) {
+  std::vector<std::pair<std::optional<int>, MockExamPaper>> keyed;
+  keyed.reserve(papers.size());
+  for (MockExamPaper& paper : papers) keyed.emplace_back(mockExamPaperPeriod(paper.title), std::move(paper));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.first && b.first) return *a.first > *b.first;
+    return a.first.has_value() && !b.first.has_value();
+  });
+  std::vector<MockExamPaper> sorted;
+  sorted.reserve(keyed.size());
+  for (auto& entry : keyed) sorted.push_back(std::move(entry.second));
+  return sorted;
+}
+
+}  // namespace pellbrook
