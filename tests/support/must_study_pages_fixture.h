@@ -50,6 +50,15 @@ class MustStudyPagesFixture : public RoutedPagesFixture {
     });
   }
 
+  void TearDown() override {
+    view.reset();
+    scope.reset();
+    bootstrap.reset();
+    // Work a released controller still has in flight ends before its database and client go.
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    RoutedPagesFixture::TearDown();
+  }
+
   // The app, its router in a view `width` wide.
   void start(int width = 900) {
     ApiClient* c = client.get();

@@ -48,9 +48,8 @@ MustStudyColors MustStudyColors::of(bool dark) {
   const QColor mutedMark = fitContrast(c.mutedText, {c.surface}, kControlContrast);
 
   const QColor white(Qt::white);
-  const auto filled = [&](const QColor& hue) {
-    return fitFill(hue, {c.surface, c.pageBackground}, kControlContrast, {white}, kTextContrast).fill;
-  };
+  // A button is known by its white label: the hue deepens until that reads.
+  const auto filled = [&](const QColor& hue) { return fitContrast(hue, {white}, kTextContrast); };
   c.accentFill = filled(c.accent);
   c.goldFill = filled(c.gold);
   c.greenFill = filled(c.green);

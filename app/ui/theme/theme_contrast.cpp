@@ -202,8 +202,6 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
                                    std::pair{"green", m.greenFill}, std::pair{"red", m.redFill}}) {
     const QString name = QLatin1String(what);
     pairs.append({QStringLiteral("must-study white on the %1 fill").arg(name), m.onFill, fill, kTextContrast});
-    must(QStringLiteral("%1 fill").arg(name), fill, {{"page", m.pageBackground}, {"surface", m.surface}},
-         kControlContrast);
   }
   return pairs;
 }

@@ -14,21 +14,21 @@ Item {
     property string subtitle
     default property alias actions: actionRow.data
     property AppRouter router            // null: the running app's
-    readonly property var palette: Theme.mustStudy
+    readonly property var colors: Theme.mustStudy
 
     implicitWidth: parent ? parent.width : 800
     implicitHeight: 61
 
     DesktopWindowChromeStyle {
-        backgroundColor: bar.palette.pageBackground
-        foregroundColor: bar.palette.text
-        buttonHoverColor: bar.palette.subtleFill
+        backgroundColor: bar.colors.pageBackground
+        foregroundColor: bar.colors.text
+        buttonHoverColor: bar.colors.subtleFill
     }
 
     Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 60
-        color: bar.palette.pageBackground
+        color: bar.colors.pageBackground
 
         WindowDragArea { anchors.fill: parent }
 
@@ -56,7 +56,7 @@ Item {
                     maximumLineCount: 1
                     font.pixelSize: 18
                     font.bold: true
-                    color: bar.palette.text
+                    color: bar.colors.text
                 }
                 Label {
                     objectName: "mustStudySubtitle"
@@ -66,7 +66,7 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: 12
-                    color: bar.palette.secondaryInk
+                    color: bar.colors.secondaryInk
                 }
             }
             RowLayout {
@@ -80,6 +80,6 @@ Item {
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 1
-        color: bar.palette.border
+        color: bar.colors.border
     }
 }

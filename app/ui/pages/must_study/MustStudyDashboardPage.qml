@@ -13,7 +13,7 @@ Item {
     property AppRouter router
     property RouteLifecycle route
     readonly property alias model: vm
-    readonly property var palette: Theme.mustStudy
+    readonly property var colors: Theme.mustStudy
     readonly property bool compact: width < MustStudyLayout.compactWidth
 
     MustStudyDashboardPageModel {
@@ -24,7 +24,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: page.palette.pageBackground
+        color: page.colors.pageBackground
     }
 
     MustStudyAppBar {
@@ -52,13 +52,13 @@ Item {
             Spinner {
                 Layout.alignment: Qt.AlignHCenter
                 size: 28
-                color: page.palette.accentMark
+                color: page.colors.accentMark
                 running: parent.visible
             }
             Label {
                 text: "正在准备必背题"
                 font.pixelSize: 14
-                color: page.palette.secondaryInk
+                color: page.colors.secondaryInk
             }
         }
 
@@ -70,6 +70,17 @@ Item {
             onRetry: vm.refresh()
         }
 
+        Spinner {
+            objectName: "mustStudyPullSpinner"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Theme.spacingSmall
+            z: 1
+            size: 28
+            color: page.colors.accentMark
+            visible: vm.status === "ready" && (vm.pullRefreshing || scroller.contentY < -24)
+            running: visible
+        }
+
         Flickable {
             id: scroller
             objectName: "mustStudyDashboardScroll"
@@ -77,20 +88,11 @@ Item {
             visible: vm.status === "ready"
             contentWidth: width
             contentHeight: frame.implicitHeight + 2 * Theme.spacingXLarge
+            clip: true
             boundsBehavior: Flickable.DragOverBounds
             ScrollBar.vertical: ScrollBar {}
             // Pulling the page down past the spinner refreshes it.
             onDragEnded: if (contentY < -72) vm.pullToRefresh()
-
-            Spinner {
-                objectName: "mustStudyPullSpinner"
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: -48 - scroller.contentY
-                size: 28
-                color: page.palette.accentMark
-                visible: vm.pullRefreshing || scroller.contentY < -24
-                running: visible
-            }
 
             MustStudyFrame {
                 id: frame
@@ -111,9 +113,9 @@ Item {
                             width: parent.width
                             height: offlineRow.implicitHeight + 2 * Theme.spacingMedium
                             radius: Theme.radiusMedium
-                            color: page.palette.surface
+                            color: page.colors.surface
                             border.width: 1
-                            border.color: page.palette.border
+                            border.color: page.colors.border
                             ColumnLayout {
                                 id: offlineRow
                                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
@@ -124,7 +126,7 @@ Item {
                                     Icon {
                                         name: vm.isRefreshing ? "sync" : "cloud_off"
                                         size: 16
-                                        color: page.palette.secondaryInk
+                                        color: page.colors.secondaryInk
                                     }
                                     Label {
                                         objectName: "mustStudyOfflineText"
@@ -132,7 +134,7 @@ Item {
                                         wrapMode: Text.Wrap
                                         text: vm.isRefreshing ? "正在恢复同步" : "当前显示本地进度，联网后会自动同步"
                                         font.pointSize: 12
-                                        color: page.palette.secondaryInk
+                                        color: page.colors.secondaryInk
                                     }
                                 }
                                 Label {
@@ -142,7 +144,7 @@ Item {
                                     wrapMode: Text.Wrap
                                     text: vm.setAsideText
                                     font.pointSize: 12
-                                    color: page.palette.redInk
+                                    color: page.colors.redInk
                                 }
                             }
                         }
@@ -157,7 +159,7 @@ Item {
                                 MustStudySectionLabel {
                                     iconName: "local_fire_department"
                                     text: "历年真题 · 高频核心"
-                                    textColor: page.palette.goldInk
+                                    textColor: page.colors.goldInk
                                 }
                                 RowLayout {
                                     Layout.fillWidth: true
@@ -171,7 +173,7 @@ Item {
                                             text: vm.deckTitle
                                             font.pixelSize: page.compact ? 25 : 30
                                             font.weight: Font.Black
-                                            color: page.palette.text
+                                            color: page.colors.text
                                         }
                                         Label {
                                             Layout.fillWidth: true
@@ -179,7 +181,7 @@ Item {
                                             wrapMode: Text.Wrap
                                             text: vm.deckSubtitle
                                             font.pixelSize: 14
-                                            color: page.palette.secondaryInk
+                                            color: page.colors.secondaryInk
                                         }
                                     }
                                     Rectangle {
@@ -187,7 +189,7 @@ Item {
                                         implicitWidth: side
                                         implicitHeight: side
                                         radius: Theme.radiusMedium
-                                        color: page.palette.accentTint
+                                        color: page.colors.accentTint
                                         Column {
                                             anchors.centerIn: parent
                                             Label {
@@ -196,13 +198,13 @@ Item {
                                                 text: vm.percentText
                                                 font.pixelSize: page.compact ? 20 : 23
                                                 font.bold: true
-                                                color: page.palette.accentInk
+                                                color: page.colors.accentInk
                                             }
                                             Label {
                                                 anchors.horizontalCenter: parent.horizontalCenter
                                                 text: "掌握"
                                                 font.pixelSize: 12
-                                                color: page.palette.accentInk
+                                                color: page.colors.accentInk
                                             }
                                         }
                                     }
@@ -212,12 +214,12 @@ Item {
                                     spacing: Theme.spacingSmall
                                     Repeater {
                                         model: [
-                                            { icon: "check_circle", text: vm.targetText, fill: page.palette.goldTint,
-                                              ink: page.palette.goldInk },
-                                            { icon: "psychology", text: "主动回忆", fill: page.palette.accentTint,
-                                              ink: page.palette.accentInk },
-                                            { icon: "autorenew", text: vm.roundText, fill: page.palette.subtleFill,
-                                              ink: page.palette.secondaryInk }
+                                            { icon: "check_circle", text: vm.targetText, fill: page.colors.goldTint,
+                                              ink: page.colors.goldInk },
+                                            { icon: "psychology", text: "主动回忆", fill: page.colors.accentTint,
+                                              ink: page.colors.accentInk },
+                                            { icon: "autorenew", text: vm.roundText, fill: page.colors.subtleFill,
+                                              ink: page.colors.secondaryInk }
                                         ]
                                         Rectangle {
                                             implicitWidth: tagRow.implicitWidth + 2 * Theme.spacingMedium
@@ -252,8 +254,8 @@ Item {
                                     text: vm.isComplete ? "已全部掌握" : "继续学习"
                                     iconName: vm.isComplete ? "check" : "play_arrow"
                                     enabled: !vm.isComplete
-                                    fillColor: vm.isComplete ? page.palette.goldFill : page.palette.accentFill
-                                    textColor: page.palette.onFill
+                                    fillColor: vm.isComplete ? page.colors.goldFill : page.colors.accentFill
+                                    textColor: page.colors.onFill
                                     onClicked: vm.continueLearning()
                                 }
                             }
@@ -275,14 +277,14 @@ Item {
                                             text: "我的积累板"
                                             font.pixelSize: 17
                                             font.bold: true
-                                            color: page.palette.text
+                                            color: page.colors.text
                                         }
                                         Label {
                                             Layout.fillWidth: true
                                             wrapMode: Text.Wrap
                                             text: "答对两轮才算真正掌握"
                                             font.pixelSize: 12
-                                            color: page.palette.secondaryInk
+                                            color: page.colors.secondaryInk
                                         }
                                     }
                                     Label {
@@ -290,7 +292,7 @@ Item {
                                         text: vm.learnedText
                                         font.pixelSize: 13
                                         font.bold: true
-                                        color: page.palette.secondaryInk
+                                        color: page.colors.secondaryInk
                                     }
                                 }
                                 RowLayout {
@@ -308,13 +310,13 @@ Item {
                                                 text: modelData.count
                                                 font.pixelSize: 22
                                                 font.bold: true
-                                                color: page.palette.stateInk[modelData.state]
+                                                color: page.colors.stateInk[modelData.state]
                                             }
                                             Label {
                                                 Layout.alignment: Qt.AlignHCenter
                                                 text: modelData.word
                                                 font.pixelSize: 12
-                                                color: page.palette.secondaryInk
+                                                color: page.colors.secondaryInk
                                             }
                                         }
                                     }
@@ -342,13 +344,13 @@ Item {
                                             onClicked: vm.openCell(index)
                                             background: Rectangle {
                                                 radius: 6
-                                                color: page.palette.stateFill[modelData.state]
+                                                color: page.colors.stateFill[modelData.state]
                                                 border.width: modelData.current ? 2 : 1
-                                                border.color: modelData.current ? page.palette.accentMark : "transparent"
+                                                border.color: modelData.current ? page.colors.accentMark : "transparent"
                                                 Rectangle {
                                                     anchors.fill: parent
                                                     radius: parent.radius
-                                                    color: Theme.withAlpha(page.palette.text,
+                                                    color: Theme.withAlpha(page.colors.text,
                                                                           cellButton.down ? 0.10
                                                                                           : (cellButton.hovered ? 0.05 : 0))
                                                 }
@@ -360,7 +362,7 @@ Item {
                                                     text: modelData.order
                                                     font.pixelSize: 14
                                                     font.bold: true
-                                                    color: page.palette.stateInk[modelData.state]
+                                                    color: page.colors.stateInk[modelData.state]
                                                 }
                                                 Icon {
                                                     objectName: "mustStudyStar"
@@ -368,7 +370,7 @@ Item {
                                                     anchors { top: parent.top; right: parent.right }
                                                     name: "star"
                                                     size: 11
-                                                    color: page.palette.stateInk[modelData.state]
+                                                    color: page.colors.stateInk[modelData.state]
                                                 }
                                             }
                                         }
@@ -386,18 +388,18 @@ Item {
                                                 width: 10
                                                 height: 10
                                                 radius: 5
-                                                color: page.palette.stateDot[modelData.state]
+                                                color: page.colors.stateDot[modelData.state]
                                             }
                                             Label {
                                                 text: modelData.word
                                                 font.pixelSize: 12
-                                                color: page.palette.secondaryInk
+                                                color: page.colors.secondaryInk
                                             }
                                             Label {
                                                 text: modelData.count
                                                 font.pixelSize: 12
                                                 font.bold: true
-                                                color: page.palette.text
+                                                color: page.colors.text
                                             }
                                         }
                                     }

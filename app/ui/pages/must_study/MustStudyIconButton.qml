@@ -9,10 +9,10 @@ AbstractButton {
     id: control
     property string iconName
     property string label
-    property var iconColor                 // undefined: the palette's text colour
+    property var iconColor                 // undefined: the colors's text colour
     property bool highlighted: false
-    readonly property var palette: Theme.mustStudy
-    readonly property color resolvedColor: iconColor !== undefined ? iconColor : palette.text
+    readonly property var colors: Theme.mustStudy
+    readonly property color resolvedColor: iconColor !== undefined ? iconColor : colors.text
 
     implicitWidth: 44
     implicitHeight: 44
@@ -29,7 +29,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: Theme.radiusMedium
-        color: control.highlighted ? control.palette.subtleFill
+        color: control.highlighted ? control.colors.subtleFill
                                    : Theme.withAlpha(control.resolvedColor,
                                                      control.down ? 0.16 : (control.hovered ? 0.08 : 0))
         FocusRing { target: control; targetRadius: Theme.radiusMedium }

@@ -10,7 +10,7 @@ MustStudySurface {
     id: card
     property MustStudySessionPageModel session
     property real windowWidth: width
-    readonly property var palette: Theme.mustStudy
+    readonly property var colors: Theme.mustStudy
     padding: windowWidth < MustStudyLayout.compactWidth ? Theme.spacingLarge : Theme.spacingXLarge
 
     ColumnLayout {
@@ -23,14 +23,14 @@ MustStudySurface {
                 implicitWidth: chip.implicitWidth + 2 * Theme.spacingMedium
                 implicitHeight: chip.implicitHeight + Theme.spacingSmall
                 radius: height / 2
-                color: card.palette.goldTint
+                color: card.colors.goldTint
                 MustStudySectionLabel {
                     id: chip
                     objectName: "mustStudyCardChip"
                     anchors.centerIn: parent
                     iconName: "bookmark"
                     text: card.session.chipText
-                    textColor: card.palette.goldInk
+                    textColor: card.colors.goldInk
                 }
             }
             Item { Layout.fillWidth: true }
@@ -38,7 +38,7 @@ MustStudySurface {
                 objectName: "must-study-recall-toggle"
                 text: card.session.knowledgeVisible ? "再想一想" : "查看要点"
                 iconName: card.session.knowledgeVisible ? "visibility_off" : "visibility"
-                textColor: card.palette.accentInk
+                textColor: card.colors.accentInk
                 onClicked: card.session.toggleKnowledge()
             }
         }
@@ -49,7 +49,7 @@ MustStudySurface {
             text: card.session.cardTitle
             font.pixelSize: card.session.titlePointSize(card.windowWidth)
             font.weight: Font.Black
-            color: card.palette.text
+            color: card.colors.text
         }
         Label {
             Layout.fillWidth: true
@@ -57,7 +57,7 @@ MustStudySurface {
             wrapMode: Text.Wrap
             text: card.session.cardSubtitle
             font.pixelSize: 13
-            color: card.palette.secondaryInk
+            color: card.colors.secondaryInk
         }
 
         Item {
@@ -95,13 +95,13 @@ MustStudySurface {
                             radius: 13
                             color: "transparent"
                             border.width: 1.5
-                            border.color: card.palette.redMark
+                            border.color: card.colors.redMark
                             Label {
                                 anchors.centerIn: parent
                                 text: modelData.number
                                 font.pixelSize: 13
                                 font.bold: true
-                                color: card.palette.redInk
+                                color: card.colors.redInk
                             }
                         }
                         ColumnLayout {
@@ -113,7 +113,7 @@ MustStudySurface {
                                 text: modelData.title
                                 font.pixelSize: 16
                                 font.bold: true
-                                color: card.palette.accentInk
+                                color: card.colors.accentInk
                             }
                             Repeater {
                                 model: modelData.segments
@@ -128,18 +128,18 @@ MustStudySurface {
                                         implicitWidth: 5
                                         implicitHeight: 5
                                         radius: 2.5
-                                        color: card.palette.secondaryInk
+                                        color: card.colors.secondaryInk
                                     }
                                     Label {
                                         objectName: "mustStudySegment"
                                         Layout.fillWidth: true
                                         wrapMode: Text.Wrap
                                         textFormat: Text.StyledText
-                                        text: card.session.styledSegment(modelData, card.palette.text,
-                                                                    card.palette.accentInk)
+                                        text: card.session.styledSegment(modelData, card.colors.text,
+                                                                    card.colors.accentInk)
                                         font.pixelSize: 14
                                         lineHeight: 1.3
-                                        color: card.palette.secondaryInk
+                                        color: card.colors.secondaryInk
                                     }
                                 }
                             }
@@ -153,7 +153,7 @@ MustStudySurface {
                     Layout.topMargin: -7
                     implicitHeight: mnemonicColumn.implicitHeight + 2 * Theme.spacingLarge
                     radius: Theme.radiusMedium
-                    color: card.palette.goldTint
+                    color: card.colors.goldTint
                     ColumnLayout {
                         id: mnemonicColumn
                         anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingLarge }
@@ -161,20 +161,20 @@ MustStudySurface {
                         MustStudySectionLabel {
                             iconName: "lightbulb"
                             text: "记忆口诀"
-                            textColor: card.palette.goldInk
+                            textColor: card.colors.goldInk
                         }
                         Label {
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
                             text: card.session.mnemonic
                             font.pixelSize: 15
-                            color: card.palette.text
+                            color: card.colors.text
                         }
                         Rectangle {
                             Layout.fillWidth: true
                             visible: card.session.hasConfusion
                             implicitHeight: 1
-                            color: card.palette.border
+                            color: card.colors.border
                         }
                         Label {
                             objectName: "mustStudyConfusionTitle"
@@ -182,7 +182,7 @@ MustStudySurface {
                             text: card.session.confusionTitle
                             font.pixelSize: 14
                             font.weight: Font.Black
-                            color: card.palette.redInk
+                            color: card.colors.redInk
                         }
                         Label {
                             Layout.fillWidth: true
@@ -190,7 +190,7 @@ MustStudySurface {
                             wrapMode: Text.Wrap
                             text: card.session.confusionContent
                             font.pixelSize: 14
-                            color: card.palette.text
+                            color: card.colors.text
                         }
                     }
                 }
@@ -203,9 +203,9 @@ MustStudySurface {
                 implicitHeight: Math.max(172, recallColumn.implicitHeight + 2 * Theme.spacingXLarge)
                 height: implicitHeight
                 radius: Theme.radiusMedium
-                color: card.palette.subtleFill
+                color: card.colors.subtleFill
                 border.width: 1
-                border.color: card.palette.border
+                border.color: card.colors.border
                 visible: opacity > 0
                 opacity: card.session.knowledgeVisible ? 0 : 1
                 Behavior on opacity {
@@ -223,20 +223,20 @@ MustStudySurface {
                         Layout.alignment: Qt.AlignHCenter
                         name: "psychology"
                         size: 32
-                        color: card.palette.accentMark
+                        color: card.colors.accentMark
                     }
                     Label {
                         Layout.alignment: Qt.AlignHCenter
                         text: "先在脑中复述一遍"
                         font.pixelSize: 16
                         font.bold: true
-                        color: card.palette.text
+                        color: card.colors.text
                     }
                     Label {
                         Layout.alignment: Qt.AlignHCenter
                         text: "想清楚后再查看要点"
                         font.pixelSize: 13
-                        color: card.palette.secondaryInk
+                        color: card.colors.secondaryInk
                     }
                 }
             }

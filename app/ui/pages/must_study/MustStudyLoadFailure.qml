@@ -8,7 +8,7 @@ Item {
     id: failure
     property string message
     signal retry()
-    readonly property var palette: Theme.mustStudy
+    readonly property var colors: Theme.mustStudy
 
     MustStudySurface {
         anchors.centerIn: parent
@@ -21,7 +21,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 name: "cloud_off"
                 size: 40
-                color: failure.palette.secondaryInk
+                color: failure.colors.secondaryInk
             }
             Label {
                 Layout.fillWidth: true
@@ -29,7 +29,7 @@ Item {
                 text: "内容暂时没有加载成功"
                 font.pixelSize: 17
                 font.bold: true
-                color: failure.palette.text
+                color: failure.colors.text
             }
             Label {
                 objectName: "mustStudyFailureMessage"
@@ -38,15 +38,15 @@ Item {
                 wrapMode: Text.Wrap
                 text: failure.message
                 font.pixelSize: 14
-                color: failure.palette.secondaryInk
+                color: failure.colors.secondaryInk
             }
             FilledButton {
                 objectName: "mustStudyReload"
                 Layout.alignment: Qt.AlignHCenter
                 iconName: "refresh"
                 text: "重新加载"
-                fillColor: failure.palette.accentFill
-                textColor: failure.palette.onFill
+                fillColor: failure.colors.accentFill
+                textColor: failure.colors.onFill
                 onClicked: failure.retry()
             }
         }

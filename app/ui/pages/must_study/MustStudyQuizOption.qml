@@ -10,14 +10,14 @@ AbstractButton {
     property var option: ({})
     property bool submitted: false
     signal picked()
-    readonly property var palette: Theme.mustStudy
+    readonly property var colors: Theme.mustStudy
     readonly property string look: option.look || "plain"
-    readonly property color edge: look === "right" ? palette.greenMark
-                                : look === "wrong" ? palette.redMark
-                                : look === "selected" ? palette.accentMark : palette.border
-    readonly property color fill: look === "right" ? palette.greenTint
-                                : look === "wrong" ? palette.redTint
-                                : look === "selected" ? palette.accentTint : palette.subtleFill
+    readonly property color edge: look === "right" ? colors.greenMark
+                                : look === "wrong" ? colors.redMark
+                                : look === "selected" ? colors.accentMark : colors.border
+    readonly property color fill: look === "right" ? colors.greenTint
+                                : look === "wrong" ? colors.redTint
+                                : look === "selected" ? colors.accentTint : colors.subtleFill
 
     objectName: "must-study-option-" + option.key
     enabled: !submitted
@@ -38,7 +38,7 @@ AbstractButton {
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: Theme.withAlpha(control.palette.text, control.down ? 0.08 : (control.hovered ? 0.04 : 0))
+            color: Theme.withAlpha(control.colors.text, control.down ? 0.08 : (control.hovered ? 0.04 : 0))
         }
         FocusRing { target: control }
     }
@@ -58,10 +58,10 @@ AbstractButton {
             Rectangle {
                 anchors.fill: parent
                 radius: Theme.radiusSmall + 2
-                color: control.look === "right" ? control.palette.greenFill
-                     : control.look === "wrong" ? control.palette.redFill : "transparent"
+                color: control.look === "right" ? control.colors.greenFill
+                     : control.look === "wrong" ? control.colors.redFill : "transparent"
                 border.width: control.look === "right" || control.look === "wrong" ? 0 : 1
-                border.color: control.look === "selected" ? control.palette.accentMark : control.palette.border
+                border.color: control.look === "selected" ? control.colors.accentMark : control.colors.border
                 Behavior on color { ColorAnimation { duration: 180 } }
                 Label {
                     anchors.centerIn: parent
@@ -69,14 +69,14 @@ AbstractButton {
                     text: control.option.key || ""
                     font.pixelSize: 14
                     font.bold: true
-                    color: control.look === "selected" ? control.palette.accentInk : control.palette.secondaryInk
+                    color: control.look === "selected" ? control.colors.accentInk : control.colors.secondaryInk
                 }
                 Icon {
                     anchors.centerIn: parent
                     visible: control.look === "right" || control.look === "wrong"
                     name: control.look === "right" ? "check" : "close"
                     size: 18
-                    color: control.palette.onFill
+                    color: control.colors.onFill
                 }
             }
         }
@@ -85,7 +85,7 @@ AbstractButton {
             wrapMode: Text.Wrap
             text: control.option.text || ""
             font.pixelSize: 15
-            color: control.palette.text
+            color: control.colors.text
         }
     }
 }

@@ -13,7 +13,7 @@ Item {
     property AppRouter router
     property RouteLifecycle route
     readonly property alias model: vm
-    readonly property var palette: Theme.mustStudy
+    readonly property var colors: Theme.mustStudy
 
     MustStudySessionPageModel {
         id: vm
@@ -25,7 +25,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: page.palette.pageBackground
+        color: page.colors.pageBackground
     }
 
     MustStudyAppBar {
@@ -38,7 +38,7 @@ Item {
             visible: vm.hasCard
             iconName: vm.isFavorite ? "star" : "star_border"
             label: vm.isFavorite ? "取消收藏" : "收藏"
-            iconColor: vm.isFavorite ? page.palette.goldMark : page.palette.secondaryInk
+            iconColor: vm.isFavorite ? page.colors.goldMark : page.colors.secondaryInk
             highlighted: vm.isFavorite
             onClicked: vm.toggleFavorite()
         }
@@ -51,7 +51,7 @@ Item {
         Spinner {
             anchors.centerIn: parent
             size: 28
-            color: page.palette.accentMark
+            color: page.colors.accentMark
             running: vm.status === "loading"
             visible: running
         }
@@ -71,6 +71,7 @@ Item {
             visible: vm.status === "ready"
             contentWidth: width
             contentHeight: frame.implicitHeight + 2 * Theme.spacingXLarge
+            clip: true
             ScrollBar.vertical: ScrollBar {}
 
             MustStudyFrame {
@@ -102,9 +103,9 @@ Item {
                                 width: parent.width
                                 height: offlineRow.implicitHeight + 2 * Theme.spacingMedium
                                 radius: Theme.radiusMedium
-                                color: page.palette.surface
+                                color: page.colors.surface
                                 border.width: 1
-                                border.color: page.palette.border
+                                border.color: page.colors.border
                                 RowLayout {
                                     id: offlineRow
                                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
@@ -113,14 +114,14 @@ Item {
                                     Icon {
                                         name: "cloud_done"
                                         size: 16
-                                        color: page.palette.secondaryInk
+                                        color: page.colors.secondaryInk
                                     }
                                     Label {
                                         Layout.fillWidth: true
                                         wrapMode: Text.Wrap
                                         text: "离线进度已保存，联网后自动同步"
                                         font.pointSize: 12
-                                        color: page.palette.secondaryInk
+                                        color: page.colors.secondaryInk
                                     }
                                 }
                             }
@@ -151,7 +152,7 @@ Item {
                                             visible: vm.isMultipleChoice
                                             text: "多选题"
                                             font.pixelSize: 12
-                                            color: page.palette.secondaryInk
+                                            color: page.colors.secondaryInk
                                         }
                                     }
                                     Label {
@@ -160,7 +161,7 @@ Item {
                                         wrapMode: Text.Wrap
                                         text: vm.stem
                                         font.pixelSize: 16
-                                        color: page.palette.text
+                                        color: page.colors.text
                                     }
                                     ColumnLayout {
                                         Layout.fillWidth: true
@@ -184,15 +185,15 @@ Item {
                                         text: "提交答案"
                                         busy: vm.submitting
                                         enabled: vm.canSubmit
-                                        fillColor: page.palette.accentFill
-                                        textColor: page.palette.onFill
+                                        fillColor: page.colors.accentFill
+                                        textColor: page.colors.onFill
                                         onClicked: vm.submit()
                                     }
                                     Rectangle {
                                         visible: vm.submitted
                                         Layout.fillWidth: true
                                         implicitHeight: 1
-                                        color: page.palette.border
+                                        color: page.colors.border
                                     }
                                     RowLayout {
                                         visible: vm.submitted
@@ -201,7 +202,7 @@ Item {
                                         Icon {
                                             name: vm.correct ? "check_circle" : "cancel"
                                             size: 22
-                                            color: vm.correct ? page.palette.greenMark : page.palette.redMark
+                                            color: vm.correct ? page.colors.greenMark : page.colors.redMark
                                         }
                                         Label {
                                             objectName: "mustStudyResult"
@@ -210,14 +211,14 @@ Item {
                                             text: vm.correct ? "回答正确" : "正确答案：" + vm.rightAnswer
                                             font.pixelSize: 15
                                             font.bold: true
-                                            color: vm.correct ? page.palette.greenInk : page.palette.redInk
+                                            color: vm.correct ? page.colors.greenInk : page.colors.redInk
                                         }
                                         FilledButton {
                                             objectName: "must-study-next"
                                             text: vm.nextText
                                             iconName: vm.isComplete ? "check" : "arrow_forward"
-                                            fillColor: page.palette.accentFill
-                                            textColor: page.palette.onFill
+                                            fillColor: page.colors.accentFill
+                                            textColor: page.colors.onFill
                                             onClicked: vm.goNext()
                                         }
                                     }
@@ -228,7 +229,7 @@ Item {
                                 objectName: "mustStudySource"
                                 visible: vm.submitted
                                 width: parent.width
-                                fillColor: page.palette.subtleFill
+                                fillColor: page.colors.subtleFill
                                 padding: 0
                                 ColumnLayout {
                                     width: parent.width
@@ -251,14 +252,14 @@ Item {
                                                 Layout.leftMargin: Theme.spacingLarge
                                                 iconName: "description"
                                                 text: "原题依据"
-                                                textColor: page.palette.secondaryInk
+                                                textColor: page.colors.secondaryInk
                                             }
                                             Item { Layout.fillWidth: true }
                                             Icon {
                                                 Layout.rightMargin: Theme.spacingLarge
                                                 name: vm.sourceExpanded ? "expand_less" : "expand_more"
                                                 size: 22
-                                                color: page.palette.secondaryInk
+                                                color: page.colors.secondaryInk
                                             }
                                         }
                                     }
@@ -266,7 +267,7 @@ Item {
                                         visible: vm.sourceExpanded
                                         Layout.fillWidth: true
                                         implicitHeight: 1
-                                        color: page.palette.border
+                                        color: page.colors.border
                                     }
                                     ColumnLayout {
                                         objectName: "must-study-source-body"
@@ -280,7 +281,7 @@ Item {
                                             wrapMode: Text.Wrap
                                             text: vm.sourceExcerpt
                                             font.pixelSize: 14
-                                            color: page.palette.text
+                                            color: page.colors.text
                                         }
                                         Label {
                                             Layout.fillWidth: true
@@ -288,7 +289,7 @@ Item {
                                             wrapMode: Text.Wrap
                                             text: vm.sourceReference
                                             font.pixelSize: 12
-                                            color: page.palette.secondaryInk
+                                            color: page.colors.secondaryInk
                                         }
                                     }
                                 }

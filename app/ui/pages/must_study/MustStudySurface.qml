@@ -8,21 +8,21 @@ Item {
     property var fillColor
     property real padding: Theme.spacingLarge
     default property alias content: inner.data
-    readonly property var palette: Theme.mustStudy
+    readonly property var colors: Theme.mustStudy
 
     implicitHeight: inner.childrenRect.height + 2 * padding
 
     Rectangle {
         anchors { fill: parent; topMargin: 2; leftMargin: 1; rightMargin: -1; bottomMargin: -2 }
         radius: 9
-        color: Theme.withAlpha(surface.palette.text, 0.05)
+        color: Theme.withAlpha(surface.colors.text, 0.05)
     }
     Rectangle {
         anchors.fill: parent
         radius: 8
-        color: surface.fillColor !== undefined ? surface.fillColor : surface.palette.surface
+        color: surface.fillColor !== undefined ? surface.fillColor : surface.colors.surface
         border.width: 1
-        border.color: surface.palette.border
+        border.color: surface.colors.border
     }
     Item {
         id: inner

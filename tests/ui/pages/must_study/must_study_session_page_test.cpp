@@ -116,13 +116,14 @@ TEST_F(MustStudySessionPageTest, AnAskedForCardThatIsGoneOpensTheNextOneAndAnEmp
   vm->toggleFavorite();
   ASSERT_TRUE(test::waitUntil([&] { return vm->isFavorite(); }));
   EXPECT_EQ(visible("mustStudyFavorite")->property("label").toString(), "取消收藏");
+}
 
-  deck.cards.clear();
-  deck.progress.cards.clear();
-  deck.deck.contentVersion = 2;
-  deck.progress.contentVersion = 2;
-  vm->refresh();
-  EXPECT_TRUE(visible("mustStudyFailure"));
+TEST_F(MustStudySessionPageTest, ADeckWithoutCardsShowsTheFailureView) {
+  deck = test::mustStudyDeck(0);
+  start();
+  ASSERT_TRUE(openAt(QStringLiteral("/must-study/session?subjectId=sub-1"), QStringLiteral("mustStudyFailure")));
+  EXPECT_TRUE(visible("mustStudyReload"));
+  EXPECT_FALSE(shows("mustStudyFavorite"));
 }
 
 TEST_F(MustStudySessionPageTest, AFailedSubmissionLeavesTheCardOpenForAnotherTry) {
@@ -135,7 +136,10 @@ TEST_F(MustStudySessionPageTest, AFailedSubmissionLeavesTheCardOpenForAnotherTry
   MustStudySnapshot newer = test::mustStudyDeck(2, kSubject, 2);
   newer.cards.erase(newer.cards.begin());
   newer.progress.cards.erase(newer.progress.cards.begin());
+  newer.deck.cardCount = newer.deck.targetCount = 1;
+  newer.progress.nextCardId = QStringLiteral("c2");
   test::waitFor(cache()->saveSnapshot(controller()->userKey(), kSubject, newer));
+  ASSERT_TRUE(test::waitFor(cache()->loadSnapshot(controller()->userKey(), kSubject)).has_value());
 
   vm->selectOption(QStringLiteral("A"));
   vm->submit();
