@@ -628,6 +628,13 @@ std::vector<Shot> signedOutShots() {
            }
          }
          test::runEventsFor(900);
+         // The result in view.
+         QQuickItem* body = t.findVisible(QStringLiteral("mustStudySessionScroll"));
+         if (body) {
+           const double bottom = body->property("contentHeight").toDouble() - body->height();
+           body->setProperty("contentY", std::max(0.0, bottom));
+         }
+         test::runEventsFor(300);
        }},
       {"must-study-session-recall", "/must-study/session?subjectId=sub-rs", true,
        [](Tour& t) {
@@ -639,7 +646,6 @@ std::vector<Shot> signedOutShots() {
        [](Tour& t) {
          // The server cannot be reached on a refresh: the local progress stays on screen.
          t.server->refuseNext(QStringLiteral("/v1/must-study/bootstrap"), 1, QStringLiteral("服务繁忙"), 503);
-         t.server->refuseNext(QStringLiteral("/v1/must-study/events/batch"), 1, QStringLiteral("服务繁忙"), 503);
          if (auto* vm = t.model<MustStudySessionPageModel>(QStringLiteral("mustStudySessionPage"))) vm->refresh();
          test::runEventsFor(1500);
        }},

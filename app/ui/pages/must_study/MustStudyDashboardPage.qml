@@ -295,25 +295,24 @@ Item {
                                         color: page.colors.secondaryInk
                                     }
                                 }
-                                RowLayout {
+                                Row {
+                                    id: counterRow
                                     Layout.fillWidth: true
                                     spacing: Theme.spacingSmall
                                     Repeater {
                                         model: vm.counters
-                                        ColumnLayout {
+                                        Column {
                                             objectName: "mustStudyCounter" + index
-                                            Layout.fillWidth: true
-                                            Layout.preferredWidth: 1
-                                            spacing: 0
+                                            width: (counterRow.width - 3 * counterRow.spacing) / 4
                                             Label {
-                                                Layout.alignment: Qt.AlignHCenter
+                                                anchors.horizontalCenter: parent.horizontalCenter
                                                 text: modelData.count
                                                 font.pixelSize: 22
                                                 font.bold: true
                                                 color: page.colors.stateInk[modelData.state]
                                             }
                                             Label {
-                                                Layout.alignment: Qt.AlignHCenter
+                                                anchors.horizontalCenter: parent.horizontalCenter
                                                 text: modelData.word
                                                 font.pixelSize: 12
                                                 color: page.colors.secondaryInk
