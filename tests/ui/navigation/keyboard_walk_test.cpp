@@ -21,6 +21,9 @@
 #include "core/platform/frame_scheduler.h"
 #include "core/platform/qml_engine_setup.h"
 #include "data/areas/must_study/must_study_api_service.h"
+#include "data/areas/must_study/must_study_cache_service.h"
+#include "data/areas/must_study/must_study_controller.h"
+#include "data/services/user_data/key_value_service_sqlite.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
 #include "support/dev_server_app_fixture.h"
@@ -267,6 +270,37 @@ TEST_F(KeyboardWalkTest, MustStudyFromHomeToAWrongAnswerAndBackWithoutAPointer) 
   press(QStringLiteral("must-study-card-5"));
   ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("MustStudySessionPage"); }));
   EXPECT_TRUE(bootstrap->router()->location().contains(QStringLiteral("cardId=")));
+
+  // The server goes away: the answer still counts, kept for later.
+  ASSERT_TRUE(test::waitUntil([&] {
+    vm = window->findChild<MustStudySessionPageModel*>();
+    return vm && vm->status() == QStringLiteral("ready") && !vm->submitted();
+  }));
+  const quint16 port = devServer->port();
+  devServer.reset();
+  auto controller = bootstrap->container().read(mustStudyControllerProvider(QStringLiteral("sub-rs")));
+  const qint64 learned = controller->state().snapshot->progress.learnedCount;
+  vm->selectOption(vm->options().value(0).toMap().value(QStringLiteral("key")).toString());
+  ASSERT_TRUE(test::waitUntil([&] { return vm->submitted() && controller->state().isOffline; }));
+  EXPECT_EQ(controller->state().snapshot->progress.learnedCount, learned + 1);
+  EXPECT_TRUE(test::waitUntil(
+      [&] { return test::findVisibleQuickItem(window->contentItem(), "mustStudySessionOffline") != nullptr; }));
+  MustStudyCacheService cache(std::make_shared<KeyValueServiceSqlite>(userDb));
+  const QString deckId = controller->state().snapshot->deck.id;
+  EXPECT_FALSE(test::waitFor(cache.loadEvents(controller->userKey(), deckId)).empty());
+
+  // Back on the same address: a refresh uploads the queue.
+  devserver::DevServer::Options options;
+  options.port = port;
+  options.dataDir = dataDir.path();
+  options.flatChapterSubjects = flatChapterSubjects;
+  devServer = std::make_unique<devserver::DevServer>(options);
+  QString error;
+  ASSERT_TRUE(devServer->start(&error)) << error.toStdString();
+  vm->refresh();
+  ASSERT_TRUE(test::waitUntil([&] { return !controller->state().isOffline; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(test::waitFor(cache.loadEvents(controller->userKey(), deckId)).empty());
+  EXPECT_FALSE(test::findVisibleQuickItem(window->contentItem(), "mustStudySessionOffline"));
 }
 
 TEST_F(KeyboardWalkTest, TheMeTabSettingsAboutAndLicencesWithoutAPointer) {
