@@ -62,6 +62,7 @@
 #include "ui/pages/mock_exam/mock_exam_interface_page_model.h"
 #include "ui/pages/mock_exam/mock_exam_practice_page_model.h"
 #include "ui/pages/mock_exam/mock_exam_result_page_model.h"
+#include "ui/pages/must_study/must_study_session_page_model.h"
 #include "ui/pages/practice_history/practice_history_page_model.h"
 #include "ui/pages/search/search_page_model.h"
 #include "ui/pages/wrong_answers/wrong_answer_group_detail_page_model.h"
@@ -611,6 +612,43 @@ std::vector<Shot> signedOutShots() {
        }},
       // Once the snack bar of the failure before has gone.
       {"srs-completion", "/srs/completion", true, [](Tour&) { test::runEventsFor(4000); }},
+      {"must-study-dashboard", "/must-study?subjectId=sub-rs", true},
+      {"must-study-session", "/must-study/session?subjectId=sub-rs", true},
+      {"must-study-session-wrong", "/must-study/session?subjectId=sub-rs", true,
+       [](Tour& t) {
+         // A wrong option picked (a card answered on an earlier pass shows its answer).
+         auto* vm = t.model<MustStudySessionPageModel>(QStringLiteral("mustStudySessionPage"));
+         if (!vm || vm->submitted()) return;
+         for (const QVariant& option : vm->options()) {
+           const QString key = option.toMap().value(QStringLiteral("key")).toString();
+           if (!vm->rightAnswer().contains(key.toUpper())) {
+             vm->selectOption(key);
+             if (vm->isMultipleChoice()) vm->submit();
+             break;
+           }
+         }
+         test::runEventsFor(900);
+         // The result in view.
+         QQuickItem* body = t.findVisible(QStringLiteral("mustStudySessionScroll"));
+         if (body) {
+           const double bottom = body->property("contentHeight").toDouble() - body->height();
+           body->setProperty("contentY", std::max(0.0, bottom));
+         }
+         test::runEventsFor(300);
+       }},
+      {"must-study-session-recall", "/must-study/session?subjectId=sub-rs", true,
+       [](Tour& t) {
+         auto* vm = t.model<MustStudySessionPageModel>(QStringLiteral("mustStudySessionPage"));
+         if (vm && vm->knowledgeVisible()) vm->toggleKnowledge();
+         test::runEventsFor(600);
+       }},
+      {"must-study-offline", "/must-study/session?subjectId=sub-rs", true,
+       [](Tour& t) {
+         // The server cannot be reached on a refresh: the local progress stays on screen.
+         t.server->refuseNext(QStringLiteral("/v1/must-study/bootstrap"), 1, QStringLiteral("服务繁忙"), 503);
+         if (auto* vm = t.model<MustStudySessionPageModel>(QStringLiteral("mustStudySessionPage"))) vm->refresh();
+         test::runEventsFor(1500);
+       }},
       {"hosted-exam-mismatch", "/home", true,
        [](Tour& t) {
          t.router()->push(QStringLiteral("/webview-horizontal"),

@@ -84,6 +84,8 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("CheatsPage"), QStringLiteral("ui/pages/cheats/CheatsPage.qml")},
       {QStringLiteral("CheatsDetailPage"), QStringLiteral("ui/pages/cheats/CheatsDetailPage.qml")},
       {QStringLiteral("MessageListPage"), QStringLiteral("ui/pages/message/MessageListPage.qml")},
+      {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("ui/pages/must_study/MustStudyDashboardPage.qml")},
+      {QStringLiteral("MustStudySessionPage"), QStringLiteral("ui/pages/must_study/MustStudySessionPage.qml")},
   };
   return files;
 }
@@ -93,8 +95,6 @@ const QHash<QString, QString>& placeholderTitles() {
   static const QHash<QString, QString> titles{
       {QStringLiteral("HelpPage"), QStringLiteral("互助")},
       {QStringLiteral("InvitationPage"), QStringLiteral("邀请好友")},
-      {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
-      {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},
       {QStringLiteral("SoftwareDesignerGuideTabPage"), QStringLiteral("一文学完")},
       {QStringLiteral("StudyJourneyPage"), QStringLiteral("软设案例实战")},
   };

@@ -264,6 +264,7 @@ ThemeData createAppTheme(const QString& name) {
   theme.windowBorder = dark ? withAlphaF(Qt::white, 0.14) : withAlphaF(Qt::black, 0.18);
   theme.titleBarDivider = withAlphaF(Qt::white, 0.08);
   theme.flashCards = FlashCardColors::of(dark, theme.cardColor);
+  theme.mustStudy = MustStudyColors::of(dark);
   return theme;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/theme/flash_card_colors.h"
+#include "ui/theme/must_study_colors.h"
 
 namespace pellbrook {
 
@@ -142,6 +143,8 @@ struct ThemeData {
       titleBarDivider;
   // The flash-card pages.
   FlashCardColors flashCards;
+  // The must-study pages.
+  MustStudyColors mustStudy;
 
   bool dark() const { return scheme.dark; }
 };
@@ -291,6 +294,8 @@ class AppTheme : public QObject {
 #undef PELLBROOK_THEME_RULE
   // The flash-card pages' colours by name (FlashCardColors::toVariantMap).
   Q_PROPERTY(QVariantMap flashCards READ flashCards NOTIFY changed)
+  // The must-study pages' colours by name (MustStudyColors::toVariantMap).
+  Q_PROPERTY(QVariantMap mustStudy READ mustStudy NOTIFY changed)
 #define PELLBROOK_FIXED(type, member) \
   Q_PROPERTY(type member READ member CONSTANT) \
  public: \
@@ -403,6 +408,7 @@ class AppTheme : public QObject {
   // The update dialog's own palette ("accent", "onAccent", "failure", ...).
   Q_INVOKABLE QVariantMap updatePanelColors(bool dark) const;
   QVariantMap flashCards() const { return data_.flashCards.toVariantMap(); }
+  QVariantMap mustStudy() const { return data_.mustStudy.toVariantMap(); }
 
   // A readable foreground for any bar colour (the WCAG rule above).
   Q_INVOKABLE QColor chromeForegroundFor(const QColor& background) const {

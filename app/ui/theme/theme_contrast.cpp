@@ -165,6 +165,44 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
     pairs.append({QStringLiteral("flash-card action on the gradient's ") + name, f.action, ground,
                   kControlContrast});
   }
+  // The must-study pages: text on the surfaces and on each hue's tint, the
+  // state colours of the grid and legend, marks and filled buttons.
+  const MustStudyColors& m = t.mustStudy;
+  const auto must = [&pairs](const QString& what, const QColor& fg, const QList<Ground>& on, double minimum) {
+    onEach(pairs, QStringLiteral("must-study ") + what, fg, on, minimum);
+  };
+  const QList<Ground> mustGrounds = {{"page", m.pageBackground}, {"surface", m.surface}, {"subtle fill", m.subtleFill}};
+  must(QStringLiteral("text"), m.text,
+       mustGrounds + QList<Ground>{{"accent tint", m.accentTint}, {"gold tint", m.goldTint},
+                                   {"green tint", m.greenTint}, {"red tint", m.redTint}},
+       kTextContrast);
+  must(QStringLiteral("secondary text"), m.secondaryInk, mustGrounds, kTextContrast);
+  must(QStringLiteral("accent text"), m.accentInk, mustGrounds + QList<Ground>{{"accent tint", m.accentTint}},
+       kTextContrast);
+  must(QStringLiteral("gold text"), m.goldInk, {{"surface", m.surface}, {"gold tint", m.goldTint}}, kTextContrast);
+  must(QStringLiteral("green text"), m.greenInk, {{"surface", m.surface}, {"green tint", m.greenTint}},
+       kTextContrast);
+  must(QStringLiteral("red text"), m.redInk,
+       {{"surface", m.surface}, {"red tint", m.redTint}, {"gold tint", m.goldTint}}, kTextContrast);
+  for (int i = 0; i < MustStudyColors::kStateCount; ++i) {
+    const QString state = QLatin1String(MustStudyColors::stateName(i));
+    pairs.append({QStringLiteral("must-study %1 cell number").arg(state), m.stateInk[i], m.stateFill[i],
+                  kTextContrast});
+    pairs.append({QStringLiteral("must-study %1 counter").arg(state), m.stateInk[i], m.surface, kTextContrast});
+    pairs.append({QStringLiteral("must-study %1 legend dot").arg(state), m.stateDot[i], m.surface, kControlContrast});
+  }
+  must(QStringLiteral("current cell and picked option edge"), m.accentMark,
+       {{"surface", m.surface}, {"accent tint", m.accentTint}, {"muted fill", m.mutedFill}}, kControlContrast);
+  must(QStringLiteral("right option edge"), m.greenMark, {{"surface", m.surface}, {"green tint", m.greenTint}},
+       kControlContrast);
+  must(QStringLiteral("wrong option edge and key point circle"), m.redMark,
+       {{"surface", m.surface}, {"red tint", m.redTint}}, kControlContrast);
+  must(QStringLiteral("favourite star"), m.goldMark, mustGrounds, kControlContrast);
+  for (const auto& [what, fill] : {std::pair{"blue", m.accentFill}, std::pair{"gold", m.goldFill},
+                                   std::pair{"green", m.greenFill}, std::pair{"red", m.redFill}}) {
+    const QString name = QLatin1String(what);
+    pairs.append({QStringLiteral("must-study white on the %1 fill").arg(name), m.onFill, fill, kTextContrast});
+  }
   return pairs;
 }
 

@@ -20,6 +20,10 @@
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/platform/frame_scheduler.h"
 #include "core/platform/qml_engine_setup.h"
+#include "data/areas/must_study/must_study_api_service.h"
+#include "data/areas/must_study/must_study_cache_service.h"
+#include "data/areas/must_study/must_study_controller.h"
+#include "data/services/user_data/key_value_service_sqlite.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
 #include "support/dev_server_app_fixture.h"
@@ -27,6 +31,7 @@
 #include "support/wait.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/pages/must_study/must_study_session_page_model.h"
 #include "ui/pages/profile/profile_page_model.h"
 
 namespace pellbrook {
@@ -38,7 +43,11 @@ class KeyboardWalkTest : public test::DevServerAppTest {
     flatChapterSubjects = {QStringLiteral("sub-wg")};
     DevServerAppTest::SetUp();
     signInGuest("keyboard-walk");
-    bootstrap = std::make_unique<AppBootstrap>(prefs, eventLoopFrameScheduler(), appOverrides());
+    auto overrides = appOverrides();
+    ApiClient* c = client.get();
+    overrides.push_back(
+        mustStudyApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<MustStudyApiService>(*c); }));
+    bootstrap = std::make_unique<AppBootstrap>(prefs, eventLoopFrameScheduler(), std::move(overrides));
   }
 
   void TearDown() override {
@@ -229,6 +238,69 @@ TEST_F(KeyboardWalkTest, ReturnOpensAChapterOfTheTreeWhichKeepsTheFocusRing) {
     EXPECT_EQ(focused(), header) << "the focus went to " << focusedName().toStdString();
     EXPECT_TRUE(showsFocusRing(header));
   }
+}
+
+// Home to the must-study deck, a card answered wrong and the next one, back,
+// and a cell of the grid, by keyboard.
+TEST_F(KeyboardWalkTest, MustStudyFromHomeToAWrongAnswerAndBackWithoutAPointer) {
+  ASSERT_NO_FATAL_FAILURE(showHomeWith(Subject{QStringLiteral("sub-rs"), QStringLiteral("中级 软件设计师"), 1}));
+  press(QStringLiteral("entry-must_study_100"));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("MustStudyDashboardPage"); }));
+  press(QStringLiteral("must-study-continue"));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("MustStudySessionPage"); }));
+  MustStudySessionPageModel* vm = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    vm = window->findChild<MustStudySessionPageModel*>();
+    return vm && vm->status() == QStringLiteral("ready");
+  }));
+  const QString first = vm->shownCardId();
+  QString wrong;
+  for (const QVariant& option : vm->options()) {
+    const QString key = option.toMap().value(QStringLiteral("key")).toString();
+    if (!vm->rightAnswer().contains(key.toUpper())) wrong = key;
+  }
+  ASSERT_FALSE(wrong.isEmpty());
+  press(QStringLiteral("must-study-option-") + wrong);
+  ASSERT_TRUE(test::waitUntil([&] { return vm->submitted(); }));
+  EXPECT_FALSE(vm->correct());
+  press(QStringLiteral("must-study-next"));
+  ASSERT_TRUE(test::waitUntil([&] { return vm->shownCardId() != first && !vm->submitted(); }));
+  press(QStringLiteral("mustStudyBack"));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("MustStudyDashboardPage"); }));
+  press(QStringLiteral("must-study-card-5"));
+  ASSERT_TRUE(test::waitUntil([&] { return page() == QStringLiteral("MustStudySessionPage"); }));
+  EXPECT_TRUE(bootstrap->router()->location().contains(QStringLiteral("cardId=")));
+
+  // The server goes away: the answer still counts, kept for later.
+  ASSERT_TRUE(test::waitUntil([&] {
+    vm = window->findChild<MustStudySessionPageModel*>();
+    return vm && vm->status() == QStringLiteral("ready") && !vm->submitted();
+  }));
+  const quint16 port = devServer->port();
+  devServer.reset();
+  auto controller = bootstrap->container().read(mustStudyControllerProvider(QStringLiteral("sub-rs")));
+  const qint64 learned = controller->state().snapshot->progress.learnedCount;
+  vm->selectOption(vm->options().value(0).toMap().value(QStringLiteral("key")).toString());
+  ASSERT_TRUE(test::waitUntil([&] { return vm->submitted() && controller->state().isOffline; }));
+  EXPECT_EQ(controller->state().snapshot->progress.learnedCount, learned + 1);
+  EXPECT_TRUE(test::waitUntil(
+      [&] { return test::findVisibleQuickItem(window->contentItem(), "mustStudySessionOffline") != nullptr; }));
+  MustStudyCacheService cache(std::make_shared<KeyValueServiceSqlite>(userDb));
+  const QString deckId = controller->state().snapshot->deck.id;
+  EXPECT_FALSE(test::waitFor(cache.loadEvents(controller->userKey(), deckId)).empty());
+
+  // Back on the same address: a refresh uploads the queue.
+  devserver::DevServer::Options options;
+  options.port = port;
+  options.dataDir = dataDir.path();
+  options.flatChapterSubjects = flatChapterSubjects;
+  devServer = std::make_unique<devserver::DevServer>(options);
+  QString error;
+  ASSERT_TRUE(devServer->start(&error)) << error.toStdString();
+  vm->refresh();
+  ASSERT_TRUE(test::waitUntil([&] { return !controller->state().isOffline; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(test::waitFor(cache.loadEvents(controller->userKey(), deckId)).empty());
+  EXPECT_FALSE(test::findVisibleQuickItem(window->contentItem(), "mustStudySessionOffline"));
 }
 
 TEST_F(KeyboardWalkTest, TheMeTabSettingsAboutAndLicencesWithoutAPointer) {
