@@ -83,6 +83,8 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("CheatsPage"), QStringLiteral("ui/pages/cheats/CheatsPage.qml")},
       {QStringLiteral("CheatsDetailPage"), QStringLiteral("ui/pages/cheats/CheatsDetailPage.qml")},
       {QStringLiteral("MessageListPage"), QStringLiteral("ui/pages/message/MessageListPage.qml")},
+      {QStringLiteral("HelpPage"), QStringLiteral("ui/pages/help/HelpPage.qml")},
+      {QStringLiteral("InvitationPage"), QStringLiteral("ui/pages/profile/InvitationPage.qml")},
   };
   return files;
 }
@@ -90,8 +92,6 @@ const QHash<QString, QString>& pageFiles() {
 // The names users know the pages that are not built yet by.
 const QHash<QString, QString>& placeholderTitles() {
   static const QHash<QString, QString> titles{
-      {QStringLiteral("HelpPage"), QStringLiteral("互助")},
-      {QStringLiteral("InvitationPage"), QStringLiteral("邀请好友")},
       {QStringLiteral("MockExamRoute"), QStringLiteral("模拟机考")},
       {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},

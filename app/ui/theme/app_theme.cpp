@@ -264,6 +264,7 @@ ThemeData createAppTheme(const QString& name) {
   theme.windowBorder = dark ? withAlphaF(Qt::white, 0.14) : withAlphaF(Qt::black, 0.18);
   theme.titleBarDivider = withAlphaF(Qt::white, 0.08);
   theme.flashCards = FlashCardColors::of(dark, theme.cardColor);
+  theme.resourceHub = ResourceHubPalette::fromTheme(theme);
   return theme;
 }
 
@@ -360,6 +361,10 @@ QColor AppTheme::legibleOn(const QColor& color, const QColor& background, double
 }
 
 QColor AppTheme::withAlpha(const QColor& color, double alpha) const { return withAlphaF(color, alpha); }
+
+QColor AppTheme::tinted(const QColor& color, double alpha, const QColor& ground) const {
+  return resource_hub_contrast::over(color, alpha, ground);
+}
 
 QColor AppTheme::markTone(int tone) const {
   if (tone < 0 || tone >= kMarkToneCount) tone = static_cast<int>(MarkTone::Grey);

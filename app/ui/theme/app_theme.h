@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/theme/flash_card_colors.h"
+#include "ui/theme/resource_hub_palette.h"
 
 namespace pellbrook {
 
@@ -142,6 +143,8 @@ struct ThemeData {
       titleBarDivider;
   // The flash-card pages.
   FlashCardColors flashCards;
+  // The help hub and its earn-gold sheet.
+  ResourceHubPalette resourceHub;
 
   bool dark() const { return scheme.dark; }
 };
@@ -291,6 +294,8 @@ class AppTheme : public QObject {
 #undef PELLBROOK_THEME_RULE
   // The flash-card pages' colours by name (FlashCardColors::toVariantMap).
   Q_PROPERTY(QVariantMap flashCards READ flashCards NOTIFY changed)
+  // The help hub's colours by name (ResourceHubPalette::toVariantMap).
+  Q_PROPERTY(QVariantMap resourceHub READ resourceHub NOTIFY changed)
 #define PELLBROOK_FIXED(type, member) \
   Q_PROPERTY(type member READ member CONSTANT) \
  public: \
@@ -391,6 +396,8 @@ class AppTheme : public QObject {
   Q_INVOKABLE QColor legibleOn(const QColor& color, const QColor& background, double minimum = 4.5) const;
   // `color` at `alpha` (0..1): tints and hovers made from a theme colour.
   Q_INVOKABLE QColor withAlpha(const QColor& color, double alpha) const;
+  // `color` at `alpha` composited over `ground`: an opaque tint to measure text against.
+  Q_INVOKABLE QColor tinted(const QColor& color, double alpha, const QColor& ground) const;
   // The colour of a MarkTone (given as its number), as badges and tags draw it
   // on a tint of `markTint` of it.
   Q_INVOKABLE QColor markTone(int tone) const;
@@ -403,6 +410,7 @@ class AppTheme : public QObject {
   // The update dialog's own palette ("accent", "onAccent", "failure", ...).
   Q_INVOKABLE QVariantMap updatePanelColors(bool dark) const;
   QVariantMap flashCards() const { return data_.flashCards.toVariantMap(); }
+  QVariantMap resourceHub() const { return data_.resourceHub.toVariantMap(); }
 
   // A readable foreground for any bar colour (the WCAG rule above).
   Q_INVOKABLE QColor chromeForegroundFor(const QColor& background) const {
