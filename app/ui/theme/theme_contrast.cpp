@@ -169,7 +169,9 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
   // card; where they are text or stand on a tint, the views draw them through
   // Theme.legibleOn, as here.
   const ResourceHubPalette& h = t.resourceHub;
-  const auto plate = [&h](const QColor& hue) { return composite(withAlpha(hue, ResourceHubPalette::kPlateTint), h.surface); }
+  const auto plate = [&h](const QColor& hue) {
+    return composite(withAlpha(hue, ResourceHubPalette::kPlateTint), h.surface);
+  };
   pairs.append({QStringLiteral("hub title"), h.textPrimary, h.background, kTextContrast});
   pairs.append({QStringLiteral("hub section title"), h.textSecondary, h.background, kTextContrast});
   pairs.append({QStringLiteral("hub text on a card"), h.textPrimary, h.surface, kTextContrast});

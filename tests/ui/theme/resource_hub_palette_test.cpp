@@ -57,7 +57,9 @@ TEST(ResourceHubPaletteTest, EveryTableThemeKeepsItsAccentsAndButtonLegibleInLig
         EXPECT_EQ(opaque.alpha(), 255) << hubColorName(opaque);
       }
       // The app's theme carries the same palette.
-      if (name == kNightThemeName ? dark : !dark) EXPECT_EQ(createAppTheme(name).resourceHub, p);
+      if (name == kNightThemeName ? dark : !dark) {
+        EXPECT_EQ(createAppTheme(name).resourceHub, p);
+      }
     }
   }
 }

@@ -32,17 +32,20 @@ struct InvitationInfo {
   QString rules;
 };
 
+// How long each answer of the invitation service takes.
+struct InvitationDelays {
+  std::chrono::milliseconds info{500};
+  std::chrono::milliseconds history{350};
+  std::chrono::milliseconds withdraw{500};
+};
+
 // The invitation programme as the app knows it today: demonstration records
 // kept in memory for the life of the container (a claim lasts until a
 // restart), answered after short pauses like a server would. Only the link is
 // real. Not a QObject: callers keep it alive over a call (`holding`).
 class InvitationService {
  public:
-  struct Delays {
-    std::chrono::milliseconds info{500};
-    std::chrono::milliseconds history{350};
-    std::chrono::milliseconds withdraw{500};
-  };
+  using Delays = InvitationDelays;
   // `apiHost` names the API server's host at the moment a link is made.
   explicit InvitationService(std::function<QString()> apiHost, Delays delays = {},
                              QDateTime now = QDateTime::currentDateTime());

@@ -88,7 +88,7 @@ TEST(InvitationServiceTest, TheInfoFollowsTheSignedInUser) {
     failure = e.message();
   }
   EXPECT_EQ(failure, QStringLiteral("用户未登录"));
-  for (const QString id : {QStringLiteral("u1"), QStringLiteral("u2")}) {
+  for (const QString& id : {QStringLiteral("u1"), QStringLiteral("u2")}) {
     owner->setUserId(id);
     const InvitationInfo info = test::waitFor(state::awaitFuture(container, invitationInfoProvider));
     EXPECT_TRUE(info.link.endsWith(QStringLiteral("inviter=") + id)) << info.link.toStdString();

@@ -256,7 +256,9 @@ TEST_F(HelpHubTest, EachSheetButtonClosesTheSheetBeforeItsFollowUp) {
     vm->sheetAction(QString::fromLatin1(c.key));
     EXPECT_FALSE(vm->earnGoldSheetOpen());
     EXPECT_EQ(router.location(), c.location);
-    if (c.location != QLatin1String("/help")) EXPECT_TRUE(closedFirst);
+    if (c.location != QLatin1String("/help")) {
+      EXPECT_TRUE(closedFirst);
+    }
     if (!c.claim.isEmpty()) {
       ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(c.claim) == claims + 1; }));
       ASSERT_TRUE(test::waitUntil([&] { return !opener->opened.isEmpty(); }));

@@ -114,7 +114,7 @@ TEST_F(InvitationPageTest, AWithdrawalIsSubmittedOnceAndTheListIsReadAgain) {
 
   // Refusals come out in the service's words; the records stay.
   messages.clear();
-  for (const QString id : {QStringLiteral("rec_2"), QStringLiteral("rec_3")}) vm->withdraw(id);
+  for (const QString& id : {QStringLiteral("rec_2"), QStringLiteral("rec_3")}) vm->withdraw(id);
   ASSERT_TRUE(test::waitUntil([&] { return messages.size() == 2; }));
   EXPECT_EQ(messages, (QStringList{QStringLiteral("该奖励已领取"), QStringLiteral("该邀请尚未完成激活，暂不能领取奖励")}));
 
