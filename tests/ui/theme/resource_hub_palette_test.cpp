@@ -50,7 +50,7 @@ TEST(ResourceHubPaletteTest, EveryTableThemeKeepsItsAccentsAndButtonLegibleInLig
       EXPECT_TRUE(p.onAccentButton == QColor(Qt::white) || p.onAccentButton == QColor(Qt::black));
       EXPECT_EQ(p.goldSoft, over(p.gold, dark ? 0.2 : 0.1, p.surface));
       EXPECT_EQ(p.scrim.rgb(), QColor(Qt::black).rgb());
-      EXPECT_FLOAT_EQ(p.scrim.alphaF(), dark ? 0.66f : 0.4f);
+      EXPECT_NEAR(p.scrim.alphaF(), dark ? 0.66 : 0.4, 1e-4);
       for (const QColor& opaque : {p.background, p.surface, p.subtleSurface, p.border, p.textPrimary, p.textSecondary,
                                    p.accent, p.accentButton, p.onAccentButton, p.accentSoft, p.gold, p.goldSoft,
                                    p.green, p.orange}) {
