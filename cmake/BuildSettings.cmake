@@ -17,6 +17,8 @@ set(PELLBROOK_WECHAT_APP_ID "wx5f1c2d3e4a6b7c80" CACHE STRING "WeChat Open Platf
 set(PELLBROOK_CUSTOMER_SERVICE_URL "${PELLBROOK_FILE_SERVER_ORIGIN}/web-unified/questions/list/index.html" CACHE STRING "Customer-service page (account deletion requests)")
 set(PELLBROOK_CLOUD_DISK_WEB_URL "https://pan.baidu.com/" CACHE STRING "Web home of the cloud-disk service (market, when its client is missing)")
 set(PELLBROOK_APP_DOWNLOAD_URL "${PELLBROOK_FILE_SERVER_ORIGIN}/ql/appDownload.html" CACHE STRING "Page of the app's other editions (profile page)")
+set(PELLBROOK_REVIEW_PAGE_URL "https://appgallery.pellbrook.example.com/app/pellbrook" CACHE STRING "The app's page on an app-market web site, where users write a review (help hub)")
+set(PELLBROOK_DOUYIN_PROFILE_URL "https://www.douyin.com/user/pellbrook-example" CACHE STRING "The maker's profile page on the Douyin web site (help hub)")
 set(PELLBROOK_EXAM_AUTHORITY_ORIGIN "https://certificates.exam-authority.example.cn" CACHE STRING "Origin of the exam authority's web site (certificate query)")
 # Shown as a hint on the change-password page; the account server gives it to
 # accounts created by WeChat sign-in.

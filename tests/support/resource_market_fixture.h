@@ -44,12 +44,14 @@ class ResourceMarketFixture : public ApiTestFixture {
     ApiClient* c = client.get();
     opener = std::make_shared<RecordingOpener>();
     opener->works = false;  // no cloud-disk client installed
-    container = std::make_shared<state::Container>(std::vector<state::Override>{
+    std::vector<state::Override> overrides{
         state::overrideWithValue(sharedPreferencesProvider, prefs), fixedUserDataOwner(QStringLiteral("u1")),
         resourceApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<ResourceApiService>(*c); }),
         authApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<AuthApiService>(*c); }),
         state::overrideWithValue(externalLinkOpenerProvider, std::shared_ptr<ExternalLinkOpener>(opener)),
-        currentUserWithoutAnalytics()});
+        currentUserWithoutAnalytics()};
+    for (state::Override& more : moreOverrides()) overrides.push_back(std::move(more));
+    container = std::make_shared<state::Container>(std::move(overrides));
     for (int i = 1; i <= 3; ++i) rows.push_back(resource(QStringLiteral("r%1").arg(i), 10 * i));
     scriptArea();
   }
@@ -57,6 +59,9 @@ class ResourceMarketFixture : public ApiTestFixture {
     container.reset();
     ApiTestFixture::TearDown();
   }
+
+  // What a fixture built on this one puts into the container besides.
+  virtual std::vector<state::Override> moreOverrides() { return {}; }
 
   static std::string toStd(const QString& text) { return text.toStdString(); }
 

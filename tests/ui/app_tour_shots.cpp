@@ -43,6 +43,7 @@
 #include "ui/pages/feature_requests/create_feature_request_page_model.h"
 #include "ui/pages/gold_history/gold_history_page_model.h"
 #include "ui/pages/cheats/cheats_page_model.h"
+#include "data/areas/app_config/server_config_providers.h"
 #include "data/areas/gold/gold_service.h"
 #include "data/areas/resources/resource_providers.h"
 #include "data/areas/resources/resource_service.h"
@@ -705,6 +706,12 @@ std::vector<Shot> signedOutShots() {
   };
 }
 
+// The server's start-up flag that offers the review reward, as if it had sent it.
+void setReviewRewardFlag(Tour& t, bool on) {
+  t.bootstrap->container().read(serverConfigProvider)->applyReply(Json{{"success", true}, {"showHideInfo", on}});
+  test::runEventsFor(300);
+}
+
 // The market's list under `categoryId` ("" for all), after the filter's load.
 void filterMarket(Tour& t, const QString& categoryId, const QString& name) {
   if (auto* vm = t.model<ResourceMarketPageModel>(QStringLiteral("resourceMarketPage"))) {
@@ -866,6 +873,20 @@ std::vector<Shot> signedInShots() {
        [](Tour& t) {
          t.server->refuseNext(QStringLiteral("/v1/notifications/GetMessages"), 1, QStringLiteral("服务繁忙，请稍后重试"));
          t.open(QStringLiteral("/message"));
+       }},
+      // The help hub with the server's flag on and off, its earn-gold sheet.
+      {"help-hub", "/help", true, [](Tour& t) { setReviewRewardFlag(t, true); }},
+      {"help-hub-no-review", "/help", true, [](Tour& t) { setReviewRewardFlag(t, false); }},
+      {"help-earn-gold", "/help", true,
+       [](Tour& t) {
+         setReviewRewardFlag(t, true);
+         t.click(t.findVisible(QStringLiteral("earn-gold-button")));
+       }},
+      {"invitation", "/profile/invitation", true, closeDialog},
+      {"invitation-records", "/profile/invitation", true,
+       [](Tour& t) {
+         if (QQuickItem* bar = t.findVisible(QStringLiteral("invitationTabBar"))) bar->setProperty("currentIndex", 1);
+         test::runEventsFor(900);
        }},
       {"settings-sign-out-dialog", "/profile/settings", false,
        [](Tour& t) {

@@ -86,6 +86,8 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("MessageListPage"), QStringLiteral("ui/pages/message/MessageListPage.qml")},
       {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("ui/pages/must_study/MustStudyDashboardPage.qml")},
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("ui/pages/must_study/MustStudySessionPage.qml")},
+      {QStringLiteral("HelpPage"), QStringLiteral("ui/pages/help/HelpPage.qml")},
+      {QStringLiteral("InvitationPage"), QStringLiteral("ui/pages/profile/InvitationPage.qml")},
   };
   return files;
 }
@@ -93,8 +95,6 @@ const QHash<QString, QString>& pageFiles() {
 // The names users know the pages that are not built yet by.
 const QHash<QString, QString>& placeholderTitles() {
   static const QHash<QString, QString> titles{
-      {QStringLiteral("HelpPage"), QStringLiteral("互助")},
-      {QStringLiteral("InvitationPage"), QStringLiteral("邀请好友")},
       {QStringLiteral("SoftwareDesignerGuideTabPage"), QStringLiteral("一文学完")},
       {QStringLiteral("StudyJourneyPage"), QStringLiteral("软设案例实战")},
   };

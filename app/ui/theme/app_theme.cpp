@@ -265,6 +265,7 @@ ThemeData createAppTheme(const QString& name) {
   theme.titleBarDivider = withAlphaF(Qt::white, 0.08);
   theme.flashCards = FlashCardColors::of(dark, theme.cardColor);
   theme.mustStudy = MustStudyColors::of(dark);
+  theme.resourceHub = ResourceHubPalette::fromTheme(theme);
   return theme;
 }
 
@@ -361,6 +362,10 @@ QColor AppTheme::legibleOn(const QColor& color, const QColor& background, double
 }
 
 QColor AppTheme::withAlpha(const QColor& color, double alpha) const { return withAlphaF(color, alpha); }
+
+QColor AppTheme::tinted(const QColor& color, double alpha, const QColor& ground) const {
+  return resource_hub_contrast::over(color, alpha, ground);
+}
 
 QColor AppTheme::markTone(int tone) const {
   if (tone < 0 || tone >= kMarkToneCount) tone = static_cast<int>(MarkTone::Grey);

@@ -14,6 +14,7 @@
 
 #include "ui/theme/flash_card_colors.h"
 #include "ui/theme/must_study_colors.h"
+#include "ui/theme/resource_hub_palette.h"
 
 namespace pellbrook {
 
@@ -145,6 +146,8 @@ struct ThemeData {
   FlashCardColors flashCards;
   // The must-study pages.
   MustStudyColors mustStudy;
+  // The help hub and its earn-gold sheet.
+  ResourceHubPalette resourceHub;
 
   bool dark() const { return scheme.dark; }
 };
@@ -296,6 +299,8 @@ class AppTheme : public QObject {
   Q_PROPERTY(QVariantMap flashCards READ flashCards NOTIFY changed)
   // The must-study pages' colours by name (MustStudyColors::toVariantMap).
   Q_PROPERTY(QVariantMap mustStudy READ mustStudy NOTIFY changed)
+  // The help hub's colours by name (ResourceHubPalette::toVariantMap).
+  Q_PROPERTY(QVariantMap resourceHub READ resourceHub NOTIFY changed)
 #define PELLBROOK_FIXED(type, member) \
   Q_PROPERTY(type member READ member CONSTANT) \
  public: \
@@ -396,6 +401,8 @@ class AppTheme : public QObject {
   Q_INVOKABLE QColor legibleOn(const QColor& color, const QColor& background, double minimum = 4.5) const;
   // `color` at `alpha` (0..1): tints and hovers made from a theme colour.
   Q_INVOKABLE QColor withAlpha(const QColor& color, double alpha) const;
+  // `color` at `alpha` composited over `ground`: an opaque tint to measure text against.
+  Q_INVOKABLE QColor tinted(const QColor& color, double alpha, const QColor& ground) const;
   // The colour of a MarkTone (given as its number), as badges and tags draw it
   // on a tint of `markTint` of it.
   Q_INVOKABLE QColor markTone(int tone) const;
@@ -409,6 +416,7 @@ class AppTheme : public QObject {
   Q_INVOKABLE QVariantMap updatePanelColors(bool dark) const;
   QVariantMap flashCards() const { return data_.flashCards.toVariantMap(); }
   QVariantMap mustStudy() const { return data_.mustStudy.toVariantMap(); }
+  QVariantMap resourceHub() const { return data_.resourceHub.toVariantMap(); }
 
   // A readable foreground for any bar colour (the WCAG rule above).
   Q_INVOKABLE QColor chromeForegroundFor(const QColor& background) const {

@@ -203,6 +203,35 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
     const QString name = QLatin1String(what);
     pairs.append({QStringLiteral("must-study white on the %1 fill").arg(name), m.onFill, fill, kTextContrast});
   }
+  // The help hub and its earn-gold sheet. Its accents are kept at 3:1 on the
+  // card; where they are text or stand on a tint, the views draw them through
+  // Theme.legibleOn, as here.
+  const ResourceHubPalette& h = t.resourceHub;
+  const auto plate = [&h](const QColor& hue) {
+    return composite(withAlpha(hue, ResourceHubPalette::kPlateTint), h.surface);
+  };
+  pairs.append({QStringLiteral("hub title"), h.textPrimary, h.background, kTextContrast});
+  pairs.append({QStringLiteral("hub section title"), h.textSecondary, h.background, kTextContrast});
+  pairs.append({QStringLiteral("hub text on a card"), h.textPrimary, h.surface, kTextContrast});
+  pairs.append({QStringLiteral("hub note on a card"), h.textSecondary, h.surface, kTextContrast});
+  pairs.append({QStringLiteral("hub balance (large)"), h.gold, h.surface, kLargeTextContrast});
+  for (const auto& [what, hue] : {std::pair{"accent", h.accent}, std::pair{"gold", h.gold},
+                                  std::pair{"green", h.green}, std::pair{"orange", h.orange}}) {
+    pairs.append({QStringLiteral("hub %1 on a card").arg(QLatin1String(what)), hue, h.surface, kControlContrast});
+    const QColor ground = plate(hue);
+    pairs.append({QStringLiteral("hub %1 icon on its plate").arg(QLatin1String(what)),
+                  fitContrast(hue, {ground}, kControlContrast), ground, kControlContrast});
+  }
+  pairs.append({QStringLiteral("hub link on a card"), fitContrast(h.accent, {h.surface}, kTextContrast), h.surface,
+                kTextContrast});
+  pairs.append({QStringLiteral("hub soft accent label"), fitContrast(h.accent, {h.accentSoft}, kTextContrast),
+                h.accentSoft, kTextContrast});
+  pairs.append({QStringLiteral("hub text on the soft accent"), h.textPrimary, h.accentSoft, kTextContrast});
+  pairs.append({QStringLiteral("hub gold badge"), fitContrast(h.gold, {h.goldSoft}, kTextContrast), h.goldSoft,
+                kTextContrast});
+  pairs.append({QStringLiteral("hub button label"), h.onAccentButton, h.accentButton, kTextContrast});
+  pairs.append({QStringLiteral("hub window button icon"), h.textPrimary, h.subtleSurface, kControlContrast});
+  pairs.append({QStringLiteral("hub hovered window button icon"), h.textPrimary, h.accentSoft, kControlContrast});
   return pairs;
 }
 

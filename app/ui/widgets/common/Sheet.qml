@@ -15,6 +15,11 @@ Popup {
     property real maxWidth: Number.POSITIVE_INFINITY
     // The room around the content.
     property real contentPadding: Theme.spacingLarge
+    // The panel, its upper corners and the shade behind it (a page with a
+    // palette of its own gives its colours).
+    property color panelColor: Theme.cardColor
+    property real panelRadius: Theme.radiusLarge
+    property color barrierColor: Theme.backdrop
 
     parent: Overlay.overlay
     modal: true
@@ -31,13 +36,13 @@ Popup {
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.accent: Theme.accent
-    Material.background: Theme.cardColor
+    Material.background: sheet.panelColor
     Material.foreground: Theme.onSurface
-    Overlay.modal: Rectangle { color: Theme.backdrop }
+    Overlay.modal: Rectangle { color: sheet.barrierColor }
 
     background: Rectangle {
-        color: Theme.cardColor
-        radius: Theme.radiusLarge
+        color: sheet.panelColor
+        radius: sheet.panelRadius
         // Square lower corners: the sheet stands on the window's edge.
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
