@@ -41,6 +41,7 @@ class DevServerTest : public ApiTestFixture {
     options.flatChapterSubjects = flatChapterSubjects;
     options.approveRequests = approveRequests;
     options.showHideInfo = showHideInfo;
+    options.tlsPort = tlsPort;
     devServer = std::make_unique<devserver::DevServer>(options);
     QString error;
     ASSERT_TRUE(devServer->start(&error)) << error.toStdString();
@@ -100,6 +101,7 @@ class DevServerTest : public ApiTestFixture {
   QStringList flatChapterSubjects;  // passed to the next startServer
   bool approveRequests = false;     // passed to the next startServer
   bool showHideInfo = false;        // passed to the next startServer
+  std::optional<quint16> tlsPort;   // the hosted pages over TLS; passed to the next startServer
   std::unique_ptr<devserver::DevServer> devServer;
   QStringList console;
 };

@@ -83,6 +83,9 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("CheatsPage"), QStringLiteral("ui/pages/cheats/CheatsPage.qml")},
       {QStringLiteral("CheatsDetailPage"), QStringLiteral("ui/pages/cheats/CheatsDetailPage.qml")},
       {QStringLiteral("MessageListPage"), QStringLiteral("ui/pages/message/MessageListPage.qml")},
+      {QStringLiteral("StudyJourneyPage"), QStringLiteral("ui/pages/study_journey/StudyJourneyPage.qml")},
+      {QStringLiteral("SoftwareDesignerGuideTabPage"),
+       QStringLiteral("ui/pages/study_journey/SoftwareDesignerGuideTabPage.qml")},
   };
   return files;
 }
@@ -95,8 +98,6 @@ const QHash<QString, QString>& placeholderTitles() {
       {QStringLiteral("MockExamRoute"), QStringLiteral("模拟机考")},
       {QStringLiteral("MustStudyDashboardPage"), QStringLiteral("必背100题")},
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("必背100题")},
-      {QStringLiteral("SoftwareDesignerGuideTabPage"), QStringLiteral("一文学完")},
-      {QStringLiteral("StudyJourneyPage"), QStringLiteral("软设案例实战")},
   };
   return titles;
 }
