@@ -149,7 +149,10 @@ QString StudyJourneyPageModel::quickOwnerOf(const std::optional<User>& user) {
 
 QString StudyJourneyPageModel::quickOwner() const {
   if (!hasContainer()) return kGuest;
-  return quickOwnerOf(container()->read(currentUserProvider)->state());
+  const auto notifier = container()->read(currentUserProvider);
+  // A guest session's own account record is nobody's study data.
+  if (notifier->guestSession()) return kGuest;
+  return quickOwnerOf(notifier->state());
 }
 
 void StudyJourneyPageModel::makeHost() {
@@ -254,7 +257,7 @@ QCoro::Task<QString> StudyJourneyPageModel::resolveOwner() {
       co_await std::move(refreshing);
       if (!self) co_return kGuest;
     }
-    co_return quickOwnerOf(notifier->state());
+    co_return quickOwner();
   } catch (...) {
     co_return kGuest;
   }

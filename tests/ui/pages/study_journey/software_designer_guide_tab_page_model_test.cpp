@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/providers/subject_providers.h"
-#include "ui/navigation/route_table.h"
+#include "ui/navigation/app_router.h"
 
 using namespace pellbrook;
 

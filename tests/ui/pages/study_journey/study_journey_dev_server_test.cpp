@@ -14,7 +14,7 @@
 #include "support/file_server_host.h"
 #include "support/wait.h"
 #include "ui/navigation/route_pages.h"
-#include "ui/navigation/route_table.h"
+#include "ui/navigation/app_router.h"
 #include "ui/pages/study_journey/study_journey_page_model.h"
 
 using namespace pellbrook;

@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 #include "support/file_server_host.h"
 #include "support/wait.h"
 #include "ui/navigation/route_pages.h"
-#include "ui/navigation/route_table.h"
+#include "ui/navigation/app_router.h"
 
 using namespace pellbrook;
 using namespace std::chrono_literals;
@@ -391,7 +392,8 @@ TEST_F(StudyJourneyPageTest, BackGoesIntoAReadyCourseAndClosesThePageOtherwiseOn
   ASSERT_TRUE(loaded());
   postReady();
   ASSERT_TRUE(connectedAs(kJourneyMember));
-  EXPECT_TRUE(router.back());  // the router hands the pop to the page
+  ASSERT_TRUE(page.host()->bridgeReady());
+  router.back();  // the router hands the pop to the page
   ASSERT_TRUE(until([&] { return !received("studyJourneyBack").empty(); }));
   EXPECT_EQ(router.visibleEntryId(), entryId);
   EXPECT_FALSE(received("studyJourneyBack").at(0).contains("data"));

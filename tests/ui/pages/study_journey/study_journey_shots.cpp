@@ -25,7 +25,6 @@
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/page_transitions.h"
 #include "ui/navigation/route_pages.h"
-#include "ui/navigation/route_table.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/study_journey/study_journey_page_model.h"
 #include "ui/theme/app_theme.h"
