@@ -112,11 +112,12 @@ Rectangle {
         }
     }
 
-    // A guest sees the course behind a cover that asks for a login.
+    // A guest sees the course behind a cover that asks for a login; an error
+    // card stays uncovered, so "重试" and "返回" stay in reach.
     Rectangle {
         objectName: "studyJourneyLoginPrompt"
         anchors.fill: parent
-        visible: vm.loginPromptShown
+        visible: vm.loginPromptShown && vm.status !== "error"
         color: Theme.backdrop
         // The course behind stays out of reach while the cover shows.
         MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: wheel => wheel.accepted = true }

@@ -106,9 +106,11 @@ int main(int argc, char** argv) {
         // A signed-in user in memory, or nobody and no token (a guest).
         if (shot.state == CourseState::Guest) {
           scratch.prefs->remove(QStringLiteral("user_data"));
+          test::waitFor(SecureStorageService::clearTokens());
         } else {
           scratch.prefs->setString(QStringLiteral("user_data"),
                                    QStringLiteral(R"({"id":"shot-user","nickname":"小青","mobile":"13800000000"})"));
+          test::waitFor(SecureStorageService::saveAccessToken(QStringLiteral("shot-access-token")));
         }
         auto container = std::make_shared<state::Container>();
         AppRouter router(buildRouteTable());
