@@ -13,6 +13,7 @@
 #   essay_road/:     case-analysis answering against a dev server, by mouse and keyboard.
 #   comments/:       a question's comments against a dev server: post, reply, like, delete, sign-in prompt.
 #   mock_exam/:      the hosted mock-exam page over a TLS test server: connecting, error, the "返回 App" dialog.
+#   study_journey/:  the study-journey course on the file server's host: loading, loaded, login prompt, error.
 #
 #   ./scripts/screenshots.sh [OUT_DIR]      (default: docs/screenshots)
 #
@@ -22,7 +23,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
 out_dir=${1:-$root/docs/screenshots}
 tools=(app_tour_shots account_pages_shots practice_screen_shots practice_widget_shots question_update_shots
-  update_dialog_shots essay_road_shots comment_section_shots mock_exam_web_view_shots mock_exam_launcher_shots)
+  update_dialog_shots essay_road_shots comment_section_shots mock_exam_web_view_shots mock_exam_launcher_shots
+  study_journey_shots)
 missing=()
 [[ -x "$build_dir/bin/pellbrook" ]] || missing+=(pellbrook)
 for tool in "${tools[@]}"; do [[ -x "$build_dir/tests/$tool" ]] || missing+=("$tool"); done
@@ -97,4 +99,5 @@ shots essay_road_shots essay_road 1920x1200
 shots comment_section_shots comments 1920x1200
 shots mock_exam_web_view_shots mock_exam 1920x1080
 shots mock_exam_launcher_shots mock_exam_launcher 1920x1080
+shots study_journey_shots study_journey 1920x1080
 echo "Screenshots in $out_dir"

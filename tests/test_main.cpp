@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "api_server_kit/test_tls.h"
+#include "support/file_server_host.h"
 #include "support/kill_at_step/kill_at_step.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
                                             " --ignore-certificate-errors-spki-list=" +
                                             pellbrook::apiserver::kTestTlsSpkiPin);
+  // Pages on the file server's host (https, port 443) come from a TLS listener
+  // a test starts on this port; every test process has its own.
+  pellbrook::test::mapFileServerHostToLocalPort();
   ::testing::InitGoogleTest(&argc, argv);
   QtWebEngineQuick::initialize();
   QGuiApplication app(argc, argv);

@@ -58,12 +58,24 @@ void JourneyHost::navigationStarted() {
   makeAnswersStale();
 }
 
+int JourneyHost::beginOwner(QString quickKey) {
+  ownerKey_ = std::move(quickKey);
+  ownerResolved_ = false;
+  if (seams_.ownerChanged) seams_.ownerChanged();
+  return ++ownerGeneration_;
+}
+
 QCoro::Task<> JourneyHost::changeOwner(QString ownerKey) {
   ++ownerGeneration_;
+  const bool changed = ownerKey != ownerKey_ || !ownerResolved_;
   ownerResolved_ = true;
-  if (ownerKey == ownerKey_) co_return;
+  if (ownerKey == ownerKey_) {
+    if (changed && seams_.ownerChanged) seams_.ownerChanged();
+    co_return;
+  }
   ownerKey_ = ownerKey;
   makeAnswersStale();
+  if (seams_.ownerChanged) seams_.ownerChanged();
   if (!bridgeReady_) co_return;
   Json state = Json::object();
   state["state"] = "active";
@@ -112,6 +124,7 @@ QCoro::Task<> JourneyHost::ready() {
   LogUtils::log(QStringLiteral("[StudyJourneyPerf] bridge-ready"));
   ownerKey_ = seams_.quickOwner ? seams_.quickOwner() : kGuest;
   bridgeReady_ = true;
+  if (seams_.ownerChanged) seams_.ownerChanged();
   const QString sentOwner = ownerKey_;
   Json connected = Json::object();
   connected["protocol"] = kJourneyProtocol;

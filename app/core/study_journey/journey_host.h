@@ -40,6 +40,8 @@ struct JourneyHostSeams {
   // The page asked to be closed, or for the login page.
   std::function<void()> onGoBack;
   std::function<void()> onLogin;
+  // The owner key or its resolved mark changed: the page redraws.
+  std::function<void()> ownerChanged;
   std::chrono::milliseconds requestLimit = kJourneyRequestLimit;
 };
 
@@ -63,6 +65,12 @@ class JourneyHost {
   // The page learned another owner (a sign-in, a sign-out, back in the
   // foreground): answers for the last one are dropped and a ready page is told.
   QCoro::Task<> changeOwner(QString ownerKey);
+  // A new view starts under the quick owner, not yet resolved. Returns the
+  // owner generation an answer for it must still find.
+  int beginOwner(QString quickKey);
+  // Another resolution begins: answers of earlier ones no longer count.
+  int advanceOwnerGeneration() { return ++ownerGeneration_; }
+  int ownerGeneration() const { return ownerGeneration_; }
 
   int pageGeneration() const { return pageGeneration_; }
   int requestEpoch() const { return requestEpoch_; }

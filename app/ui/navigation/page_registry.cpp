@@ -88,17 +88,11 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("MustStudySessionPage"), QStringLiteral("ui/pages/must_study/MustStudySessionPage.qml")},
       {QStringLiteral("HelpPage"), QStringLiteral("ui/pages/help/HelpPage.qml")},
       {QStringLiteral("InvitationPage"), QStringLiteral("ui/pages/profile/InvitationPage.qml")},
+      {QStringLiteral("StudyJourneyPage"), QStringLiteral("ui/pages/study_journey/StudyJourneyPage.qml")},
+      {QStringLiteral("SoftwareDesignerGuideTabPage"),
+       QStringLiteral("ui/pages/study_journey/SoftwareDesignerGuideTabPage.qml")},
   };
   return files;
-}
-
-// The names users know the pages that are not built yet by.
-const QHash<QString, QString>& placeholderTitles() {
-  static const QHash<QString, QString> titles{
-      {QStringLiteral("SoftwareDesignerGuideTabPage"), QStringLiteral("一文学完")},
-      {QStringLiteral("StudyJourneyPage"), QStringLiteral("软设案例实战")},
-  };
-  return titles;
 }
 
 }  // namespace
@@ -108,7 +102,7 @@ QString PageRegistry::placeholderTitle(const QString& page, const QVariantMap& a
   if (given.typeId() == QMetaType::QString && isBusinessMessage(given.toString().trimmed())) {
     return given.toString().trimmed();
   }
-  return placeholderTitles().value(page, QStringLiteral("即将上线"));
+  return QStringLiteral("即将上线");
 }
 
 bool PageRegistry::isBuilt(const QString& page) { return pageFiles().contains(page); }

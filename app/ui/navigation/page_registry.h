@@ -18,7 +18,7 @@ class PageRegistry : public QObject {
   Q_INVOKABLE QUrl pageUrl(const QString& page) const;
   static bool isBuilt(const QString& page);
   // The placeholder's title: the title the route gave when it is text for
-  // users, else the page's Chinese name, else a generic one. Never the page's
+  // users, else a generic one. Never the page's
   // class name nor any other argument (an address may hold the user's id).
   Q_INVOKABLE static QString placeholderTitle(const QString& page, const QVariantMap& arguments);
 };

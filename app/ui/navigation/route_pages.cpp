@@ -75,6 +75,17 @@ QVariantMap studyJourneyPageArguments(const JourneyCourse& course, const QString
   return args;
 }
 
+std::optional<JourneyCourse> studyJourneyCourseOf(const QVariantMap& arguments) {
+  const QString key = arguments.value(QStringLiteral("courseKey")).toString();
+  if (key.isEmpty()) return std::nullopt;
+  return JourneyCourse{key,
+                       arguments.value(QStringLiteral("courseName")).toString(),
+                       arguments.value(QStringLiteral("contentId")).toString(),
+                       arguments.value(QStringLiteral("courseSubjectId")).toString(),
+                       arguments.value(QStringLiteral("version")).toInt(),
+                       arguments.value(QStringLiteral("checksum")).toString()};
+}
+
 namespace {
 // Indexed by the category's value.
 constexpr const char* kPdfResourceCategoryNames[] = {"paper",     "chapter", "knowledge", "sprint",

@@ -58,6 +58,8 @@ bool videoCoursesExistFor(const QString& subjectName);
 // point when its id is given.
 QVariantMap studyJourneyPageArguments(const JourneyCourse& course, const QString& knowledgePointId = {},
                                       const QString& knowledgePointName = {});
+// The course those arguments carry; none when they carry no course key.
+std::optional<JourneyCourse> studyJourneyCourseOf(const QVariantMap& arguments);
 
 // The category enum's name ("paper" … "fillBlank", "mindMap", "other") of a query text.
 QString normalizePdfResourceCategory(const QString& text);

@@ -55,6 +55,9 @@ TEST(DevServerWebPagesTest, TheExamPageIsServedOverTlsAndNothingOutsideItsFolder
   EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
   EXPECT_TRUE(page.body.contains(R"(<meta name="mock-exam-protocol" content="2">)"));
   EXPECT_TRUE(page.body.contains("initializeMockExamV2"));
+  const DevPageFetched course = devPageFetch(origin + "/web-unified/study-journey/index.html");
+  EXPECT_EQ(course.status, 200);
+  EXPECT_TRUE(course.body.contains("studyJourneyReady"));
 
   for (const char* path : {"/web-unified/mock-exam/missing.html", "/web-unified/mock-exam/%2E%2E%2Fsecret",
                            "/web-unified/..%2Fdev_server.cpp"}) {

@@ -1,0 +1,49 @@
+#include "ui/pages/study_journey/software_designer_guide_tab_page_model.h"
+
+#include "data/providers/subject_providers.h"
+#include "ui/navigation/route_pages.h"
+
+namespace pellbrook {
+
+SoftwareDesignerGuideTabPageModel::SoftwareDesignerGuideTabPageModel(std::shared_ptr<state::Container> container,
+                                                                     AppRouter* router, QObject* parent)
+    : PageModel(std::move(container), router, parent) {
+  componentComplete();
+}
+
+QString SoftwareDesignerGuideTabPageModel::courseKey() const {
+  return course_ && everVisible_ ? course_->key : QString();
+}
+
+QVariantMap SoftwareDesignerGuideTabPageModel::pageArguments() const {
+  return course_ ? nav::studyJourneyPageArguments(*course_) : QVariantMap();
+}
+
+void SoftwareDesignerGuideTabPageModel::pageReady() {
+  listen(currentSubjectProvider, [this](const auto&) { update(); });
+  routerReplaced(nullptr);
+}
+
+void SoftwareDesignerGuideTabPageModel::routerReplaced(AppRouter*) {
+  disconnect(routerConnection_);
+  if (router()) routerConnection_ = connect(router(), &AppRouter::stacksChanged, this, [this] { update(); });
+  update();
+}
+
+void SoftwareDesignerGuideTabPageModel::update() {
+  std::optional<JourneyCourse> course;
+  if (hasContainer()) {
+    const auto& subject = container()->read(currentSubjectProvider)->subject();
+    const JourneyCourse* found =
+        journeyCourseForSubject(subject ? subject->id : QString(), subject ? subject->name : QString());
+    if (found) course = *found;
+  }
+  const bool visible = router() && router()->shellShown() && router()->currentBranch() == kBranch;
+  if (course == course_ && visible == visible_ && (everVisible_ || !visible)) return;
+  course_ = std::move(course);
+  visible_ = visible;
+  everVisible_ = everVisible_ || visible;
+  emit changed();
+}
+
+}  // namespace pellbrook

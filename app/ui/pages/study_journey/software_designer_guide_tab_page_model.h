@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include "core/study_journey/journey_courses.h"
+#include "ui/page_model/page_model.h"
+
+namespace pellbrook {
+
+// The study-journey tab of the main shell: the current subject's course, shown
+// only once the tab has been the visible one (a course never loads behind a
+// tab the user has not opened), and whether the tab is visible now.
+class SoftwareDesignerGuideTabPageModel : public PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  // The course the tab shows; empty: nothing (no course, or never opened).
+  Q_PROPERTY(QString courseKey READ courseKey NOTIFY changed)
+  Q_PROPERTY(QVariantMap pageArguments READ pageArguments NOTIFY changed)
+  Q_PROPERTY(bool tabVisible READ tabVisible NOTIFY changed)
+
+ public:
+  // The shell branch of "/software-designer-guide".
+  static constexpr int kBranch = 6;
+
+  explicit SoftwareDesignerGuideTabPageModel(QObject* parent = nullptr) : PageModel(parent) {}
+  SoftwareDesignerGuideTabPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
+                                    QObject* parent = nullptr);
+
+  QString courseKey() const;
+  QVariantMap pageArguments() const;
+  bool tabVisible() const { return visible_; }
+
+ signals:
+  void changed();
+
+ protected:
+  void pageReady() override;
+  void routerReplaced(AppRouter*) override;
+
+ private:
+  void update();
+
+  QMetaObject::Connection routerConnection_;
+  std::optional<JourneyCourse> course_;
+  bool visible_ = false;
+  bool everVisible_ = false;
+};
+
+}  // namespace pellbrook

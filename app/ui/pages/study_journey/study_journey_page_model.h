@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+#include <QCoro/QCoroTask>
+
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/frame_scheduler.h"
+#include "core/platform/web_view/web_view_controller.h"
+#include "core/study_journey/journey_courses.h"
+#include "core/study_journey/journey_host.h"
+#include "data/areas/study_journey/study_journey_api.h"
+#include "data/models/user_model.h"
+#include "services/windows_update_guard.h"
+#include "ui/page_model/page_model.h"
+
+namespace pellbrook {
+
+// One study-journey course in a web view of its own, and the app's end of its
+// bridge. It decides whose data the course may show (the owner key) and keeps
+// that current through sign-ins and returns to the foreground, reloads or
+// stops the web page when it must, and routes the back action into it.
+//
+// Late results are fenced by the host's counters: the page generation (every
+// start of the view), the owner generation (every owner resolution) and the
+// request epoch. The page state is "loading" (the loading card), "ready" (the
+// course) or "error" with one of the texts below.
+class StudyJourneyPageModel : public PageModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QVariantMap arguments READ arguments WRITE setArguments NOTIFY configured)
+  Q_PROPERTY(bool active READ active WRITE setActive NOTIFY configured)
+  Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY configured)
+  Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY configured)
+  Q_PROPERTY(QQuickItem* webView READ webView NOTIFY changed)
+  Q_PROPERTY(QString loadingTitle READ loadingTitle NOTIFY configured)
+  Q_PROPERTY(int progress READ progress NOTIFY changed)
+  Q_PROPERTY(bool loginPromptShown READ loginPromptShown NOTIFY changed)
+  Q_PROPERTY(bool loggingIn READ loggingIn NOTIFY changed)
+  Q_PROPERTY(bool exiting READ exiting NOTIFY changed)
+
+ public:
+  static inline const QString kUnsupported = QStringLiteral("当前设备暂不支持打开学习页面");
+  static inline const QString kAddressChanged = QStringLiteral("页面地址已变化，请重新打开学习内容");
+  static inline const QString kLoadFailed = QStringLiteral("页面加载失败，请检查网络后重试");
+  static inline const QString kLoadTimedOut = QStringLiteral("课程加载超时，请检查网络后重试");
+  // The name of the page's way to the app (window.RNWebView).
+  static inline const QString kMessageObject = QStringLiteral("RNWebView");
+
+  struct Limits {
+    std::chrono::milliseconds owner{4000};
+    std::chrono::milliseconds load{120000};
+    std::chrono::milliseconds script{10000};
+  };
+  using ControllerFactory = std::function<QCoro::Task<std::shared_ptr<WebViewController>>(WebViewOptions)>;
+  // What tests put in place of the engine and the server's address.
+  struct Seams {
+    ControllerFactory factory;
+    FrameScheduler frames;
+    std::optional<QString> apiBaseUrl;
+  };
+
+  explicit StudyJourneyPageModel(QObject* parent = nullptr);
+  // Tests: the page of `arguments` (studyJourneyPageArguments), started at once.
+  StudyJourneyPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QVariantMap arguments,
+                        bool active, Limits limits, Seams seams, QObject* parent = nullptr);
+  ~StudyJourneyPageModel() override;
+
+  QVariantMap arguments() const { return arguments_; }
+  void setArguments(const QVariantMap& arguments);
+  bool active() const { return active_; }
+  void setActive(bool active);
+  int entryId() const { return entryId_; }
+  void setEntryId(int id);
+  QQuickWindow* window() const { return window_; }
+  void setWindow(QQuickWindow* window);
+
+  QQuickItem* webView() const;
+  QString loadingTitle() const;
+  int progress() const { return progress_; }
+  bool loginPromptShown() const;
+  bool loggingIn() const { return loggingIn_; }
+  bool exiting() const { return exiting_; }
+
+  // "去登录", or the course asking for a login.
+  Q_INVOKABLE void login();
+  // "返回", or the course asking to be closed: once.
+  Q_INVOKABLE void close();
+  // The user's back: into the course while it is ready, else close().
+  Q_INVOKABLE void back();
+
+  // For tests.
+  const std::optional<JourneyCourse>& course() const { return course_; }
+  QString entryAddress() const;
+  const std::shared_ptr<WebViewController>& controller() const { return controller_; }
+  const JourneyHost* host() const { return host_.get(); }
+  const QString& currentUrl() const { return currentUrl_; }
+  bool loadTimerRunning() const { return loadTimer_.isActive(); }
+  bool holdsUpdates() const { return activity_.valid(); }
+
+  // Whose data the course may show, without waiting: the trimmed id of a
+  // user in memory with an id and a phone number or nickname, else "guest".
+  static QString quickOwnerOf(const std::optional<User>& user);
+
+ signals:
+  void configured();
+  void changed();
+
+ protected:
+  void pageReady() override;
+  // "重试": the view starts again.
+  void reload() override;
+
+ private:
+  QString quickOwner() const;
+  QCoro::Task<QString> resolveOwner();
+  QCoro::Task<QString> boundedOwner();
+  QCoro::Task<> settleStartOwner(int ownerGeneration);
+  QCoro::Task<> followOwner();
+  QCoro::Task<> startView();
+  QCoro::Task<> loadEntry(std::shared_ptr<WebViewController> controller, int generation);
+  QCoro::Task<> loginFlow();
+  void subscribe(WebViewController* controller, int generation);
+  bool current(int generation) const;
+  void fail(const QString& text);
+  void setLoading(bool loading, int progress);
+  void stopView(int generation);
+  void releaseController();
+  void beginActivity();
+  void endActivity();
+  void updatePopInterceptor();
+  void makeHost();
+  WebViewOptions viewOptions();
+
+  Limits limits_;
+  ControllerFactory factory_;
+  FrameScheduler frames_;
+  std::optional<QString> apiBaseUrl_;
+  QVariantMap arguments_;
+  std::optional<JourneyCourse> course_;
+  QString knowledgePointId_;
+  QString knowledgePointName_;
+  bool active_ = false;
+  int entryId_ = 0;
+  QPointer<QQuickWindow> window_;
+  std::shared_ptr<AppLifecycle> lifecycle_;
+  AppLifecycleState lifecycleState_ = AppLifecycleState::Resumed;
+  // The user fields the owner follows: id, phone number, nickname.
+  std::optional<std::tuple<QString, QString, QString>> followedUser_;
+
+  std::unique_ptr<StudyJourneyApi> api_;
+  std::unique_ptr<JourneyHost> host_;
+  std::shared_ptr<WebViewController> controller_;
+  QList<QMetaObject::Connection> subscriptions_;
+  QString currentUrl_;
+  QTimer loadTimer_;
+  int progress_ = 0;
+  bool loading_ = true;
+  bool loggingIn_ = false;
+  bool exiting_ = false;
+  bool disposed_ = false;
+  WindowsUpdateGuard::Activity activity_;
+};
+
+}  // namespace pellbrook
