@@ -39,10 +39,13 @@ void SoftwareDesignerGuideTabPageModel::update() {
     if (found) course = *found;
   }
   const bool visible = router() && router()->shellShown() && router()->currentBranch() == kBranch;
-  if (course == course_ && visible == visible_ && (everVisible_ || !visible)) return;
+  const QString keyBefore = courseKey();
+  const bool courseMoved = course != course_;
   course_ = std::move(course);
-  visible_ = visible;
   everVisible_ = everVisible_ || visible;
+  if (courseMoved || courseKey() != keyBefore) emit courseChanged();
+  if (visible == visible_) return;
+  visible_ = visible;
   emit changed();
 }
 

@@ -17,8 +17,9 @@ class SoftwareDesignerGuideTabPageModel : public PageModel {
   Q_OBJECT
   QML_ELEMENT
   // The course the tab shows; empty: nothing (no course, or never opened).
-  Q_PROPERTY(QString courseKey READ courseKey NOTIFY changed)
-  Q_PROPERTY(QVariantMap pageArguments READ pageArguments NOTIFY changed)
+  // Told apart from `changed`: the page is made anew only when the key changes.
+  Q_PROPERTY(QString courseKey READ courseKey NOTIFY courseChanged)
+  Q_PROPERTY(QVariantMap pageArguments READ pageArguments NOTIFY courseChanged)
   Q_PROPERTY(bool tabVisible READ tabVisible NOTIFY changed)
 
  public:
@@ -35,6 +36,7 @@ class SoftwareDesignerGuideTabPageModel : public PageModel {
 
  signals:
   void changed();
+  void courseChanged();
 
  protected:
   void pageReady() override;

@@ -77,7 +77,10 @@ StudyJourneyPageModel::~StudyJourneyPageModel() {
   // The host's end advances its generations and epoch and cancels through the client.
   host_.reset();
   if (api_) api_->dispose();
+  // The engine may be going down with the page: the view goes now.
+  const auto controller = controller_;
   releaseController();
+  if (controller) controller->release();
   if (router()) router()->releasePop(this);
   if (lifecycle_) disconnect(lifecycle_.get(), nullptr, this, nullptr);
 }
@@ -151,7 +154,7 @@ QString StudyJourneyPageModel::quickOwner() const {
   if (!hasContainer()) return kGuest;
   const auto notifier = container()->read(currentUserProvider);
   // A guest session's own account record is nobody's study data.
-  if (notifier->guestSession()) return kGuest;
+  if (guestSessionStored_ || notifier->guestSession()) return kGuest;
   return quickOwnerOf(notifier->state());
 }
 
@@ -245,9 +248,16 @@ void StudyJourneyPageModel::reload() {
 
 QCoro::Task<QString> StudyJourneyPageModel::resolveOwner() {
   try {
+    const Self self(this);
+    // A guest session's account record is nobody's study data, whoever
+    // opened the session (the API client opens one by itself).
+    auto readingGuest = SecureStorageService::isGuest();
+    const bool guest = co_await std::move(readingGuest);
+    if (!self) co_return kGuest;
+    guestSessionStored_ = guest;
+    if (guest) co_return kGuest;
     const QString quick = quickOwner();
     if (quick != kGuest) co_return quick;
-    const Self self(this);
     auto reading = storedToken();
     const std::optional<QString> token = co_await std::move(reading);
     if (!self || !token || token->trimmed().isEmpty()) co_return kGuest;

@@ -168,6 +168,8 @@ class StudyJourneyPageModel : public PageModel {
   int progress_ = 0;
   bool loading_ = true;
   bool loggingIn_ = false;
+  // The stored session was a guest's when the owner was last resolved.
+  bool guestSessionStored_ = false;
   bool exiting_ = false;
   bool disposed_ = false;
   WindowsUpdateGuard::Activity activity_;
