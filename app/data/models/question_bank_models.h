@@ -54,24 +54,42 @@ enum QuestionType : qint64 { ChoiceQuestion = 0, CaseQuestion = 1, EssayQuestion
 bool hasSeveralRightKeys(const QString& rightKeys);
 
 struct Question {
-  QString id;
-  QString title;                   // the stem (HTML, possibly Base64)
-  std::optional<QString> content;  // options JSON [{key, content}] or the sub-questions
-  qint64 type = 0;
-  std::optional<QString> parse;     // the analysis, enciphered
-  std::optional<QString> analysis;  // a second analysis column, carried as read
-  qint64 score = 0;
-  std::optional<QString> rightanswer;  // keys of the right options, "AC"
-  std::optional<QString> knowledgepointid;
-  std::optional<QString> knowledgepoint;
-  std::optional<QString> testpaperid;
-  std::optional<QString> testpaper;
-  std::optional<QString> chapterid;
-  std::optional<QString> chapter;
-  QString subjectid;
-  qint64 rowVersion = 0;
-  qint64 orderNum = 0;
-  qint64 newest = 0;
+  QString id() const { return id_; }
+  void setId(QString value) { id_ = std::move(value); }
+  QString title() const { return title_; }  // the stem (HTML, possibly Base64)
+  void setTitle(QString value) { title_ = std::move(value); }
+  std::optional<QString> content() const { return content_; }  // options JSON [{key, content}] or the sub-questions
+  void setContent(std::optional<QString> value) { content_ = std::move(value); }
+  qint64 type() const { return type_; }
+  void setType(qint64 value) { type_ = value; }
+  std::optional<QString> parse() const { return parse_; }  // the analysis, enciphered
+  void setParse(std::optional<QString> value) { parse_ = std::move(value); }
+  std::optional<QString> analysis() const { return analysis_; }  // a second analysis column, carried as read
+  void setAnalysis(std::optional<QString> value) { analysis_ = std::move(value); }
+  qint64 score() const { return score_; }
+  void setScore(qint64 value) { score_ = value; }
+  std::optional<QString> rightanswer() const { return rightanswer_; }  // keys of the right options, "AC"
+  void setRightanswer(std::optional<QString> value) { rightanswer_ = std::move(value); }
+  std::optional<QString> knowledgepointid() const { return knowledgepointid_; }
+  void setKnowledgepointid(std::optional<QString> value) { knowledgepointid_ = std::move(value); }
+  std::optional<QString> knowledgepoint() const { return knowledgepoint_; }
+  void setKnowledgepoint(std::optional<QString> value) { knowledgepoint_ = std::move(value); }
+  std::optional<QString> testpaperid() const { return testpaperid_; }
+  void setTestpaperid(std::optional<QString> value) { testpaperid_ = std::move(value); }
+  std::optional<QString> testpaper() const { return testpaper_; }
+  void setTestpaper(std::optional<QString> value) { testpaper_ = std::move(value); }
+  std::optional<QString> chapterid() const { return chapterid_; }
+  void setChapterid(std::optional<QString> value) { chapterid_ = std::move(value); }
+  std::optional<QString> chapter() const { return chapter_; }
+  void setChapter(std::optional<QString> value) { chapter_ = std::move(value); }
+  QString subjectid() const { return subjectid_; }
+  void setSubjectid(QString value) { subjectid_ = std::move(value); }
+  qint64 rowVersion() const { return rowVersion_; }
+  void setRowVersion(qint64 value) { rowVersion_ = value; }
+  qint64 orderNum() const { return orderNum_; }
+  void setOrderNum(qint64 value) { orderNum_ = value; }
+  qint64 newest() const { return newest_; }
+  void setNewest(qint64 value) { newest_ = value; }
 
   static Question fromMap(const SqlRow& row);
   // The 18 columns in table order; fromMap(toMap()) gives the same values.
@@ -91,6 +109,26 @@ struct Question {
     bool repeats = false;
   };
   static std::span<const Column> columns();
+
+ private:
+  QString id_;
+  QString title_;
+  std::optional<QString> content_;
+  qint64 type_ = 0;
+  std::optional<QString> parse_;
+  std::optional<QString> analysis_;
+  qint64 score_ = 0;
+  std::optional<QString> rightanswer_;
+  std::optional<QString> knowledgepointid_;
+  std::optional<QString> knowledgepoint_;
+  std::optional<QString> testpaperid_;
+  std::optional<QString> testpaper_;
+  std::optional<QString> chapterid_;
+  std::optional<QString> chapter_;
+  QString subjectid_;
+  qint64 rowVersion_ = 0;
+  qint64 orderNum_ = 0;
+  qint64 newest_ = 0;
 };
 
 // One answer option, derived from a question's options.

@@ -51,10 +51,10 @@ QuestionsWithOptions readQuestionsWithOptions(SqliteConnection& c, const QString
     if (withOptions) {
       // The options of the row just read, from its stored bytes: the same list
       // AnswerServiceSqlite gives for this question, without a second statement.
-      const QByteArrayView content = reader.contentColumn() >= 0 && q.content
+      const QByteArrayView content = reader.contentColumn() >= 0 && q.content()
                                          ? stmt.columnUtf8(reader.contentColumn())
                                          : QByteArrayView();
-      out.options.push_back(AnswerServiceSqlite::parseAnswersUtf8(content, q.rightanswer.value_or(QString()), q.id));
+      out.options.push_back(AnswerServiceSqlite::parseAnswersUtf8(content, q.rightanswer().value_or(QString()), q.id()));
     }
     out.questions.push_back(std::move(q));
   }
@@ -66,7 +66,7 @@ QuestionsWithOptions readQuestionsWithOptions(SqliteConnection& c, const QString
 std::vector<size_t> positionsInOrder(const QStringList& ids, const std::vector<Question>& found) {
   QHash<QString, size_t> index;
   index.reserve(static_cast<qsizetype>(found.size()));
-  for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].id, i);
+  for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].id(), i);
   std::vector<size_t> positions;
   positions.reserve(static_cast<size_t>(ids.size()));
   for (const auto& id : ids) {

@@ -15,7 +15,7 @@ namespace {
 
 QStringList idsOf(const std::vector<Question>& questions) {
   QStringList ids;
-  for (const auto& q : questions) ids << q.id;
+  for (const auto& q : questions) ids << q.id();
   return ids;
 }
 
@@ -63,9 +63,9 @@ TEST_F(QuestionBankServicesTest, QuestionsByIdKeepTheRequestedOrder) {
 
   auto q2 = pellbrook::test::waitFor(questions.getById(QStringLiteral("q2")));
   ASSERT_TRUE(q2);
-  EXPECT_EQ(q2->type, 0);  // NULL type reads as choice
-  EXPECT_EQ(q2->score, 0);
-  EXPECT_FALSE(q2->knowledgepointid);
+  EXPECT_EQ(q2->type(), 0);  // NULL type reads as choice
+  EXPECT_EQ(q2->score(), 0);
+  EXPECT_FALSE(q2->knowledgepointid());
   EXPECT_FALSE(pellbrook::test::waitFor(questions.getById(QStringLiteral("nope"))));
 }
 
@@ -161,9 +161,9 @@ TEST_F(QuestionBankServicesTest, SetsWithOptionsMatchTheSeparateReads) {
     QStringList ids = idsOf(expected);
     const auto options = pellbrook::test::waitFor(answers.getAnswersByQuestionIds(ids));
     for (size_t i = 0; i < expected.size(); ++i) {
-      SCOPED_TRACE(expected[i].id.toStdString());
+      SCOPED_TRACE(expected[i].id().toStdString());
       EXPECT_EQ(set.questions[i].toMap().toString(), expected[i].toMap().toString());
-      const auto& want = options.value(expected[i].id);
+      const auto& want = options.value(expected[i].id());
       ASSERT_EQ(set.options[i].size(), want.size());
       for (size_t k = 0; k < want.size(); ++k) {
         EXPECT_EQ(set.options[i][k].key, want[k].key);

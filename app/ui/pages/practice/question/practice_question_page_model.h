@@ -98,7 +98,7 @@ class PracticeQuestionPageModel : public QObject {
   bool dailyFooterShown() const { return dailyFooterShown_; }
   void setDailyFooterShown(bool shown);
 
-  QString questionId() const { return vm_.question.id; }
+  QString questionId() const { return vm_.question.id(); }
   bool uploadPending() const { return uploadPending_; }
   QString typeBadge() const;
   QString numberText() const;

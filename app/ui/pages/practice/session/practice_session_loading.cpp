@@ -116,8 +116,8 @@ void applyGivenAnswer(SessionQuestion& vm, const Json& answer, const QString& su
   const QDateTime time = parseUseTime(answer);
   qint64 result = 0;
   if (auto r = answer.find("result"); r != answer.end() && r->is_number_integer()) result = r->get<qint64>();
-  vm.content = AnswerResultRecord(textOf(answer, "id"), given, time, time, q.id, subject,
-                                  q.testpaperid.value_or(QString()), result, time, q.chapterid, q.knowledgepointid);
+  vm.content = AnswerResultRecord(textOf(answer, "id"), given, time, time, q.id(), subject,
+                                  q.testpaperid().value_or(QString()), result, time, q.chapterid(), q.knowledgepointid());
   vm.isAnswered = true;
   vm.isCorrect = result == 1;
 }
@@ -174,7 +174,7 @@ void logLoadedQuestions(QList<SessionQuestion> models) {
       const SessionQuestion& vm = models[i];
       lines << QStringLiteral("[做题页面] 题目 %1 - QuestionId: %2, IsFavorite: %3, HasNote: %4")
                    .arg(i + 1)
-                   .arg(vm.question.id, vm.isFavorite ? QStringLiteral("true") : QStringLiteral("false"),
+                   .arg(vm.question.id(), vm.isFavorite ? QStringLiteral("true") : QStringLiteral("false"),
                         vm.note ? QStringLiteral("true") : QStringLiteral("false"));
     }
     LogUtils::log(lines);
@@ -193,7 +193,7 @@ QCoro::Task<QList<SessionQuestion>> modelsOfStoredIds(PracticeDataServices servi
   const auto options = co_await optionsRead;
   const auto notes = co_await notesRead;
   QHash<QString, Question> byId;
-  for (const auto& q : rows) byId.insert(q.id, q);
+  for (const auto& q : rows) byId.insert(q.id(), q);
   QList<SessionQuestion> models;
   int n = 0;
   for (const QString& id : ids) {
@@ -226,7 +226,7 @@ QCoro::Task<QList<SessionQuestion>> modelsOfOlderLayout(PracticeDataServices ser
   const auto rows = co_await reading;
   const auto options = co_await optionsRead;
   QHash<QString, Question> byId;
-  for (const auto& q : rows) byId.insert(q.id, q);
+  for (const auto& q : rows) byId.insert(q.id(), q);
   QList<SessionQuestion> models;
   for (int k = 0; k < given.order.size(); ++k) {
     const QString& id = given.order[k];
@@ -247,13 +247,13 @@ QCoro::Task<QList<SessionQuestion>> modelsOfOlderLayout(PracticeDataServices ser
   std::shuffle(fill.begin(), fill.end(), std::mt19937(QRandomGenerator::global()->generate()));
   fill.resize(std::min(fill.size(), static_cast<size_t>(expected - c)));
   QStringList fillIds;
-  for (const auto& q : fill) fillIds << q.id;
+  for (const auto& q : fill) fillIds << q.id();
   auto fillOptionsRead = services.answers->getAnswersByQuestionIds(fillIds);
   const auto fillOptions = co_await fillOptionsRead;
   for (int i = 0; i < static_cast<int>(fill.size()); ++i) {
     SessionQuestion vm;
     vm.question = fill[static_cast<size_t>(i)];
-    vm.answers = fillOptions.value(vm.question.id);
+    vm.answers = fillOptions.value(vm.question.id());
     vm.isCorrect = false;
     vm.questionIndex = c + i;
     models.append(std::move(vm));
@@ -380,7 +380,7 @@ QCoro::Task<> PracticeSession::loadQuestions() {
     if (!notesRead) {
       QStringList ids;
       ids.reserve(static_cast<qsizetype>(set.questions.size()));
-      for (const auto& q : set.questions) ids << q.id;
+      for (const auto& q : set.questions) ids << q.id();
       notesRead.emplace(services.notes->getNotesByQuestionIds(ids));
     }
     auto favoriteRead = favoriteSetOf(std::move(favoritesRequest), subject, false, set.questions.size());
@@ -396,8 +396,8 @@ QCoro::Task<> PracticeSession::loadQuestions() {
       vm.question = std::move(set.questions[static_cast<size_t>(i)]);
       vm.answers = std::move(set.options[static_cast<size_t>(i)]);
       vm.questionIndex = i;
-      vm.isFavorite = favoriteSet.contains(vm.question.id);
-      if (auto note = notes.constFind(vm.question.id); note != notes.constEnd()) vm.note = note->content;
+      vm.isFavorite = favoriteSet.contains(vm.question.id());
+      if (auto note = notes.constFind(vm.question.id()); note != notes.constEnd()) vm.note = note->content;
       models.append(std::move(vm));
     }
     // The rows now live in the models, and the models go to the state: the
@@ -459,7 +459,7 @@ QCoro::Task<> PracticeSession::loadFromExamData(Json data) {
     if (!alive) co_return;
     const QSet<QString> favoriteSet = co_await favoriteRead;
     if (!alive) co_return;
-    for (SessionQuestion& vm : models) vm.isFavorite = favoriteSet.contains(vm.question.id);
+    for (SessionQuestion& vm : models) vm.isFavorite = favoriteSet.contains(vm.question.id());
 
     const int count = static_cast<int>(models.size());
     const int current = resumeIndex(models, stored.savedIndex);

@@ -76,8 +76,8 @@ TEST_F(PracticeSessionTest, NewSetsLoadInFixedQueriesAndCreateTheirRecord) {
     EXPECT_EQ(userQueries.load(), c.userQueries);
     EXPECT_EQ(server->requests(QStringLiteral("/v1/favorites/list/s1")).size(), 1);
     for (const auto& q : s.questions) {
-      EXPECT_EQ(q.isFavorite, practice->favorites.contains(q.question.id)) << q.question.id.toStdString();
-      EXPECT_EQ(q.note.has_value(), q.question.id == QLatin1String("q5"));
+      EXPECT_EQ(q.isFavorite, practice->favorites.contains(q.question.id())) << q.question.id().toStdString();
+      EXPECT_EQ(q.note.has_value(), q.question.id() == QLatin1String("q5"));
       EXPECT_FALSE(q.isCorrect.has_value());
     }
 
@@ -168,7 +168,7 @@ TEST_F(PracticeSessionTest, ResumeReadsEveryStoredForm) {
     EXPECT_EQ(s.currentIndex, c.current);
     EXPECT_TRUE(session->recordReady());
     for (const auto& q : s.questions) {
-      EXPECT_EQ(q.isAnswered, q.question.id != QLatin1String("q1"));
+      EXPECT_EQ(q.isAnswered, q.question.id() != QLatin1String("q1"));
       EXPECT_TRUE(q.isCorrect.has_value());
     }
     if (!c.ids.isEmpty()) {
