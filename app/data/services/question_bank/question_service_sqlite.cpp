@@ -48,14 +48,7 @@ QuestionsWithOptions readQuestionsWithOptions(SqliteConnection& c, const QString
   if (withOptions) out.options.reserve(expectedRows);
   while (stmt.step()) {
     Question q = reader.read(stmt);
-    if (withOptions) {
-      // The options of the row just read, from its stored bytes: the same list
-      // AnswerServiceSqlite gives for this question, without a second statement.
-      const QByteArrayView content = reader.contentColumn() >= 0 && q.content()
-                                         ? stmt.columnUtf8(reader.contentColumn())
-                                         : QByteArrayView();
-      out.options.push_back(AnswerServiceSqlite::parseAnswersUtf8(content, q.rightanswer().value_or(QString()), q.id()));
-    }
+    if (withOptions) out.options.push_back(AnswerServiceSqlite::decodeOptions(q).answers);
     out.questions.push_back(std::move(q));
   }
   return out;
