@@ -119,10 +119,16 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIds(QStringList i
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStringList ids) {
   if (ids.isEmpty()) co_return std::vector<Question>{};
-  auto pending = getByIds(ids);
-  std::vector<Question> found = co_await pending;
-  const auto positions = positionsInOrder(ids, found);
-  co_return takeAt(found, positions);
+  auto pending = db_->run([ids](SqliteConnection& c) {
+    std::vector<Question> found = readQuestions(
+        c, QStringLiteral("SELECT * FROM Question WHERE id IN (") + sqlPlaceholders(ids.size()) + QLatin1Char(')'),
+        valuesOf(ids));
+    // Ordered on the database thread: the caller's thread only takes the result.
+    const auto positions = positionsInOrder(ids, found);
+    return takeAt(found, positions);
+  });
+  auto set = co_await pending;
+  co_return set;
 }
 
 QCoro::Task<QuestionsWithOptions> QuestionServiceSqlite::getByIdsInOrderWithOptions(QStringList ids) {

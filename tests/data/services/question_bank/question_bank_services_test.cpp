@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "core/json/json.h"
 #include "data/models/row_reader.h"
 #include "data/services/question_bank/answer_service_sqlite.h"
@@ -8,6 +10,8 @@
 #include "data/sqlite/sqlite_database.h"
 #include "support/data_folder_fixture.h"
 #include "support/wait.h"
+#include "ui/widgets/question/question_presentation.h"
+#include "utils/content_decoding.h"
 
 using namespace pellbrook;
 
@@ -273,8 +277,6 @@ TEST_F(QuestionBankServicesTest, CataloguesAreOrderedByOrderNum) {
   EXPECT_THROW(pellbrook::test::waitFor(papers.getAll()), DatabaseError);
 }
 
-}  // namespace
-
 // Every question of the shipped seed, kept as its stored bytes, gives the
 // values of its row read value by value, and shows the same title and options.
 TEST(QuestionBankSeedTest, StoredBytesShowTheTextsOfEverySeedQuestion) {
@@ -367,3 +369,5 @@ TEST_F(QuestionBankServicesTest, ListReadsDecodeNoOptions) {
   EXPECT_TRUE(broken.answers.empty());
   EXPECT_FALSE(broken.error.isEmpty()) << "q4's options are not JSON";
 }
+
+}  // namespace

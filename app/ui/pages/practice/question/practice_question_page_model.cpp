@@ -165,6 +165,11 @@ QVariantMap PracticeQuestionPageModel::titleStyles() const {
 
 bool PracticeQuestionPageModel::isEssay() const { return isEssayType(vm_.question.type()); }
 
+QString PracticeQuestionPageModel::optionsError() const {
+  if (isEssay() || vm_.answers.error().isEmpty()) return QString();
+  return QStringLiteral("选项加载失败: 选项内容无法读取");
+}
+
 QVariantList PracticeQuestionPageModel::options() const {
   QVariantList rows;
   if (isEssay()) return rows;

@@ -407,5 +407,30 @@ TEST(QuestionPageViewTest, TapsAndKeysAnswerAndTheOffsetIsRestored) {
   }
 }
 
+// Options that cannot be decoded are this question's trouble alone: its page
+// says so in their place, and the next question's page shows its options.
+TEST_F(PageModelTest, OptionsThatCannotBeDecodedSayItOnTheirOwnPage) {
+  auto stored = [](const char* id, const char* content) {
+    SessionQuestion vm;
+    vm.question.setId(QString::fromLatin1(id));
+    vm.question.setTitle(QStringLiteral("<p>题干</p>"));
+    vm.question.setContent(QString::fromUtf8(content));
+    vm.question.setRightanswer(QStringLiteral("A"));
+    vm.answers = SessionOptions::decodedWhenRead(vm.question);
+    return vm;
+  };
+  const SessionQuestion broken = stored("q1", R"([{"key":"A","content":"甲"},)");
+  const SessionQuestion fine = stored("q2", R"([{"key":"A","content":"甲"},{"key":"B","content":"乙"}])");
+  EXPECT_FALSE(broken.answers.isDecoded()) << "nothing is decoded before it is shown";
+  rows.setQuestions({broken, fine}, {});
+  EXPECT_EQ(model.optionsError(), "选项加载失败: 选项内容无法读取");
+  EXPECT_TRUE(model.options().isEmpty());
+  EXPECT_FALSE(fine.answers.isDecoded()) << "the next page decodes its own";
+  model.setRow(1);
+  EXPECT_EQ(model.optionsError(), "");
+  EXPECT_EQ(optionField("key"), (QStringList{"A", "B"}));
+  EXPECT_TRUE(fine.answers.isDecoded());
+}
+
 }  // namespace
 }  // namespace pellbrook
