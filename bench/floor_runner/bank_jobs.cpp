@@ -127,10 +127,20 @@ void releaseBank() { shared.reset(); }
 
 namespace {
 
-// What a practice session reads of a set: the questions in the given order
-// and the options of every one of them. Timed until the set is in the
-// caller's hands; freeing it later is not part of loading it.
+// What a practice session reads of a set: the questions in the given order,
+// as stored (their options are decoded when a question is shown). Timed until
+// the set is in the caller's hands; freeing it later is not part of loading it.
 double appSet(Bank& bank, const Settings& settings) {
+  QuestionServiceSqlite questions(bank.questions);
+  std::vector<Question> set;
+  const double ms = timeMs([&] { set = wait(questions.getByIdsInOrder(bank.setIds)); });
+  if (set.size() != size_t(settings.setSize)) throw JobFailed("incomplete set");
+  return ms;
+}
+
+// The same set with the options of every question decoded, as sets were read
+// before options were decoded when shown (the mock exam still reads its paper so).
+double appSetWithOptions(Bank& bank, const Settings& settings) {
   QuestionServiceSqlite questions(bank.questions);
   QuestionsWithOptions set;
   const double ms = timeMs([&] { set = wait(questions.getByIdsInOrderWithOptions(bank.setIds)); });
@@ -141,6 +151,15 @@ double appSet(Bank& bank, const Settings& settings) {
 }
 
 double appChapter(Bank& bank) {
+  QuestionServiceSqlite questions(bank.questions);
+  std::vector<Question> chapter;
+  const double ms =
+      timeMs([&] { chapter = wait(questions.getAllByFiltered(QuestionSelection::byChapter(bank.subjectId, bank.chapterId))); });
+  if (chapter.empty()) throw JobFailed("empty chapter");
+  return ms;
+}
+
+double appChapterWithOptions(Bank& bank) {
   QuestionServiceSqlite questions(bank.questions);
   QuestionsWithOptions set;
   const double ms = timeMs([&] {
@@ -191,25 +210,31 @@ std::vector<Row> bankRows(const Settings& settings) {
   const Settings* s = &settings;
   auto runs = std::make_shared<int>(0);
   std::vector<Row> rows;
+  auto rawSet = [s] {
+    Bank& bank = bankFor(*s);
+    return timeMs([&] {
+      if (bank.rawSet() != s->setSize) throw JobFailed("incomplete raw set");
+    });
+  };
+  auto rawChapter = [s] {
+    Bank& bank = bankFor(*s);
+    return timeMs([&] { bank.rawChapter(); });
+  };
   rows.push_back({QStringLiteral("set"),
-                  QStringLiteral("a %1-question set of a %2-question bank (questions in order, options decoded)")
+                  QStringLiteral("a %1-question set of a %2-question bank (questions in order, as stored)")
                       .arg(settings.setSize)
                       .arg(settings.questions),
                   QStringLiteral("the same rows through the sqlite3 C API"), QStringLiteral("ms"), 1.2,
-                  [s] { return appSet(bankFor(*s), *s); },
-                  [s] {
-                    Bank& bank = bankFor(*s);
-                    return timeMs([&] {
-                      if (bank.rawSet() != s->setSize) throw JobFailed("incomplete raw set");
-                    });
-                  }});
-  rows.push_back({QStringLiteral("chapter"), QStringLiteral("one chapter's questions (options decoded)"),
+                  [s] { return appSet(bankFor(*s), *s); }, rawSet});
+  rows.push_back({QStringLiteral("set-options"), QStringLiteral("the same set, every question's options decoded"),
+                  QStringLiteral("the same"), QStringLiteral("ms"), 1.2,
+                  [s] { return appSetWithOptions(bankFor(*s), *s); }, rawSet});
+  rows.push_back({QStringLiteral("chapter"), QStringLiteral("one chapter's questions (as stored)"),
                   QStringLiteral("the same rows through the sqlite3 C API"), QStringLiteral("ms"), 1.5,
-                  [s] { return appChapter(bankFor(*s)); },
-                  [s] {
-                    Bank& bank = bankFor(*s);
-                    return timeMs([&] { bank.rawChapter(); });
-                  }});
+                  [s] { return appChapter(bankFor(*s)); }, rawChapter});
+  rows.push_back({QStringLiteral("chapter-options"), QStringLiteral("the same chapter, every question's options decoded"),
+                  QStringLiteral("the same"), QStringLiteral("ms"), 1.5,
+                  [s] { return appChapterWithOptions(bankFor(*s)); }, rawChapter});
   rows.push_back({QStringLiteral("prepare"),
                   QStringLiteral("database preparation of the %1-question bank").arg(settings.questions),
                   QStringLiteral("cp + PRAGMA quick_check + the same CREATE INDEX in the sqlite3 shell"),

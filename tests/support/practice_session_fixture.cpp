@@ -33,7 +33,7 @@ ScriptedReply unavailable() { return ScriptedReply::plain(Json{{"error", "down"}
 
 QStringList idsOf(const PracticeSessionState& s) {
   QStringList ids;
-  for (const auto& q : s.questions) ids << q.question.id;
+  for (const auto& q : s.questions) ids << q.question.id();
   return ids;
 }
 

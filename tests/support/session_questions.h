@@ -11,9 +11,9 @@ namespace pellbrook::test {
 // A choice question "q1" with the options A to D; `rightKeys` are the right ones.
 inline SessionQuestion choiceQuestion(const QString& rightKeys, qint64 type = 0) {
   SessionQuestion vm;
-  vm.question.id = QStringLiteral("q1");
-  vm.question.type = type;
-  vm.question.title = QStringLiteral("<p>题干</p>");
+  vm.question.setId(QStringLiteral("q1"));
+  vm.question.setType(type);
+  vm.question.setTitle(QStringLiteral("<p>题干</p>"));
   for (const QString& key : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}) {
     vm.answers.push_back(Answer{key, QStringLiteral("<p>选项") + key + QStringLiteral("</p>"),
                                 rightKeys.contains(key) ? 1 : 0});

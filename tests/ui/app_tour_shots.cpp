@@ -287,8 +287,8 @@ MockExamInterfacePageModel* answerTimedExam(Tour& t, int shown) {
   const auto& rows = exam->questionList().rows();
   for (size_t i = 0; i < rows.size() && i < 7; ++i) {
     if (i == 3) continue;  // one left open on the answer card
-    const QString right = rows[i].question.rightanswer.value_or(QString());
-    for (const QChar key : sortedAnswerKeys(right)) exam->choose(rows[i].question.id, key);
+    const QString right = rows[i].question.rightanswer().value_or(QString());
+    for (const QChar key : sortedAnswerKeys(right)) exam->choose(rows[i].question.id(), key);
   }
   for (int i = 0; i < 754; ++i) exam->tick();
   if (shown > 0) {

@@ -1,6 +1,9 @@
 #include "data/models/question_bank_models.h"
 
+#include <cstring>
+
 #include "data/models/row_reader.h"
+#include "utils/utf8_text.h"
 
 namespace pellbrook {
 
@@ -48,37 +51,87 @@ TestPaper TestPaper::fromMap(const SqlRow& row) {
 std::span<const Question::Column> Question::columns() {
   using K = Column::Kind;
   static const Column table[] = {
-      {u"id", K::Text, &Question::id},
-      {u"title", K::Text, &Question::title},
-      {u"content", K::OptionalText, nullptr, &Question::content},
-      {u"type", K::Integer, nullptr, nullptr, &Question::type},
-      {u"parse", K::OptionalText, nullptr, &Question::parse},
-      {u"analysis", K::OptionalText, nullptr, &Question::analysis},
-      {u"score", K::Integer, nullptr, nullptr, &Question::score},
-      {u"rightanswer", K::OptionalText, nullptr, &Question::rightanswer, nullptr, true},
-      {u"knowledgepointid", K::OptionalText, nullptr, &Question::knowledgepointid, nullptr, true},
-      {u"knowledgepoint", K::OptionalText, nullptr, &Question::knowledgepoint, nullptr, true},
-      {u"testpaperid", K::OptionalText, nullptr, &Question::testpaperid, nullptr, true},
-      {u"testpaper", K::OptionalText, nullptr, &Question::testpaper, nullptr, true},
-      {u"chapterid", K::OptionalText, nullptr, &Question::chapterid, nullptr, true},
-      {u"chapter", K::OptionalText, nullptr, &Question::chapter, nullptr, true},
-      {u"subjectid", K::Text, &Question::subjectid, nullptr, nullptr, true},
-      {u"rowVersion", K::Integer, nullptr, nullptr, &Question::rowVersion},
-      {u"orderNum", K::Integer, nullptr, nullptr, &Question::orderNum},
-      {u"newest", K::Integer, nullptr, nullptr, &Question::newest},
+      {u"id", K::Text, kId},
+      {u"title", K::Text, kTitle},
+      {u"content", K::OptionalText, kContent},
+      {u"type", K::Integer, -1, &Question::type_},
+      {u"parse", K::OptionalText, kParse},
+      {u"analysis", K::OptionalText, kAnalysis},
+      {u"score", K::Integer, -1, &Question::score_},
+      {u"rightanswer", K::OptionalText, kRightanswer},
+      {u"knowledgepointid", K::OptionalText, kKnowledgepointid},
+      {u"knowledgepoint", K::OptionalText, kKnowledgepoint},
+      {u"testpaperid", K::OptionalText, kTestpaperid},
+      {u"testpaper", K::OptionalText, kTestpaper},
+      {u"chapterid", K::OptionalText, kChapterid},
+      {u"chapter", K::OptionalText, kChapter},
+      {u"subjectid", K::Text, kSubjectid},
+      {u"rowVersion", K::Integer, -1, &Question::rowVersion_},
+      {u"orderNum", K::Integer, -1, &Question::orderNum_},
+      {u"newest", K::Integer, -1, &Question::newest_},
   };
   return table;
 }
 
+QString Question::text(TextSlot slot) const { return utf8::toQString(bytes(slot)); }
+
+std::optional<QString> Question::optionalText(TextSlot slot) const {
+  if (!(present_ & (1u << slot))) return std::nullopt;
+  return utf8::toQString(bytes(slot));
+}
+
+void Question::setText(TextSlot slot, const QString& value) { replaceBytes(slot, value.toUtf8(), true); }
+
+void Question::setOptionalText(TextSlot slot, const std::optional<QString>& value) {
+  replaceBytes(slot, value ? value->toUtf8() : QByteArray(), value.has_value());
+}
+
+void Question::replaceBytes(TextSlot slot, QByteArrayView value, bool present) {
+  const qsizetype begin = slot ? ends_[size_t(slot) - 1] : 0;
+  const qsizetype end = ends_[size_t(slot)];
+  utf8_.replace(begin, end - begin, value);
+  const auto delta = static_cast<qint32>(value.size() - (end - begin));
+  for (int i = slot; i < kTextSlots; ++i) ends_[size_t(i)] += delta;
+  present_ = present ? present_ | (1u << slot) : present_ & ~(1u << slot);
+}
+
+void Question::setStoredTexts(const StoredTexts& texts) {
+  qsizetype total = 0;
+  for (const QByteArrayView& b : texts.bytes) total += b.size();
+  QByteArray buffer(total, Qt::Uninitialized);
+  char* out = buffer.data();
+  qint32 end = 0;
+  for (int i = 0; i < kTextSlots; ++i) {
+    const QByteArrayView b = texts.bytes[size_t(i)];
+    if (!b.isEmpty()) std::memcpy(out + end, b.data(), size_t(b.size()));
+    end += static_cast<qint32>(b.size());
+    ends_[size_t(i)] = end;
+  }
+  utf8_ = std::move(buffer);
+  present_ = texts.present;
+}
+
 Question Question::fromMap(const SqlRow& row) {
   Question q;
+  std::array<QByteArray, kTextSlots> utf8;
+  StoredTexts texts;
   for (const Column& c : columns()) {
     switch (c.kind) {
-      case Column::Kind::Text: q.*c.text = text(row, c.name); break;
-      case Column::Kind::OptionalText: q.*c.optionalText = optionalText(row, c.name); break;
-      case Column::Kind::Integer: q.*c.integer = integer(row, c.name); break;
+      case Column::Kind::Text:
+      case Column::Kind::OptionalText: {
+        const std::optional<QString> value = c.kind == Column::Kind::Text
+                                                 ? std::optional<QString>(row_reader::text(row, c.name))
+                                                 : row_reader::optionalText(row, c.name);
+        if (!value) break;
+        utf8[size_t(c.text)] = value->toUtf8();
+        texts.bytes[size_t(c.text)] = utf8[size_t(c.text)];
+        texts.present |= 1u << c.text;
+        break;
+      }
+      case Column::Kind::Integer: q.*c.integer = row_reader::integer(row, c.name); break;
     }
   }
+  q.setStoredTexts(texts);
   return q;
 }
 
@@ -92,9 +145,9 @@ SqlRow Question::toMap() const {
   values.reserve(columns().size());
   for (const Column& c : columns()) {
     switch (c.kind) {
-      case Column::Kind::Text: values.emplace_back(this->*c.text); break;
+      case Column::Kind::Text: values.emplace_back(text(TextSlot(c.text))); break;
       case Column::Kind::OptionalText: {
-        const auto& v = this->*c.optionalText;
+        const auto v = optionalText(TextSlot(c.text));
         values.push_back(v ? SqlValue(*v) : SqlValue(std::monostate{}));
         break;
       }

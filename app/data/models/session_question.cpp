@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
+#include "data/services/question_bank/answer_service_sqlite.h"
 
 namespace pellbrook {
 namespace {
@@ -21,6 +22,47 @@ Json rowJson(const SqlRow& row) {
 }
 
 }  // namespace
+
+struct SessionOptions::State {
+  std::optional<Question> source;  // still to decode
+  std::vector<Answer> answers;
+  QString error;
+};
+
+SessionOptions::SessionOptions(std::vector<Answer> answers)
+    : state_(std::make_shared<State>(State{std::nullopt, std::move(answers), {}})) {}
+
+SessionOptions SessionOptions::decodedWhenRead(const Question& question) {
+  SessionOptions options;
+  options.state_ = std::make_shared<State>(State{question, {}, {}});
+  return options;
+}
+
+const std::vector<Answer>& SessionOptions::list() const {
+  static const std::vector<Answer> none;
+  if (!state_) return none;
+  if (state_->source) {
+    DecodedOptions decoded = AnswerServiceSqlite::decodeOptions(*state_->source);
+    state_->answers = std::move(decoded.answers);
+    state_->error = std::move(decoded.error);
+    state_->source.reset();
+  }
+  return state_->answers;
+}
+
+const QString& SessionOptions::error() const {
+  static const QString none;
+  list();
+  return state_ ? state_->error : none;
+}
+
+bool SessionOptions::isDecoded() const { return !state_ || !state_->source; }
+
+void SessionOptions::push_back(Answer answer) {
+  std::vector<Answer> answers = list();
+  answers.push_back(std::move(answer));
+  *this = SessionOptions(std::move(answers));
+}
 
 SessionQuestion SessionQuestion::copyWith(const Changes& c) const {
   SessionQuestion q = *this;

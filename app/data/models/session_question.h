@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,10 +13,40 @@
 
 namespace pellbrook {
 
+// The options of a session question: given decoded, or decoded from the
+// question's stored bytes the first time they are read (when the question is
+// shown or its answer checked), so a session of thousands decodes only what it
+// shows. Copies share the one decoding. Reads like the list it holds.
+class SessionOptions {
+ public:
+  SessionOptions() = default;
+  SessionOptions(std::vector<Answer> answers);  // given decoded
+  SessionOptions(std::initializer_list<Answer> answers) : SessionOptions(std::vector<Answer>(answers)) {}
+  static SessionOptions decodedWhenRead(const Question& question);
+
+  const std::vector<Answer>& list() const;
+  // Why the stored options could not be decoded ("" when they could); decodes them.
+  const QString& error() const;
+  // Whether the list is decoded already (reading it decodes it).
+  bool isDecoded() const;
+
+  std::vector<Answer>::const_iterator begin() const { return list().begin(); }
+  std::vector<Answer>::const_iterator end() const { return list().end(); }
+  size_t size() const { return list().size(); }
+  bool empty() const { return list().empty(); }
+  const Answer& operator[](size_t i) const { return list()[i]; }
+  void push_back(Answer answer);
+  void clear() { *this = SessionOptions(); }
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
 // One question of a practice session.
 struct SessionQuestion {
   Question question;
-  std::vector<Answer> answers;
+  SessionOptions answers;
   std::optional<AnswerResultRecord> content;  // the recorded answer
   bool isAnswered = false;
   std::optional<bool> isCorrect;

@@ -50,10 +50,10 @@ TEST(RowModelsTest, ReadersFailOnAValueOfTheWrongType) {
 TEST(RowModelsTest, NullsAndAbsentColumnsTakeTheDefaults) {
   const Question q = Question::fromMap(rowOf({{"id", QString("q1")}, {"type", std::monostate{}},
                                               {"score", std::monostate{}}, {"content", std::monostate{}}}));
-  EXPECT_EQ(q.type, 0);
-  EXPECT_EQ(q.score, 0);
-  EXPECT_FALSE(q.content);
-  EXPECT_EQ(q.subjectid, "");
+  EXPECT_EQ(q.type(), 0);
+  EXPECT_EQ(q.score(), 0);
+  EXPECT_FALSE(q.content());
+  EXPECT_EQ(q.subjectid(), "");
   const Note n = Note::fromMap(rowOf({{"id", QString("n")}, {"updateTime", std::monostate{}}}));
   EXPECT_EQ(n.updateTime.toMSecsSinceEpoch(), 0);
   const TestPaper p = TestPaper::fromMap(rowOf({{"duration", qint64(150)}, {"year", qint64(2023)}}));
@@ -62,33 +62,33 @@ TEST(RowModelsTest, NullsAndAbsentColumnsTakeTheDefaults) {
 
 TEST(RowModelsTest, QuestionRoundTripsThroughItsMap) {
   Question q;
-  q.id = "q9";
-  q.title = "题干";
-  q.content = QString("[]");
-  q.type = 1;
-  q.parse = QString("enc");
-  q.score = 15;
-  q.rightanswer = QString("AC");
-  q.chapterid = QString("c1");
-  q.subjectid = "s1";
-  q.rowVersion = 42;
-  q.orderNum = 3;
-  q.newest = 1;
+  q.setId("q9");
+  q.setTitle("题干");
+  q.setContent(QString("[]"));
+  q.setType(1);
+  q.setParse(QString("enc"));
+  q.setScore(15);
+  q.setRightanswer(QString("AC"));
+  q.setChapterid(QString("c1"));
+  q.setSubjectid("s1");
+  q.setRowVersion(42);
+  q.setOrderNum(3);
+  q.setNewest(1);
   const SqlRow map = q.toMap();
   ASSERT_EQ(map.size(), 18);
   EXPECT_EQ(map.name(0), "id");
   EXPECT_EQ(map.name(17), "newest");
   EXPECT_TRUE(isNull(*map.find(u"analysis")));
   const Question back = Question::fromMap(map);
-  EXPECT_EQ(back.id, q.id);
-  EXPECT_EQ(back.content, q.content);
-  EXPECT_EQ(back.parse, q.parse);
-  EXPECT_EQ(back.analysis, q.analysis);
-  EXPECT_EQ(back.rightanswer, q.rightanswer);
-  EXPECT_EQ(back.chapterid, q.chapterid);
-  EXPECT_EQ(back.knowledgepointid, q.knowledgepointid);
-  EXPECT_EQ(back.rowVersion, 42);
-  EXPECT_EQ(back.newest, 1);
+  EXPECT_EQ(back.id(), q.id());
+  EXPECT_EQ(back.content(), q.content());
+  EXPECT_EQ(back.parse(), q.parse());
+  EXPECT_EQ(back.analysis(), q.analysis());
+  EXPECT_EQ(back.rightanswer(), q.rightanswer());
+  EXPECT_EQ(back.chapterid(), q.chapterid());
+  EXPECT_EQ(back.knowledgepointid(), q.knowledgepointid());
+  EXPECT_EQ(back.rowVersion(), 42);
+  EXPECT_EQ(back.newest(), 1);
 }
 
 TEST(RowModelsTest, ExamRecordReadsServerKeysInOrder) {

@@ -55,7 +55,7 @@ class MockExamFlowTest : public test::ChapterRoadFixture {
   // The right keys of a question on the paper.
   static QString rightKeysOf(const QVariantMap& question, const std::shared_ptr<MockExamSession>& session) {
     for (const SessionQuestion& q : session->state().questions) {
-      if (q.question.id == question.value("id").toString()) return q.question.rightanswer.value_or(QString());
+      if (q.question.id() == question.value("id").toString()) return q.question.rightanswer().value_or(QString());
     }
     return {};
   }

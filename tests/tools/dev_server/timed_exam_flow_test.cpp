@@ -45,15 +45,15 @@ TEST_F(TimedExamFlowTest, ASeedPaperIsSatHandedInAndItsResultShown) {
 
   // The first question right, the second wrong, a question of several keys right.
   const auto& rows = exam->questionList().rows();
-  const QString firstRight = rows[0].question.rightanswer.value_or(QString());
-  exam->choose(rows[0].question.id, firstRight);
-  exam->choose(rows[1].question.id, rows[1].question.rightanswer == QStringLiteral("A") ? "B" : "A");
+  const QString firstRight = rows[0].question.rightanswer().value_or(QString());
+  exam->choose(rows[0].question.id(), firstRight);
+  exam->choose(rows[1].question.id(), rows[1].question.rightanswer() == QStringLiteral("A") ? "B" : "A");
   const auto several = std::find_if(rows.begin(), rows.end(), [](const auto& r) {
-    return hasSeveralRightKeys(r.question.rightanswer.value_or(QString()));
+    return hasSeveralRightKeys(r.question.rightanswer().value_or(QString()));
   });
   ASSERT_NE(several, rows.end());
-  for (const QChar key : sortedAnswerKeys(several->question.rightanswer.value_or(QString()))) {
-    exam->choose(several->question.id, key);
+  for (const QChar key : sortedAnswerKeys(several->question.rightanswer().value_or(QString()))) {
+    exam->choose(several->question.id(), key);
   }
   for (int i = 0; i < 61; ++i) exam->tick();
 
@@ -74,7 +74,7 @@ TEST_F(TimedExamFlowTest, ASeedPaperIsSatHandedInAndItsResultShown) {
   result->reviewWrong();
   ASSERT_TRUE(test::waitUntil([&] { return !result->wrongLoading(); }));
   ASSERT_EQ(result->wrongCards().size(), 1);
-  EXPECT_EQ(result->wrongCards()[0].toMap().value("questionId"), rows[1].question.id);
+  EXPECT_EQ(result->wrongCards()[0].toMap().value("questionId"), rows[1].question.id());
 }
 
 }  // namespace timed_exam_flow_test

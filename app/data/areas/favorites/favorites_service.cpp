@@ -141,7 +141,7 @@ QCoro::Task<std::vector<Question>> FavoritesService::localRows(QString subjectId
                 QString::number(rows.size()));
   if (rows.size() < static_cast<size_t>(ids.size())) {
     QSet<QString> found;
-    for (const auto& q : rows) found.insert(q.id);
+    for (const auto& q : rows) found.insert(q.id());
     QStringList missing;
     for (const QString& id : ids) {
       if (!found.contains(id)) missing << id;

@@ -20,8 +20,8 @@ std::vector<Question> assembleMockExamPaper(std::vector<Question> subjectQuestio
   std::vector<Question> tail;
   const QSet<QString>& tailChapters = mockExamTailChapterIds();
   for (Question& q : subjectQuestions) {
-    if (q.type != ChoiceQuestion) continue;
-    if (q.chapterid && tailChapters.contains(*q.chapterid)) tail.push_back(std::move(q));
+    if (q.type() != ChoiceQuestion) continue;
+    if (q.chapterid() && tailChapters.contains(*q.chapterid())) tail.push_back(std::move(q));
     else main.push_back(std::move(q));
   }
   if (main.size() > kMockExamMainSize) {

@@ -34,7 +34,7 @@ std::vector<SessionQuestion> viewModels(std::vector<Question> questions, std::ve
 // The question marked with the keys chosen for it, or unmarked without any.
 void mark(SessionQuestion& vm, const std::optional<QString>& keys) {
   vm.isAnswered = keys.has_value();
-  vm.isCorrect = keys ? std::optional<bool>(answerMatches(vm.question.rightanswer.value_or(QString()), *keys))
+  vm.isCorrect = keys ? std::optional<bool>(answerMatches(vm.question.rightanswer().value_or(QString()), *keys))
                       : std::nullopt;
 }
 
@@ -53,7 +53,7 @@ std::optional<QString> MockExamSessionState::answerOf(const QString& questionId)
 
 int MockExamSessionState::answeredCount() const {
   QSet<QString> onPaper;
-  for (const SessionQuestion& q : questions) onPaper.insert(q.question.id);
+  for (const SessionQuestion& q : questions) onPaper.insert(q.question.id());
   return static_cast<int>(std::count_if(userAnswers.begin(), userAnswers.end(),
                                         [&](const MockExamChoice& c) { return onPaper.contains(c.questionId); }));
 }
@@ -105,7 +105,7 @@ QCoro::Task<> MockExamSession::initialize() {
       next.userAnswers = *saved;
       // Loaded choices mark their questions, so that a resumed exam is handed
       // in with its right and wrong counts.
-      for (SessionQuestion& vm : next.questions) mark(vm, next.answerOf(vm.question.id));
+      for (SessionQuestion& vm : next.questions) mark(vm, next.answerOf(vm.question.id()));
     }
   }
   next.totalQuestions = static_cast<int>(next.questions.size());
@@ -126,7 +126,7 @@ QCoro::Task<std::vector<SessionQuestion>> MockExamSession::newPaper() {
   MockExamRandom random(seed());
   std::vector<Question> paper = assembleMockExamPaper(std::move(rows), random);
   QStringList ids;
-  for (const Question& q : paper) ids << q.id;
+  for (const Question& q : paper) ids << q.id();
   auto optionsReading = answers->getAnswersByQuestionIds(ids);
   QHash<QString, std::vector<Answer>> byId = co_await optionsReading;
   std::vector<std::vector<Answer>> options;
@@ -165,9 +165,9 @@ QCoro::Task<std::optional<std::vector<MockExamChoice>>> MockExamSession::loadSav
 void MockExamSession::selectAnswer(const QString& questionId, const QString& key) {
   MockExamSessionState next = state_;
   auto first = std::find_if(next.questions.begin(), next.questions.end(),
-                            [&](const SessionQuestion& q) { return q.question.id == questionId; });
+                            [&](const SessionQuestion& q) { return q.question.id() == questionId; });
   const bool severalKeys =
-      first != next.questions.end() && hasSeveralRightKeys(first->question.rightanswer.value_or(QString()));
+      first != next.questions.end() && hasSeveralRightKeys(first->question.rightanswer().value_or(QString()));
   std::optional<QString> keys = key;
   if (severalKeys) {
     const QString before = next.answerOf(questionId).value_or(QString());
@@ -185,7 +185,7 @@ void MockExamSession::selectAnswer(const QString& questionId, const QString& key
     next.userAnswers.push_back({questionId, *keys});
   }
   for (SessionQuestion& vm : next.questions) {
-    if (vm.question.id == questionId) mark(vm, keys);
+    if (vm.question.id() == questionId) mark(vm, keys);
   }
   if (first != next.questions.end()) next.currentQuestionIndex = first->questionIndex;
   publish(std::move(next));
@@ -194,7 +194,7 @@ void MockExamSession::selectAnswer(const QString& questionId, const QString& key
 QCoro::Task<std::vector<MockExamAnswerLine>> MockExamSession::answerLines() {
   QHash<QString, Question> byId;
   QStringList missing;
-  for (const SessionQuestion& vm : state_.questions) byId.insert(vm.question.id, vm.question);
+  for (const SessionQuestion& vm : state_.questions) byId.insert(vm.question.id(), vm.question);
   for (const MockExamChoice& c : state_.userAnswers) {
     if (!byId.contains(c.questionId) && !missing.contains(c.questionId)) missing << c.questionId;
   }
@@ -204,7 +204,7 @@ QCoro::Task<std::vector<MockExamAnswerLine>> MockExamSession::answerLines() {
     auto questions = co_await opening;
     auto reading = questions->getByIds(missing);
     const std::vector<Question> found = co_await reading;
-    for (const Question& q : found) byId.insert(q.id, q);
+    for (const Question& q : found) byId.insert(q.id(), q);
   }
   std::vector<MockExamAnswerLine> lines;
   for (const MockExamChoice& c : state_.userAnswers) {
@@ -213,9 +213,9 @@ QCoro::Task<std::vector<MockExamAnswerLine>> MockExamSession::answerLines() {
     line.questionId = c.questionId;
     line.content = c.keys;
     if (const auto it = byId.constFind(c.questionId); it != byId.constEnd()) {
-      line.chapterId = it->chapterid.value_or(QString());
-      line.knowledgePointId = it->knowledgepointid.value_or(QString());
-      line.result = answerMatches(it->rightanswer.value_or(QString()), c.keys) ? 1 : 0;
+      line.chapterId = it->chapterid().value_or(QString());
+      line.knowledgePointId = it->knowledgepointid().value_or(QString());
+      line.result = answerMatches(it->rightanswer().value_or(QString()), c.keys) ? 1 : 0;
     }
     lines.push_back(std::move(line));
   }
@@ -244,7 +244,7 @@ QCoro::Task<QString> MockExamSession::submitExam() {
     s.endTime = AppClock::get().now();
     s.totalQuestions = state_.totalQuestions;
     for (const SessionQuestion& vm : state_.questions) {
-      s.questionIds << vm.question.id;
+      s.questionIds << vm.question.id();
       if (vm.isCorrect == true) ++s.rightCount;
       if (vm.isCorrect == false) ++s.errCount;
     }

@@ -44,8 +44,8 @@ MockExamSubmission timedExamSubmission(const TimedExamPaper& exam, const std::ve
   s.totalQuestions = static_cast<int>(exam.questions.size());
   QHash<QString, const Question*> byId;
   for (const Question& q : exam.questions) {
-    s.questionIds << q.id;
-    byId.insert(q.id, &q);
+    s.questionIds << q.id();
+    byId.insert(q.id(), &q);
   }
   for (const MockExamChoice& choice : answers) {
     const Question* q = byId.value(choice.questionId);
@@ -53,9 +53,9 @@ MockExamSubmission timedExamSubmission(const TimedExamPaper& exam, const std::ve
     MockExamAnswerLine line;
     line.id = Guid::create().text();
     line.questionId = choice.questionId;
-    line.chapterId = q->chapterid.value_or(QString());
-    line.knowledgePointId = q->knowledgepointid.value_or(QString());
-    line.result = answerMatches(q->rightanswer.value_or(QString()), choice.keys) ? 1 : 0;
+    line.chapterId = q->chapterid().value_or(QString());
+    line.knowledgePointId = q->knowledgepointid().value_or(QString());
+    line.result = answerMatches(q->rightanswer().value_or(QString()), choice.keys) ? 1 : 0;
     line.content = choice.keys;
     if (line.result == 1) ++s.rightCount;
     else ++s.errCount;

@@ -52,11 +52,11 @@ QCoro::Task<std::vector<NoteWithQuestion>> loadAllNotes(std::shared_ptr<state::R
   auto readingQuestions = questions->getByIds(ids);
   const std::vector<Question> rows = co_await readingQuestions;
   QHash<QString, const Question*> byId;
-  for (const Question& q : rows) byId.insert(q.id, &q);
+  for (const Question& q : rows) byId.insert(q.id(), &q);
   std::vector<NoteWithQuestion> out;
   for (const Note& n : all) {
     const Question* q = byId.value(n.questionid);
-    if (q && q->subjectid == subject->id) out.push_back(NoteWithQuestion{n, *q});
+    if (q && q->subjectid() == subject->id) out.push_back(NoteWithQuestion{n, *q});
   }
   std::stable_sort(out.begin(), out.end(), [](const NoteWithQuestion& a, const NoteWithQuestion& b) {
     return a.note.updateTime > b.note.updateTime;

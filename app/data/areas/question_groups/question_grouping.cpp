@@ -11,16 +11,16 @@
 namespace pellbrook {
 namespace {
 
-const std::optional<QString>& columnOf(const Question& q, QuestionGrouping grouping) {
+std::optional<QString> columnOf(const Question& q, QuestionGrouping grouping) {
   switch (grouping) {
     case QuestionGrouping::testPaper:
-      return q.testpaperid;
+      return q.testpaperid();
     case QuestionGrouping::knowledgePoint:
-      return q.knowledgepointid;
+      return q.knowledgepointid();
     case QuestionGrouping::chapter:
       break;
   }
-  return q.chapterid;
+  return q.chapterid();
 }
 
 // Names the groups from one catalogue service, opened once for all of them.
@@ -40,7 +40,7 @@ QCoro::Task<> nameFrom(std::shared_ptr<state::Ref> ref, state::FutureProvider<st
 QCoro::Task<std::vector<QuestionGroup>> groupAndNameQuestions(std::shared_ptr<state::Ref> ref,
                                                               std::vector<Question> questions, QString subjectId,
                                                               QuestionGrouping grouping) {
-  std::erase_if(questions, [&](const Question& q) { return q.subjectid != subjectId; });
+  std::erase_if(questions, [&](const Question& q) { return q.subjectid() != subjectId; });
   std::vector<QuestionGroup> groups = groupQuestions(questions, grouping);
   if (grouping == QuestionGrouping::testPaper) {
     auto naming = nameFrom(ref, testPaperServiceProvider, grouping, groups);
@@ -68,15 +68,15 @@ std::vector<QuestionGroup> groupQuestions(const std::vector<Question>& questions
   for (const Question& q : questions) {
     const auto& column = columnOf(q, grouping);
     if (!column) continue;  // no paper, knowledge point or chapter: not shown under this grouping
-    if (seen.contains(q.id)) continue;
-    seen.insert(q.id);
+    if (seen.contains(q.id())) continue;
+    seen.insert(q.id());
     auto found = indexOf.constFind(*column);
     if (found == indexOf.constEnd()) {
       found = indexOf.insert(*column, groups.size());
       groups.push_back(QuestionGroup{*column, {}, 0, {}});
     }
     QuestionGroup& group = groups[*found];
-    group.questionIds << q.id;
+    group.questionIds << q.id();
     group.count = static_cast<int>(group.questionIds.size());
   }
   std::stable_sort(groups.begin(), groups.end(),

@@ -244,8 +244,10 @@ std::vector<Answer> AnswerServiceSqlite::parseAnswers(const std::optional<QStrin
   return parseAnswersUtf8(utf8, rightanswer, questionId);
 }
 
-std::vector<Answer> AnswerServiceSqlite::parseAnswersUtf8(QByteArrayView content, const QString& rightanswer,
-                                                          const QString& questionId) {
+namespace {
+
+// Decodes the stored bytes of options; a failure gives none and its error.
+DecodedOptions decodeStoredOptions(QByteArrayView content, const QString& rightanswer) {
   if (content.isEmpty()) return {};
   try {
     // Options JSON starts with "["; only text that could be Base64 goes
@@ -257,12 +259,12 @@ std::vector<Answer> AnswerServiceSqlite::parseAnswersUtf8(QByteArrayView content
     }
     // The flat reader builds no nesting; the size limit holds for it as well.
     if (std::size_t(content.size()) <= json_limits::kStored.maxBytes) {
-      if (auto answers = PlainOptionsReader(content).read(rightanswer)) return std::move(*answers);
+      if (auto answers = PlainOptionsReader(content).read(rightanswer)) return {std::move(*answers), {}};
     }
     const Json json = parseJson(std::string_view(content.data(), std::size_t(content.size())), json_limits::kStored);
     if (!json.is_array()) return {};
-    std::vector<Answer> answers;
-    answers.reserve(json.size());
+    DecodedOptions out;
+    out.answers.reserve(json.size());
     for (const Json& element : json) {
       if (!element.is_object()) continue;  // no key: dropped
       Answer a;
@@ -270,14 +272,45 @@ std::vector<Answer> AnswerServiceSqlite::parseAnswersUtf8(QByteArrayView content
       if (a.key.isEmpty()) continue;
       a.content = jsonText(element, "content");
       a.isright = rightanswer.contains(a.key) ? 1 : 0;
-      answers.push_back(std::move(a));
+      out.answers.push_back(std::move(a));
     }
-    return answers;
+    return out;
   } catch (const std::exception& e) {
-    consolePrint(QStringLiteral("[AnswerService] Error parsing answers for question %1: %2")
-                     .arg(questionId, QString::fromUtf8(e.what())));
-    return {};
+    return {{}, QString::fromUtf8(e.what())};
   }
+}
+
+// Broken options show as none; the console says why.
+void reportBroken(const DecodedOptions& options, const QString& questionId) {
+  if (options.error.isEmpty()) return;
+  consolePrint(
+      QStringLiteral("[AnswerService] Error parsing answers for question %1: %2").arg(questionId, options.error));
+}
+
+std::function<void(const QString&)>& decodingProbe() {
+  static std::function<void(const QString&)> probe;
+  return probe;
+}
+
+}  // namespace
+
+std::vector<Answer> AnswerServiceSqlite::parseAnswersUtf8(QByteArrayView content, const QString& rightanswer,
+                                                          const QString& questionId) {
+  if (const auto& probe = decodingProbe()) probe(questionId);
+  DecodedOptions options = decodeStoredOptions(content, rightanswer);
+  reportBroken(options, questionId);
+  return std::move(options.answers);
+}
+
+DecodedOptions AnswerServiceSqlite::decodeOptions(const Question& question) {
+  if (const auto& probe = decodingProbe()) probe(question.id());
+  DecodedOptions options = decodeStoredOptions(question.contentUtf8(), question.rightanswer().value_or(QString()));
+  reportBroken(options, question.id());
+  return options;
+}
+
+void AnswerServiceSqlite::setDecodingProbeForTesting(std::function<void(const QString& questionId)> probe) {
+  decodingProbe() = std::move(probe);
 }
 
 QCoro::Task<std::vector<Answer>> AnswerServiceSqlite::getAnswersByQuestionId(QString questionId) {

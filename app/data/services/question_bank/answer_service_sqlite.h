@@ -8,11 +8,20 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 #include "data/models/question_bank_models.h"
 
 namespace pellbrook {
 
 class SqliteDatabase;
+
+// A question's options as decoded from their stored bytes, or why they could
+// not be ("" when they could).
+struct DecodedOptions {
+  std::vector<Answer> answers;
+  QString error;
+};
 
 // The answer options of questions, derived from their options JSON.
 class AnswerServiceSqlite {
@@ -31,6 +40,14 @@ class AnswerServiceSqlite {
   // The same from the stored UTF-8 bytes (no conversion unless they may be Base64).
   static std::vector<Answer> parseAnswersUtf8(QByteArrayView content, const QString& rightanswer,
                                               const QString& questionId);
+  // The options of a question read from the bank, from its stored bytes: the
+  // one place they are decoded (for the question shown or checked, never for a
+  // list). Broken options give none and their error.
+  static DecodedOptions decodeOptions(const Question& question);
+
+  // Tests count the decodings: `probe` hears the id of every question whose
+  // options are decoded, by any of the calls above (an empty probe: none).
+  static void setDecodingProbeForTesting(std::function<void(const QString& questionId)> probe);
 
  private:
   std::shared_ptr<SqliteDatabase> db_;

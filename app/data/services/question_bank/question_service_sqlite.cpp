@@ -48,14 +48,7 @@ QuestionsWithOptions readQuestionsWithOptions(SqliteConnection& c, const QString
   if (withOptions) out.options.reserve(expectedRows);
   while (stmt.step()) {
     Question q = reader.read(stmt);
-    if (withOptions) {
-      // The options of the row just read, from its stored bytes: the same list
-      // AnswerServiceSqlite gives for this question, without a second statement.
-      const QByteArrayView content = reader.contentColumn() >= 0 && q.content
-                                         ? stmt.columnUtf8(reader.contentColumn())
-                                         : QByteArrayView();
-      out.options.push_back(AnswerServiceSqlite::parseAnswersUtf8(content, q.rightanswer.value_or(QString()), q.id));
-    }
+    if (withOptions) out.options.push_back(AnswerServiceSqlite::decodeOptions(q).answers);
     out.questions.push_back(std::move(q));
   }
   return out;
@@ -66,7 +59,7 @@ QuestionsWithOptions readQuestionsWithOptions(SqliteConnection& c, const QString
 std::vector<size_t> positionsInOrder(const QStringList& ids, const std::vector<Question>& found) {
   QHash<QString, size_t> index;
   index.reserve(static_cast<qsizetype>(found.size()));
-  for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].id, i);
+  for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].id(), i);
   std::vector<size_t> positions;
   positions.reserve(static_cast<size_t>(ids.size()));
   for (const auto& id : ids) {
@@ -126,10 +119,16 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIds(QStringList i
 
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStringList ids) {
   if (ids.isEmpty()) co_return std::vector<Question>{};
-  auto pending = getByIds(ids);
-  std::vector<Question> found = co_await pending;
-  const auto positions = positionsInOrder(ids, found);
-  co_return takeAt(found, positions);
+  auto pending = db_->run([ids](SqliteConnection& c) {
+    std::vector<Question> found = readQuestions(
+        c, QStringLiteral("SELECT * FROM Question WHERE id IN (") + sqlPlaceholders(ids.size()) + QLatin1Char(')'),
+        valuesOf(ids));
+    // Ordered on the database thread: the caller's thread only takes the result.
+    const auto positions = positionsInOrder(ids, found);
+    return takeAt(found, positions);
+  });
+  auto set = co_await pending;
+  co_return set;
 }
 
 QCoro::Task<QuestionsWithOptions> QuestionServiceSqlite::getByIdsInOrderWithOptions(QStringList ids) {

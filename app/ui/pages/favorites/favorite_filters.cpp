@@ -9,8 +9,8 @@ std::vector<Question> filterFavorites(const std::vector<Question>& questions, co
       const auto& id = filters.ids[selector];
       return !id || value == id;
     };
-    if (passes(FavoriteFilters::Chapter, q.chapterid) && passes(FavoriteFilters::Paper, q.testpaperid) &&
-        passes(FavoriteFilters::KnowledgePoint, q.knowledgepointid)) {
+    if (passes(FavoriteFilters::Chapter, q.chapterid()) && passes(FavoriteFilters::Paper, q.testpaperid()) &&
+        passes(FavoriteFilters::KnowledgePoint, q.knowledgepointid())) {
       kept.push_back(q);
     }
   }

@@ -79,14 +79,14 @@ std::vector<Question> FavoritesPageModel::filteredQuestions() const { return fil
 QVariantList FavoritesPageModel::questions() const {
   QVariantList rows;
   for (const Question& q : filteredQuestions()) {
-    const QString chapter = q.chapter.value_or(QString()).trimmed();
+    const QString chapter = q.chapter().value_or(QString()).trimmed();
     rows << QVariantMap{
-        {QStringLiteral("id"), q.id},
-        {QStringLiteral("html"), decodeQuestionContent(q.title)},
+        {QStringLiteral("id"), q.id()},
+        {QStringLiteral("html"), decodeQuestionContent(q.title())},
         {QStringLiteral("subtitle"),
-         QStringLiteral("类型: %1 | 分值: %2").arg(questionTypeText(q.type)).arg(q.score)},
+         QStringLiteral("类型: %1 | 分值: %2").arg(questionTypeText(q.type())).arg(q.score())},
         {QStringLiteral("chapterLine"), chapter.isEmpty() ? QString() : QStringLiteral("章节: ") + chapter},
-        {QStringLiteral("removing"), removing_.contains(q.id)}};
+        {QStringLiteral("removing"), removing_.contains(q.id())}};
   }
   return rows;
 }
@@ -233,14 +233,14 @@ void FavoritesPageModel::clearSelection(int selector) {
 }
 
 const Question* FavoritesPageModel::find(const QString& questionId) const {
-  const auto found = std::find_if(all_.begin(), all_.end(), [&](const Question& q) { return q.id == questionId; });
+  const auto found = std::find_if(all_.begin(), all_.end(), [&](const Question& q) { return q.id() == questionId; });
   return found == all_.end() ? nullptr : &*found;
 }
 
 void FavoritesPageModel::practise(const QString& questionId) {
   const Question* q = find(questionId);
   if (!q) return;
-  pushPracticeSession(router(), {q->id}, QStringLiteral("收藏题单题练习"), q->subjectid);
+  pushPracticeSession(router(), {q->id()}, QStringLiteral("收藏题单题练习"), q->subjectid());
 }
 
 void FavoritesPageModel::openPreview(const QString& questionId) {
@@ -256,7 +256,7 @@ QCoro::Task<> FavoritesPageModel::removeFavoriteTask(QString questionId) {
   const Question* q = find(questionId);
   // A second press while the first removal runs would toggle the favourite back.
   if (!q || removing_.contains(questionId) || !hasContainer()) co_return;
-  const QString subjectId = q->subjectid;
+  const QString subjectId = q->subjectid();
   auto alive = guardOf(this);
   auto container = this->container();
   removing_.insert(questionId);

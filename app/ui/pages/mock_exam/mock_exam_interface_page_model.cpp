@@ -28,10 +28,10 @@ QVariant TimedExamQuestionList::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
   const Row& row = rows_[static_cast<size_t>(index.row())];
   switch (role) {
-    case QuestionIdRole: return row.question.id;
+    case QuestionIdRole: return row.question.id();
     case NumberRole: return index.row() + 1;
-    case TitleHtmlRole: return decodeDisplayHtml(row.question.title);
-    case SeveralKeysRole: return hasSeveralRightKeys(row.question.rightanswer.value_or(QString()));
+    case TitleHtmlRole: return decodeDisplayHtml(row.question.title());
+    case SeveralKeysRole: return hasSeveralRightKeys(row.question.rightanswer().value_or(QString()));
     case OptionsStatusRole: return row.optionsStatus;
     case OptionsErrorRole: return row.optionsError;
     case OptionsRole: return row.options;
@@ -138,7 +138,7 @@ QCoro::Task<> MockExamInterfacePageModel::loadOptions() {
   }
   if (!alive) co_return;
   for (int row = 0; row < questions_.rowCount(); ++row) {
-    const QString questionId = questions_.rows()[static_cast<size_t>(row)].question.id;
+    const QString questionId = questions_.rows()[static_cast<size_t>(row)].question.id();
     QVariantList options;
     std::optional<QString> failure;
     try {
@@ -187,7 +187,7 @@ void MockExamInterfacePageModel::setCurrentIndex(int index) {
 
 int MockExamInterfacePageModel::rowOf(const QString& questionId) const {
   const auto& rows = questions_.rows();
-  const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.question.id == questionId; });
+  const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.question.id() == questionId; });
   return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }
 
@@ -198,7 +198,7 @@ void MockExamInterfacePageModel::choose(const QString& questionId, const QString
   auto entry = std::find_if(answers_.begin(), answers_.end(),
                             [&](const MockExamChoice& c) { return c.questionId == questionId; });
   QString keys = key;
-  if (hasSeveralRightKeys(question.rightanswer.value_or(QString()))) {
+  if (hasSeveralRightKeys(question.rightanswer().value_or(QString()))) {
     const QString before = entry == answers_.end() ? QString() : entry->keys;
     keys = sortedAnswerKeys(before.contains(key) ? QString(before).remove(key) : before + key);
   }

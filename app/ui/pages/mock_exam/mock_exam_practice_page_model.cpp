@@ -68,8 +68,8 @@ QVariantList MockExamPracticePageModel::questions() const {
   const auto* s = sessionState();
   if (!s) return rows;
   for (const SessionQuestion& vm : s->questions) {
-    const std::optional<QString> answer = s->answerOf(vm.question.id);
-    const bool severalKeys = hasSeveralRightKeys(vm.question.rightanswer.value_or(QString()));
+    const std::optional<QString> answer = s->answerOf(vm.question.id());
+    const bool severalKeys = hasSeveralRightKeys(vm.question.rightanswer().value_or(QString()));
     QVariantList options;
     for (const Answer& option : vm.answers) {
       const bool chosen = answer && (severalKeys ? answer->contains(option.key) : *answer == option.key);
@@ -77,10 +77,10 @@ QVariantList MockExamPracticePageModel::questions() const {
                                  {QStringLiteral("content"), option.content},
                                  {QStringLiteral("chosen"), chosen}});
     }
-    rows.append(QVariantMap{{QStringLiteral("id"), vm.question.id},
+    rows.append(QVariantMap{{QStringLiteral("id"), vm.question.id()},
                             {QStringLiteral("number"), vm.questionIndex + 1},
-                            {QStringLiteral("typeLabel"), mockExamTypeLabel(vm.question.type)},
-                            {QStringLiteral("title"), decodeQuestionContent(vm.question.title)},
+                            {QStringLiteral("typeLabel"), mockExamTypeLabel(vm.question.type())},
+                            {QStringLiteral("title"), decodeQuestionContent(vm.question.title())},
                             {QStringLiteral("answered"), answer.has_value()},
                             {QStringLiteral("current"), vm.questionIndex == s->currentQuestionIndex},
                             {QStringLiteral("severalKeys"), severalKeys},

@@ -19,10 +19,10 @@ bool answerHoldsKey(const QString& answer, const QString& key) {
 }
 
 std::vector<ReviewOptionRow> reviewOptionRows(const Question& question, const QString& answer) {
-  const QByteArray text = decodeQuestionContent(question.content.value_or(QStringLiteral("[]"))).toUtf8();
+  const QByteArray text = decodeQuestionContent(question.content().value_or(QStringLiteral("[]"))).toUtf8();
   const std::optional<Json> list = tryParseJson(std::string_view(text.constData(), text.size()), json_limits::kStored);
   if (!list || !list->is_array()) throw ServiceError(QStringLiteral("选项内容无法读取"));
-  const QString rightKeys = question.rightanswer.value_or(QString());
+  const QString rightKeys = question.rightanswer().value_or(QString());
   std::vector<ReviewOptionRow> rows;
   for (const Json& item : *list) {
     if (!item.is_object()) throw ServiceError(QStringLiteral("选项内容无法读取"));
@@ -60,16 +60,16 @@ QVariantMap reviewCard(const Question& question, const AnswerResultRecord& recor
     options.clear();
     optionsError = QStringLiteral("选项加载失败: ") + friendlyErrorMessage(std::current_exception());
   }
-  const QString parse = question.parse.value_or(QString());
+  const QString parse = question.parse().value_or(QString());
   return QVariantMap{
-      {QStringLiteral("questionId"), question.id},
+      {QStringLiteral("questionId"), question.id()},
       {QStringLiteral("subjectId"), record.subjectid},
       {QStringLiteral("heading"), QStringLiteral("第%1题").arg(number)},
-      {QStringLiteral("titleHtml"), decodeDisplayHtml(question.title)},
+      {QStringLiteral("titleHtml"), decodeDisplayHtml(question.title())},
       {QStringLiteral("options"), options},
       {QStringLiteral("optionsError"), optionsError},
       {QStringLiteral("myAnswer"), record.myanswer},
-      {QStringLiteral("rightAnswer"), question.rightanswer.value_or(QString())},
+      {QStringLiteral("rightAnswer"), question.rightanswer().value_or(QString())},
       {QStringLiteral("analysisHtml"), parse.isEmpty() ? QString() : analysisHtml(parse)},
       {QStringLiteral("myAnswerFill"), theme.resultWrong.fill},
       {QStringLiteral("myAnswerEdge"), theme.resultWrong.edge},

@@ -37,8 +37,8 @@ void AllNotesPageModel::update() {
       [](const NoteWithQuestion& e) {
         // The question names the card: the stored drawing is JSON, not words.
         return QVariantMap{
-            {QStringLiteral("questionId"), e.question.id},
-            {QStringLiteral("title"), questionContentToPlainText(decodeQuestionContent(e.question.title))},
+            {QStringLiteral("questionId"), e.question.id()},
+            {QStringLiteral("title"), questionContentToPlainText(decodeQuestionContent(e.question.title()))},
             {QStringLiteral("drawing"), drawingSummary(e.note.content)},
             {QStringLiteral("updated"),
              QStringLiteral("更新于: ") + e.note.updateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm"))}};
@@ -63,13 +63,13 @@ const NoteWithQuestion* AllNotesPageModel::entryAt(int row) const {
 
 void AllNotesPageModel::openNote(int row) {
   if (const NoteWithQuestion* e = entryAt(row)) {
-    pushQuestionPreview(router(), e->question.id, QStringLiteral("全部笔记"), QStringLiteral("笔记单题练习"));
+    pushQuestionPreview(router(), e->question.id(), QStringLiteral("全部笔记"), QStringLiteral("笔记单题练习"));
   }
 }
 
 void AllNotesPageModel::practiseNote(int row) {
   if (const NoteWithQuestion* e = entryAt(row)) {
-    pushPracticeSession(router(), {e->question.id}, QStringLiteral("笔记单题练习"), e->question.subjectid);
+    pushPracticeSession(router(), {e->question.id()}, QStringLiteral("笔记单题练习"), e->question.subjectid());
   }
 }
 

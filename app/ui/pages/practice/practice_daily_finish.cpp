@@ -29,7 +29,7 @@ DailyPracticeFooter dailyPracticeFooter(const PracticeSessionState& state, bool 
   }
   // Everything below speaks of the last question only.
   if (!isLastQuestion(state)) return {};
-  const bool openEssay = isEssayType(current->question.type) && !current->isAnswered;
+  const bool openEssay = isEssayType(current->question.type()) && !current->isAnswered;
   if (openEssay && state.isReciteMode) {
     return {true, QStringLiteral("当前处于背题模式，请先退出背题模式再提交最后一题"), QStringLiteral("退出背题模式"),
             DailyFooterAction::exitReciteMode};
@@ -49,7 +49,7 @@ DailyExitDecision dailyPracticeExitDecision(const PracticeSessionState& state, b
   if (!isDailyPracticeMode(state) || state.questions.isEmpty()) return DailyExitDecision::leave;
   if (areAllQuestionsAnswered(state)) return DailyExitDecision::finalize;
   const SessionQuestion* current = state.current();
-  if (current && isLastQuestion(state) && isEssayType(current->question.type) && !current->isAnswered &&
+  if (current && isLastQuestion(state) && isEssayType(current->question.type()) && !current->isAnswered &&
       canSubmitCurrentEssay) {
     return DailyExitDecision::submitFilledEssayFirst;
   }

@@ -101,7 +101,7 @@ QCoro::Task<> PracticePageModel::submitEssayAnswer(int questionIndex) {
     co_return;
   }
   const SessionQuestion* current = n->state().current();
-  if (!current || !isEssayType(current->question.type)) co_return;
+  if (!current || !isEssayType(current->question.type())) co_return;
   auto submitting = handleSubmission(n->submitEssayAnswer(currentEssayAnswers(*current, essayAnswersByQuestion_)),
                                      kEssayFallback);
   co_await submitting;

@@ -12,7 +12,7 @@ void PracticePageModel::setEssayAnswers(int questionIndex, const QList<SubQuesti
   const PracticeSessionState* s = sessionState();
   if (!s || questionIndex < 0 || questionIndex >= s->questions.size()) return;
   const SessionQuestion& question = s->questions[questionIndex];
-  if (!isEssayType(question.question.type)) return;
+  if (!isEssayType(question.question.type())) return;
   const QList<SubQuestionAnswer> normalized =
       normalizeSubQuestionAnswers(questionSubQuestions(question.question), answers);
   const bool marksToSession =

@@ -142,9 +142,9 @@ void PracticePageModel::onSessionChanged() {
       lastIndex_ = index;
       if (!first) syncPageController(index);
       const SessionQuestion& question = s->questions[index];
-      draftPaper_.show(index, question.question.id, question.note, draftSaver());
+      draftPaper_.show(index, question.question.id(), question.note, draftSaver());
       // The question's comment thread loads whenever it is shown.
-      if (commentThreads_) commentThreads_->show(question.question.id);
+      if (commentThreads_) commentThreads_->show(question.question.id());
       logQuestionRawData(question);
     }
   }
@@ -322,11 +322,11 @@ void PracticePageModel::retryUploads() {
 }
 
 void PracticePageModel::logQuestionRawData(const SessionQuestion& question) {
-  if (lastLoggedQuestionId_ == question.question.id) return;
-  lastLoggedQuestionId_ = question.question.id;
+  if (lastLoggedQuestionId_ == question.question.id()) return;
+  lastLoggedQuestionId_ = question.question.id();
   const QString json = toQString(question.toJson()["question"].dump());
   LogUtils::log(QStringLiteral("========== 原始题目数据开始 =========="));
-  LogUtils::log(QStringLiteral("QuestionId: ") + question.question.id);
+  LogUtils::log(QStringLiteral("QuestionId: ") + question.question.id());
   for (qsizetype i = 0; i < json.size(); i += 800) LogUtils::log(json.mid(i, 800));
   LogUtils::log(QStringLiteral("========== 原始题目数据结束 =========="));
 }

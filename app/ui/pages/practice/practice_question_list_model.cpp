@@ -3,7 +3,7 @@
 namespace pellbrook {
 bool sameShownQuestion(const SessionQuestion& a, const SessionQuestion& b) {
   const auto myAnswer = [](const SessionQuestion& q) { return q.content ? q.content->myanswer : QString(); };
-  return a.question.id == b.question.id && a.content.has_value() == b.content.has_value() &&
+  return a.question.id() == b.question.id() && a.content.has_value() == b.content.has_value() &&
          myAnswer(a) == myAnswer(b) && a.isAnswered == b.isAnswered && a.isCorrect == b.isCorrect &&
          a.isFavorite == b.isFavorite && a.questionIndex == b.questionIndex;
 }
@@ -14,14 +14,14 @@ void PracticeQuestionListModel::setQuestions(const QList<SessionQuestion>& quest
   // Most session changes (a page turn, the card, the font) keep the list as it was.
   if (questions.constData() == rows_.constData() && questions.size() == rows_.size() && unsaved == unsaved_) return;
   bool sameSet = questions.size() == rows_.size();
-  for (qsizetype i = 0; sameSet && i < questions.size(); ++i) sameSet = questions[i].question.id == rows_[i].question.id;
+  for (qsizetype i = 0; sameSet && i < questions.size(); ++i) sameSet = questions[i].question.id() == rows_[i].question.id();
 
   QVariantList statuses;
   statuses.reserve(questions.size());
   for (const auto& q : questions) {
     statuses << QVariantMap{{QStringLiteral("isAnswered"), q.isAnswered},
                             {QStringLiteral("isCorrect"), q.isCorrect ? QVariant(*q.isCorrect) : QVariant()},
-                            {QStringLiteral("uploadPending"), unsaved.contains(q.question.id)}};
+                            {QStringLiteral("uploadPending"), unsaved.contains(q.question.id())}};
   }
 
   if (!sameSet) {
@@ -36,7 +36,7 @@ void PracticeQuestionListModel::setQuestions(const QList<SessionQuestion>& quest
     const QList<SessionQuestion> before = std::exchange(rows_, questions);
     const QSet<QString> unsavedBefore = std::exchange(unsaved_, unsaved);
     for (int i = 0; i < rows_.size(); ++i) {
-      const QString& id = rows_[i].question.id;
+      const QString& id = rows_[i].question.id();
       if (sameShownQuestion(before[i], rows_[i]) && unsavedBefore.contains(id) == unsaved_.contains(id)) continue;
       emit dataChanged(index(i), index(i));
     }
@@ -53,7 +53,7 @@ const SessionQuestion* PracticeQuestionListModel::at(int row) const {
 
 bool PracticeQuestionListModel::uploadPendingAt(int row) const {
   const SessionQuestion* q = at(row);
-  return q && unsaved_.contains(q->question.id);
+  return q && unsaved_.contains(q->question.id());
 }
 
 QVariantMap PracticeQuestionListModel::questionAt(int row) const {
@@ -74,13 +74,13 @@ QVariant PracticeQuestionListModel::data(const QModelIndex& index, int role) con
   const SessionQuestion* q = index.isValid() ? at(index.row()) : nullptr;
   if (!q) return {};
   switch (role) {
-    case QuestionIdRole: return q->question.id;
+    case QuestionIdRole: return q->question.id();
     case QuestionIndexRole: return q->questionIndex;
     case IsAnsweredRole: return q->isAnswered;
     case IsCorrectRole: return q->isCorrect ? QVariant(*q->isCorrect) : QVariant();
     case MyAnswerRole: return q->content ? q->content->myanswer : QString();
     case IsFavoriteRole: return q->isFavorite;
-    case UploadPendingRole: return unsaved_.contains(q->question.id);
+    case UploadPendingRole: return unsaved_.contains(q->question.id());
     default: return {};
   }
 }

@@ -57,7 +57,7 @@ ExamAttemptReview buildExamAttemptReview(const Json& exam, const std::vector<Exa
     if (answer.verdict != ExamAttemptAnswer::Verdict::Unmarked) ++review.markedCount;
   }
   review.subjectId = firstNonBlankText(exam, {"subjectId", "SubjectId"});
-  if (review.subjectId.isEmpty() && !review.entries.empty()) review.subjectId = review.entries.front().question.subjectid;
+  if (review.subjectId.isEmpty() && !review.entries.empty()) review.subjectId = review.entries.front().question.subjectid();
   review.summaryTitle = firstNonBlankText(exam, {"objectName", "ObjectName"});
   if (review.summaryTitle.isEmpty()) {
     review.summaryTitle = pageTitle.trimmed().isEmpty() ? QStringLiteral("历史记录") : pageTitle;

@@ -52,7 +52,7 @@ QCoro::Task<> ExamAttemptReviewPageModel::load() {
     const std::vector<Question> found = co_await reading;
     if (!alive) co_return;
     std::map<QString, Question> byId;
-    for (const Question& q : found) byId.emplace(q.id, q);
+    for (const Question& q : found) byId.emplace(q.id(), q);
     review = buildExamAttemptReview(exam && exam->is_object() ? *exam : Json::object(), answers, byId, title());
   } catch (...) {
     LogUtils::log(QStringLiteral("加载历史详情失败: ") + pellbrook::errorText(std::current_exception()));
@@ -93,11 +93,11 @@ QVariantList ExamAttemptReviewPageModel::entries() const {
       verdictText = QStringLiteral("已作答");
     }
     out << QVariantMap{{QStringLiteral("number"), number},
-                       {QStringLiteral("questionId"), entry.question.id},
+                       {QStringLiteral("questionId"), entry.question.id()},
                        {QStringLiteral("verdict"), verdict},
                        {QStringLiteral("verdictText"), verdictText},
                        {QStringLiteral("answer"), entry.answer.content.trimmed()},
-                       {QStringLiteral("text"), questionContentToPlainText(decodeQuestionContent(entry.question.title))}};
+                       {QStringLiteral("text"), questionContentToPlainText(decodeQuestionContent(entry.question.title()))}};
   }
   return out;
 }
@@ -109,7 +109,7 @@ void ExamAttemptReviewPageModel::practise() {
 
 void ExamAttemptReviewPageModel::openEntry(int index) {
   if (!router() || !review_ || index < 0 || index >= int(review_->entries.size())) return;
-  openSingleQuestionPreview(*router(), review_->entries[size_t(index)].question.id,
+  openSingleQuestionPreview(*router(), review_->entries[size_t(index)].question.id(),
                             review_->summaryTitle + QStringLiteral(" · 第%1题").arg(index + 1), practiceTitle());
 }
 

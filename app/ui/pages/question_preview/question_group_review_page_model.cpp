@@ -55,20 +55,20 @@ QVariantList QuestionGroupReviewPageModel::rows() const {
   int number = 0;
   for (const Question& q : found_) {
     out << QVariantMap{{QStringLiteral("number"), ++number},
-                       {QStringLiteral("questionId"), q.id},
-                       {QStringLiteral("text"), questionContentToPlainText(decodeQuestionContent(q.title))}};
+                       {QStringLiteral("questionId"), q.id()},
+                       {QStringLiteral("text"), questionContentToPlainText(decodeQuestionContent(q.title()))}};
   }
   return out;
 }
 
 void QuestionGroupReviewPageModel::practise() {
   if (!router() || !canPractise()) return;
-  openPracticeSession(*router(), questionIds_, title(), found_.front().subjectid);
+  openPracticeSession(*router(), questionIds_, title(), found_.front().subjectid());
 }
 
 void QuestionGroupReviewPageModel::openRow(int index) {
   if (!router() || index < 0 || index >= int(found_.size())) return;
-  openSingleQuestionPreview(*router(), found_[size_t(index)].id, title() + QStringLiteral(" · 第%1题").arg(index + 1),
+  openSingleQuestionPreview(*router(), found_[size_t(index)].id(), title() + QStringLiteral(" · 第%1题").arg(index + 1),
                             practiceTitle());
 }
 

@@ -49,7 +49,7 @@ QCoro::Task<> SingleQuestionPreviewPageModel::load() {
     auto openingAnswers = state::awaitFuture(*container(), answerServiceProvider);
     auto answerService = co_await openingAnswers;
     if (!alive) co_return;
-    auto readingAnswers = answerService->getAnswersByQuestionId(question->id);
+    auto readingAnswers = answerService->getAnswersByQuestionId(question->id());
     answers = co_await readingAnswers;
     if (!alive) co_return;
   } catch (...) {
@@ -69,7 +69,7 @@ QCoro::Task<> SingleQuestionPreviewPageModel::load() {
 
 void SingleQuestionPreviewPageModel::practise() {
   if (!router() || !question_) return;
-  openPracticeSession(*router(), {question_->id}, practiceTitle(), question_->subjectid);
+  openPracticeSession(*router(), {question_->id()}, practiceTitle(), question_->subjectid());
 }
 
 }  // namespace pellbrook

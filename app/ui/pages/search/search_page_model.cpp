@@ -168,7 +168,7 @@ QCoro::Task<> SearchPageModel::loadHistory() {
 
 void SearchPageModel::openResult(int row) {
   if (row < 0 || row >= resultCount()) return;
-  pushQuestionPreview(router(), groups()[size_t(row)].question().id,
+  pushQuestionPreview(router(), groups()[size_t(row)].question().id(),
                       QStringLiteral("搜索结果 · 第%1题").arg(row + 1), QStringLiteral("搜索结果单题练习"));
 }
 
@@ -183,7 +183,7 @@ void SearchPageModel::practiseFrom(int row) {
   int start = 0;
   for (size_t i = 0; i < groups().size(); ++i) {
     if (i == size_t(row)) start = int(ids.size());
-    for (const Question& q : groups()[i].questions) ids << q.id;
+    for (const Question& q : groups()[i].questions) ids << q.id();
   }
   pushPracticeSession(router(), ids, QStringLiteral("搜索结果"), subject->id, std::nullopt, start);
 }

@@ -135,12 +135,12 @@ QStringList historyWithTerm(const QString& term, const QStringList& history) {
 }
 
 std::optional<QString> multiBlankGroupKey(const Question& question) {
-  QString text = decodeQuestionContent(question.title);
+  QString text = decodeQuestionContent(question.title());
   if (!hasMarker(text)) return std::nullopt;
   const QString stem = stemOf(std::move(text), true);
   if (stem.isEmpty()) return std::nullopt;
-  return QStringList{question.subjectid, question.testpaperid.value_or(QString()),
-                     question.chapterid.value_or(QString()), stem}
+  return QStringList{question.subjectid(), question.testpaperid().value_or(QString()),
+                     question.chapterid().value_or(QString()), stem}
       .join(QLatin1Char('|'));
 }
 
@@ -164,7 +164,7 @@ std::vector<SearchResultGroup> groupSearchResults(std::vector<Question> rows) {
 }
 
 QString searchResultTitle(const SearchResultGroup& group) {
-  QString text = decodeQuestionContent(group.question().title);
+  QString text = decodeQuestionContent(group.question().title());
   const bool marked = hasMarker(text);
   const QString title = stemOf(std::move(text), marked);
   if (!group.isMultiBlank) return title;
@@ -213,7 +213,7 @@ MarkTone questionTypeTone(const SearchResultGroup& group) {
   static constexpr MarkTone kByType[] = {MarkTone::Blue,   MarkTone::Orange, MarkTone::Green,
                                          MarkTone::Purple, MarkTone::Red,    MarkTone::Teal};
   if (group.isMultiBlank) return MarkTone::Purple;
-  const qint64 type = group.question().type;
+  const qint64 type = group.question().type();
   return type >= 0 && type < qint64(std::size(kByType)) ? kByType[type] : MarkTone::Grey;
 }
 

@@ -48,10 +48,10 @@ QVariantList WrongAnswerGroupDetailPageModel::questions() const {
   QVariantList rows;
   int number = 0;
   for (const Question& q : found_) {
-    rows << QVariantMap{{QStringLiteral("id"), q.id},
+    rows << QVariantMap{{QStringLiteral("id"), q.id()},
                         {QStringLiteral("number"), ++number},
-                        {QStringLiteral("typeLabel"), questionTypeText(q.type)},
-                        {QStringLiteral("text"), questionContentToPlainText(decodeQuestionContent(q.title))}};
+                        {QStringLiteral("typeLabel"), questionTypeText(q.type())},
+                        {QStringLiteral("text"), questionContentToPlainText(decodeQuestionContent(q.title()))}};
   }
   return rows;
 }
@@ -83,12 +83,12 @@ QCoro::Task<> WrongAnswerGroupDetailPageModel::load(int run) {
 
 void WrongAnswerGroupDetailPageModel::practiseAll() {
   if (found_.empty()) return;
-  pushPracticeSession(router(), group_.questionIds, group_.name, found_.front().subjectid);
+  pushPracticeSession(router(), group_.questionIds, group_.name, found_.front().subjectid());
 }
 
 void WrongAnswerGroupDetailPageModel::openQuestion(int row) {
   if (row < 0 || row >= static_cast<int>(found_.size())) return;
-  pushQuestionPreview(router(), found_[static_cast<size_t>(row)].id,
+  pushQuestionPreview(router(), found_[static_cast<size_t>(row)].id(),
                       group_.name + QStringLiteral(" · 第%1题").arg(row + 1), QStringLiteral("错题单题练习"));
 }
 

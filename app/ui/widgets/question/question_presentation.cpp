@@ -47,8 +47,8 @@ QString questionTypeText(qint64 type) {
 }
 
 QString questionBadgeText(const Question& question) {
-  if (question.type != ChoiceQuestion) return questionTypeText(question.type);
-  return hasSeveralRightKeys(question.rightanswer.value_or(QString())) ? QStringLiteral("多选")
+  if (question.type() != ChoiceQuestion) return questionTypeText(question.type());
+  return hasSeveralRightKeys(question.rightanswer().value_or(QString())) ? QStringLiteral("多选")
                                                                        : QStringLiteral("单选");
 }
 
@@ -96,7 +96,7 @@ bool optionsTappable(bool answered, bool reciteMode) { return !answered || recit
 
 ResultPanel resultPanel(const SessionQuestion& vm, bool reciteMode) {
   ResultPanel panel;
-  panel.visible = !isEssayType(vm.question.type) && (vm.isAnswered || reciteMode);
+  panel.visible = !isEssayType(vm.question.type()) && (vm.isAnswered || reciteMode);
   if (!panel.visible) return panel;
   // Reciting an unanswered question only reveals the answer: nothing was judged.
   if (!vm.isAnswered) {
@@ -146,8 +146,8 @@ QString cssPixels(double size) { return QString::number(size, 'g', 4) + QStringL
 double bottomSafeSpacing(bool dailyFooterShown) { return dailyFooterShown ? 180.0 : 48.0; }
 
 std::vector<SubQuestion> questionSubQuestions(const Question& question) {
-  if (!question.content) return {};
-  return parseSubQuestions(decodeQuestionContent(*question.content));
+  if (!question.content()) return {};
+  return parseSubQuestions(decodeQuestionContent(*question.content()));
 }
 
 QString subQuestionHeading(const SubQuestion& subQuestion, int position) {

@@ -62,8 +62,8 @@ TEST_F(FavoritesServiceTest, ListsOnlyWhatTheServerConfirms) {
   // Highest orderNum first; ids of another subject or missing locally are left out.
   const auto questions = test::waitFor(service->getFavoriteQuestions(QStringLiteral("s1")));
   ASSERT_EQ(questions.size(), 2u);
-  EXPECT_EQ(questions[0].id, QStringLiteral("q2"));
-  EXPECT_EQ(questions[1].id, QStringLiteral("q1"));
+  EXPECT_EQ(questions[0].id(), QStringLiteral("q2"));
+  EXPECT_EQ(questions[1].id(), QStringLiteral("q1"));
 
   ScriptedReply refused;
   refused.json = Json{{"code", 3}, {"msg", "no"}, {"data", {{"questionIds", {"q1"}}}}};

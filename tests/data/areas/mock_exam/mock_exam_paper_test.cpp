@@ -12,9 +12,9 @@ namespace {
 
 Question question(const QString& id, std::optional<QString> chapter, qint64 type = ChoiceQuestion) {
   Question q;
-  q.id = id;
-  q.type = type;
-  q.chapterid = std::move(chapter);
+  q.setId(id);
+  q.setType(type);
+  q.setChapterid(std::move(chapter));
   return q;
 }
 
@@ -28,7 +28,7 @@ std::vector<Question> bank(int main, int tail) {
 
 QStringList idsOf(const std::vector<Question>& paper) {
   QStringList ids;
-  for (const Question& q : paper) ids << q.id;
+  for (const Question& q : paper) ids << q.id();
   return ids;
 }
 

@@ -95,7 +95,7 @@ class MockExamSessionTest : public test::ApiTestFixture {
 
   static QStringList paperOf(const MockExamSession& s) {
     QStringList ids;
-    for (const SessionQuestion& q : s.state().questions) ids << q.question.id;
+    for (const SessionQuestion& q : s.state().questions) ids << q.question.id();
     return ids;
   }
 
@@ -131,9 +131,9 @@ TEST_F(MockExamSessionTest, ANewPaperIsDrawnFromTheSubjectsChoiceQuestionsWithTh
   EXPECT_EQ(session->state().totalQuestions, 73);
   EXPECT_FALSE(session->state().examId.has_value());
   for (const SessionQuestion& q : session->state().questions) {
-    EXPECT_EQ(q.answers.size(), 4u) << "options of " << q.question.id.toStdString();
+    EXPECT_EQ(q.answers.size(), 4u) << "options of " << q.question.id().toStdString();
     EXPECT_FALSE(q.isAnswered);
-    EXPECT_EQ(q.questionIndex, paper.indexOf(q.question.id));
+    EXPECT_EQ(q.questionIndex, paper.indexOf(q.question.id()));
   }
   EXPECT_EQ(detailAsked.size(), 0) << "a new paper asks the server nothing";
 }
@@ -218,7 +218,7 @@ TEST(MockExamSessionStateTest, TheCountsAndProgressCountOnlyThePapersQuestions) 
     MockExamSessionState s;
     for (int i = 1; i <= c.paper; ++i) {
       SessionQuestion q;
-      q.question.id = QStringLiteral("m%1").arg(i);
+      q.question.setId(QStringLiteral("m%1").arg(i));
       s.questions << q;
     }
     s.totalQuestions = c.paper;

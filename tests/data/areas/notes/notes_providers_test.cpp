@@ -59,7 +59,7 @@ TEST_F(NoteCollectionsTest, AllNotesAreNewestFirstOnePerDrawingWithTheirQuestion
   storeDrawing("n5", "q2", 10);
   const auto notes = readListened(allNotesForSubjectProvider);
   QStringList seen;
-  for (const NoteWithQuestion& n : notes) seen << n.note.id + "/" + n.question.id;
+  for (const NoteWithQuestion& n : notes) seen << n.note.id + "/" + n.question.id();
   EXPECT_EQ(seen, (QStringList{"n5/q2", "n1/q2", "n3/q1"}));
 }
 
@@ -73,7 +73,7 @@ TEST_F(NoteCollectionsTest, ADrawingSavedLaterShowsOnceTheCollectionsAreDropped)
     const auto value = shared->read(notesProvider(NoteFilter::testPaper));
     return value.hasData() && value.value().size() == 2;
   }));
-  EXPECT_EQ(readListened(allNotesForSubjectProvider).front().question.id, QStringLiteral("q4"));
+  EXPECT_EQ(readListened(allNotesForSubjectProvider).front().question.id(), QStringLiteral("q4"));
 }
 
 TEST(MyCommentIdsTest, DistinctQuestionIdsInOrderAndARefusalIsAFailure) {

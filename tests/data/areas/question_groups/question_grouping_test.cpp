@@ -13,10 +13,10 @@ namespace {
 Question groupedQuestion(const char* id, std::optional<QString> paper, std::optional<QString> point = std::nullopt,
                          std::optional<QString> chapter = std::nullopt) {
   Question q;
-  q.id = QString::fromLatin1(id);
-  q.testpaperid = std::move(paper);
-  q.knowledgepointid = std::move(point);
-  q.chapterid = std::move(chapter);
+  q.setId(QString::fromLatin1(id));
+  q.setTestpaperid(std::move(paper));
+  q.setKnowledgepointid(std::move(point));
+  q.setChapterid(std::move(chapter));
   return q;
 }
 

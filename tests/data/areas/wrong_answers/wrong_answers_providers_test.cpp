@@ -17,8 +17,8 @@ const QString kBookPath = QStringLiteral("/v1/answers/answer/wrong-questions");
 
 Question paperQuestion(const char* id, std::optional<QString> paper) {
   Question q;
-  q.id = QString::fromLatin1(id);
-  q.testpaperid = std::move(paper);
+  q.setId(QString::fromLatin1(id));
+  q.setTestpaperid(std::move(paper));
   return q;
 }
 

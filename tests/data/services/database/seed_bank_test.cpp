@@ -43,24 +43,24 @@ TEST(SeedBankTest, HoldsAUsableSampleBank) {
   int byType[3] = {0, 0, 0};
   int multi = 0, encoded = 0, unclassified = 0, enciphered = 0, plainAnalysis = 0;
   for (const auto& q : questions) {
-    ASSERT_TRUE(q.type >= 0 && q.type <= 2);
-    ++byType[q.type];
-    if (q.content && decodeQuestionContent(*q.content) != *q.content) ++encoded;
-    if (!q.chapterid && !q.knowledgepointid) ++unclassified;
-    if (q.type == 0) {
-      const auto options = AnswerServiceSqlite::parseAnswers(q.content, q.rightanswer.value_or(QString()), q.id);
-      EXPECT_GE(options.size(), 2u) << q.id.toStdString();
+    ASSERT_TRUE(q.type() >= 0 && q.type() <= 2);
+    ++byType[q.type()];
+    if (q.content() && decodeQuestionContent(*q.content()) != *q.content()) ++encoded;
+    if (!q.chapterid() && !q.knowledgepointid()) ++unclassified;
+    if (q.type() == 0) {
+      const auto options = AnswerServiceSqlite::parseAnswers(q.content(), q.rightanswer().value_or(QString()), q.id());
+      EXPECT_GE(options.size(), 2u) << q.id().toStdString();
       int right = 0;
       for (const auto& o : options) right += static_cast<int>(o.isright);
-      EXPECT_EQ(right, q.rightanswer->size()) << q.id.toStdString();
-      multi += q.rightanswer->size() > 1;
+      EXPECT_EQ(right, q.rightanswer()->size()) << q.id().toStdString();
+      multi += q.rightanswer()->size() > 1;
     }
-    ASSERT_TRUE(q.parse);
-    const QByteArray raw = QByteArray::fromBase64(q.parse->toLatin1());
-    if (content_decoding::containsCjk(*q.parse)) {
+    ASSERT_TRUE(q.parse());
+    const QByteArray raw = QByteArray::fromBase64(q.parse()->toLatin1());
+    if (content_decoding::containsCjk(*q.parse())) {
       ++plainAnalysis;
     } else {
-      EXPECT_EQ(raw.size() % 16, 0) << q.id.toStdString();
+      EXPECT_EQ(raw.size() % 16, 0) << q.id().toStdString();
       ++enciphered;
     }
   }

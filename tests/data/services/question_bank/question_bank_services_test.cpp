@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "core/json/json.h"
 #include "data/models/row_reader.h"
 #include "data/services/question_bank/answer_service_sqlite.h"
@@ -8,6 +10,8 @@
 #include "data/sqlite/sqlite_database.h"
 #include "support/data_folder_fixture.h"
 #include "support/wait.h"
+#include "ui/widgets/question/question_presentation.h"
+#include "utils/content_decoding.h"
 
 using namespace pellbrook;
 
@@ -15,7 +19,7 @@ namespace {
 
 QStringList idsOf(const std::vector<Question>& questions) {
   QStringList ids;
-  for (const auto& q : questions) ids << q.id;
+  for (const auto& q : questions) ids << q.id();
   return ids;
 }
 
@@ -63,9 +67,9 @@ TEST_F(QuestionBankServicesTest, QuestionsByIdKeepTheRequestedOrder) {
 
   auto q2 = pellbrook::test::waitFor(questions.getById(QStringLiteral("q2")));
   ASSERT_TRUE(q2);
-  EXPECT_EQ(q2->type, 0);  // NULL type reads as choice
-  EXPECT_EQ(q2->score, 0);
-  EXPECT_FALSE(q2->knowledgepointid);
+  EXPECT_EQ(q2->type(), 0);  // NULL type reads as choice
+  EXPECT_EQ(q2->score(), 0);
+  EXPECT_FALSE(q2->knowledgepointid());
   EXPECT_FALSE(pellbrook::test::waitFor(questions.getById(QStringLiteral("nope"))));
 }
 
@@ -161,9 +165,9 @@ TEST_F(QuestionBankServicesTest, SetsWithOptionsMatchTheSeparateReads) {
     QStringList ids = idsOf(expected);
     const auto options = pellbrook::test::waitFor(answers.getAnswersByQuestionIds(ids));
     for (size_t i = 0; i < expected.size(); ++i) {
-      SCOPED_TRACE(expected[i].id.toStdString());
+      SCOPED_TRACE(expected[i].id().toStdString());
       EXPECT_EQ(set.questions[i].toMap().toString(), expected[i].toMap().toString());
-      const auto& want = options.value(expected[i].id);
+      const auto& want = options.value(expected[i].id());
       ASSERT_EQ(set.options[i].size(), want.size());
       for (size_t k = 0; k < want.size(); ++k) {
         EXPECT_EQ(set.options[i][k].key, want[k].key);
@@ -271,6 +275,99 @@ TEST_F(QuestionBankServicesTest, CataloguesAreOrderedByOrderNum) {
   pellbrook::test::waitFor(std::move(drop));
   EXPECT_TRUE(pellbrook::test::waitFor(papers.getAllBySubjectId(QStringLiteral("s1"))).empty());
   EXPECT_THROW(pellbrook::test::waitFor(papers.getAll()), DatabaseError);
+}
+
+// Every question of the shipped seed, kept as its stored bytes, gives the
+// values of its row read value by value, and shows the same title and options.
+TEST(QuestionBankSeedTest, StoredBytesShowTheTextsOfEverySeedQuestion) {
+  pellbrook::test::DataFolderFixture folder;
+  const QString path = folder.path(QStringLiteral("seed.db"));
+  pellbrook::test::writeFile(path, pellbrook::test::seedDatabaseBytes());
+  auto db = pellbrook::test::waitFor(SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite));
+  const SqlRows rows = pellbrook::test::waitFor(db->run(
+      [](SqliteConnection& c) { return c.query(QStringLiteral("SELECT * FROM Question ORDER BY rowid"), {}); }));
+  ASSERT_FALSE(rows.empty());
+  QStringList ids;
+  for (const SqlRow& row : rows) ids << row_reader::text(row, u"id");
+  QuestionServiceSqlite questions(db);
+  const std::vector<Question> read = pellbrook::test::waitFor(questions.getByIdsInOrder(ids));
+  ASSERT_EQ(read.size(), rows.size());
+
+  int encodedTitles = 0;
+  int encodedOptions = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const SqlRow& row = rows[i];
+    const Question& q = read[i];
+    SCOPED_TRACE(ids[qsizetype(i)].toStdString());
+    const SqlRow stored = q.toMap();
+    for (int c = 0; c < stored.size(); ++c) {
+      const SqlValue* want = row.find(stored.name(c));
+      ASSERT_NE(want, nullptr) << stored.name(c).toStdString();
+      EXPECT_EQ(stored.value(c), *want) << stored.name(c).toStdString();
+    }
+    const QString title = row_reader::text(row, u"title");
+    const std::optional<QString> content = row_reader::optionalText(row, u"content");
+    const QString right = row_reader::text(row, u"rightanswer");
+    EXPECT_EQ(decodeDisplayHtml(q.title()), decodeDisplayHtml(title));
+    if (decodeQuestionContent(title) != title) ++encodedTitles;
+    if (content && decodeQuestionContent(*content) != *content) ++encodedOptions;
+    const auto want = AnswerServiceSqlite::parseAnswers(content, right, q.id());
+    const auto shown = AnswerServiceSqlite::parseAnswersUtf8(q.contentUtf8(), right, q.id());
+    ASSERT_EQ(shown.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(shown[k].key, want[k].key);
+      EXPECT_EQ(shown[k].content, want[k].content);
+      EXPECT_EQ(shown[k].isright, want[k].isright);
+    }
+  }
+  // The seed holds both encodings, so both paths above were taken.
+  EXPECT_GT(encodedTitles, 0);
+  EXPECT_GT(encodedOptions, 0);
+}
+
+// The reads behind the lists (chapter, search, wrong answers, favourites,
+// groups) decode no options, however much of their rows is read; the options
+// of one question are decoded when asked for, once per ask.
+TEST_F(QuestionBankServicesTest, ListReadsDecodeNoOptions) {
+  std::mutex lock;
+  QStringList decoded;
+  AnswerServiceSqlite::setDecodingProbeForTesting([&](const QString& id) {
+    std::lock_guard<std::mutex> hold(lock);
+    decoded << id;
+  });
+  struct ProbeReset {
+    ~ProbeReset() { AnswerServiceSqlite::setDecodingProbeForTesting(nullptr); }
+  } reset;
+  QuestionServiceSqlite questions(db);
+  const QStringList all = {"q1", "q2", "q3", "q4", "q5", "q'6"};
+  const std::vector<std::vector<Question>> lists = {
+      pellbrook::test::waitFor(questions.getAllByFiltered(QuestionSelection::byChapter("s1", "c1"))),
+      pellbrook::test::waitFor(questions.getByIds(all)),
+      pellbrook::test::waitFor(questions.getByIdsInOrder(all)),
+      pellbrook::test::waitFor(questions.getQuestionBySubject(QStringLiteral("s1"))),
+      pellbrook::test::waitFor(questions.searchByTitle(QStringLiteral("s1"), QStringLiteral("二"))),
+      pellbrook::test::waitFor(questions.getQuestionByTestPaper(QStringLiteral("p1"))),
+  };
+  int rows = 0;
+  for (const auto& list : lists) {
+    for (const Question& q : list) {
+      // Every column a list could show.
+      rows += q.toMap().size() > 0 ? 1 : 0;
+      EXPECT_FALSE(q.title().isEmpty());
+    }
+  }
+  EXPECT_GT(rows, 6);
+  EXPECT_TRUE(decoded.isEmpty()) << decoded.join(',').toStdString();
+
+  const Question q2 = lists[2][1];
+  ASSERT_EQ(q2.id(), "q2");
+  const DecodedOptions options = AnswerServiceSqlite::decodeOptions(q2);
+  EXPECT_EQ(options.answers.size(), 2u);  // Base64 of a list with a keyless option
+  EXPECT_TRUE(options.error.isEmpty());
+  EXPECT_EQ(decoded, QStringList{"q2"});
+  const DecodedOptions broken = AnswerServiceSqlite::decodeOptions(lists[2][3]);
+  EXPECT_TRUE(broken.answers.empty());
+  EXPECT_FALSE(broken.error.isEmpty()) << "q4's options are not JSON";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 QStringList searchIdsOf(const std::vector<Question>& questions) {
   QStringList ids;
-  for (const auto& q : questions) ids << q.id;
+  for (const auto& q : questions) ids << q.id();
   return ids;
 }
 

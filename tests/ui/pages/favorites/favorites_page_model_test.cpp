@@ -13,10 +13,10 @@ using test::ScriptedReply;
 
 Question favourite(const char* id, const char* chapter, const char* paper, const char* point) {
   Question q;
-  q.id = QString::fromLatin1(id);
-  if (chapter) q.chapterid = QString::fromLatin1(chapter);
-  if (paper) q.testpaperid = QString::fromLatin1(paper);
-  if (point) q.knowledgepointid = QString::fromLatin1(point);
+  q.setId(QString::fromLatin1(id));
+  if (chapter) q.setChapterid(QString::fromLatin1(chapter));
+  if (paper) q.setTestpaperid(QString::fromLatin1(paper));
+  if (point) q.setKnowledgepointid(QString::fromLatin1(point));
   return q;
 }
 
@@ -42,7 +42,7 @@ TEST(FavoriteFiltersTest, EachSetFilterKeepsExactMatchesInListOrder) {
     f.ids[FavoriteFilters::Paper] = c.paper;
     f.ids[FavoriteFilters::KnowledgePoint] = c.point;
     QStringList ids;
-    for (const Question& q : filterFavorites(all, f)) ids << q.id;
+    for (const Question& q : filterFavorites(all, f)) ids << q.id();
     EXPECT_EQ(ids, c.ids) << c.name;
   }
 }

@@ -11,11 +11,11 @@ namespace mock_exam_review_test {
 
 Question reviewQuestion(const QString& content, const QString& right, std::optional<QString> parse = std::nullopt) {
   Question q;
-  q.id = QStringLiteral("q1");
-  q.title = QStringLiteral("PHA+6aKY5bmyPC9wPg==");  // "<p>题干</p>" as Base64
-  q.content = content;
-  q.rightanswer = right;
-  q.parse = std::move(parse);
+  q.setId(QStringLiteral("q1"));
+  q.setTitle(QStringLiteral("PHA+6aKY5bmyPC9wPg=="));  // "<p>题干</p>" as Base64
+  q.setContent(content);
+  q.setRightanswer(right);
+  q.setParse(std::move(parse));
   return q;
 }
 
@@ -118,7 +118,7 @@ TEST(MockExamReviewTest, UnreadableOptionsSaySoAndTheRestOfTheCardStays) {
     EXPECT_EQ(card.value("analysisHtml"), "因为甲");
   }
   Question noContent = reviewQuestion(QString(), "A");
-  noContent.content.reset();
+  noContent.setContent(std::nullopt);
   EXPECT_TRUE(reviewOptionRows(noContent, "A").empty()) << "no content is no options";
 }
 

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     Driver d(window, vm, outDir);
     // The set keeps the bank's order: find the case question's page and go to it.
     const auto& loaded = vm->notifier()->state().questions;
-    const int page = loaded[0].question.id == cases[0] ? 0 : 1;
+    const int page = loaded[0].question.id() == cases[0] ? 0 : 1;
     const int other = 1 - page;
     const Qt::Key away = page == 0 ? Qt::Key_Right : Qt::Key_Left;
     const Qt::Key back = page == 0 ? Qt::Key_Left : Qt::Key_Right;

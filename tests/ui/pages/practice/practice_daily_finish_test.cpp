@@ -14,10 +14,10 @@ PracticeSessionState stateOf(const char* shape, int current, const char* action 
   for (int i = 0; shape[i]; ++i) {
     SessionQuestion q;
     const char kind = shape[i];
-    q.question.id = QStringLiteral("q%1").arg(i);
-    q.question.type = (kind == 'e' || kind == 'E') ? 2 : 0;
-    if (q.question.type == 2) {
-      q.question.content = QStringLiteral(R"([{"key":"问题1","content":"一"},{"key":"问题2","content":"二"}])");
+    q.question.setId(QStringLiteral("q%1").arg(i));
+    q.question.setType((kind == 'e' || kind == 'E') ? 2 : 0);
+    if (q.question.type() == 2) {
+      q.question.setContent(QStringLiteral(R"([{"key":"问题1","content":"一"},{"key":"问题2","content":"二"}])"));
     }
     q.isAnswered = kind == 'C' || kind == 'E';
     q.questionIndex = i;

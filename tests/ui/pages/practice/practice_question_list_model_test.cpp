@@ -9,10 +9,10 @@ namespace {
 
 SessionQuestion question(const char* id, int index) {
   SessionQuestion q;
-  q.question.id = QString::fromLatin1(id);
-  q.question.title = QStringLiteral("<p>题</p>");
-  q.question.content = QStringLiteral(R"([{"key":"A","content":"甲"}])");
-  q.question.type = 0;
+  q.question.setId(QString::fromLatin1(id));
+  q.question.setTitle(QStringLiteral("<p>题</p>"));
+  q.question.setContent(QStringLiteral(R"([{"key":"A","content":"甲"}])"));
+  q.question.setType(0);
   q.answers = {Answer{QStringLiteral("A"), QStringLiteral("甲"), 1}, Answer{QStringLiteral("B"), QStringLiteral("乙"), 0}};
   q.questionIndex = index;
   return q;
@@ -29,7 +29,7 @@ TEST(PracticeQuestionListModel, RowsCarryTheQuestionAndItsRoles) {
 
   // The page reads the whole question of its row.
   ASSERT_TRUE(model.at(0));
-  EXPECT_EQ(model.at(0)->question.id, "q1");
+  EXPECT_EQ(model.at(0)->question.id(), "q1");
   EXPECT_EQ(model.at(0)->answers.size(), 2u);
   EXPECT_FALSE(model.at(2)) << "outside the rows";
   EXPECT_FALSE(model.at(-1));

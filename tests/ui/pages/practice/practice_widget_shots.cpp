@@ -93,8 +93,8 @@ std::map<QString, SessionQuestion> seedViewModels(const QStringList& ids) {
     if (rows.empty()) continue;
     SessionQuestion vm;
     vm.question = Question::fromMap(rows.front());
-    vm.answers = AnswerServiceSqlite::parseAnswers(vm.question.content, vm.question.rightanswer.value_or(QString()),
-                                                   vm.question.id);
+    vm.answers = AnswerServiceSqlite::parseAnswers(vm.question.content(), vm.question.rightanswer().value_or(QString()),
+                                                   vm.question.id());
     vm.questionIndex = index++;
     out[id] = vm;
   }
@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
   SessionQuestion multi = pages[QStringLiteral("q0051")];
   SessionQuestion essay = pages[QStringLiteral("q0057")];
   SessionQuestion pictures = pages[QStringLiteral("q0001")];
-  pictures.question.title = questions[2].toMap().value(QStringLiteral("title")).toString();
+  pictures.question.setTitle(questions[2].toMap().value(QStringLiteral("title")).toString());
   QString wrongKey;
   for (const Answer& a : choice.answers) {
     if (a.isright != 1) {

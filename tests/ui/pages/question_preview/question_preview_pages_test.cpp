@@ -58,8 +58,8 @@ TEST(ExamAttemptAnswerReading, TheVerdictAndFieldsAreReadLeniently) {
 
 Question questionOf(const char* id, const char* subject) {
   Question q;
-  q.id = QString::fromLatin1(id);
-  q.subjectid = QString::fromLatin1(subject);
+  q.setId(QString::fromLatin1(id));
+  q.setSubjectid(QString::fromLatin1(subject));
   return q;
 }
 

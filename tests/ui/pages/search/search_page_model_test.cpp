@@ -48,7 +48,7 @@ class SearchPageModelTest : public test::QuestionCollectionsFixture {
     QStringList ids;
     for (const auto& group : vm.groups()) {
       QStringList members;
-      for (const auto& q : group.questions) members << q.id;
+      for (const auto& q : group.questions) members << q.id();
       ids << members.join(QLatin1Char('+'));
     }
     return ids;

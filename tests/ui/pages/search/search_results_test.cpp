@@ -10,12 +10,12 @@ namespace {
 Question titled(const char* id, const char* title, const char* paper = "p1", const char* chapter = "c1",
                 qint64 type = 0) {
   Question q;
-  q.id = QString::fromLatin1(id);
-  q.title = QString::fromUtf8(title);
-  q.subjectid = QStringLiteral("s1");
-  if (paper) q.testpaperid = QString::fromLatin1(paper);
-  if (chapter) q.chapterid = QString::fromLatin1(chapter);
-  q.type = type;
+  q.setId(QString::fromLatin1(id));
+  q.setTitle(QString::fromUtf8(title));
+  q.setSubjectid(QStringLiteral("s1"));
+  if (paper) q.setTestpaperid(QString::fromLatin1(paper));
+  if (chapter) q.setChapterid(QString::fromLatin1(chapter));
+  q.setType(type);
   return q;
 }
 
@@ -114,7 +114,7 @@ TEST(SearchGroupingTest, BlanksOfOneStemFoldWhereTheFirstStood) {
   QStringList shape;
   for (const auto& g : groups) {
     QStringList ids;
-    for (const auto& q : g.questions) ids << q.id;
+    for (const auto& q : g.questions) ids << q.id();
     shape << ids.join(QLatin1Char('+')) + (g.isMultiBlank ? QStringLiteral("*") : QString());
   }
   EXPECT_EQ(shape, (QStringList{"a1+a2*", "x", "b1*", "a3*", "m"}));
@@ -203,7 +203,7 @@ TEST(SearchBadgeTest, TheBadgeFollowsTheTypeAndTheRightKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.type << " " << (c.rightKeys ? c.rightKeys : "null"));
     Question q = titled("q", "题", "p1", "c1", c.type);
-    if (c.rightKeys) q.rightanswer = QString::fromLatin1(c.rightKeys);
+    if (c.rightKeys) q.setRightanswer(QString::fromLatin1(c.rightKeys));
     EXPECT_EQ(questionTypeLabel(SearchResultGroup{{q}, false}), QString::fromUtf8(c.label));
   }
 }

@@ -14,12 +14,12 @@ namespace {
 Question question(qint64 type, std::optional<QString> right, std::optional<QString> parse = std::nullopt,
                   std::optional<QString> content = std::nullopt) {
   Question q;
-  q.id = QStringLiteral("q1");
-  q.title = QStringLiteral("下列哪项正确？");
-  q.type = type;
-  q.rightanswer = std::move(right);
-  q.parse = std::move(parse);
-  q.content = std::move(content);
+  q.setId(QStringLiteral("q1"));
+  q.setTitle(QStringLiteral("下列哪项正确？"));
+  q.setType(type);
+  q.setRightanswer(std::move(right));
+  q.setParse(std::move(parse));
+  q.setContent(std::move(content));
   return q;
 }
 

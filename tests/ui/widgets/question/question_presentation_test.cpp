@@ -284,7 +284,7 @@ TEST(QuestionPresentationTest, CurrentEssayAnswersComeFromTheQuestionsEntry) {
   vm.questionIndex = 4;
   // Stored as Base64, like other question texts of the bank.
   const QByteArray json = R"([{"content":"<p>【问题2】乙</p>"},{"content":"<p>【问题1】甲</p>"}])";
-  vm.question.content = QString::fromLatin1(json.toBase64());
+  vm.question.setContent(QString::fromLatin1(json.toBase64()));
   ASSERT_EQ(questionSubQuestions(vm.question).size(), 2u);
 
   QHash<int, QList<SubQuestionAnswer>> entries;

@@ -99,7 +99,7 @@ void CommentSectionModel::refresh() {
   const PracticeSessionState& s = n->state();
   const bool current = row_ >= 0 && row_ < s.questions.size() && s.currentIndex == row_;
   // Only the current question's thread is followed (it is the one loaded).
-  followThread(current ? s.questions[row_].question.id : QString());
+  followThread(current ? s.questions[row_].question.id() : QString());
   const bool shown = current && (s.questions[row_].isAnswered || s.isReciteMode);
   static const CommentThreadState kNoThread;
   const CommentThreadState& t = thread_ ? thread_->state() : kNoThread;

@@ -203,6 +203,15 @@ Item {
                 spacing: 8
                 visible: !page.isEssay
 
+                Label {
+                    objectName: "options-error"
+                    width: parent.width
+                    visible: page.optionsError !== ""
+                    text: page.optionsError
+                    wrapMode: Text.Wrap
+                    color: Theme.failure
+                }
+
                 Repeater {
                     id: optionRepeater
                     model: page.options

@@ -68,7 +68,7 @@ void PracticeQuestionPageModel::refresh() {
   const SessionQuestion* row = questions_ ? questions_->at(row_) : nullptr;
   SessionQuestion next = row ? *row : SessionQuestion{};
   const bool pending = questions_ && questions_->uploadPendingAt(row_);
-  const bool sameQuestion = next.question.id == vm_.question.id;
+  const bool sameQuestion = next.question.id() == vm_.question.id();
   if (row && sameShownQuestion(next, vm_) && pending == uploadPending_) return;
   // Picks belong to one question and one unanswered (or recited) state.
   if (!sameQuestion || next.isAnswered != vm_.isAnswered) picked_.clear();
@@ -76,12 +76,12 @@ void PracticeQuestionPageModel::refresh() {
   vm_ = std::move(next);
   if (!sameQuestion || !row) {
     // Derived once per question: decoding and deciphering are not free.
-    titleHtml_ = decodeDisplayHtml(vm_.question.title);
+    titleHtml_ = decodeDisplayHtml(vm_.question.title());
     optionHtml_.clear();
     for (const Answer& a : vm_.answers) optionHtml_ << trimEmptyHtmlEdges(a.content);
-    analysisHtml_ = pellbrook::analysisHtml(vm_.question.parse);
-    referenceAnswer_ = referenceAnswerText(vm_.question.parse);
-    subQuestions_ = isEssayType(vm_.question.type) ? questionSubQuestions(vm_.question) : std::vector<SubQuestion>{};
+    analysisHtml_ = pellbrook::analysisHtml(vm_.question.parse());
+    referenceAnswer_ = referenceAnswerText(vm_.question.parse());
+    subQuestions_ = isEssayType(vm_.question.type()) ? questionSubQuestions(vm_.question) : std::vector<SubQuestion>{};
     ownEssayAnswers_ = normalizeSubQuestionAnswers(subQuestions_, storedSubAnswers(vm_.content));
   }
   refreshEssay();
@@ -99,7 +99,7 @@ void PracticeQuestionPageModel::refreshEssay() {
   const bool daily = screen_ && screen_->action() == QLatin1String("daily");
   const QList<SubQuestionAnswer> working = screen_ ? screen_->essayAnswersFor(vm_) : ownEssayAnswers_;
   // The input maps them onto the sub-questions; the card counts that result.
-  essay_.setSettings({vm_.question.id, subQuestions_, working, vm_.isAnswered, reciteMode_, !daily});
+  essay_.setSettings({vm_.question.id(), subQuestions_, working, vm_.isAnswered, reciteMode_, !daily});
   reference_.setContent(static_cast<int>(subQuestions_.size()), referenceAnswer_);
   reference_.setSelfMarking(!daily);
   reference_.setAnswers(daily ? normalizeSubQuestionAnswers(subQuestions_, storedSubAnswers(vm_.content))
@@ -150,7 +150,7 @@ void PracticeQuestionPageModel::setDailyFooterShown(bool shown) {
   emit changed();
 }
 
-QString PracticeQuestionPageModel::typeBadge() const { return questionTypeText(vm_.question.type); }
+QString PracticeQuestionPageModel::typeBadge() const { return questionTypeText(vm_.question.type()); }
 
 QString PracticeQuestionPageModel::numberText() const {
   return QStringLiteral("第 %1 题").arg(vm_.questionIndex + 1);
@@ -163,7 +163,12 @@ QVariantMap PracticeQuestionPageModel::titleStyles() const {
           {QStringLiteral("br"), kNoMargin}};
 }
 
-bool PracticeQuestionPageModel::isEssay() const { return isEssayType(vm_.question.type); }
+bool PracticeQuestionPageModel::isEssay() const { return isEssayType(vm_.question.type()); }
+
+QString PracticeQuestionPageModel::optionsError() const {
+  if (isEssay() || vm_.answers.error().isEmpty()) return QString();
+  return QStringLiteral("选项加载失败: 选项内容无法读取");
+}
 
 QVariantList PracticeQuestionPageModel::options() const {
   QVariantList rows;
@@ -199,7 +204,7 @@ bool PracticeQuestionPageModel::optionsTappable() const {
 }
 
 QString PracticeQuestionPageModel::arrivalFocus() const {
-  if (vm_.question.id.isEmpty()) return QString();
+  if (vm_.question.id().isEmpty()) return QString();
   if (isEssay()) return essay_.showFields() && essay_.count() > 0 ? QStringLiteral("answerField") : QString();
   return optionsTappable() && !vm_.answers.empty() ? QStringLiteral("option") : QString();
 }
@@ -253,7 +258,7 @@ QColor PracticeQuestionPageModel::resultAccent() const {
 }
 
 bool PracticeQuestionPageModel::showAnalysis() const {
-  return !vm_.question.id.isEmpty() && (answered() || reciteMode_);
+  return !vm_.question.id().isEmpty() && (answered() || reciteMode_);
 }
 
 QVariantMap PracticeQuestionPageModel::analysisStyles() const {

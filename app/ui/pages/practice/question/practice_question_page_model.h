@@ -52,6 +52,8 @@ class PracticeQuestionPageModel : public QObject {
   // Options: key, html, background, border, keyText, keyWhite, missed, chosen, picked.
   Q_PROPERTY(bool isEssay READ isEssay NOTIFY changed)
   Q_PROPERTY(QVariantList options READ options NOTIFY changed)
+  // Why the options cannot be shown ("" when they can): the page says so in their place.
+  Q_PROPERTY(QString optionsError READ optionsError NOTIFY changed)
   Q_PROPERTY(QVariantMap optionStyles READ optionStyles NOTIFY changed)
   Q_PROPERTY(bool optionsTappable READ optionsTappable NOTIFY changed)
   Q_PROPERTY(bool multipleChoice READ multipleChoice NOTIFY changed)
@@ -98,7 +100,7 @@ class PracticeQuestionPageModel : public QObject {
   bool dailyFooterShown() const { return dailyFooterShown_; }
   void setDailyFooterShown(bool shown);
 
-  QString questionId() const { return vm_.question.id; }
+  QString questionId() const { return vm_.question.id(); }
   bool uploadPending() const { return uploadPending_; }
   QString typeBadge() const;
   QString numberText() const;
@@ -106,6 +108,7 @@ class PracticeQuestionPageModel : public QObject {
   QVariantMap titleStyles() const;
   bool isEssay() const;
   QVariantList options() const;
+  QString optionsError() const;
   QVariantMap optionStyles() const;
   bool optionsTappable() const;
   bool multipleChoice() const;

@@ -27,7 +27,7 @@ QString newUuid() { return Guid::create().text(); }
 
 QString PracticeSession::progressText() const {
   Json ids = Json::array();
-  for (const auto& q : state_.questions) ids.push_back(toStd(q.question.id));
+  for (const auto& q : state_.questions) ids.push_back(toStd(q.question.id()));
   Json doSeri = Json::object();
   doSeri["version"] = "1.0";
   doSeri["questionIds"] = std::move(ids);
@@ -40,8 +40,8 @@ QString PracticeSession::progressText() const {
 
 Json PracticeSession::creationBody() const {
   const SessionQuestion* first = state_.questions.isEmpty() ? nullptr : &state_.questions.front();
-  auto firstOf = [&](const std::optional<QString> Question::*field) {
-    return first ? (first->question.*field).value_or(QString()) : QString();
+  auto firstOf = [&](std::optional<QString> (Question::*column)() const) {
+    return first ? (first->question.*column)().value_or(QString()) : QString();
   };
   QString objectId;
   if (state_.action == kDaily) objectId = dailyPracticeId_.value_or(QString());
@@ -137,11 +137,11 @@ Json PracticeSession::answerBody(const SessionQuestion& vm, const QString& answe
                                    qint64 result) const {
   Json body = Json::object();
   body["id"] = toStd(answerId);
-  body["questionId"] = toStd(vm.question.id);
+  body["questionId"] = toStd(vm.question.id());
   body["subjectId"] = textOrNull(subjectId_);
-  body["testpaperId"] = toStd(vm.question.testpaperid.value_or(QString()));
-  body["chapterId"] = textOrNull(vm.question.chapterid);
-  body["knowledgePointId"] = textOrNull(vm.question.knowledgepointid);
+  body["testpaperId"] = toStd(vm.question.testpaperid().value_or(QString()));
+  body["chapterId"] = textOrNull(vm.question.chapterid());
+  body["knowledgePointId"] = textOrNull(vm.question.knowledgepointid());
   body["examId"] = textOrNull(examId_);
   body["result"] = result;
   body["content"] = toStd(content);
@@ -217,7 +217,7 @@ QCoro::Task<> PracticeSession::recordAnswerOnServer(SessionQuestion question, QS
   try {
     const Json body = answerBody(question, newUuid(), answer, isCorrect ? 1 : 0);
     std::optional<QString> clearMarkOf;
-    if (state_.removeOnRight && isCorrect) clearMarkOf = question.question.id;
+    if (state_.removeOnRight && isCorrect) clearMarkOf = question.question.id();
     auto uploading = uploadSingleAnswer(body, clearMarkOf);
     const AnswerOutbox::Fate fate = co_await uploading;
     if (!alive) co_return;
@@ -260,7 +260,7 @@ QCoro::Task<> PracticeSession::recordChoiceAnswer(QString answer) {
   const QString given = before.normalizedAnswer(answer);
   const bool right = given == before.rightAnswer();
   const QDateTime now = QDateTime::currentDateTime();
-  AnswerResultRecord record(QString(), given, now, now, before.question.id, subjectId_.value_or(QString()), QString(),
+  AnswerResultRecord record(QString(), given, now, now, before.question.id(), subjectId_.value_or(QString()), QString(),
                             right ? 1 : 0, now);
   auto questions = state_.questions;
   questions[index] = before.copyWith({.content = record, .isAnswered = true, .isCorrect = right});
@@ -286,9 +286,9 @@ QCoro::Task<> PracticeSession::recordEssayAnswer(QList<SubQuestionAnswer> answer
   const qint64 result = state_.action == kDaily ? 2 : 0;
   const QString answerId = newUuid();
   const QDateTime now = QDateTime::currentDateTime();
-  AnswerResultRecord record(answerId, json, now, now, before.question.id, subjectId_.value_or(QString()),
-                            before.question.testpaperid.value_or(QString()), result, now, before.question.chapterid,
-                            before.question.knowledgepointid);
+  AnswerResultRecord record(answerId, json, now, now, before.question.id(), subjectId_.value_or(QString()),
+                            before.question.testpaperid().value_or(QString()), result, now, before.question.chapterid(),
+                            before.question.knowledgepointid());
   auto questions = state_.questions;
   questions[index] = before.copyWith({.content = record, .isAnswered = true});
   publish(state_.copyWith({.questions = questions, .progress = progressOf(questions, state_.totalQuestions)}));

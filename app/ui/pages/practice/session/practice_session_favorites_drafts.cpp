@@ -22,18 +22,18 @@ QCoro::Task<QString> PracticeSession::toggleFavorite() {
   const Question question = current->question;
   const QString subject = subjectId_.value_or(QString());
   LogUtils::log(QStringLiteral("[做题页面] toggleFavorite开始 - QuestionId: %1, SubjectId: %2, ChapterId: %3, KnowledgePointId: %4")
-                    .arg(question.id, subject, question.chapterid.value_or(QString()),
-                         question.knowledgepointid.value_or(QString())));
+                    .arg(question.id(), subject, question.chapterid().value_or(QString()),
+                         question.knowledgepointid().value_or(QString())));
   try {
     auto opening = state::awaitFuture(ref_->container(), favoritesServiceProvider);
     auto favorites = co_await opening;
     if (!alive) co_return QString();
-    auto toggling = favorites->toggleFavorite(question.id, subject, question.chapterid.value_or(QString()),
-                                              question.knowledgepointid.value_or(QString()));
+    auto toggling = favorites->toggleFavorite(question.id(), subject, question.chapterid().value_or(QString()),
+                                              question.knowledgepointid().value_or(QString()));
     const std::optional<bool> flag = co_await toggling;
     if (!alive) co_return QString();
     if (!flag) throw ServiceError(QStringLiteral("收藏操作失败，请稍后重试"));
-    LogUtils::log(QStringLiteral("[做题页面] toggleFavorite结果 - QuestionId: ") + question.id +
+    LogUtils::log(QStringLiteral("[做题页面] toggleFavorite结果 - QuestionId: ") + question.id() +
                   QStringLiteral(", IsFavorited: ") + (*flag ? QStringLiteral("true") : QStringLiteral("false")));
     if (index < state_.questions.size()) {
       auto questions = state_.questions;
@@ -52,7 +52,7 @@ QCoro::Task<QString> PracticeSession::saveDraft(QString drawingJson, std::option
   auto alive = guardOf(this);
   const int index = questionIndex.value_or(state_.currentIndex);
   if (index < 0 || index >= state_.questions.size()) co_return QStringLiteral("Exception: 没有这道题");
-  const QString questionId = state_.questions[index].question.id;
+  const QString questionId = state_.questions[index].question.id();
   try {
     auto opening = state::awaitFuture(ref_->container(), noteServiceProvider);
     auto notes = co_await opening;
@@ -64,7 +64,7 @@ QCoro::Task<QString> PracticeSession::saveDraft(QString drawingJson, std::option
     if (!alive || !ref_->mounted()) co_return QString();
     // A draft-paper page beneath the practice shows the drawing at once.
     invalidateNotes(ref_->container());
-    if (index < state_.questions.size() && state_.questions[index].question.id == questionId) {
+    if (index < state_.questions.size() && state_.questions[index].question.id() == questionId) {
       auto questions = state_.questions;
       questions[index] = questions[index].copyWith({.note = drawingJson});
       publish(state_.copyWith({.questions = questions}));

@@ -116,8 +116,8 @@ void applyGivenAnswer(SessionQuestion& vm, const Json& answer, const QString& su
   const QDateTime time = parseUseTime(answer);
   qint64 result = 0;
   if (auto r = answer.find("result"); r != answer.end() && r->is_number_integer()) result = r->get<qint64>();
-  vm.content = AnswerResultRecord(textOf(answer, "id"), given, time, time, q.id, subject,
-                                  q.testpaperid.value_or(QString()), result, time, q.chapterid, q.knowledgepointid);
+  vm.content = AnswerResultRecord(textOf(answer, "id"), given, time, time, q.id(), subject,
+                                  q.testpaperid().value_or(QString()), result, time, q.chapterid(), q.knowledgepointid());
   vm.isAnswered = true;
   vm.isCorrect = result == 1;
 }
@@ -174,7 +174,7 @@ void logLoadedQuestions(QList<SessionQuestion> models) {
       const SessionQuestion& vm = models[i];
       lines << QStringLiteral("[做题页面] 题目 %1 - QuestionId: %2, IsFavorite: %3, HasNote: %4")
                    .arg(i + 1)
-                   .arg(vm.question.id, vm.isFavorite ? QStringLiteral("true") : QStringLiteral("false"),
+                   .arg(vm.question.id(), vm.isFavorite ? QStringLiteral("true") : QStringLiteral("false"),
                         vm.note ? QStringLiteral("true") : QStringLiteral("false"));
     }
     LogUtils::log(lines);
@@ -193,7 +193,7 @@ QCoro::Task<QList<SessionQuestion>> modelsOfStoredIds(PracticeDataServices servi
   const auto options = co_await optionsRead;
   const auto notes = co_await notesRead;
   QHash<QString, Question> byId;
-  for (const auto& q : rows) byId.insert(q.id, q);
+  for (const auto& q : rows) byId.insert(q.id(), q);
   QList<SessionQuestion> models;
   int n = 0;
   for (const QString& id : ids) {
@@ -226,7 +226,7 @@ QCoro::Task<QList<SessionQuestion>> modelsOfOlderLayout(PracticeDataServices ser
   const auto rows = co_await reading;
   const auto options = co_await optionsRead;
   QHash<QString, Question> byId;
-  for (const auto& q : rows) byId.insert(q.id, q);
+  for (const auto& q : rows) byId.insert(q.id(), q);
   QList<SessionQuestion> models;
   for (int k = 0; k < given.order.size(); ++k) {
     const QString& id = given.order[k];
@@ -247,13 +247,13 @@ QCoro::Task<QList<SessionQuestion>> modelsOfOlderLayout(PracticeDataServices ser
   std::shuffle(fill.begin(), fill.end(), std::mt19937(QRandomGenerator::global()->generate()));
   fill.resize(std::min(fill.size(), static_cast<size_t>(expected - c)));
   QStringList fillIds;
-  for (const auto& q : fill) fillIds << q.id;
+  for (const auto& q : fill) fillIds << q.id();
   auto fillOptionsRead = services.answers->getAnswersByQuestionIds(fillIds);
   const auto fillOptions = co_await fillOptionsRead;
   for (int i = 0; i < static_cast<int>(fill.size()); ++i) {
     SessionQuestion vm;
     vm.question = fill[static_cast<size_t>(i)];
-    vm.answers = fillOptions.value(vm.question.id);
+    vm.answers = fillOptions.value(vm.question.id());
     vm.isCorrect = false;
     vm.questionIndex = c + i;
     models.append(std::move(vm));
@@ -361,43 +361,43 @@ QCoro::Task<> PracticeSession::loadQuestions() {
     const QString subject = subjectId_.value_or(QString());
     auto favoritesRequest = services.favorites->getFavoriteQuestionIds(subject);
 
-    // The questions and their options come from one statement: the options
-    // are read from the rows just read, not looked up again by id.
-    QuestionsWithOptions set;
+    // The questions come as stored: a question's options are decoded when it
+    // is shown or its answer checked, not for the whole set.
+    std::vector<Question> set;
     // The drafts are in the other database: with the ids known up front they
     // are read alongside the questions (an id without a row finds no draft).
     std::optional<QCoro::Task<QHash<QString, Note>>> notesRead;
     if (questionIds_ && !questionIds_->isEmpty()) {
       notesRead.emplace(services.notes->getNotesByQuestionIds(*questionIds_));
-      auto reading = services.questions->getByIdsInOrderWithOptions(*questionIds_);
+      auto reading = services.questions->getByIdsInOrder(*questionIds_);
       set = co_await reading;
     } else if (state_.filter && !state_.filter->isEmpty()) {
-      auto reading = services.questions->getAllByFilteredWithOptions(*state_.filter);
+      auto reading = services.questions->getAllByFiltered(*state_.filter);
       set = co_await reading;
     }
     if (!alive) co_return;
 
     if (!notesRead) {
       QStringList ids;
-      ids.reserve(static_cast<qsizetype>(set.questions.size()));
-      for (const auto& q : set.questions) ids << q.id;
+      ids.reserve(static_cast<qsizetype>(set.size()));
+      for (const auto& q : set) ids << q.id();
       notesRead.emplace(services.notes->getNotesByQuestionIds(ids));
     }
-    auto favoriteRead = favoriteSetOf(std::move(favoritesRequest), subject, false, set.questions.size());
+    auto favoriteRead = favoriteSetOf(std::move(favoritesRequest), subject, false, set.size());
     const QSet<QString> favoriteSet = co_await favoriteRead;
     if (!alive) co_return;
     const auto notes = co_await *notesRead;
     if (!alive) co_return;
 
     QList<SessionQuestion> models;
-    models.reserve(static_cast<qsizetype>(set.questions.size()));
-    for (int i = 0; i < static_cast<int>(set.questions.size()); ++i) {
+    models.reserve(static_cast<qsizetype>(set.size()));
+    for (int i = 0; i < static_cast<int>(set.size()); ++i) {
       SessionQuestion vm;
-      vm.question = std::move(set.questions[static_cast<size_t>(i)]);
-      vm.answers = std::move(set.options[static_cast<size_t>(i)]);
+      vm.question = std::move(set[static_cast<size_t>(i)]);
+      vm.answers = SessionOptions::decodedWhenRead(vm.question);
       vm.questionIndex = i;
-      vm.isFavorite = favoriteSet.contains(vm.question.id);
-      if (auto note = notes.constFind(vm.question.id); note != notes.constEnd()) vm.note = note->content;
+      vm.isFavorite = favoriteSet.contains(vm.question.id());
+      if (auto note = notes.constFind(vm.question.id()); note != notes.constEnd()) vm.note = note->content;
       models.append(std::move(vm));
     }
     // The rows now live in the models, and the models go to the state: the
@@ -406,6 +406,11 @@ QCoro::Task<> PracticeSession::loadQuestions() {
     set = {};
     const int count = static_cast<int>(models.size());
     const int first = count > 0 ? std::clamp(initialIndex_, 0, count - 1) : 0;
+    // The question shown first and its neighbours (the pager's look-ahead)
+    // are decoded before it is shown; the others when they are.
+    for (int i = std::max(0, first - 1); i <= std::min(count - 1, first + 1); ++i) {
+      std::as_const(models)[i].answers.list();
+    }
     publish(state_.copyWith(
         {.questions = std::move(models), .currentIndex = first, .totalQuestions = count, .isLoading = false}));
     logLoadedQuestions(state_.questions);
@@ -459,7 +464,7 @@ QCoro::Task<> PracticeSession::loadFromExamData(Json data) {
     if (!alive) co_return;
     const QSet<QString> favoriteSet = co_await favoriteRead;
     if (!alive) co_return;
-    for (SessionQuestion& vm : models) vm.isFavorite = favoriteSet.contains(vm.question.id);
+    for (SessionQuestion& vm : models) vm.isFavorite = favoriteSet.contains(vm.question.id());
 
     const int count = static_cast<int>(models.size());
     const int current = resumeIndex(models, stored.savedIndex);

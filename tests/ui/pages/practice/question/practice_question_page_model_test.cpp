@@ -82,7 +82,7 @@ TEST_F(PageModelTest, TheRowIsReadAgainWhenItChangesAndShowsWhetherItsAnswerWait
 
   // Another row's change leaves this page as it is.
   SessionQuestion other = choiceQuestion("A");
-  other.question.id = QStringLiteral("q2");
+  other.question.setId(QStringLiteral("q2"));
   rows.setQuestions({answered(choiceQuestion("B"), "B", true), other});
   const qsizetype before = changes.size();
   rows.setQuestions({answered(choiceQuestion("B"), "B", true), other.copyWith({.isFavorite = true})});
@@ -138,7 +138,7 @@ TEST_F(PageModelTest, PicksBelongToOneQuestion) {
   show(first);
   model.tapOption(0);
   SessionQuestion second = choiceQuestion("AB");
-  second.question.id = QStringLiteral("q2");
+  second.question.setId(QStringLiteral("q2"));
   show(second);
   EXPECT_EQ(model.pickedKeys(), QString());
   EXPECT_FALSE(model.canConfirm());
@@ -163,8 +163,8 @@ TEST_F(PageModelTest, ReciteModeOnAnUnansweredQuestion) {
 TEST_F(PageModelTest, EssayTypeQuestionShowsSubQuestionsAndTheReferenceAnswer) {
   SessionQuestion vm = choiceQuestion(QString(), 2);
   vm.answers.clear();
-  vm.question.content = QStringLiteral(R"([{"content":"<p>【问题2】乙</p>"},{"content":"<p>【问题1】甲</p>"}])");
-  vm.question.parse = QStringLiteral("<p>参考答案</p><br>");
+  vm.question.setContent(QStringLiteral(R"([{"content":"<p>【问题2】乙</p>"},{"content":"<p>【问题1】甲</p>"}])"));
+  vm.question.setParse(QStringLiteral("<p>参考答案</p><br>"));
   show(vm);
   model.setDailyFooterShown(true);
   EXPECT_TRUE(model.isEssay());
@@ -189,15 +189,15 @@ TEST_F(PageModelTest, EssayTypeQuestionShowsSubQuestionsAndTheReferenceAnswer) {
 SessionQuestion caseQuestion() {
   SessionQuestion vm = choiceQuestion(QString(), 1);
   vm.answers.clear();
-  vm.question.content = QStringLiteral(R"([{"content":"<p>【问题1】甲</p>"},{"content":"<p>【问题2】乙</p>"}])");
-  vm.question.parse = QStringLiteral("参考答案：【问题1】答甲【问题2】答乙");
+  vm.question.setContent(QStringLiteral(R"([{"content":"<p>【问题1】甲</p>"},{"content":"<p>【问题2】乙</p>"}])"));
+  vm.question.setParse(QStringLiteral("参考答案：【问题1】答甲【问题2】答乙"));
   return vm;
 }
 
 // Paging to a question hands the keyboard focus to what takes its answer.
 TEST_F(PageModelTest, ArrivalFocusIsOnWhatTakesTheAnswer) {
   SessionQuestion withoutSubQuestions = caseQuestion();
-  withoutSubQuestions.question.content.reset();
+  withoutSubQuestions.question.setContent(std::nullopt);
   struct Case {
     const char* name;
     SessionQuestion vm;
@@ -218,7 +218,7 @@ TEST_F(PageModelTest, ArrivalFocusIsOnWhatTakesTheAnswer) {
   for (const Case& c : cases) {
     model.setReciteMode(c.recite);
     SessionQuestion vm = c.vm;
-    vm.question.id = QString::fromUtf8(c.name);  // each case another question
+    vm.question.setId(QString::fromUtf8(c.name));  // each case another question
     show(vm);
     EXPECT_EQ(model.arrivalFocus(), c.focus) << c.name;
   }
@@ -254,7 +254,7 @@ TEST_F(PageModelTest, AStoredEssayAnswerOfAnotherShapeCountsAsNone) {
   };
   for (const auto& [name, stored] : cases) {
     SessionQuestion vm = answered(caseQuestion(), stored, std::nullopt);
-    vm.question.id = QString::fromLatin1(name);  // another question each time
+    vm.question.setId(QString::fromLatin1(name));  // another question each time
     show(vm);
     EXPECT_EQ(cardField(0, "answer"), QString()) << name;
     EXPECT_EQ(cardField(0, "showAnswerBox"), QStringLiteral("false")) << name;
@@ -293,10 +293,10 @@ TEST(QuestionPageSeedTest, SeedQuestionOnThePage) {
   ASSERT_EQ(rows.size(), 1u);
   SessionQuestion vm;
   vm.question = Question::fromMap(rows.front());
-  vm.answers = AnswerServiceSqlite::parseAnswers(vm.question.content, vm.question.rightanswer.value_or(QString()),
-                                                 vm.question.id);
+  vm.answers = AnswerServiceSqlite::parseAnswers(vm.question.content(), vm.question.rightanswer().value_or(QString()),
+                                                 vm.question.id());
   ASSERT_FALSE(vm.answers.empty());
-  ASSERT_NE(vm.question.title, decodeQuestionContent(vm.question.title));  // stored as Base64
+  ASSERT_NE(vm.question.title(), decodeQuestionContent(vm.question.title()));  // stored as Base64
   vm = answered(vm, QStringLiteral("A"), vm.rightAnswer() == QStringLiteral("A"));
 
   PracticeQuestionListModel list;
@@ -309,10 +309,10 @@ TEST(QuestionPageSeedTest, SeedQuestionOnThePage) {
   EXPECT_TRUE(model.titleHtml().startsWith(QStringLiteral("<p>十进制数 5")));
   EXPECT_EQ(model.options().size(), static_cast<qsizetype>(vm.answers.size()));
   EXPECT_TRUE(model.showResult());
-  EXPECT_EQ(model.resultCorrectAnswer(), QStringLiteral("正确答案：") + vm.question.rightanswer.value_or(QString()));
-  ASSERT_TRUE(vm.question.parse.has_value());
+  EXPECT_EQ(model.resultCorrectAnswer(), QStringLiteral("正确答案：") + vm.question.rightanswer().value_or(QString()));
+  ASSERT_TRUE(vm.question.parse().has_value());
   EXPECT_FALSE(model.analysisHtml().isEmpty());
-  EXPECT_EQ(model.analysisHtml(), decodeDisplayHtml(CryptoUtils::decryptParse(*vm.question.parse)));
+  EXPECT_EQ(model.analysisHtml(), decodeDisplayHtml(CryptoUtils::decryptParse(*vm.question.parse())));
 }
 
 TEST(QuestionScrollMemoryTest, OffsetsAreKeptPerQuestion) {
@@ -405,6 +405,31 @@ TEST(QuestionPageViewTest, TapsAndKeysAnswerAndTheOffsetIsRestored) {
     ASSERT_EQ(taps.size(), before + 1);
     EXPECT_EQ(taps.last().toString(), QString::fromLatin1(c.tap));
   }
+}
+
+// Options that cannot be decoded are this question's trouble alone: its page
+// says so in their place, and the next question's page shows its options.
+TEST_F(PageModelTest, OptionsThatCannotBeDecodedSayItOnTheirOwnPage) {
+  auto stored = [](const char* id, const char* content) {
+    SessionQuestion vm;
+    vm.question.setId(QString::fromLatin1(id));
+    vm.question.setTitle(QStringLiteral("<p>题干</p>"));
+    vm.question.setContent(QString::fromUtf8(content));
+    vm.question.setRightanswer(QStringLiteral("A"));
+    vm.answers = SessionOptions::decodedWhenRead(vm.question);
+    return vm;
+  };
+  const SessionQuestion broken = stored("q1", R"([{"key":"A","content":"甲"},)");
+  const SessionQuestion fine = stored("q2", R"([{"key":"A","content":"甲"},{"key":"B","content":"乙"}])");
+  EXPECT_FALSE(broken.answers.isDecoded()) << "nothing is decoded before it is shown";
+  rows.setQuestions({broken, fine}, {});
+  EXPECT_EQ(model.optionsError(), "选项加载失败: 选项内容无法读取");
+  EXPECT_TRUE(model.options().isEmpty());
+  EXPECT_FALSE(fine.answers.isDecoded()) << "the next page decodes its own";
+  model.setRow(1);
+  EXPECT_EQ(model.optionsError(), "");
+  EXPECT_EQ(optionField("key"), (QStringList{"A", "B"}));
+  EXPECT_TRUE(fine.answers.isDecoded());
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(PracticeSessionParamsTest, EqualityIsByValueAndAbsentListsDifferFromEmptyOn
 
 SessionQuestion choice(const QString& id, std::vector<Answer> answers) {
   SessionQuestion q;
-  q.question.id = id;
+  q.question.setId(id);
   q.answers = std::move(answers);
   return q;
 }

@@ -12,6 +12,7 @@
 #include "data/api/services/api_service.h"
 #include "data/areas/favorites/favorites_service.h"
 #include "data/providers/data_service_providers.h"
+#include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/services/database/user_database_bootstrap.h"
 #include "data/services/user_data/answer_outbox.h"
 #include "data/sqlite/sqlite_database.h"
@@ -76,8 +77,8 @@ TEST_F(PracticeSessionTest, NewSetsLoadInFixedQueriesAndCreateTheirRecord) {
     EXPECT_EQ(userQueries.load(), c.userQueries);
     EXPECT_EQ(server->requests(QStringLiteral("/v1/favorites/list/s1")).size(), 1);
     for (const auto& q : s.questions) {
-      EXPECT_EQ(q.isFavorite, practice->favorites.contains(q.question.id)) << q.question.id.toStdString();
-      EXPECT_EQ(q.note.has_value(), q.question.id == QLatin1String("q5"));
+      EXPECT_EQ(q.isFavorite, practice->favorites.contains(q.question.id())) << q.question.id().toStdString();
+      EXPECT_EQ(q.note.has_value(), q.question.id() == QLatin1String("q5"));
       EXPECT_FALSE(q.isCorrect.has_value());
     }
 
@@ -168,7 +169,7 @@ TEST_F(PracticeSessionTest, ResumeReadsEveryStoredForm) {
     EXPECT_EQ(s.currentIndex, c.current);
     EXPECT_TRUE(session->recordReady());
     for (const auto& q : s.questions) {
-      EXPECT_EQ(q.isAnswered, q.question.id != QLatin1String("q1"));
+      EXPECT_EQ(q.isAnswered, q.question.id() != QLatin1String("q1"));
       EXPECT_TRUE(q.isCorrect.has_value());
     }
     if (!c.ids.isEmpty()) {
@@ -523,6 +524,38 @@ TEST_F(PracticeSessionTest, TheLastDailyAnswerCompletesTheDay) {
     const auto sent = server->requests(QStringLiteral("/v1/daily-practice/complete")).back().body;
     EXPECT_EQ(sent, (Json{{"dailyPracticeId", "d1"}, {"examId", toStd(*n->examId())}, {"timeZone", "Asia/Shanghai"}}));
   }
+}
+
+// Opening a set decodes the options of the question shown and of its
+// neighbours only; the rest are decoded when shown, and one that cannot be
+// decoded leaves the others as they are.
+TEST_F(PracticeSessionTest, OpeningASetDecodesTheOptionsOfWhatIsShown) {
+  auto damage = questionDb->run([](SqliteConnection& c) {
+    c.executeScript(QStringLiteral("UPDATE Question SET content = '[{\"key\":' WHERE id = 'q4'"));
+  });
+  test::waitFor(std::move(damage));
+  QStringList decoded;
+  AnswerServiceSqlite::setDecodingProbeForTesting([&decoded](const QString& id) { decoded << id; });
+  struct ProbeReset {
+    ~ProbeReset() { AnswerServiceSqlite::setDecodingProbeForTesting(nullptr); }
+  } reset;
+  PracticeSessionParams params = byIds({"q1", "q2", "q3", "q4", "q5"});
+  params.initialIndex = 3;
+  auto n = open(params);
+  const PracticeSessionState& s = n->state();
+  ASSERT_EQ(idsOf(s), (QStringList{"q1", "q2", "q3", "q4", "q5"}));
+  EXPECT_FALSE(s.error);
+  EXPECT_EQ(s.currentIndex, 3);
+  decoded.sort();
+  EXPECT_EQ(decoded, (QStringList{"q3", "q4", "q5"}));
+  EXPECT_FALSE(s.questions[0].answers.isDecoded());
+  EXPECT_TRUE(s.questions[3].answers.empty());
+  EXPECT_FALSE(s.questions[3].answers.error().isEmpty());
+  EXPECT_EQ(s.questions[4].answers.size(), 1u);
+  EXPECT_TRUE(s.questions[4].answers.error().isEmpty());
+  // Shown later: decoded then, whole.
+  EXPECT_EQ(s.questions[1].answers.size(), 3u);
+  EXPECT_EQ(s.questions[1].rightAnswer(), "AC");
 }
 
 }  // namespace
