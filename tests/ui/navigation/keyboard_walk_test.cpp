@@ -272,9 +272,12 @@ TEST_F(KeyboardWalkTest, MustStudyFromHomeToAWrongAnswerAndBackWithoutAPointer) 
   EXPECT_TRUE(bootstrap->router()->location().contains(QStringLiteral("cardId=")));
 
   // The server goes away: the answer still counts, kept for later.
+  // The model of the session page shown (the one closed before may not be gone yet).
   ASSERT_TRUE(test::waitUntil([&] {
-    vm = window->findChild<MustStudySessionPageModel*>();
-    return vm && vm->status() == QStringLiteral("ready") && !vm->submitted();
+    QQuickItem* shown = test::findVisibleQuickItem(window->contentItem(), "mustStudySessionPage");
+    vm = shown ? shown->findChild<MustStudySessionPageModel*>() : nullptr;
+    return vm && vm->status() == QStringLiteral("ready") && !vm->submitted() &&
+           vm->shownCardId() == bootstrap->router()->location().section(QStringLiteral("cardId="), 1);
   }));
   const quint16 port = devServer->port();
   devServer.reset();
@@ -301,6 +304,10 @@ TEST_F(KeyboardWalkTest, MustStudyFromHomeToAWrongAnswerAndBackWithoutAPointer) 
   ASSERT_TRUE(test::waitUntil([&] { return !controller->state().isOffline; }, std::chrono::seconds(20)));
   EXPECT_TRUE(test::waitFor(cache.loadEvents(controller->userKey(), deckId)).empty());
   EXPECT_FALSE(test::findVisibleQuickItem(window->contentItem(), "mustStudySessionOffline"));
+  // The deck's pages closed, the work a released controller still has in flight ends before the client goes.
+  controller.reset();
+  bootstrap->router()->go(QStringLiteral("/home"));
+  test::waitUntil([] { return false; }, std::chrono::milliseconds(800));
 }
 
 TEST_F(KeyboardWalkTest, TheMeTabSettingsAboutAndLicencesWithoutAPointer) {

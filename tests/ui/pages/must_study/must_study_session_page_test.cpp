@@ -106,7 +106,7 @@ TEST_F(MustStudySessionPageTest, RoundTwoOpensOnTheRecallSpace) {
   EXPECT_EQ(vm->subtitle(), "第 2 轮 · 第 1 题");
 }
 
-TEST_F(MustStudySessionPageTest, AnAskedForCardThatIsGoneOpensTheNextOneAndAnEmptyDeckFails) {
+TEST_F(MustStudySessionPageTest, AnAskedForCardThatIsGoneOpensTheNamedNextOneWhoseStarFlips) {
   deck.progress.nextCardId = QStringLiteral("c5");
   auto* vm = openSession(QStringLiteral("gone"));
   ASSERT_TRUE(vm);
