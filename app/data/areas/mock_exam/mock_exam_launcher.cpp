@@ -114,6 +114,21 @@ QCoro::Task<bool> MockExamLauncher::accountHolds() {
   }
 }
 
+// Whether `step` may go on: the account still holds and no later step took
+// over. A changed account closes the launcher, unless a later step owns it.
+// After false the caller leaves the launcher alone: it may be gone.
+QCoro::Task<bool> MockExamLauncher::stepHolds(int step) {
+  Self self(this);
+  auto checking = accountHolds();
+  const bool holds = co_await std::move(checking);
+  if (!self) co_return false;
+  if (!holds) {
+    if (current(step)) close();
+    co_return false;
+  }
+  co_return current(step);
+}
+
 void MockExamLauncher::close() {
   state_.stage = MockExamLaunchStage::Closed;
   state_.error = kAccountChanged;
@@ -165,14 +180,8 @@ QCoro::Task<> MockExamLauncher::start() {
 
   bool failed = false;
   try {
-    auto checking = accountHolds();
-    const bool holds = co_await std::move(checking);
-    if (!self) co_return;
-    if (!holds) {
-      if (current(step)) close();
-      co_return;
-    }
-    if (!current(step)) co_return;
+    auto checking = stepHolds(step);
+    if (!co_await std::move(checking)) co_return;
 
     auto asking = api->request(mockExamRequest(Json{{"type", "capabilities"}}), cancellation);
     const Json answer = co_await std::move(asking);
@@ -187,14 +196,8 @@ QCoro::Task<> MockExamLauncher::start() {
       if (!self || !current(step)) co_return;
     }
 
-    auto rechecking = accountHolds();
-    const bool stillHolds = co_await std::move(rechecking);
-    if (!self) co_return;
-    if (!stillHolds) {
-      if (current(step)) close();
-      co_return;
-    }
-    if (!current(step)) co_return;
+    auto rechecking = stepHolds(step);
+    if (!co_await std::move(rechecking)) co_return;
     if (!offered) {
       setLegacy();
       co_return;
@@ -242,14 +245,8 @@ QCoro::Task<> MockExamLauncher::load(bool more, std::optional<QString> selectKin
   Self self(this);
   bool failed = false;
   try {
-    auto checking = accountHolds();
-    const bool holds = co_await std::move(checking);
-    if (!self) co_return;
-    if (!holds) {
-      if (current(step)) close();
-      co_return;
-    }
-    if (!current(step)) co_return;
+    auto checking = stepHolds(step);
+    if (!co_await std::move(checking)) co_return;
 
     auto asking = api_->request(mockExamRequest(listOperation(kind, options_.subjectId, cursor)), cancellation);
     const Json answer = co_await std::move(asking);
@@ -257,14 +254,8 @@ QCoro::Task<> MockExamLauncher::load(bool more, std::optional<QString> selectKin
     ListPage page = readListPage(answer, kind, options_.subjectId, cursor);
     std::vector<MockExamPaper> items = merged(state_.items, page.items);
 
-    auto rechecking = accountHolds();
-    const bool stillHolds = co_await std::move(rechecking);
-    if (!self) co_return;
-    if (!stillHolds) {
-      if (current(step)) close();
-      co_return;
-    }
-    if (!current(step)) co_return;
+    auto rechecking = stepHolds(step);
+    if (!co_await std::move(rechecking)) co_return;
     state_.items = sortMockExamPapers(std::move(items));
     state_.nextCursor = page.nextCursor;
     state_.loading = false;
@@ -304,14 +295,8 @@ QCoro::Task<std::optional<MockExamBinding>> MockExamLauncher::choose(QString ent
   Self self(this);
   bool failed = false;
   try {
-    auto checking = accountHolds();
-    const bool holds = co_await std::move(checking);
-    if (!self) co_return std::nullopt;
-    if (!holds) {
-      if (current(step)) close();
-      co_return std::nullopt;
-    }
-    if (!current(step)) co_return std::nullopt;
+    auto checking = stepHolds(step);
+    if (!co_await std::move(checking)) co_return std::nullopt;
 
     MockExamBindOptions opening;
     if (kind == kinds::kHistory) {
@@ -326,14 +311,8 @@ QCoro::Task<std::optional<MockExamBinding>> MockExamLauncher::choose(QString ent
       }
       opening.paperId = examText(examField(paper, "id"));
       opening.sessionId = entryId;
-      auto rechecking = accountHolds();
-      const bool stillHolds = co_await std::move(rechecking);
-      if (!self) co_return std::nullopt;
-      if (!stillHolds) {
-        if (current(step)) close();
-        co_return std::nullopt;
-      }
-      if (!current(step)) co_return std::nullopt;
+      auto rechecking = stepHolds(step);
+      if (!co_await std::move(rechecking)) co_return std::nullopt;
     } else {
       opening.paperId = entryId;
     }

@@ -101,6 +101,7 @@ class MockExamLauncher : public QObject {
   int nextStep();
   MockExamCancellation renewCancellation();
   QCoro::Task<bool> accountHolds();
+  QCoro::Task<bool> stepHolds(int step);
   void close();
   void setLegacy();
   // The binding the exam page gets: the launcher's view of the account is
