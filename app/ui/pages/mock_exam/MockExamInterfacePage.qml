@@ -205,45 +205,57 @@ Item {
                     onClicked: answerCard.close()
                 }
             }
-            GridLayout {
-                id: cells
-                Layout.alignment: Qt.AlignHCenter
-                columns: 5
-                columnSpacing: 10
-                rowSpacing: 10
-                // Square cells, five to a row, no larger than a comfortable tap.
-                readonly property real cellSize: Math.min(56, (answerCard.availableWidth - 4 * columnSpacing) / 5)
-                Repeater {
-                    model: vm.answerCard
-                    delegate: AbstractButton {
-                        id: cell
-                        required property var modelData
-                        required property int index
-                        objectName: "answerCell-" + index
-                        Layout.preferredWidth: cells.cellSize
-                        Layout.preferredHeight: cells.cellSize
-                        focusPolicy: Qt.StrongFocus
-                        Keys.onReturnPressed: KeyActivation.press(cell)
-                        Keys.onEnterPressed: KeyActivation.press(cell)
-                        onClicked: {
-                            page.turnTo(index, false)
-                            vm.setCurrentIndex(index)
-                            answerCard.close()
-                        }
-                        background: Rectangle {
-                            radius: Theme.radiusSmall
-                            color: cell.modelData.answered ? Theme.accent : "transparent"
-                            border.width: cell.modelData.answered ? 0 : 1
-                            border.color: Theme.outline
-                            FocusRing { target: cell }
-                        }
-                        contentItem: Label {
-                            text: cell.modelData.number
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            font.pixelSize: 15
-                            font.bold: cell.modelData.answered
-                            color: cell.modelData.answered ? Theme.onAccent : Theme.onSurface
+            // A long paper in a short window: the cells scroll under the title.
+            Flickable {
+                objectName: "answerCardCells"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: cells.implicitHeight
+                contentWidth: width
+                contentHeight: cells.implicitHeight
+                clip: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                GridLayout {
+                    id: cells
+                    x: (parent.width - implicitWidth) / 2
+                    columns: 5
+                    columnSpacing: 10
+                    rowSpacing: 10
+                    // Square cells, five to a row, no larger than a comfortable tap.
+                    readonly property real cellSize: Math.min(56, (answerCard.availableWidth - 4 * columnSpacing) / 5)
+                    Repeater {
+                        model: vm.answerCard
+                        delegate: AbstractButton {
+                            id: cell
+                            required property var modelData
+                            required property int index
+                            objectName: "answerCell-" + index
+                            Layout.preferredWidth: cells.cellSize
+                            Layout.preferredHeight: cells.cellSize
+                            focusPolicy: Qt.StrongFocus
+                            Keys.onReturnPressed: KeyActivation.press(cell)
+                            Keys.onEnterPressed: KeyActivation.press(cell)
+                            onClicked: {
+                                page.turnTo(index, false)
+                                vm.setCurrentIndex(index)
+                                answerCard.close()
+                            }
+                            background: Rectangle {
+                                radius: Theme.radiusSmall
+                                color: cell.modelData.answered ? Theme.accent : "transparent"
+                                border.width: cell.modelData.answered ? 0 : 1
+                                border.color: Theme.outline
+                                FocusRing { target: cell }
+                            }
+                            contentItem: Label {
+                                text: cell.modelData.number
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: 15
+                                font.bold: cell.modelData.answered
+                                color: cell.modelData.answered ? Theme.onAccent : Theme.onSurface
+                            }
                         }
                     }
                 }

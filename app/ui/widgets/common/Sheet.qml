@@ -27,6 +27,11 @@ Popup {
     width: parent ? Math.min(parent.width, maxWidth) : 0
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
+    // A popup's height stops following its implicit height once it opened:
+    // content laid out after that (a grid filled while the sheet was closed is
+    // laid out only when shown) would leave the sheet cut short. Bound here it
+    // follows, and is never taller than its parent: content scrolls instead.
+    height: parent ? Math.min(implicitHeight, parent.height) : 0
     padding: contentPadding
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     // The enter transition writes `y` and so breaks its binding: a sheet whose
