@@ -397,7 +397,8 @@ TEST_F(MockExamPagesTest, TheWrongQuestionsAreNumberedInOrderAndOneIsPractised) 
   page.reviewWrong();
   EXPECT_EQ(opened.size(), 1);
   EXPECT_EQ(page.wrongTitle(), "错题详情 (4道)");
-  EXPECT_TRUE(page.wrongLoading());
+  // A database that answers at once may have finished the lookup already.
+  EXPECT_TRUE(page.wrongLoading() || !page.wrongCards().isEmpty());
   ASSERT_TRUE(test::waitUntil([&] { return !page.wrongLoading(); }));
   EXPECT_EQ(page.wrongError(), "");
   const QVariantList cards = page.wrongCards();
