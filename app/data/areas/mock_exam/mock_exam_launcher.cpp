@@ -181,7 +181,8 @@ QCoro::Task<> MockExamLauncher::start() {
   bool failed = false;
   try {
     auto checking = stepHolds(step);
-    if (!co_await std::move(checking)) co_return;
+    const bool holds = co_await std::move(checking);
+    if (!holds) co_return;
 
     auto asking = api->request(mockExamRequest(Json{{"type", "capabilities"}}), cancellation);
     const Json answer = co_await std::move(asking);
@@ -197,7 +198,8 @@ QCoro::Task<> MockExamLauncher::start() {
     }
 
     auto rechecking = stepHolds(step);
-    if (!co_await std::move(rechecking)) co_return;
+    const bool stillHolds = co_await std::move(rechecking);
+    if (!stillHolds) co_return;
     if (!offered) {
       setLegacy();
       co_return;
@@ -246,7 +248,8 @@ QCoro::Task<> MockExamLauncher::load(bool more, std::optional<QString> selectKin
   bool failed = false;
   try {
     auto checking = stepHolds(step);
-    if (!co_await std::move(checking)) co_return;
+    const bool holds = co_await std::move(checking);
+    if (!holds) co_return;
 
     auto asking = api_->request(mockExamRequest(listOperation(kind, options_.subjectId, cursor)), cancellation);
     const Json answer = co_await std::move(asking);
@@ -255,7 +258,8 @@ QCoro::Task<> MockExamLauncher::load(bool more, std::optional<QString> selectKin
     std::vector<MockExamPaper> items = merged(state_.items, page.items);
 
     auto rechecking = stepHolds(step);
-    if (!co_await std::move(rechecking)) co_return;
+    const bool stillHolds = co_await std::move(rechecking);
+    if (!stillHolds) co_return;
     state_.items = sortMockExamPapers(std::move(items));
     state_.nextCursor = page.nextCursor;
     state_.loading = false;
@@ -296,7 +300,8 @@ QCoro::Task<std::optional<MockExamBinding>> MockExamLauncher::choose(QString ent
   bool failed = false;
   try {
     auto checking = stepHolds(step);
-    if (!co_await std::move(checking)) co_return std::nullopt;
+    const bool holds = co_await std::move(checking);
+    if (!holds) co_return std::nullopt;
 
     MockExamBindOptions opening;
     if (kind == kinds::kHistory) {
@@ -312,7 +317,8 @@ QCoro::Task<std::optional<MockExamBinding>> MockExamLauncher::choose(QString ent
       opening.paperId = examText(examField(paper, "id"));
       opening.sessionId = entryId;
       auto rechecking = stepHolds(step);
-      if (!co_await std::move(rechecking)) co_return std::nullopt;
+      const bool stillHolds = co_await std::move(rechecking);
+      if (!stillHolds) co_return std::nullopt;
     } else {
       opening.paperId = entryId;
     }
