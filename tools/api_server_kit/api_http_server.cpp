@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <utility>
 
 #include "api_server_kit/api_protocol.h"
 #include "api_server_kit/http_request_reader.h"
@@ -92,6 +93,25 @@ ServerReply ServerReply::delayed(int ms) const {
   ServerReply copy = *this;
   copy.delayMs = ms;
   return copy;
+}
+
+ServerReply ServerReply::heldBy(std::shared_ptr<ReplyHold> hold) const {
+  ServerReply copy = *this;
+  copy.hold = std::move(hold);
+  return copy;
+}
+
+void ReplyHold::release() {
+  released_ = true;
+  for (auto& send : std::exchange(waiting_, {})) send();
+}
+
+void ReplyHold::whenReleased(std::function<void()> send) {
+  if (released_) {
+    send();
+  } else {
+    waiting_.push_back(std::move(send));
+  }
 }
 
 ApiHttpServer::ApiHttpServer(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
@@ -280,10 +300,17 @@ void ApiHttpServer::respond(QTcpSocket* socket, const ServerReply& reply) {
     target->write(bytes);
     target->disconnectFromHost();
   };
-  if (reply.delayMs > 0) {
-    QTimer::singleShot(reply.delayMs, socket, send);
+  const auto sendInTime = [target, send, delayMs = reply.delayMs] {
+    if (delayMs > 0 && target) {
+      QTimer::singleShot(delayMs, target, send);
+    } else {
+      send();
+    }
+  };
+  if (reply.hold) {
+    reply.hold->whenReleased(sendInTime);
   } else {
-    send();
+    sendInTime();
   }
 }
 

@@ -10,7 +10,9 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/json/json.h"
 
@@ -44,6 +46,21 @@ struct ServerRequest {
   QString queryText(const char* key) const;
 };
 
+// Keeps the replies given it unsent until release(): a test that must see
+// what happens before an answer arrives holds the answer rather than betting
+// on a delay outlasting the machine's load.
+class ReplyHold {
+ public:
+  void release();
+  bool released() const { return released_; }
+  // Runs `send` now when released, else at release().
+  void whenReleased(std::function<void()> send);
+
+ private:
+  bool released_ = false;
+  std::vector<std::function<void()>> waiting_;
+};
+
 // What the server answers. `json` is sealed into {"encrypted": ...} unless
 // `seal` is false; `raw` bytes, when set, are sent exactly as given.
 struct ServerReply {
@@ -52,6 +69,7 @@ struct ServerReply {
   std::optional<QByteArray> raw{};
   bool seal = true;
   int delayMs = 0;
+  std::shared_ptr<ReplyHold> hold{};
   QByteArray contentType = "application/json; charset=utf-8";
 
   // A sealed envelope {"code": 0, "msg": "ok", "data": data}.
@@ -66,6 +84,7 @@ struct ServerReply {
   // A file's bytes with its media type (a PDF, an image, a web page).
   static ServerReply file(const QByteArray& raw, const QByteArray& contentType);
   ServerReply delayed(int ms) const;
+  ServerReply heldBy(std::shared_ptr<ReplyHold> hold) const;
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 that speaks the API protocol from the

@@ -77,7 +77,8 @@ class StudyJourneyPageTest : public test::ApiTestFixture {
         --userRefusals;
         return test::ScriptedReply::refuse(QStringLiteral("暂时无法读取用户"));
       }
-      return test::ScriptedReply::ok(userJson).delayed(userDelayMs);
+      const auto reply = test::ScriptedReply::ok(userJson);
+      return userHold ? reply.heldBy(userHold) : reply;
     });
     server->on("POST", "/v1/auth/login/phone", [this](const test::RecordedRequest&) {
       const auto tokens = server->issueTokens(std::nullopt, kJourneyMember, QStringLiteral("s-login"));
@@ -189,7 +190,7 @@ class StudyJourneyPageTest : public test::ApiTestFixture {
   apiserver::ApiHttpServer pages;
   int courseLoads = 0;
   int courseDelayMs = 0;
-  int userDelayMs = 0;
+  std::shared_ptr<apiserver::ReplyHold> userHold;  // set: the user is answered only once released
   int userRefusals = 0;
   Json userJson = Json::object();
   std::vector<Json> pageLog;
@@ -302,11 +303,12 @@ TEST_F(StudyJourneyPageTest, AGuestWithoutATokenIsResolvedWithoutAskingTheServer
 }
 
 TEST_F(StudyJourneyPageTest, TheFirstOwnerAnswerWinsAndALaterUserIsFollowedWithoutAReload) {
-  // A token without a user: the owner is asked of the server, which is slow.
+  // A token without a user: the owner is asked of the server, which answers
+  // only once the course has been connected as a guest.
   storeTokens(server->issueTokens(std::nullopt, kJourneyMember, QStringLiteral("s-u1")), false);
   userJson = Json{{"id", "u1"}, {"nickname", "小青"}, {"mobile", "13800000000"}};
   userRefusals = 1;  // the start-up restore finds nobody
-  userDelayMs = 1500;
+  userHold = std::make_shared<apiserver::ReplyHold>();
   StudyJourneyPageModel::Limits limits;
   limits.owner = 100ms;
   auto& page = open(limits);
@@ -315,7 +317,9 @@ TEST_F(StudyJourneyPageTest, TheFirstOwnerAnswerWinsAndALaterUserIsFollowedWitho
   ASSERT_TRUE(connectedAs("guest"));
   // The owner timer answered first.
   ASSERT_TRUE(until([&] { return page.loginPromptShown(); }));
+  ASSERT_TRUE(until([&] { return server->requestCount("/v1/auth/user") >= 2; })) << "the user is asked for again";
   // The user arrives later: the course is told, not reloaded.
+  userHold->release();
   ASSERT_TRUE(until([&] { return !received("studyJourneyAppState").empty(); }));
   EXPECT_EQ(received("studyJourneyAppState").back()["data"], (Json{{"state", "active"}, {"ownerKey", "u1"}}));
   EXPECT_EQ(page.host()->ownerKey(), kJourneyMember);
