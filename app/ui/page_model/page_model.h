@@ -145,9 +145,10 @@ class PageModel : public QObject, public QQmlParserStatus {
   }
   // Closes every subscription (a page that listens anew after a change of its arguments).
   void stopListening();
+  // signedInUserChanged() runs on every change of the signed-in user from now on.
+  void followSignedInUser();
 
  private:
-  void followSignedInUser();
   // A model made by QML: its messages go to the window's snack bar.
   void forwardMessagesToWindow();
 

@@ -1,10 +1,7 @@
 #include "ui/pages/cheats/cheats_page_model.h"
 
-#include "core/async/guard.h"
 #include "data/areas/cheats/cheats_service.h"
 #include "data/providers/subject_providers.h"
-#include "data/session/user_data_owner_provider.h"
-#include "ui/navigation/route_transition.h"
 #include "ui/theme/app_theme.h"
 #include "utils/content_decoding.h"
 #include "utils/friendly_error.h"
@@ -40,33 +37,23 @@ QVariantMap cheatRow(const CheatItem& item) {
 
 }  // namespace
 
-CheatsPageModel::CheatsPageModel(QObject* parent) : PageModel(parent) {}
+CheatsPageModel::CheatsPageModel(QObject* parent) : PagedListPageModel(parent) {}
 
 CheatsPageModel::CheatsPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
-    : PageModel(std::move(container), router, parent) {
+    : PagedListPageModel(std::move(container), router, parent) {
   componentComplete();
 }
 
 CheatsPageModel::~CheatsPageModel() = default;
 
-void CheatsPageModel::pageReady() {
-  if (!hasContainer()) return;
-  // The like marks are the user's.
-  listen(userDataOwnerProvider, [this](const auto&) { signedInUserChanged(); });
+std::shared_ptr<CheatList> CheatsPageModel::makeList() {
+  buildCategories();
   std::weak_ptr<state::Container> weak = container();
-  list_ = std::make_shared<CheatList>(container()->read(cheatsServiceProvider), [weak]() {
+  return std::make_shared<CheatList>(container()->read(cheatsServiceProvider), [weak]() {
     auto c = weak.lock();
     if (!c || c->isDisposed()) return QString();
     const auto& subject = c->read(currentSubjectProvider)->subject();
     return subject ? subject->id : QString();
-  });
-  QObject::connect(list_.get(), &PagedListBase::changed, this, &CheatsPageModel::update);
-  buildCategories();
-  update();
-  auto guard = guardOf(this);
-  scheduleAfterRouteTransition(this, [guard]() -> QCoro::Task<> {
-    if (guard && guard->list_) guard->list_->refresh();
-    co_return;
   });
 }
 
@@ -89,7 +76,7 @@ void CheatsPageModel::signedInUserChanged() {
   if (list_) list_->refresh();
 }
 
-void CheatsPageModel::update() {
+void CheatsPageModel::listChanged() {
   const auto& s = list_->state();
   rows_.clear();
   for (const CheatItem& item : cheatsInCategory(s.items, categoryId_)) rows_.push_back(cheatRow(item));
@@ -139,7 +126,7 @@ bool CheatsPageModel::refreshing() const {
 void CheatsPageModel::chooseCategory(const QString& categoryId) {
   if (categoryId == categoryId_ || !list_) return;
   categoryId_ = categoryId;
-  update();
+  listChanged();
 }
 
 void CheatsPageModel::chooseSort(const QString& sortBy) {

@@ -7,18 +7,17 @@
 #include <vector>
 
 #include "data/areas/cheats/cheat_records.h"
-#include "ui/page_model/page_model.h"
+#include "data/areas/cheats/cheats_service.h"
+#include "ui/page_model/paged_list_page_model.h"
 
 namespace pellbrook {
-
-class CheatList;
 
 // "秘籍": study-tip articles under three tabs (all, general, the current
 // subject's) in one of three server orders. A tab filters what is loaded; an
 // order, a pull and a return from an article load again, the last asked for
 // winning. A failed load with nothing to show is the error view with "重试";
 // over articles already shown it is a snack bar and the articles stay.
-class CheatsPageModel : public PageModel {
+class CheatsPageModel : public PagedListPageModel<CheatList> {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
@@ -57,19 +56,19 @@ class CheatsPageModel : public PageModel {
   void changed();
 
  protected:
-  void pageReady() override;
+  std::shared_ptr<CheatList> makeList() override;
+  void listChanged() override;
   // A pull or "重试": the subject read again, the tabs built anew (the chosen
   // one stays), the articles loaded again.
   void reload() override;
   // Back from an article: its counts and like may have changed.
   void pageShownAgain() override;
+  // Only the like marks are the user's: the articles are asked for again.
   void signedInUserChanged() override;
 
  private:
   void buildCategories();
-  void update();
 
-  std::shared_ptr<CheatList> list_;
   std::vector<CheatCategory> categories_;
   QString categoryId_ = QString::fromLatin1(cheat_category::kAll);
   QVariantList rows_;

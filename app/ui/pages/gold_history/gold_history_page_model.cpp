@@ -1,49 +1,23 @@
 #include "ui/pages/gold_history/gold_history_page_model.h"
 
-#include "core/async/guard.h"
-#include "data/areas/gold/gold_history_list.h"
 #include "data/areas/gold/gold_service.h"
-#include "data/session/user_data_owner_provider.h"
-#include "ui/navigation/route_transition.h"
 #include "ui/pages/gold_history/gold_history_rows.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
 
-GoldHistoryPageModel::GoldHistoryPageModel(QObject* parent) : PageModel(parent) {}
+GoldHistoryPageModel::GoldHistoryPageModel(QObject* parent) : PagedListPageModel(parent) {}
 
 GoldHistoryPageModel::GoldHistoryPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                            QObject* parent)
-    : PageModel(std::move(container), router, parent) {
+    : PagedListPageModel(std::move(container), router, parent) {
   componentComplete();
 }
 
 GoldHistoryPageModel::~GoldHistoryPageModel() = default;
 
-void GoldHistoryPageModel::pageReady() {
-  if (!hasContainer()) return;
-  // The ledger is the user's: another user's starts over.
-  listen(userDataOwnerProvider, [this](const auto&) { signedInUserChanged(); });
-  startList();
-  auto guard = guardOf(this);
-  scheduleAfterRouteTransition(this, [guard]() -> QCoro::Task<> {
-    if (guard && guard->list_) guard->list_->refresh();
-    co_return;
-  });
-}
-
-void GoldHistoryPageModel::startList() {
-  list_ = std::make_shared<GoldHistoryList>(container()->read(goldServiceProvider));
-  QObject::connect(list_.get(), &PagedListBase::changed, this, &GoldHistoryPageModel::update);
-  update();
-}
-
-void GoldHistoryPageModel::signedInUserChanged() {
-  rows_.clear();
-  errorText_.clear();
-  refreshing_ = false;
-  startList();
-  list_->refresh();
+std::shared_ptr<GoldHistoryList> GoldHistoryPageModel::makeList() {
+  return std::make_shared<GoldHistoryList>(container()->read(goldServiceProvider));
 }
 
 bool GoldHistoryPageModel::loading() const {
@@ -65,7 +39,7 @@ QString GoldHistoryPageModel::emptyHint() const {
   return errorText_.isEmpty() ? QStringLiteral("新的金币变动会显示在这里") : QStringLiteral("下拉重试");
 }
 
-void GoldHistoryPageModel::update() {
+void GoldHistoryPageModel::listChanged() {
   const auto& s = list_->state();
   if (!s.isLoading) {
     refreshing_ = false;

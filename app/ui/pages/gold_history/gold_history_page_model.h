@@ -5,18 +5,17 @@
 
 #include <memory>
 
-#include "ui/page_model/page_model.h"
+#include "data/areas/gold/gold_history_list.h"
+#include "ui/page_model/paged_list_page_model.h"
 
 namespace pellbrook {
-
-class GoldHistoryList;
 
 // "金币明细": the signed-in user's gold ledger from page 0, the next page
 // asked for near the end of the list, a pull that starts again at page 0.
 // Nothing is kept between visits. A failed load while rows are shown
 // changes nothing on screen; the next scroll near the end asks for the same
 // page again.
-class GoldHistoryPageModel : public PageModel {
+class GoldHistoryPageModel : public PagedListPageModel<GoldHistoryList> {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
@@ -59,16 +58,13 @@ class GoldHistoryPageModel : public PageModel {
   void changed();
 
  protected:
-  void pageReady() override;
+  std::shared_ptr<GoldHistoryList> makeList() override;
+  void listChanged() override;
   void reload() override { pullToRefresh(); }
-  void signedInUserChanged() override;
 
  private:
-  void startList();
-  void update();
   bool anyLoad() const { return loading() || refreshing_ || loadingMore(); }
 
-  std::shared_ptr<GoldHistoryList> list_;
   QVariantList rows_;
   QString errorText_;  // the last load's failure, until a load succeeds
   bool refreshing_ = false;

@@ -1,65 +1,40 @@
 #include "ui/pages/message/message_list_page_model.h"
 
 #include "core/async/clock.h"
-#include "core/async/guard.h"
 #include "data/areas/messages/messages_providers.h"
-#include "data/areas/messages/messages_service.h"
-#include "data/session/user_data_owner_provider.h"
-#include "ui/navigation/route_transition.h"
 #include "ui/pages/message/message_rows.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
 
-MessageListPageModel::MessageListPageModel(QObject* parent) : PageModel(parent) {}
+MessageListPageModel::MessageListPageModel(QObject* parent) : PagedListPageModel(parent) {}
 
 MessageListPageModel::MessageListPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                            QObject* parent)
-    : PageModel(std::move(container), router, parent) {
+    : PagedListPageModel(std::move(container), router, parent) {
   componentComplete();
 }
 
 MessageListPageModel::~MessageListPageModel() = default;
 
-void MessageListPageModel::pageReady() {
-  if (!hasContainer()) return;
-  // The messages are the user's: another user's list starts over.
-  listen(userDataOwnerProvider, [this](const auto&) { signedInUserChanged(); });
-  startList();
-  auto guard = guardOf(this);
-  scheduleAfterRouteTransition(this, [guard]() -> QCoro::Task<> {
-    if (guard && guard->list_) guard->list_->refresh();
-    co_return;
-  });
-}
-
-void MessageListPageModel::startList() {
+std::shared_ptr<MessageList> MessageListPageModel::makeList() {
   std::weak_ptr<state::Container> weak = container();
-  list_ = std::make_shared<MessageList>(container()->read(messagesServiceProvider), [weak] {
+  return std::make_shared<MessageList>(container()->read(messagesServiceProvider), [weak] {
     // The home's badge asks the server again.
     auto c = weak.lock();
     if (c && !c->isDisposed()) c->invalidate(unreadMessageCountProvider);
   });
-  QObject::connect(list_.get(), &PagedListBase::changed, this, &MessageListPageModel::update);
-  update();
 }
 
 void MessageListPageModel::reload() {
   if (list_) list_->refresh();
 }
 
-void MessageListPageModel::signedInUserChanged() {
-  items_.clear();
-  rows_.clear();
-  startList();
-  list_->refresh();
-}
-
 bool MessageListPageModel::refreshing() const {
   return list_ && list_->state().isLoading && list_->state().loadedOnce;
 }
 
-void MessageListPageModel::update() {
+void MessageListPageModel::listChanged() {
   const auto& s = list_->state();
   items_ = s.items;
   rows_.clear();

@@ -7,17 +7,16 @@
 #include <vector>
 
 #include "data/areas/messages/message_records.h"
-#include "ui/page_model/page_model.h"
+#include "data/areas/messages/messages_service.h"
+#include "ui/page_model/paged_list_page_model.h"
 
 namespace pellbrook {
-
-class MessageList;
 
 // "消息": the first page of the user's messages (replies and likes), newest
 // as the server orders them. Each load that arrives marks every message read
 // and then has the home's unread count fetched again. A refresh keeps the
 // list on screen while it runs; a failed load is the error view "消息加载失败".
-class MessageListPageModel : public PageModel {
+class MessageListPageModel : public PagedListPageModel<MessageList> {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
@@ -43,15 +42,11 @@ class MessageListPageModel : public PageModel {
   void changed();
 
  protected:
-  void pageReady() override;
+  std::shared_ptr<MessageList> makeList() override;
+  void listChanged() override;
   void reload() override;
-  void signedInUserChanged() override;
 
  private:
-  void startList();
-  void update();
-
-  std::shared_ptr<MessageList> list_;
   std::vector<MessageItem> items_;
   QVariantList rows_;
 };
