@@ -30,6 +30,7 @@
 #include "core/platform/frame_scheduler.h"
 #include "core/platform/preferences_store.h"
 #include "core/platform/qml_engine_setup.h"
+#include "core/platform/web_view/web_engine_setup.h"
 #include "data/api/api_client.h"
 #include "data/api/services/api_service.h"
 #include "data/areas/mock_exam/mock_exam_service.h"
@@ -555,7 +556,6 @@ std::vector<Shot> signedOutShots() {
          test::runEventsFor(900);
        }},
       {"search-history", "/search"},
-      {"placeholder", "/profile/invitation", true},
       {"daily-practice", "/daily_practice", true},
       {"daily-practice-calendar-open", "/daily_practice", true,
        [](Tour& t) {
@@ -821,23 +821,26 @@ std::vector<Shot> signedInShots() {
          test::runEventsFor(900);
        }},
       // After the ledger's shot: res-003 is bought.
-      {"market", "/resource_market", true, [](Tour& t) { filterMarket(t, QString(), QString()); }},
+      // The member's own resource is on sale from the first market shot on, so
+      // every look and size shows the same list.
+      {"market", "/resource_market", true,
+       [](Tour& t) {
+         uploadOwnResource(t);
+         filterMarket(t, QString(), QString());
+       }},
       {"market-category", "/resource_market", true,
        [](Tour& t) { filterMarket(t, QStringLiteral("2"), QStringLiteral("模拟试卷")); }},
       {"market-category-sheet", "/resource_market", true,
        [](Tour& t) { t.click(t.findVisible(QStringLiteral("categoryButton"))); }},
       {"market-preview", "/resource_market", true,
        [](Tour& t) {
-         filterMarket(t, QString(), QString());
+         // A seeded resource's picture (the member's own is in another category).
+         filterMarket(t, QStringLiteral("2"), QStringLiteral("模拟试卷"));
          t.click(t.findVisible(QStringLiteral("thumbnail")));
          test::runEventsFor(600);
        }},
       {"market-purchased", "/resource_market?tab=1", true, [](Tour&) { test::runEventsFor(900); }},
-      {"market-uploaded", "/resource_market?tab=2", true,
-       [](Tour& t) {
-         uploadOwnResource(t);
-         test::runEventsFor(900);
-       }},
+      {"market-uploaded", "/resource_market?tab=2", true, [](Tour&) { test::runEventsFor(900); }},
       {"upload-form-rule", "/resource_upload", true,
        [](Tour& t) {
          // A title too short: the first rule says so.
@@ -904,6 +907,8 @@ struct Look {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the app does: the web engine loads with the first web page shown.
+  prepareForWebEngine();
   QGuiApplication app(argc, argv);
   const QString outDir = test::shotOutputDir(argc, argv, QStringLiteral("app_tour_shots"));
 
