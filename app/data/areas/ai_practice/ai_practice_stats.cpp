@@ -63,8 +63,9 @@ AiPracticeHistorySummary summaryFromDetail(const Json& detail, const QString& sc
     for (const Json& answer : *answers) {
       const Json map = extractMap(answer);
       const auto question = lenientText(map, {"questionId", "QuestionId", "questionid"});
-      const std::string key = question && !question->isEmpty() ? "q:" + question->toStdString()
-                                                                : "#" + std::to_string(unnamed++);
+      // Built by append: GCC 12 wrongly warns (-Wrestrict) on "literal" + std::string in Release.
+      std::string key = question && !question->isEmpty() ? std::string("q:").append(question->toStdString())
+                                                         : std::string("#").append(std::to_string(unnamed++));
       verdicts[key] = parseResult(answer);
     }
   }
