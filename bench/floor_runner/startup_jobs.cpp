@@ -184,7 +184,7 @@ std::vector<Row> startupRows(const Settings& settings) {
                                        startup->settings.settleMs)
                         .megabytes;
                   }});
-  rows.push_back({QStringLiteral("idle-memory-bare"),
+  rows.push_back({QStringLiteral("memory-bare"),
                   QStringLiteral("the same idle memory, beside a window that draws nothing"),
                   QStringLiteral("the bare window"), QStringLiteral("MB"), 0,
                   [startup] { return startup->appMemory(); },
