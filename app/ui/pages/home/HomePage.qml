@@ -20,14 +20,14 @@ Item {
         color: Theme.pageBackground
     }
 
-    // No layer of its own: the scene graph keeps the header's batches while
-    // the cards scroll, and a layer's texture and renderer cost some 3 MB.
+    // Drawn in a layer of its own: scrolling the cards below never repaints it.
     Rectangle {
         id: header
         objectName: "homeHeader"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: headerColumn.implicitHeight + Theme.spacingLarge
         color: Theme.appBarBackground
+        layer.enabled: true
 
         DesktopWindowChromeStyle {
             backgroundColor: Theme.appBarBackground
