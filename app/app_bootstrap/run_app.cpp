@@ -130,15 +130,20 @@ int runPellbrookApp(int argc, char** argv) {
   }
   initDesktopWindow(window, windowOptions);
   launch(host.prepareApplication(), QStringLiteral("应用启动"));
-#if defined(__GLIBC__)
-  // Start-up frees much of what it allocates (QML type loading, the database
+  // Start-up builds QML it never shows again (the placeholder, the gates'
+  // cards) and frees much of what it allocates (QML type loading, the database
   // preparation, the first frames' buffers on several threads), and glibc keeps
-  // the freed pages of its arenas. They go back to the system once the start
-  // page has settled.
-  QObject::connect(&StartupMilestones::instance(), &StartupMilestones::startPageBecameUsable, &app, [&app] {
-    QTimer::singleShot(1000, &app, [] { malloc_trim(0); });
-  }, Qt::SingleShotConnection);
+  // the freed pages of its arenas. Once the start page has settled, the unused
+  // components' type data goes, and the freed pages go back to the system.
+  QObject::connect(&StartupMilestones::instance(), &StartupMilestones::startPageBecameUsable, &app, [&app, &engine] {
+    QTimer::singleShot(1000, &app, [&engine] {
+      engine.collectGarbage();
+      engine.trimComponentCache();
+#if defined(__GLIBC__)
+      malloc_trim(0);
 #endif
+    });
+  }, Qt::SingleShotConnection);
 
   if (parser.isSet(screenshotOption)) {
     const QString file = parser.value(screenshotOption);

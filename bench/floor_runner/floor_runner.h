@@ -28,12 +28,14 @@ struct Settings {
   int settleMs = 3000;       // idle time before memory is read
   QString appPath;           // the pellbrook executable
   QString barePath;          // the bare Qt Quick Controls window
+  QString startPagePath;     // the static copy of the start page
   QString workFolder;        // temporary files (removed at the end)
   int fixedCalls = 0;        // when set, short jobs repeat exactly this often (for callgrind)
 };
 
 // One row of the table: the app's job and its floor, each a function that
 // runs once and returns its figure (milliseconds, or megabytes for memory).
+// A row without a limit (0) is a figure for comparison, never over.
 struct Row {
   QString name;       // short key for --only
   QString job;        // what the app does

@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
                                      QStringLiteral("PATH"), QStringLiteral(PELLBROOK_APP_PATH));
   const QCommandLineOption bareOption(QStringLiteral("bare"), QStringLiteral("The bare window executable."),
                                       QStringLiteral("PATH"), QStringLiteral(PELLBROOK_BARE_WINDOW_PATH));
+  const QCommandLineOption startPageOption(QStringLiteral("start-page"),
+                                           QStringLiteral("The static start page executable."),
+                                           QStringLiteral("PATH"), QStringLiteral(PELLBROOK_START_PAGE_COPY_PATH));
   const QCommandLineOption callsOption(
       QStringLiteral("calls"), QStringLiteral("Short jobs repeat exactly N times per run (for callgrind)."),
       QStringLiteral("N"));
@@ -150,7 +153,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption setOption(QStringLiteral("set"), QStringLiteral("Questions of the practice set."),
                                      QStringLiteral("N"));
   parser.addOptions(
-      {quickOption, runsOption, onlyOption, appOption, bareOption, callsOption, questionsOption, setOption});
+      {quickOption, runsOption, onlyOption, appOption, bareOption, startPageOption, callsOption, questionsOption,
+       setOption});
   parser.process(app);
 
   QTemporaryDir work(QDir::tempPath() + QStringLiteral("/pellbrook-floor-XXXXXX"));
@@ -173,6 +177,7 @@ int main(int argc, char** argv) {
   if (parser.isSet(setOption)) settings.setSize = std::clamp(parser.value(setOption).toInt(), 1, settings.questions);
   settings.appPath = parser.value(appOption);
   settings.barePath = parser.value(bareOption);
+  settings.startPagePath = parser.value(startPageOption);
   settings.workFolder = work.path();
 
   std::vector<Row> rows;
@@ -203,17 +208,20 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     const Result& r = results[i];
+    const bool limited = row.limit > 0;
+    const QString limit = limited ? QString::number(row.limit, 'f', 2) + QStringLiteral("×") : QStringLiteral("—");
     if (!r.error.isEmpty()) {
       failed = true;
-      std::printf("| %s | failed: %s | %s | | %.2f× | |\n", qPrintable(row.job), qPrintable(r.error),
-                  qPrintable(row.floor), row.limit);
+      std::printf("| %s | failed: %s | %s | | %s | |\n", qPrintable(row.job), qPrintable(r.error),
+                  qPrintable(row.floor), qPrintable(limit));
       continue;
     }
     const double ratio = r.base > 0 ? r.app / r.base : 0;
-    const bool ok = ratio <= row.limit;
+    const bool ok = !limited || ratio <= row.limit;
     over = over || !ok;
-    std::printf("| %s | %s | %s: %s | %.2f× | %.2f× | %s |\n", qPrintable(row.job), qPrintable(figure(r.app, row.unit)),
-                qPrintable(row.floor), qPrintable(figure(r.base, row.unit)), ratio, row.limit, ok ? "ok" : "over");
+    std::printf("| %s | %s | %s: %s | %.2f× | %s | %s |\n", qPrintable(row.job), qPrintable(figure(r.app, row.unit)),
+                qPrintable(row.floor), qPrintable(figure(r.base, row.unit)), ratio, qPrintable(limit),
+                !limited ? "figure" : ok ? "ok" : "over");
   }
   std::fflush(stdout);
   releaseBank();

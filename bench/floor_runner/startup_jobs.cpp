@@ -1,6 +1,7 @@
 // Start-up and idle memory: the app started as a process, beside a bare Qt
-// Quick Controls window started the same way (same Qt, same platform plugin,
-// same environment). Both print "pellbrook-startup <what> <monotonic ns>".
+// Quick Controls window or a static copy of the start page started the same
+// way (same Qt, same platform plugin, same environment). All print
+// "pellbrook-startup <what> <monotonic ns>".
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -133,6 +134,13 @@ struct Startup {
     return {settings.appPath, {QStringLiteral("--report-startup")}, folder};
   }
   Launch bare() const { return {settings.barePath, {}, settings.workFolder + QStringLiteral("/bare")}; }
+  Launch startPage() const {
+    return {settings.startPagePath, {}, settings.workFolder + QStringLiteral("/start-page")};
+  }
+  // Memory after the start page has shown and settled.
+  double appMemory() {
+    return launchUntil(settings, app(preparedFolder()), "start-page", settings.settleMs).megabytes;
+  }
 
   const QString& preparedFolder() {
     if (prepared.isEmpty()) {
@@ -165,14 +173,21 @@ std::vector<Row> startupRows(const Settings& settings) {
                     return ms;
                   },
                   [startup] { return launchUntil(startup->settings, startup->bare(), "first-frame", 0).ms; }});
+  // The start page draws text in three fonts; the bare window draws none, so
+  // its ratio is only a figure.
   rows.push_back({QStringLiteral("idle-memory"),
                   QStringLiteral("idle memory (PSS) on the start page, no web page opened"),
-                  QStringLiteral("the bare window"), QStringLiteral("MB"), 1.15,
+                  QStringLiteral("a static copy of the start page"), QStringLiteral("MB"), 1.15,
+                  [startup] { return startup->appMemory(); },
                   [startup] {
-                    return launchUntil(startup->settings, startup->app(startup->preparedFolder()), "start-page",
+                    return launchUntil(startup->settings, startup->startPage(), "first-frame",
                                        startup->settings.settleMs)
                         .megabytes;
-                  },
+                  }});
+  rows.push_back({QStringLiteral("memory-bare"),
+                  QStringLiteral("the same idle memory, beside a window that draws nothing"),
+                  QStringLiteral("the bare window"), QStringLiteral("MB"), 0,
+                  [startup] { return startup->appMemory(); },
                   [startup] {
                     return launchUntil(startup->settings, startup->bare(), "first-frame", startup->settings.settleMs)
                         .megabytes;
