@@ -62,6 +62,7 @@ bool hasSeveralRightKeys(const QString& rightKeys);
 // by whoever shows or checks them (`contentUtf8` gives their stored bytes).
 struct Question {
   QString id() const { return text(kId); }
+  QByteArrayView idUtf8() const { return bytes(kId); }  // as stored, for matching ids without conversion
   void setId(const QString& value) { setText(kId, value); }
   QString title() const { return text(kTitle); }  // the stem (HTML, possibly Base64)
   void setTitle(const QString& value) { setText(kTitle, value); }

@@ -35,12 +35,9 @@ int SqlColumns::indexOf(QStringView name) const {
 }
 
 QString sqlPlaceholders(qsizetype count) {
-  QString s;
-  s.reserve(count * 2);
-  for (qsizetype i = 0; i < count; ++i) {
-    if (i) s += QLatin1Char(',');
-    s += QLatin1Char('?');
-  }
+  if (count <= 0) return QString();
+  QString s(count * 2 - 1, QLatin1Char('?'));
+  for (qsizetype i = 1; i < s.size(); i += 2) s[i] = QLatin1Char(',');
   return s;
 }
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QStringEncoder>
+
 #include "core/errors/app_error.h"
 #include "data/sqlite/question_text_function.h"
 
@@ -70,6 +72,35 @@ SqlStatement& SqlStatement::bindAll(const std::vector<SqlValue>& values) {
   }
   for (size_t i = 0; i < values.size(); ++i) bind(static_cast<int>(i) + 1, values[i]);
   return *this;
+}
+
+SqlStatement& SqlStatement::bindUtf8(int index, QByteArrayView utf8) {
+  // An empty view may have no data pointer, which SQLite would bind as NULL.
+  const char* data = utf8.data() ? utf8.data() : "";
+  const int rc = sqlite3_bind_text(stmt_, index, data, static_cast<int>(utf8.size()), SQLITE_STATIC);
+  if (rc != SQLITE_OK) fail(rc);
+  return *this;
+}
+
+SqlStatement& SqlStatement::bindUtf8All(int first, const Utf8Texts& texts) {
+  for (size_t i = 0; i < texts.size(); ++i) bindUtf8(first + static_cast<int>(i), texts[i]);
+  return *this;
+}
+
+Utf8Texts::Utf8Texts(const QStringList& texts) {
+  qsizetype space = 0;
+  for (const QString& text : texts) space += text.size();
+  // Stateless: each text ends where it ends, as toUtf8 would make it.
+  QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+  bytes_.resize(encoder.requiredSpace(space));
+  ends_.reserve(static_cast<size_t>(texts.size()));
+  char* const start = bytes_.data();
+  char* out = start;
+  for (const QString& text : texts) {
+    out = encoder.appendToBuffer(out, text);
+    ends_.push_back(out - start);
+  }
+  bytes_.truncate(out - start);
 }
 
 bool SqlStatement::step() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <list>
 #include <memory>
@@ -16,6 +19,23 @@ namespace pellbrook {
 
 class SqliteConnection;
 
+// Texts as UTF-8, back to back in one buffer (one allocation for a list of
+// thousands of ids): bound without copies (bindUtf8All) and compared as the
+// bytes SQLite holds.
+class Utf8Texts {
+ public:
+  explicit Utf8Texts(const QStringList& texts);
+  size_t size() const { return ends_.size(); }
+  QByteArrayView operator[](size_t i) const {
+    const qsizetype begin = i ? ends_[i - 1] : 0;
+    return QByteArrayView(bytes_.constData() + begin, ends_[i] - begin);
+  }
+
+ private:
+  QByteArray bytes_;
+  std::vector<qsizetype> ends_;
+};
+
 // A prepared statement. Values are always bound, never written into the SQL.
 // Statements from SqliteConnection::prepare are cached: releasing one resets it
 // for the next use instead of finalising it.
@@ -28,6 +48,12 @@ class SqlStatement {
 
   SqlStatement& bind(int index, const SqlValue& value);  // 1-based
   SqlStatement& bindAll(const std::vector<SqlValue>& values);
+  // Binds UTF-8 text without copying it: the bytes must stay alive and
+  // unchanged until the statement is released (which clears its bindings).
+  // Long id lists bind this way, from bytes made once (Utf8Texts).
+  SqlStatement& bindUtf8(int index, QByteArrayView utf8);
+  // bindUtf8 for each text in turn, from placeholder `first` on.
+  SqlStatement& bindUtf8All(int first, const Utf8Texts& texts);
   // Advances to the next row: true while there is one.
   bool step();
   // Runs to the end (statements without rows).
@@ -44,6 +70,9 @@ class SqlStatement {
   Type columnType(int index) const;
   qint64 columnInt64(int index) const;
   const SqlColumns& columns() const { return *columns_; }
+  // The statement itself, for a reader that takes thousands of rows column by
+  // column and calls SQLite directly (the question reader).
+  sqlite3_stmt* handle() const { return stmt_; }
   SqlRow row() const;
   SqlRows readAll();
 

@@ -1,5 +1,7 @@
 #include "data/services/question_bank/question_reader.h"
 
+#include <sqlite3.h>
+
 #include "data/models/row_reader.h"
 #include "data/sqlite/sqlite_connection.h"
 
@@ -15,26 +17,27 @@ QuestionReader::QuestionReader(const SqlStatement& statement) {
 
 Question QuestionReader::read(const SqlStatement& statement) const {
   using Kind = Question::Column::Kind;
-  using Type = SqlStatement::Type;
+  sqlite3_stmt* row = statement.handle();
   Question q;
   Question::StoredTexts texts;
   for (const Slot& slot : slots_) {
     const Question::Column& column = *slot.column;
-    const Type type = statement.columnType(slot.index);
-    if (type == Type::Null) continue;  // the default
+    const int type = sqlite3_column_type(row, slot.index);
+    if (type == SQLITE_NULL) continue;  // the default
     if (column.kind == Kind::Integer) {
-      if (type != Type::Integer) {
+      if (type != SQLITE_INTEGER) {
         throw RowTypeError(column.name.toString(), QStringLiteral("int?"),
                            row_reader::typeName(statement.column(slot.index)));
       }
-      q.*column.integer = statement.columnInt64(slot.index);
+      q.*column.integer = sqlite3_column_int64(row, slot.index);
       continue;
     }
-    if (type != Type::Text) {
+    if (type != SQLITE_TEXT) {
       throw RowTypeError(column.name.toString(), QStringLiteral("String?"),
                          row_reader::typeName(statement.column(slot.index)));
     }
-    texts.bytes[size_t(column.text)] = statement.columnUtf8(slot.index);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, slot.index));
+    texts.bytes[size_t(column.text)] = QByteArrayView(text, sqlite3_column_bytes(row, slot.index));
     texts.present |= 1u << column.text;
   }
   q.setStoredTexts(texts);

@@ -11,13 +11,6 @@ namespace {
 const QString kClassified = QStringLiteral(
     " AND ((knowledgepointid IS NOT NULL AND knowledgepointid != '') OR (chapterid IS NOT NULL AND chapterid != ''))");
 
-std::vector<SqlValue> valuesOf(const QStringList& list) {
-  std::vector<SqlValue> values;
-  values.reserve(static_cast<size_t>(list.size()));
-  for (const auto& s : list) values.emplace_back(s);
-  return values;
-}
-
 QHash<QString, qint64> countsById(SqliteConnection& c, const QString& sql, const QString& subjectId) {
   QHash<QString, qint64> counts;
   auto stmt = c.prepare(sql);
@@ -42,6 +35,10 @@ QuestionsWithOptions readQuestionsWithOptions(SqliteConnection& c, const QString
                                               size_t expectedRows) {
   auto stmt = c.prepare(sql);
   stmt.bindAll(values);
+  return readQuestionsWithOptions(stmt, withOptions, expectedRows);
+}
+
+QuestionsWithOptions readQuestionsWithOptions(SqlStatement& stmt, bool withOptions, size_t expectedRows) {
   QuestionReader reader(stmt);
   QuestionsWithOptions out;
   out.questions.reserve(expectedRows);
@@ -54,20 +51,33 @@ QuestionsWithOptions readQuestionsWithOptions(SqliteConnection& c, const QString
   return out;
 }
 
+namespace {
+
+// The rows of the given ids (as UTF-8, bound without copies), in SQLite's order.
+QuestionsWithOptions readByIds(SqliteConnection& c, const Utf8Texts& ids, bool withOptions) {
+  auto stmt = c.prepare(QStringLiteral("SELECT * FROM Question WHERE id IN (") +
+                        sqlPlaceholders(static_cast<qsizetype>(ids.size())) + QLatin1Char(')'));
+  stmt.bindUtf8All(1, ids);
+  return readQuestionsWithOptions(stmt, withOptions, ids.size());
+}
+
 // Where each of `ids` is in `found`, in the order of `ids`: unknown ids
-// skipped, an id given twice listed twice.
-std::vector<size_t> positionsInOrder(const QStringList& ids, const std::vector<Question>& found) {
-  QHash<QString, size_t> index;
+// skipped, an id given twice listed twice. Ids are matched as the UTF-8 bytes
+// they were bound as and the rows hold, without making texts of them.
+std::vector<size_t> positionsInOrder(const Utf8Texts& ids, const std::vector<Question>& found) {
+  QHash<QByteArrayView, size_t> index;
   index.reserve(static_cast<qsizetype>(found.size()));
-  for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].id(), i);
+  for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].idUtf8(), i);
   std::vector<size_t> positions;
-  positions.reserve(static_cast<size_t>(ids.size()));
-  for (const auto& id : ids) {
-    auto it = index.constFind(id);
+  positions.reserve(ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    auto it = index.constFind(ids[i]);
     if (it != index.constEnd()) positions.push_back(*it);
   }
   return positions;
 }
+
+}  // namespace
 
 // The items at `positions`: each is moved to its last place and copied to the earlier ones.
 template <class T>
@@ -109,9 +119,8 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getAllByFiltered(Quest
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIds(QStringList ids) {
   if (ids.isEmpty()) co_return std::vector<Question>{};
   auto pending = db_->run([ids](SqliteConnection& c) {
-    return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE id IN (") + sqlPlaceholders(ids.size()) +
-                                QLatin1Char(')'),
-                         valuesOf(ids));
+    const Utf8Texts utf8(ids);
+    return readByIds(c, utf8, false).questions;
   });
   auto rows = co_await pending;
   co_return rows;
@@ -120,11 +129,10 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIds(QStringList i
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStringList ids) {
   if (ids.isEmpty()) co_return std::vector<Question>{};
   auto pending = db_->run([ids](SqliteConnection& c) {
-    std::vector<Question> found = readQuestions(
-        c, QStringLiteral("SELECT * FROM Question WHERE id IN (") + sqlPlaceholders(ids.size()) + QLatin1Char(')'),
-        valuesOf(ids));
+    const Utf8Texts utf8(ids);
+    std::vector<Question> found = readByIds(c, utf8, false).questions;
     // Ordered on the database thread: the caller's thread only takes the result.
-    const auto positions = positionsInOrder(ids, found);
+    const auto positions = positionsInOrder(utf8, found);
     return takeAt(found, positions);
   });
   auto set = co_await pending;
@@ -134,11 +142,10 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStrin
 QCoro::Task<QuestionsWithOptions> QuestionServiceSqlite::getByIdsInOrderWithOptions(QStringList ids) {
   if (ids.isEmpty()) co_return QuestionsWithOptions{};
   auto pending = db_->run([ids](SqliteConnection& c) {
-    QuestionsWithOptions found = readQuestionsWithOptions(
-        c, QStringLiteral("SELECT * FROM Question WHERE id IN (") + sqlPlaceholders(ids.size()) + QLatin1Char(')'),
-        valuesOf(ids), true, static_cast<size_t>(ids.size()));
+    const Utf8Texts utf8(ids);
+    QuestionsWithOptions found = readByIds(c, utf8, true);
     // Ordered on the database thread: the caller's thread only takes the result.
-    const auto positions = positionsInOrder(ids, found.questions);
+    const auto positions = positionsInOrder(utf8, found.questions);
     return QuestionsWithOptions{takeAt(found.questions, positions), takeAt(found.options, positions)};
   });
   auto set = co_await pending;

@@ -60,5 +60,7 @@ std::vector<Question> readQuestions(class SqliteConnection& c, const QString& sq
 QuestionsWithOptions readQuestionsWithOptions(class SqliteConnection& c, const QString& sql,
                                               const std::vector<SqlValue>& values, bool withOptions,
                                               size_t expectedRows = 0);
+// The same from a statement already bound.
+QuestionsWithOptions readQuestionsWithOptions(class SqlStatement& stmt, bool withOptions, size_t expectedRows = 0);
 
 }  // namespace pellbrook

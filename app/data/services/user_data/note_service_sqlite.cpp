@@ -77,9 +77,10 @@ QCoro::Task<std::optional<Note>> NoteServiceSqlite::getNoteByQuestionId(QString 
 QCoro::Task<QHash<QString, Note>> NoteServiceSqlite::getNotesByQuestionIds(QStringList questionIds) {
   if (questionIds.isEmpty()) co_return QHash<QString, Note>{};
   auto reading = db_->run([questionIds](SqliteConnection& c) {
+    const Utf8Texts ids(questionIds);
     auto stmt = c.prepare(QStringLiteral("SELECT * FROM note WHERE questionid IN (") +
                           sqlPlaceholders(questionIds.size()) + QStringLiteral(") ORDER BY updateTime DESC"));
-    for (qsizetype i = 0; i < questionIds.size(); ++i) stmt.bind(static_cast<int>(i) + 1, questionIds[i]);
+    stmt.bindUtf8All(1, ids);
     QHash<QString, Note> byQuestion;
     while (stmt.step()) {
       Note note = Note::fromMap(stmt.row());

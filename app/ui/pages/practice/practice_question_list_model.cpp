@@ -1,9 +1,11 @@
 #include "ui/pages/practice/practice_question_list_model.h"
 
+#include <array>
+
 namespace pellbrook {
 bool sameShownQuestion(const SessionQuestion& a, const SessionQuestion& b) {
   const auto myAnswer = [](const SessionQuestion& q) { return q.content ? q.content->myanswer : QString(); };
-  return a.question.id() == b.question.id() && a.content.has_value() == b.content.has_value() &&
+  return a.question.idUtf8() == b.question.idUtf8() && a.content.has_value() == b.content.has_value() &&
          myAnswer(a) == myAnswer(b) && a.isAnswered == b.isAnswered && a.isCorrect == b.isCorrect &&
          a.isFavorite == b.isFavorite && a.questionIndex == b.questionIndex;
 }
@@ -14,14 +16,25 @@ void PracticeQuestionListModel::setQuestions(const QList<SessionQuestion>& quest
   // Most session changes (a page turn, the card, the font) keep the list as it was.
   if (questions.constData() == rows_.constData() && questions.size() == rows_.size() && unsaved == unsaved_) return;
   bool sameSet = questions.size() == rows_.size();
-  for (qsizetype i = 0; sameSet && i < questions.size(); ++i) sameSet = questions[i].question.id() == rows_[i].question.id();
+  for (qsizetype i = 0; sameSet && i < questions.size(); ++i) {
+    sameSet = questions[i].question.idUtf8() == rows_[i].question.idUtf8();
+  }
 
+  // A status takes one of twelve values: each is made once and shared by the
+  // questions that have it, instead of a map of its own per question.
+  std::array<QVariant, 12> shared;
   QVariantList statuses;
   statuses.reserve(questions.size());
   for (const auto& q : questions) {
-    statuses << QVariantMap{{QStringLiteral("isAnswered"), q.isAnswered},
-                            {QStringLiteral("isCorrect"), q.isCorrect ? QVariant(*q.isCorrect) : QVariant()},
-                            {QStringLiteral("uploadPending"), unsaved.contains(q.question.id())}};
+    const bool pending = !unsaved.isEmpty() && unsaved.contains(q.question.id());
+    const int correctness = q.isCorrect ? (*q.isCorrect ? 1 : 2) : 0;
+    QVariant& status = shared[size_t((q.isAnswered ? 6 : 0) + correctness * 2 + (pending ? 1 : 0))];
+    if (!status.isValid()) {
+      status = QVariantMap{{QStringLiteral("isAnswered"), q.isAnswered},
+                           {QStringLiteral("isCorrect"), q.isCorrect ? QVariant(*q.isCorrect) : QVariant()},
+                           {QStringLiteral("uploadPending"), pending}};
+    }
+    statuses << status;
   }
 
   if (!sameSet) {

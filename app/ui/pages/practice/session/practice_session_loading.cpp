@@ -391,13 +391,18 @@ QCoro::Task<> PracticeSession::loadQuestions() {
 
     QList<SessionQuestion> models;
     models.reserve(static_cast<qsizetype>(set.size()));
+    // An id becomes a text only to look it up, and only when there is something to find.
+    const bool lookUp = !favoriteSet.isEmpty() || !notes.isEmpty();
     for (int i = 0; i < static_cast<int>(set.size()); ++i) {
       SessionQuestion vm;
       vm.question = std::move(set[static_cast<size_t>(i)]);
       vm.answers = SessionOptions::decodedWhenRead(vm.question);
       vm.questionIndex = i;
-      vm.isFavorite = favoriteSet.contains(vm.question.id());
-      if (auto note = notes.constFind(vm.question.id()); note != notes.constEnd()) vm.note = note->content;
+      if (lookUp) {
+        const QString id = vm.question.id();
+        vm.isFavorite = favoriteSet.contains(id);
+        if (auto note = notes.constFind(id); note != notes.constEnd()) vm.note = note->content;
+      }
       models.append(std::move(vm));
     }
     // The rows now live in the models, and the models go to the state: the
