@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <array>
+#include <tuple>
+
 #include <benchmark/benchmark.h>
 
 #include "core/state/provider.h"
@@ -14,7 +17,9 @@
 #include "data/services/database/database_files.h"
 #include "data/services/database/database_locations.h"
 #include "data/services/question_bank/answer_service_sqlite.h"
+#include "data/services/question_bank/catalog_services_sqlite.h"
 #include "data/services/question_bank/question_service_sqlite.h"
+#include "data/sqlite/sqlite_database.h"
 #include "bank_bench_main.h"
 #include "synthetic_bank.h"
 #include "task_wait.h"
@@ -132,6 +137,47 @@ void BM_ChapterCounts(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(wait(questions.getQuestionCountsGroupByChapter(b.subjectId)));
 }
 BENCHMARK(BM_ChapterCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 2,000 questions of a list by id: every column (0), the columns a list
+// row shows (1), only the grouping ids (2).
+void BM_LoadListRows(benchmark::State& state) {
+  Bank& b = bank();
+  QuestionServiceSqlite questions(b.db);
+  const auto fields =
+      std::array{QuestionFields::All, QuestionFields::ListRow, QuestionFields::Grouping}[size_t(state.range(0))];
+  for (auto _ : state) benchmark::DoNotOptimize(wait(questions.getByIdsInOrder(b.setIds, fields)));
+}
+BENCHMARK(BM_LoadListRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A subject's chapters, knowledge points and papers with their counts: six
+// trips to the database thread (0) or one (1).
+void BM_SubjectCatalogs(benchmark::State& state) {
+  Bank& b = bank();
+  QuestionServiceSqlite questions(b.db);
+  ChapterServiceSqlite chapters(b.db);
+  KnowledgePointServiceSqlite points(b.db);
+  TestPaperServiceSqlite papers(b.db);
+  const QString subject = b.subjectId;
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      benchmark::DoNotOptimize(wait(chapters.getChaptersBySubjectId(subject)));
+      benchmark::DoNotOptimize(wait(points.getBySubjectId(subject)));
+      benchmark::DoNotOptimize(wait(papers.getAllBySubjectId(subject)));
+      benchmark::DoNotOptimize(wait(questions.getQuestionCountsGroupByChapter(subject)));
+      benchmark::DoNotOptimize(wait(points.getQuestionCountsGroupByKnowledgePoint(subject)));
+      benchmark::DoNotOptimize(wait(questions.getQuestionCountsGroupByPaper(subject)));
+    } else {
+      benchmark::DoNotOptimize(wait(b.db->run([subject](SqliteConnection& c) {
+        return std::tuple(readChaptersOfSubject(c, subject), readKnowledgePointsOfSubject(c, subject),
+                          readTestPapersOfSubject(c, subject),
+                          readQuestionCounts(c, QuestionCountKey::Chapter, subject),
+                          readQuestionCounts(c, QuestionCountKey::KnowledgePoint, subject),
+                          readQuestionCounts(c, QuestionCountKey::TestPaper, subject));
+      })));
+    }
+  }
+}
+BENCHMARK(BM_SubjectCatalogs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -131,7 +131,8 @@ QCoro::Task<std::vector<Question>> FavoritesService::localRows(QString subjectId
     for (const QString& id : ids) values.emplace_back(id);
     const QString placeholders = sqlPlaceholders(ids.size());
     return pellbrook::readQuestions(c,
-                                    QStringLiteral("SELECT * FROM Question WHERE subjectid = ? AND (id IN (") +
+                                    selectQuestions(QuestionFields::ListRow) +
+                                        QStringLiteral(" WHERE subjectid = ? AND (id IN (") +
                                         placeholders + QStringLiteral(") OR CAST(id AS TEXT) IN (") + placeholders +
                                         QStringLiteral(")) ORDER BY orderNum DESC"),
                                     values);

@@ -3,6 +3,7 @@
 #include "data/api/services/api_service.h"
 #include "data/api/services/pdf_resource_api_service.h"
 #include "data/providers/data_service_providers.h"
+#include "data/sqlite/sqlite_database.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -40,32 +41,21 @@ QCoro::Task<QString> fetchPdfResourceDownloadUrl(std::shared_ptr<state::Containe
 
 QCoro::Task<PdfResourceCatalogs> loadPdfResourceCatalogs(std::shared_ptr<state::Container> container,
                                                          QString subjectId) {
-  auto chapterServiceTask = state::awaitFuture(*container, chapterServiceProvider);
-  auto knowledgeServiceTask = state::awaitFuture(*container, knowledgePointServiceProvider);
-  auto paperServiceTask = state::awaitFuture(*container, testPaperServiceProvider);
-  auto questionServiceTask = state::awaitFuture(*container, questionServiceProvider);
-  auto chapterService = co_await chapterServiceTask;
-  auto knowledgeService = co_await knowledgeServiceTask;
-  auto paperService = co_await paperServiceTask;
-  auto questionService = co_await questionServiceTask;
-
-  auto chaptersTask = chapterService->getChaptersBySubjectId(subjectId);
-  auto pointsTask = knowledgeService->getBySubjectId(subjectId);
-  auto papersTask = paperService->getAllBySubjectId(subjectId);
-  auto chapterCountsTask = questionService->getQuestionCountsGroupByChapter(subjectId);
-  auto pointCountsTask = knowledgeService->getQuestionCountsGroupByKnowledgePoint(subjectId);
-  auto paperCountsTask = questionService->getQuestionCountsGroupByPaper(subjectId);
-  const auto chapters = co_await chaptersTask;
-  const auto points = co_await pointsTask;
-  const auto papers = co_await papersTask;
-  const auto chapterCounts = co_await chapterCountsTask;
-  const auto pointCounts = co_await pointCountsTask;
-  const auto paperCounts = co_await paperCountsTask;
-
-  PdfResourceCatalogs catalogs;
-  catalogs.chapters = catalogItemsOf(chapters, chapterCounts);
-  catalogs.knowledgePoints = catalogItemsOf(points, pointCounts);
-  catalogs.papers = catalogItemsOf(papers, paperCounts);
+  auto opening = state::awaitFuture(*container, questionServiceProvider);
+  auto questionService = co_await opening;
+  // The three catalogues and their counts in one trip to the database thread:
+  // one wake-up of it, and one of this thread, for the whole page.
+  auto reading = questionService->database()->run([subjectId](SqliteConnection& c) {
+    PdfResourceCatalogs catalogs;
+    catalogs.chapters = catalogItemsOf(readChaptersOfSubject(c, subjectId),
+                                       readQuestionCounts(c, QuestionCountKey::Chapter, subjectId));
+    catalogs.knowledgePoints = catalogItemsOf(readKnowledgePointsOfSubject(c, subjectId),
+                                              readQuestionCounts(c, QuestionCountKey::KnowledgePoint, subjectId));
+    catalogs.papers = catalogItemsOf(readTestPapersOfSubject(c, subjectId),
+                                     readQuestionCounts(c, QuestionCountKey::TestPaper, subjectId));
+    return catalogs;
+  });
+  PdfResourceCatalogs catalogs = co_await reading;
   co_return catalogs;
 }
 

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "data/models/row_reader.h"
 #include "data/providers/data_service_providers.h"
 #include "data/providers/provider_await.h"
+#include "data/sqlite/sqlite_database.h"
 
 namespace pellbrook {
 namespace {
@@ -23,35 +25,50 @@ std::optional<QString> columnOf(const Question& q, QuestionGrouping grouping) {
   return q.chapterid();
 }
 
-// Names the groups from one catalogue service, opened once for all of them.
-template <class Service>
-QCoro::Task<> nameFrom(std::shared_ptr<state::Ref> ref, state::FutureProvider<std::shared_ptr<Service>> catalogue,
-                       QuestionGrouping grouping, std::vector<QuestionGroup>& groups) {
+// The catalogue table a grouping names its groups from (fixed names, never outside input).
+QLatin1StringView catalogueTable(QuestionGrouping grouping) {
+  switch (grouping) {
+    case QuestionGrouping::testPaper:
+      return QLatin1StringView("TestPaper");
+    case QuestionGrouping::knowledgePoint:
+      return QLatin1StringView("KnowledgePoint");
+    case QuestionGrouping::chapter:
+      break;
+  }
+  return QLatin1StringView("Chapter");
+}
+
+// Names every group in one trip to the database thread, however many there are.
+QCoro::Task<> nameGroups(std::shared_ptr<SqliteDatabase> db, QuestionGrouping grouping,
+                         std::vector<QuestionGroup>& groups) {
   if (groups.empty()) co_return;
-  auto opening = watchFuture(ref, catalogue);
-  auto service = co_await opening;
-  for (QuestionGroup& group : groups) {
-    auto reading = service->getById(group.id);
-    const auto row = co_await reading;
-    group.name = row && !row->name.isEmpty() ? row->name : unknownGroupName(grouping);
+  QStringList ids;
+  for (const QuestionGroup& group : groups) ids << group.id;
+  const QString sql = QStringLiteral("SELECT name FROM %1 WHERE id = ?").arg(catalogueTable(grouping));
+  auto reading = db->run([sql, ids](SqliteConnection& c) {
+    QStringList names;
+    for (const QString& id : ids) {
+      auto stmt = c.prepare(sql);  // cached: the same statement, reset
+      stmt.bind(1, id);
+      // Typed as the catalogue services read it.
+      names << (stmt.step() ? row_reader::text(stmt.row(), u"name") : QString());
+    }
+    return names;
+  });
+  const QStringList names = co_await reading;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const QString& name = names[qsizetype(i)];
+    groups[i].name = name.isEmpty() ? unknownGroupName(grouping) : name;
   }
 }
 
-QCoro::Task<std::vector<QuestionGroup>> groupAndNameQuestions(std::shared_ptr<state::Ref> ref,
+QCoro::Task<std::vector<QuestionGroup>> groupAndNameQuestions(std::shared_ptr<SqliteDatabase> db,
                                                               std::vector<Question> questions, QString subjectId,
                                                               QuestionGrouping grouping) {
   std::erase_if(questions, [&](const Question& q) { return q.subjectid() != subjectId; });
   std::vector<QuestionGroup> groups = groupQuestions(questions, grouping);
-  if (grouping == QuestionGrouping::testPaper) {
-    auto naming = nameFrom(ref, testPaperServiceProvider, grouping, groups);
-    co_await naming;
-  } else if (grouping == QuestionGrouping::knowledgePoint) {
-    auto naming = nameFrom(ref, knowledgePointServiceProvider, grouping, groups);
-    co_await naming;
-  } else {
-    auto naming = nameFrom(ref, chapterServiceProvider, grouping, groups);
-    co_await naming;
-  }
+  auto naming = nameGroups(std::move(db), grouping, groups);
+  co_await naming;
   co_return groups;
 }
 
@@ -102,9 +119,10 @@ QCoro::Task<std::vector<QuestionGroup>> loadQuestionGroups(std::shared_ptr<state
   if (ids.isEmpty()) co_return std::vector<QuestionGroup>{};
   auto opening = watchFuture(ref, questionServiceProvider);
   auto questions = co_await opening;
-  auto reading = order == QuestionOrder::asListed ? questions->getByIdsInOrder(ids) : questions->getByIds(ids);
+  auto reading = order == QuestionOrder::asListed ? questions->getByIdsInOrder(ids, QuestionFields::Grouping)
+                                                  : questions->getByIds(ids, QuestionFields::Grouping);
   std::vector<Question> rows = co_await reading;
-  auto naming = groupAndNameQuestions(ref, std::move(rows), subjectId, grouping);
+  auto naming = groupAndNameQuestions(questions->database(), std::move(rows), subjectId, grouping);
   std::vector<QuestionGroup> groups = co_await naming;
   co_return groups;
 }

@@ -1,6 +1,7 @@
 #include "data/services/question_bank/catalog_services_sqlite.h"
 
 #include "data/services/console_print.h"
+#include "data/services/question_bank/question_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
 
 namespace pellbrook {
@@ -48,9 +49,15 @@ QCoro::Task<std::vector<Chapter>> ChapterServiceSqlite::getAll() {
   return list<Chapter>(db_, QStringLiteral("SELECT * FROM Chapter ORDER BY orderNum ASC"));
 }
 
+std::vector<Chapter> readChaptersOfSubject(SqliteConnection& c, const QString& subjectId) {
+  return readAll<Chapter>(c, QStringLiteral("SELECT * FROM Chapter WHERE subjectid = ? ORDER BY orderNum ASC"),
+                          {subjectId});
+}
+
 QCoro::Task<std::vector<Chapter>> ChapterServiceSqlite::getChaptersBySubjectId(QString subjectId) {
-  return list<Chapter>(db_, QStringLiteral("SELECT * FROM Chapter WHERE subjectid = ? ORDER BY orderNum ASC"),
-                       {subjectId});
+  auto querying = db_->run([subjectId](SqliteConnection& c) { return readChaptersOfSubject(c, subjectId); });
+  auto rows = co_await querying;
+  co_return rows;
 }
 
 QCoro::Task<std::optional<Chapter>> ChapterServiceSqlite::getById(QString id) {
@@ -63,9 +70,15 @@ QCoro::Task<std::vector<KnowledgePoint>> KnowledgePointServiceSqlite::getAll() {
   return list<KnowledgePoint>(db_, QStringLiteral("SELECT * FROM KnowledgePoint ORDER BY orderNum ASC"));
 }
 
+std::vector<KnowledgePoint> readKnowledgePointsOfSubject(SqliteConnection& c, const QString& subjectId) {
+  return readAll<KnowledgePoint>(
+      c, QStringLiteral("SELECT * FROM KnowledgePoint WHERE subjectid = ? ORDER BY orderNum ASC"), {subjectId});
+}
+
 QCoro::Task<std::vector<KnowledgePoint>> KnowledgePointServiceSqlite::getBySubjectId(QString subjectId) {
-  return list<KnowledgePoint>(
-      db_, QStringLiteral("SELECT * FROM KnowledgePoint WHERE subjectid = ? ORDER BY orderNum ASC"), {subjectId});
+  auto querying = db_->run([subjectId](SqliteConnection& c) { return readKnowledgePointsOfSubject(c, subjectId); });
+  auto rows = co_await querying;
+  co_return rows;
 }
 
 QCoro::Task<std::optional<KnowledgePoint>> KnowledgePointServiceSqlite::getById(QString id) {
@@ -75,18 +88,7 @@ QCoro::Task<std::optional<KnowledgePoint>> KnowledgePointServiceSqlite::getById(
 QCoro::Task<QHash<QString, qint64>> KnowledgePointServiceSqlite::getQuestionCountsGroupByKnowledgePoint(
     QString subjectId) {
   auto counting = db_->run([subjectId](SqliteConnection& c) {
-    auto stmt = c.prepare(QStringLiteral(
-        "SELECT knowledgepointid, COUNT(*) as count FROM Question WHERE subjectid = ? AND knowledgepointid IS NOT "
-        "NULL GROUP BY knowledgepointid"));
-    stmt.bind(1, subjectId);
-    QHash<QString, qint64> out;
-    while (stmt.step()) {
-      const SqlValue id = stmt.column(0);
-      const SqlValue count = stmt.column(1);
-      if (isNull(id) || isNull(count)) continue;
-      out.insert(sqlValueText(id), std::get<qint64>(count));
-    }
-    return out;
+    return readQuestionCounts(c, QuestionCountKey::KnowledgePoint, subjectId);
   });
   auto counts = co_await counting;
   co_return counts;
@@ -121,40 +123,42 @@ QCoro::Task<std::vector<TestPaper>> TestPaperServiceSqlite::getAll() {
   return list<TestPaper>(db_, QStringLiteral("SELECT * FROM TestPaper ORDER BY orderNum DESC"));
 }
 
+std::vector<TestPaper> readTestPapersOfSubject(SqliteConnection& c, const QString& subjectId) {
+  consolePrint(QStringLiteral("=== TestPaperService.getAllBySubjectId ==="));
+  consolePrint(QStringLiteral("Subject ID: ") + subjectId);
+  const bool exists = c.tableExists(QStringLiteral("TestPaper"));
+  consolePrint(QStringLiteral("TestPaper table exists: ") + (exists ? QStringLiteral("true") : QStringLiteral("false")));
+  if (!exists) {
+    consolePrint(QStringLiteral("ERROR: TestPaper table not found!"));
+    return {};
+  }
+  const SqlRows rows =
+      c.query(QStringLiteral("SELECT * FROM TestPaper WHERE subjectid = ? ORDER BY orderNum ASC"), {subjectId});
+  consolePrint(QStringLiteral("Query executed. Rows returned: %1").arg(rows.size()));
+  if (rows.empty()) {
+    consolePrint(QStringLiteral("Total rows in TestPaper: %1")
+                     .arg(countOf(c, QStringLiteral("SELECT COUNT(*) as count FROM TestPaper"))));
+    consolePrint(QStringLiteral("Rows with subjectid=%1: %2")
+                     .arg(subjectId)
+                     .arg(countOf(c, QStringLiteral("SELECT COUNT(*) as count FROM TestPaper WHERE subjectid = ?"),
+                                  {subjectId})));
+    consolePrint(QStringLiteral("Unique subjectids in TestPaper:"));
+    for (const auto& row : c.query(QStringLiteral("SELECT DISTINCT subjectid FROM TestPaper"))) {
+      consolePrint(QStringLiteral("  - ") + sqlValueText(row.value(0)));
+    }
+  }
+  std::vector<TestPaper> out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) out.push_back(TestPaper::fromMap(row));
+  consolePrint(QStringLiteral("Parsed %1 TestPaper objects").arg(out.size()));
+  return out;
+}
+
 QCoro::Task<std::vector<TestPaper>> TestPaperServiceSqlite::getAllBySubjectId(QString subjectId) {
   try {
-    consolePrint(QStringLiteral("=== TestPaperService.getAllBySubjectId ==="));
-    consolePrint(QStringLiteral("Subject ID: ") + subjectId);
-    auto readingPapers = db_->run([subjectId](SqliteConnection& c) -> std::optional<std::vector<TestPaper>> {
-      const bool exists = c.tableExists(QStringLiteral("TestPaper"));
-      consolePrint(QStringLiteral("TestPaper table exists: ") + (exists ? QStringLiteral("true") : QStringLiteral("false")));
-      if (!exists) {
-        consolePrint(QStringLiteral("ERROR: TestPaper table not found!"));
-        return std::nullopt;
-      }
-      const SqlRows rows =
-          c.query(QStringLiteral("SELECT * FROM TestPaper WHERE subjectid = ? ORDER BY orderNum ASC"), {subjectId});
-      consolePrint(QStringLiteral("Query executed. Rows returned: %1").arg(rows.size()));
-      if (rows.empty()) {
-        consolePrint(QStringLiteral("Total rows in TestPaper: %1")
-                         .arg(countOf(c, QStringLiteral("SELECT COUNT(*) as count FROM TestPaper"))));
-        consolePrint(QStringLiteral("Rows with subjectid=%1: %2")
-                         .arg(subjectId)
-                         .arg(countOf(c, QStringLiteral("SELECT COUNT(*) as count FROM TestPaper WHERE subjectid = ?"),
-                                      {subjectId})));
-        consolePrint(QStringLiteral("Unique subjectids in TestPaper:"));
-        for (const auto& row : c.query(QStringLiteral("SELECT DISTINCT subjectid FROM TestPaper"))) {
-          consolePrint(QStringLiteral("  - ") + sqlValueText(row.value(0)));
-        }
-      }
-      std::vector<TestPaper> out;
-      out.reserve(rows.size());
-      for (const auto& row : rows) out.push_back(TestPaper::fromMap(row));
-      consolePrint(QStringLiteral("Parsed %1 TestPaper objects").arg(out.size()));
-      return out;
-    });
+    auto readingPapers = db_->run([subjectId](SqliteConnection& c) { return readTestPapersOfSubject(c, subjectId); });
     auto papers = co_await readingPapers;
-    co_return papers ? std::move(*papers) : std::vector<TestPaper>{};
+    co_return papers;
   } catch (const std::exception& e) {
     consolePrint(QStringLiteral("ERROR in getAllBySubjectId: ") + errorText(e));
     throw;

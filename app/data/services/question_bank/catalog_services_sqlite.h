@@ -12,6 +12,7 @@
 
 namespace pellbrook {
 
+class SqliteConnection;
 class SqliteDatabase;
 
 // The read-only catalogues of question.db: chapters, knowledge points,
@@ -65,5 +66,12 @@ class TestPaperServiceSqlite {
  private:
   std::shared_ptr<SqliteDatabase> db_;
 };
+
+// The same reads of a subject's catalogues on the database thread, for a page
+// that gathers several into one trip. Ordered by orderNum ascending; no
+// TestPaper table reads as no papers.
+std::vector<Chapter> readChaptersOfSubject(SqliteConnection& c, const QString& subjectId);
+std::vector<KnowledgePoint> readKnowledgePointsOfSubject(SqliteConnection& c, const QString& subjectId);
+std::vector<TestPaper> readTestPapersOfSubject(SqliteConnection& c, const QString& subjectId);
 
 }  // namespace pellbrook

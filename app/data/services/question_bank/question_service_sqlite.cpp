@@ -11,10 +11,18 @@ namespace {
 const QString kClassified = QStringLiteral(
     " AND ((knowledgepointid IS NOT NULL AND knowledgepointid != '') OR (chapterid IS NOT NULL AND chapterid != ''))");
 
-QHash<QString, qint64> countsById(SqliteConnection& c, const QString& sql, const QString& subjectId) {
-  QHash<QString, qint64> counts;
-  auto stmt = c.prepare(sql);
+}  // namespace
+
+QHash<QString, qint64> readQuestionCounts(SqliteConnection& c, QuestionCountKey key, const QString& subjectId) {
+  // The column is one of these three names, never outside input.
+  const QLatin1StringView column = key == QuestionCountKey::Chapter          ? QLatin1StringView("chapterid")
+                                   : key == QuestionCountKey::KnowledgePoint ? QLatin1StringView("knowledgepointid")
+                                                                             : QLatin1StringView("testpaperid");
+  auto stmt = c.prepare(QStringLiteral("SELECT %1, COUNT(*) as count FROM Question WHERE subjectid = ? AND "
+                                       "%1 IS NOT NULL GROUP BY %1")
+                            .arg(column));
   stmt.bind(1, subjectId);
+  QHash<QString, qint64> counts;
   while (stmt.step()) {
     const SqlValue id = stmt.column(0);
     const SqlValue count = stmt.column(1);
@@ -24,7 +32,18 @@ QHash<QString, qint64> countsById(SqliteConnection& c, const QString& sql, const
   return counts;
 }
 
-}  // namespace
+QString selectQuestions(QuestionFields fields) {
+  switch (fields) {
+    case QuestionFields::ListRow:
+      return QStringLiteral(
+          "SELECT id, title, type, score, chapter, subjectid, chapterid, knowledgepointid, testpaperid FROM Question");
+    case QuestionFields::Grouping:
+      return QStringLiteral("SELECT id, subjectid, chapterid, knowledgepointid, testpaperid FROM Question");
+    case QuestionFields::All:
+      break;
+  }
+  return QStringLiteral("SELECT * FROM Question");
+}
 
 std::vector<Question> readQuestions(SqliteConnection& c, const QString& sql, const std::vector<SqlValue>& values) {
   return readQuestionsWithOptions(c, sql, values, false).questions;
@@ -54,8 +73,9 @@ QuestionsWithOptions readQuestionsWithOptions(SqlStatement& stmt, bool withOptio
 namespace {
 
 // The rows of the given ids (as UTF-8, bound without copies), in SQLite's order.
-QuestionsWithOptions readByIds(SqliteConnection& c, const Utf8Texts& ids, bool withOptions) {
-  auto stmt = c.prepare(QStringLiteral("SELECT * FROM Question WHERE id IN (") +
+QuestionsWithOptions readByIds(SqliteConnection& c, const Utf8Texts& ids, bool withOptions,
+                               QuestionFields fields = QuestionFields::All) {
+  auto stmt = c.prepare(selectQuestions(fields) + QStringLiteral(" WHERE id IN (") +
                         sqlPlaceholders(static_cast<qsizetype>(ids.size())) + QLatin1Char(')'));
   stmt.bindUtf8All(1, ids);
   return readQuestionsWithOptions(stmt, withOptions, ids.size());
@@ -116,21 +136,21 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getAllByFiltered(Quest
   co_return rows;
 }
 
-QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIds(QStringList ids) {
+QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIds(QStringList ids, QuestionFields fields) {
   if (ids.isEmpty()) co_return std::vector<Question>{};
-  auto pending = db_->run([ids](SqliteConnection& c) {
+  auto pending = db_->run([ids, fields](SqliteConnection& c) {
     const Utf8Texts utf8(ids);
-    return readByIds(c, utf8, false).questions;
+    return readByIds(c, utf8, false, fields).questions;
   });
   auto rows = co_await pending;
   co_return rows;
 }
 
-QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStringList ids) {
+QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStringList ids, QuestionFields fields) {
   if (ids.isEmpty()) co_return std::vector<Question>{};
-  auto pending = db_->run([ids](SqliteConnection& c) {
+  auto pending = db_->run([ids, fields](SqliteConnection& c) {
     const Utf8Texts utf8(ids);
-    std::vector<Question> found = readByIds(c, utf8, false).questions;
+    std::vector<Question> found = readByIds(c, utf8, false, fields).questions;
     // Ordered on the database thread: the caller's thread only takes the result.
     const auto positions = positionsInOrder(utf8, found);
     return takeAt(found, positions);
@@ -199,19 +219,16 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getQuestionByTestPaper
 }
 
 QCoro::Task<QHash<QString, qint64>> QuestionServiceSqlite::getQuestionCountsGroupByChapter(QString subjectId) {
-  return countsGroupedBy(QStringLiteral("chapterid"), std::move(subjectId));
+  return countsGroupedBy(QuestionCountKey::Chapter, std::move(subjectId));
 }
 
 QCoro::Task<QHash<QString, qint64>> QuestionServiceSqlite::getQuestionCountsGroupByPaper(QString subjectId) {
-  return countsGroupedBy(QStringLiteral("testpaperid"), std::move(subjectId));
+  return countsGroupedBy(QuestionCountKey::TestPaper, std::move(subjectId));
 }
 
-// `column` is one of this file's own column names, never outside input.
-QCoro::Task<QHash<QString, qint64>> QuestionServiceSqlite::countsGroupedBy(QString column, QString subjectId) {
-  const QString sql = QStringLiteral("SELECT %1, COUNT(*) as count FROM Question WHERE subjectid = ? AND "
-                                     "%1 IS NOT NULL GROUP BY %1")
-                          .arg(column);
-  auto pending = db_->run([sql, subjectId](SqliteConnection& c) { return countsById(c, sql, subjectId); });
+QCoro::Task<QHash<QString, qint64>> QuestionServiceSqlite::countsGroupedBy(QuestionCountKey key, QString subjectId) {
+  auto pending =
+      db_->run([key, subjectId](SqliteConnection& c) { return readQuestionCounts(c, key, subjectId); });
   auto counts = co_await pending;
   co_return counts;
 }

@@ -22,6 +22,23 @@ struct QuestionsWithOptions {
   std::vector<std::vector<Answer>> options;
 };
 
+// Which columns a read of questions selects: all of them, or only those a
+// list shows and acts on (the others read as empty).
+enum class QuestionFields {
+  All,
+  // A list row: the stem, type, score and chapter name, and the ids a row
+  // is filtered by and opened with (favourites, a wrong-answer group).
+  ListRow,
+  // Only the ids questions are grouped by (wrong answers, notes by group).
+  Grouping,
+};
+
+// What a subject's questions are counted by.
+enum class QuestionCountKey { Chapter, KnowledgePoint, TestPaper };
+
+// "SELECT <the columns> FROM Question".
+QString selectQuestions(QuestionFields fields);
+
 // Reads questions from question.db. Every value is bound as a parameter.
 class QuestionServiceSqlite {
  public:
@@ -31,9 +48,9 @@ class QuestionServiceSqlite {
   // The questions a selection picks, in the table's order. An empty selection picks none.
   QCoro::Task<std::vector<Question>> getAllByFiltered(QuestionSelection selection);
   // Ids not found are absent; the order is SQLite's.
-  QCoro::Task<std::vector<Question>> getByIds(QStringList ids);
+  QCoro::Task<std::vector<Question>> getByIds(QStringList ids, QuestionFields fields = QuestionFields::All);
   // In the order of `ids`: unknown ids skipped, an id given twice gives its question twice.
-  QCoro::Task<std::vector<Question>> getByIdsInOrder(QStringList ids);
+  QCoro::Task<std::vector<Question>> getByIdsInOrder(QStringList ids, QuestionFields fields = QuestionFields::All);
   // The same two with the options of every question, read in the one
   // statement (a practice set needs both).
   QCoro::Task<QuestionsWithOptions> getByIdsInOrderWithOptions(QStringList ids);
@@ -50,9 +67,13 @@ class QuestionServiceSqlite {
   const std::shared_ptr<SqliteDatabase>& database() const { return db_; }
 
  private:
-  QCoro::Task<QHash<QString, qint64>> countsGroupedBy(QString column, QString subjectId);
+  QCoro::Task<QHash<QString, qint64>> countsGroupedBy(QuestionCountKey key, QString subjectId);
   std::shared_ptr<SqliteDatabase> db_;
 };
+
+// The number of the subject's questions per chapter, knowledge point or past
+// paper (questions without one are not counted), on the database thread.
+QHash<QString, qint64> readQuestionCounts(class SqliteConnection& c, QuestionCountKey key, const QString& subjectId);
 
 // Reads every row of a statement as questions (on the database thread), with
 // their options when asked.

@@ -69,7 +69,7 @@ QCoro::Task<> WrongAnswerGroupDetailPageModel::load(int run) {
   try {
     auto opening = state::awaitFuture(*container(), questionServiceProvider);
     auto service = co_await opening;
-    auto reading = service->getByIdsInOrder(group_.questionIds);
+    auto reading = service->getByIdsInOrder(group_.questionIds, QuestionFields::ListRow);
     std::vector<Question> rows = co_await reading;
     if (!alive || run != run_) co_return;
     found_ = std::move(rows);

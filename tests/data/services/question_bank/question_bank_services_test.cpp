@@ -370,4 +370,46 @@ TEST_F(QuestionBankServicesTest, ListReadsDecodeNoOptions) {
   EXPECT_FALSE(broken.error.isEmpty()) << "q4's options are not JSON";
 }
 
+// A list's narrow read holds what its rows show and act on, the same as the
+// full read; what no row shows (options, analysis, answer) is left unread.
+TEST_F(QuestionBankServicesTest, ListReadsHoldTheColumnsTheyShow) {
+  QuestionServiceSqlite questions(db);
+  const QStringList ids = {"q2", "q1", "q'6", "q5"};
+  const auto full = pellbrook::test::waitFor(questions.getByIdsInOrder(ids));
+  ASSERT_EQ(idsOf(full), ids);
+  struct Case {
+    QuestionFields fields;
+    bool showsRow;  // stem, type, score and chapter name
+  };
+  for (const Case& c : {Case{QuestionFields::ListRow, true}, Case{QuestionFields::Grouping, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.fields));
+    const auto ordered = pellbrook::test::waitFor(questions.getByIdsInOrder(ids, c.fields));
+    ASSERT_EQ(idsOf(ordered), ids);
+    auto unordered = idsOf(pellbrook::test::waitFor(questions.getByIds(ids, c.fields)));
+    unordered.sort();
+    EXPECT_EQ(unordered, (QStringList{"q'6", "q1", "q2", "q5"}));
+    for (size_t i = 0; i < full.size(); ++i) {
+      const Question& narrow = ordered[i];
+      const Question& whole = full[i];
+      SCOPED_TRACE(whole.id().toStdString());
+      EXPECT_EQ(narrow.subjectid(), whole.subjectid());
+      EXPECT_EQ(narrow.chapterid(), whole.chapterid());
+      EXPECT_EQ(narrow.knowledgepointid(), whole.knowledgepointid());
+      EXPECT_EQ(narrow.testpaperid(), whole.testpaperid());
+      EXPECT_EQ(narrow.title(), c.showsRow ? whole.title() : QString());
+      if (c.showsRow) {
+        EXPECT_EQ(narrow.type(), whole.type());
+        EXPECT_EQ(narrow.score(), whole.score());
+        EXPECT_EQ(narrow.chapter(), whole.chapter());
+      }
+      EXPECT_TRUE(narrow.contentUtf8().isEmpty());
+      EXPECT_FALSE(narrow.rightanswer());
+      EXPECT_FALSE(narrow.parse());
+    }
+  }
+  // The full read does hold what the narrow ones leave out.
+  EXPECT_FALSE(full[0].contentUtf8().isEmpty());
+  EXPECT_TRUE(full[0].rightanswer());
+}
+
 }  // namespace
