@@ -274,6 +274,7 @@ void MockExamWebViewModel::startDocument(int attempt) {
     return;
   }
   documentStarted_ = true;
+  ++document_;
   silentTimer_.stop();
   pageSilent_ = false;
   armTimer(attempt);
@@ -292,9 +293,13 @@ QCoro::Task<> MockExamWebViewModel::bootstrap(int attempt, std::shared_ptr<WebVi
   const auto interval = limits_.readyInterval;
   const int tries = limits_.readyTries;
   const auto scriptLimit = limits_.script;
+  // The tries belong to the document whose load finished: once the page is
+  // reloaded, a try left over would hand the new document the handshake
+  // before its own scripts can take the reply.
+  const int document = document_;
   // Every try runs: the host ignores ready messages after the handshake.
   for (int i = 0; i < tries; ++i) {
-    if (!self || !self->current(attempt)) co_return;
+    if (!self || !self->current(attempt) || self->document_ != document) co_return;
     try {
       auto running = controller->runScript(script, scriptLimit);
       co_await std::move(running);

@@ -133,6 +133,7 @@ class MockExamWebViewModel : public PageModel {
   WebViewOptions viewOptions();
 
   Limits limits_;
+  int document_ = 0;  // counts the documents started in the view (a reload starts one)
   ControllerFactory factory_;
   FrameScheduler frames_;
   QString profileFolder_;

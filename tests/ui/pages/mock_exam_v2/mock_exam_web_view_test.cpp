@@ -390,7 +390,9 @@ TEST_F(MockExamWebViewTest, AReloadedEntryPageIsConnectedAgain) {
   ASSERT_TRUE(until([&] { return reported("init").size() == 1; }));
   const QString first = page.host()->channel();
   QMetaObject::invokeMethod(page.webView(), "reload");
-  ASSERT_TRUE(until([&] { return reported("init").size() == 2 && page.status() == "ready"; }));
+  ASSERT_TRUE(until([&] { return reported("init").size() == 2 && page.status() == "ready"; }))
+      << "init " << reported("init").size() << ", status " << page.status().toStdString() << " "
+      << page.errorText().toStdString() << ", loads " << pageLoads;
   const QString second = toQString(reported("init")[1]["channel"].get<std::string>());
   EXPECT_NE(second, first);
   EXPECT_EQ(page.host()->channel(), second);
