@@ -26,6 +26,8 @@
 #include "core/platform/qml_engine_setup.h"
 #include "data/api/services/api_service.h"
 #include "support/practice_session_fixture.h"
+#include "support/quick_items.h"
+#include "support/wait.h"
 #include "ui/page_model/page_scope.h"
 
 namespace pellbrook::test {
@@ -53,6 +55,17 @@ class RoutedPagesFixture : public PracticeSessionFixture {
     view.reset(qobject_cast<QQuickItem*>(component.create()));
     ASSERT_TRUE(view) << component.errorString().toStdString();
     view->setProperty("router", QVariant::fromValue(bootstrap->router()));
+  }
+
+  // The visible item called `name` in the view, once it shows (null, and a
+  // failure, when it never does).
+  QQuickItem* shown(const QString& name) {
+    QQuickItem* item = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      item = findVisibleQuickItem(view.get(), name);
+      return item != nullptr;
+    })) << name.toStdString();
+    return item;
   }
 
   void TearDown() override {

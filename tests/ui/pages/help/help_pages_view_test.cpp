@@ -21,14 +21,6 @@ class HelpPagesViewTest : public test::RoutedPagesFixture {
                                                  InvitationDelays{{}, {}, {}});
     })});
   }
-  QQuickItem* shown(const QString& name) {
-    QQuickItem* item = nullptr;
-    EXPECT_TRUE(test::waitUntil([&] {
-      item = test::findVisibleQuickItem(view.get(), name);
-      return item != nullptr;
-    })) << name.toStdString();
-    return item;
-  }
 };
 
 TEST_F(HelpPagesViewTest, TheHubShowsItsCardsAndHidesTheReviewWithoutTheFlag) {

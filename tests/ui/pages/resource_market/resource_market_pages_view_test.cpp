@@ -37,15 +37,6 @@ class ResourceMarketPagesViewTest : public test::RoutedPagesFixture {
     showPages({resourceApiServiceProvider.overrideWith(
         [c](state::Ref&) { return std::make_shared<ResourceApiService>(*c); })});
   }
-
-  QQuickItem* shown(const QString& name) {
-    QQuickItem* item = nullptr;
-    EXPECT_TRUE(test::waitUntil([&] {
-      item = test::findVisibleQuickItem(view.get(), name);
-      return item != nullptr;
-    })) << name.toStdString();
-    return item;
-  }
 };
 
 TEST_F(ResourceMarketPagesViewTest, TheMarketOpensOnTheTabTheRouteAsksFor) {
