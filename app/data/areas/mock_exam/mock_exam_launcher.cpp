@@ -129,6 +129,18 @@ QCoro::Task<bool> MockExamLauncher::stepHolds(int step) {
   co_return current(step);
 }
 
+QCoro::Task<> MockExamLauncher::afterFailedStep(int step, std::function<void()> whenAccountHolds) {
+  Self self(this);
+  auto checking = accountHolds();
+  const bool holds = co_await std::move(checking);
+  if (!self || !current(step)) co_return;
+  if (holds) {
+    whenAccountHolds();
+  } else {
+    close();
+  }
+}
+
 void MockExamLauncher::close() {
   state_.stage = MockExamLaunchStage::Closed;
   state_.error = kAccountChanged;
@@ -215,14 +227,8 @@ QCoro::Task<> MockExamLauncher::start() {
   }
   if (!failed || !self || !current(step)) co_return;
   // The check fails softly: only a changed account closes.
-  auto checking = accountHolds();
-  const bool holds = co_await std::move(checking);
-  if (!self || !current(step)) co_return;
-  if (holds) {
-    setLegacy();
-  } else {
-    close();
-  }
+  auto settling = afterFailedStep(step, [this] { setLegacy(); });
+  co_await std::move(settling);
 }
 
 QCoro::Task<> MockExamLauncher::load(bool more, std::optional<QString> selectKind) {
@@ -269,17 +275,13 @@ QCoro::Task<> MockExamLauncher::load(bool more, std::optional<QString> selectKin
     failed = true;
   }
   if (!failed || !self || !current(step)) co_return;
-  auto checking = accountHolds();
-  const bool holds = co_await std::move(checking);
-  if (!self || !current(step)) co_return;
-  if (!holds) {
-    close();
-    co_return;
-  }
-  // The list keeps what it had.
-  state_.error = kind == kinds::kHistory ? kHistoryFailed : kPapersFailed;
-  state_.loading = false;
-  emit changed();
+  auto settling = afterFailedStep(step, [this, kind] {
+    // The list keeps what it had.
+    state_.error = kind == kinds::kHistory ? kHistoryFailed : kPapersFailed;
+    state_.loading = false;
+    emit changed();
+  });
+  co_await std::move(settling);
 }
 
 QCoro::Task<std::optional<MockExamBinding>> MockExamLauncher::choose(QString entryId) {

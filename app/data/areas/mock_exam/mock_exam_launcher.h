@@ -102,6 +102,9 @@ class MockExamLauncher : public QObject {
   MockExamCancellation renewCancellation();
   QCoro::Task<bool> accountHolds();
   QCoro::Task<bool> stepHolds(int step);
+  // After `step` failed: a changed account closes the launcher, else
+  // `whenAccountHolds` says how the step failed; nothing once a later step took over.
+  QCoro::Task<> afterFailedStep(int step, std::function<void()> whenAccountHolds);
   void close();
   void setLegacy();
   // The binding the exam page gets: the launcher's view of the account is
