@@ -35,10 +35,7 @@ PdfResourcePreviewPageModel::PdfResourcePreviewPageModel(std::shared_ptr<state::
   componentComplete();
 }
 
-PdfResourcePreviewPageModel::~PdfResourcePreviewPageModel() {
-  // The shared view goes with the page, also after a failed start; an image never had one.
-  if (touchedWebView_) WindowsWebViewImpl::dispose(controller_);
-}
+PdfResourcePreviewPageModel::~PdfResourcePreviewPageModel() = default;
 
 void PdfResourcePreviewPageModel::setTitle(const QString& title) {
   if (title_ == title) return;
@@ -103,12 +100,11 @@ QCoro::Task<> PdfResourcePreviewPageModel::initialize() {
   }
   QString error;
   try {
-    touchedWebView_ = true;
     auto initializing = WindowsWebViewImpl::initializeFor(this);
     auto controller = co_await std::move(initializing);
     if (!alive) co_return;
     if (!controller || !controller->view()) throw ServiceError(kNoWebView);
-    controller_ = controller;
+    webView_.hold(controller);
     emit changed();
     if (kind == PdfPreviewKind::Pdf) {
       auto loading = WindowsWebViewImpl::loadHtml(controller, buildPdfPreviewHtml(title_, url_));

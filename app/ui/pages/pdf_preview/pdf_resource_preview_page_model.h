@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/platform/web_view/web_view_controller.h"
+#include "core/platform/web_view/shared_web_view_slot.h"
 #include "ui/page_model/page_model.h"
 
 namespace pellbrook {
@@ -54,8 +54,8 @@ class PdfResourcePreviewPageModel : public PageModel {
 
   bool isImage() const;
   QUrl imageSource() const { return imageSource_; }
-  QQuickItem* webView() const { return controller_ ? controller_->view() : nullptr; }
-  const std::shared_ptr<WebViewController>& controller() const { return controller_; }
+  QQuickItem* webView() const { return webView_.view(); }
+  const std::shared_ptr<WebViewController>& controller() const { return webView_.controller(); }
   bool openedExternally() const { return openedExternally_; }
   QString errorTitle() const;
   QString errorMessage() const;
@@ -79,9 +79,9 @@ class PdfResourcePreviewPageModel : public PageModel {
   QString url_;
   QString format_;
   QUrl imageSource_;
-  std::shared_ptr<WebViewController> controller_;
+  // Goes with the page, also after a failed start; an image never has one.
+  SharedWebViewSlot webView_;
   bool openedExternally_ = false;
-  bool touchedWebView_ = false;
 };
 
 }  // namespace pellbrook

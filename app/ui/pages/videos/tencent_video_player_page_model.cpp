@@ -14,9 +14,7 @@ namespace pellbrook {
 
 TencentVideoPlayerPageModel::TencentVideoPlayerPageModel(QObject* parent) : PageModel(parent) {}
 
-TencentVideoPlayerPageModel::~TencentVideoPlayerPageModel() {
-  if (touchedWebView_) WindowsWebViewImpl::dispose(controller_);
-}
+TencentVideoPlayerPageModel::~TencentVideoPlayerPageModel() = default;
 
 void TencentVideoPlayerPageModel::setFileId(const QString& fileId) {
   if (fileId_ == fileId) return;
@@ -52,12 +50,11 @@ QCoro::Task<> TencentVideoPlayerPageModel::start() {
   try {
     const QString html =
         TencentVideoHtmlBuilder::build(fileId_, appId_, container()->read(videoPlayerAssetsProvider));
-    touchedWebView_ = true;
     auto initializing = WindowsWebViewImpl::initializeFor(this);
     auto controller = co_await std::move(initializing);
     if (!alive) co_return;
     if (!controller || !controller->view()) throw ServiceError(kUnsupported);
-    controller_ = controller;
+    webView_.hold(controller);
     emit changed();
     auto loading = WindowsWebViewImpl::loadHtml(controller, html);
     co_await std::move(loading);

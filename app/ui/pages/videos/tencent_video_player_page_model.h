@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/platform/web_view/web_view_controller.h"
+#include "core/platform/web_view/shared_web_view_slot.h"
 #include "ui/page_model/page_model.h"
 
 namespace pellbrook {
@@ -35,8 +35,8 @@ class TencentVideoPlayerPageModel : public PageModel {
   void setTitle(const QString& title);
   const QString& appId() const { return appId_; }
   void setAppId(const QString& appId);
-  QQuickItem* webView() const { return controller_ ? controller_->view() : nullptr; }
-  const std::shared_ptr<WebViewController>& controller() const { return controller_; }
+  QQuickItem* webView() const { return webView_.view(); }
+  const std::shared_ptr<WebViewController>& controller() const { return webView_.controller(); }
 
  signals:
   void argumentsChanged();
@@ -51,8 +51,7 @@ class TencentVideoPlayerPageModel : public PageModel {
   QString fileId_;
   QString title_;
   QString appId_;
-  std::shared_ptr<WebViewController> controller_;
-  bool touchedWebView_ = false;
+  SharedWebViewSlot webView_;
 };
 
 }  // namespace pellbrook

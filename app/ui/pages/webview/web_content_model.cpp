@@ -14,7 +14,7 @@ namespace pellbrook {
 
 WebContentModel::WebContentModel(QObject* parent) : PageModel(parent) {}
 
-WebContentModel::~WebContentModel() { releaseWebView(); }
+WebContentModel::~WebContentModel() = default;
 
 void WebContentModel::setUrl(const QString& url) {
   if (url_ == url) return;
@@ -34,14 +34,9 @@ void WebContentModel::setHeaders(const QVariantMap& headers) {
   emit argumentsChanged();
 }
 
-QQuickItem* WebContentModel::webView() const { return controller_ ? controller_->view() : nullptr; }
+QQuickItem* WebContentModel::webView() const { return webView_.view(); }
 
-void WebContentModel::releaseWebView() {
-  if (!controller_) return;
-  auto controller = std::move(controller_);
-  controller_.reset();
-  WindowsWebViewImpl::dispose(controller);
-}
+void WebContentModel::releaseWebView() { webView_.release(); }
 
 QCoro::Task<> WebContentModel::loadContent() {
   auto alive = guardOf(this);
@@ -56,8 +51,7 @@ QCoro::Task<> WebContentModel::loadContent() {
     auto controller = co_await std::move(initializing);
     if (!alive) co_return;
     if (controller) {
-      releaseWebView();  // a retry's earlier view, if any
-      controller_ = controller;
+      webView_.hold(controller);  // a retry's earlier view goes
       emit changed();  // the view is there; the loading view stays over it
       auto loading = WindowsWebViewImpl::loadUrl(controller, QUrl(url_));
       co_await std::move(loading);

@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/platform/web_view/web_view_controller.h"
+#include "core/platform/web_view/shared_web_view_slot.h"
 #include "ui/page_model/page_model.h"
 
 namespace pellbrook {
@@ -40,7 +40,7 @@ class WebContentModel : public pellbrook::PageModel {
   void setHeaders(const QVariantMap& headers);
 
   QQuickItem* webView() const;
-  const std::shared_ptr<WebViewController>& controller() const { return controller_; }
+  const std::shared_ptr<WebViewController>& controller() const { return webView_.controller(); }
 
   QCoro::Task<> loadContent();
 
@@ -61,7 +61,7 @@ class WebContentModel : public pellbrook::PageModel {
   QString url_;
   QString title_;
   QVariantMap headers_;
-  std::shared_ptr<WebViewController> controller_;
+  SharedWebViewSlot webView_;
 };
 
 }  // namespace pellbrook
