@@ -1,7 +1,7 @@
 #include "ui/pages/mock_exam_v2/mock_exam_web_view_model.h"
 
 #include <QCoreApplication>
-#include <QQmlEngine>
+#include <QPointer>
 
 #include "core/async/launch.h"
 #include "core/async/timeout.h"
@@ -15,12 +15,6 @@ namespace pellbrook {
 namespace {
 
 using Self = QPointer<MockExamWebViewModel>;
-
-QCoro::Task<std::shared_ptr<WebViewController>> createInEngineOf(QPointer<QObject> owner, WebViewOptions options) {
-  QQmlEngine* engine = owner ? qmlEngine(owner.data()) : nullptr;
-  if (!engine) throw PlatformError(QStringLiteral("webview_unavailable"), QStringLiteral("no QML engine"));
-  co_return WebViewController::create(*engine, std::move(options));
-}
 
 // Waits without blocking; the caller checks its attempt afterwards.
 QCoro::Task<> pause(std::chrono::milliseconds limit) {
@@ -41,10 +35,7 @@ QCoro::Task<> runInPage(std::shared_ptr<WebViewController> controller, QString s
 
 }  // namespace
 
-MockExamWebViewModel::MockExamWebViewModel(QObject* parent) : PageModel(parent), frames_(eventLoopFrameScheduler()) {
-  factory_ = [owner = QPointer<QObject>(this)](WebViewOptions options) {
-    return createInEngineOf(owner, std::move(options));
-  };
+MockExamWebViewModel::MockExamWebViewModel(QObject* parent) : HostedWebPageModel(parent) {
   profileFolder_ = AppStoragePaths::writableDataDirectory();
   watchdog_.setSingleShot(true);
   silentTimer_.setSingleShot(true);
@@ -54,10 +45,8 @@ MockExamWebViewModel::MockExamWebViewModel(QObject* parent) : PageModel(parent),
 MockExamWebViewModel::MockExamWebViewModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                            Limits limits, ControllerFactory factory, FrameScheduler frames,
                                            QString profileFolder, QObject* parent)
-    : PageModel(std::move(container), router, parent),
+    : HostedWebPageModel(std::move(container), router, std::move(factory), std::move(frames), parent),
       limits_(limits),
-      factory_(std::move(factory)),
-      frames_(std::move(frames)),
       profileFolder_(std::move(profileFolder)) {
   watchdog_.setSingleShot(true);
   silentTimer_.setSingleShot(true);
@@ -68,10 +57,7 @@ MockExamWebViewModel::MockExamWebViewModel(std::shared_ptr<state::Container> con
 MockExamWebViewModel::~MockExamWebViewModel() {
   disposed_ = true;
   ++attempt_;
-  // The engine may be going down with the page: the view goes now.
-  const auto controller = controller_;
-  release();
-  if (controller) controller->release();
+  release();  // the view at once: the engine may be going down with the page
   if (leaveDialog_) leaveDialog_->complete(false);
   if (router()) router()->releasePop(this);
 }
@@ -87,24 +73,8 @@ void MockExamWebViewModel::setBinding(MockExamBindingHandle binding) {
   if (isReady() && binding_) launch(open(), QStringLiteral("机考页面打开"));
 }
 
-void MockExamWebViewModel::setEntryId(int id) {
-  if (entryId_ == id) return;
-  entryId_ = id;
-  registerPopInterceptor();
-  emit configured();
-}
-
-void MockExamWebViewModel::setWindow(QQuickWindow* window) {
-  if (window_ == window) return;
-  window_ = window;
-  if (window) frames_ = windowFrameScheduler(window);
-  emit configured();
-}
-
-QQuickItem* MockExamWebViewModel::webView() const { return controller_ ? controller_->view() : nullptr; }
-
 void MockExamWebViewModel::pageReady() {
-  registerPopInterceptor();
+  updatePopInterceptor();
   if (hasContainer()) {
     lifecycle_ = container()->read(appLifecycleProvider);
     connect(lifecycle_.get(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState state) {
@@ -121,11 +91,10 @@ void MockExamWebViewModel::pageReady() {
   }
 }
 
-void MockExamWebViewModel::registerPopInterceptor() {
-  if (!isReady() || !router() || entryId_ <= 0) return;
+void MockExamWebViewModel::updatePopInterceptor() {
+  if (!isReady() || !router() || entryId() <= 0) return;
   const Self self(this);
-  // Every way of leaving goes through back() until the page exits.
-  router()->interceptPop(entryId_, this, [self] {
+  router()->interceptPop(entryId(), this, [self] {
     if (self) self->back();
   });
 }
@@ -336,18 +305,13 @@ void MockExamWebViewModel::release() {
   watchdog_.stop();
   silentTimer_.stop();
   pageSilent_ = false;
-  for (const auto& connection : std::exchange(subscriptions_, {})) disconnect(connection);
   if (auto host = std::exchange(host_, nullptr)) {
     host->dispose();
     // It may be the caller (its onClosed): it goes once that call is over.
     QTimer::singleShot(0, QCoreApplication::instance(), [host] {});
   }
   documentStarted_ = false;
-  if (auto controller = std::exchange(controller_, nullptr)) {
-    emit changed();  // the page lets go of the view first
-    // Not inside the view's own signal that may have led here.
-    QTimer::singleShot(0, QCoreApplication::instance(), [controller] { controller->release(); });
-  }
+  releaseController();
 }
 
 void MockExamWebViewModel::back() { launch(goBack(), QStringLiteral("机考页面返回")); }

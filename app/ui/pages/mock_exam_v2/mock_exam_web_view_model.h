@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QPointer>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,9 +13,7 @@
 #include "core/async/one_shot.h"
 #include "core/mock_exam/mock_exam_host.h"
 #include "core/platform/app_lifecycle.h"
-#include "core/platform/frame_scheduler.h"
-#include "core/platform/web_view/web_view_controller.h"
-#include "ui/page_model/page_model.h"
+#include "ui/page_model/hosted_web_page_model.h"
 
 namespace pellbrook {
 
@@ -35,13 +29,10 @@ using MockExamBindingHandle = std::shared_ptr<const MockExamBinding>;
 // so a reload never mixes two web views or two hosts. The page state is
 // "loading" while connecting (a banner over the web view), "ready" once the
 // page has shaken hands and "error" with the failure's text.
-class MockExamWebViewModel : public PageModel {
+class MockExamWebViewModel : public pellbrook::HostedWebPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QVariant binding READ bindingValue WRITE setBindingValue NOTIFY configured)
-  Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY configured)
-  Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY configured)
-  Q_PROPERTY(QQuickItem* webView READ webView NOTIFY changed)
   Q_PROPERTY(bool leaveDialogOpen READ leaveDialogOpen NOTIFY changed)
 
  public:
@@ -68,7 +59,6 @@ class MockExamWebViewModel : public PageModel {
     // not left this long after such a press is treated as silent.
     std::chrono::milliseconds silentPage{4000};
   };
-  using ControllerFactory = std::function<QCoro::Task<std::shared_ptr<WebViewController>>(WebViewOptions)>;
   using ChannelGenerator = MockExamHost::ChannelGenerator;
 
   explicit MockExamWebViewModel(QObject* parent = nullptr);
@@ -82,13 +72,8 @@ class MockExamWebViewModel : public PageModel {
   void setBindingValue(const QVariant& value);
   // A new binding opens the exam again.
   void setBinding(MockExamBindingHandle binding);
-  int entryId() const { return entryId_; }
-  void setEntryId(int id);
-  QQuickWindow* window() const { return window_; }
-  void setWindow(QQuickWindow* window);
   void setChannelGenerator(ChannelGenerator generator) { channelGenerator_ = std::move(generator); }
 
-  QQuickItem* webView() const;
   bool leaveDialogOpen() const { return leaveDialog_.has_value(); }
 
   // The close button, the error view's "返回 App", and every pop of the page.
@@ -97,22 +82,18 @@ class MockExamWebViewModel : public PageModel {
   Q_INVOKABLE void answerLeaveDialog(bool leave);
 
   // For tests.
-  const std::shared_ptr<WebViewController>& controller() const { return controller_; }
   const MockExamHost* host() const { return host_.get(); }
   int attempt() const { return attempt_; }
-  bool exiting() const { return exiting_; }
   bool watchdogRunning() const { return watchdog_.isActive(); }
   // The page was told "mock-exam:back" and has not left since.
   bool pageSilent() const { return pageSilent_; }
-
- signals:
-  void configured();
-  void changed();
 
  protected:
   void pageReady() override;
   // "重新加载": a new web view, host and channel.
   void reload() override;
+  // Every way of leaving goes through back() until the page exits.
+  void updatePopInterceptor() override;
 
  private:
   bool current(int attempt) const { return !disposed_ && attempt == attempt_; }
@@ -128,33 +109,23 @@ class MockExamWebViewModel : public PageModel {
   QCoro::Task<> checkAccountOnResume(int attempt);
   void exit();
   void setLoading(bool loading);
-  void registerPopInterceptor();
   MockExamPageCallbacks callbacks(int attempt);
   WebViewOptions viewOptions();
 
   Limits limits_;
   int document_ = 0;  // counts the documents started in the view (a reload starts one)
-  ControllerFactory factory_;
-  FrameScheduler frames_;
   QString profileFolder_;
   ChannelGenerator channelGenerator_ = randomMockExamChannel;
   MockExamBindingHandle binding_;
-  int entryId_ = 0;
-  QPointer<QQuickWindow> window_;
   std::shared_ptr<AppLifecycle> lifecycle_;
 
-  std::shared_ptr<WebViewController> controller_;
   // Shared with the steps that await it: a host may end inside its own call.
   std::shared_ptr<MockExamHost> host_;
-  QList<QMetaObject::Connection> subscriptions_;
   QTimer watchdog_;
   int attempt_ = 0;
   bool loading_ = true;
-  bool exiting_ = false;
   bool backInProgress_ = false;
   bool documentStarted_ = false;
-  bool disposed_ = false;
-  QString currentUrl_;
   // Runs from telling a ready page "mock-exam:back" until it counts as silent.
   QTimer silentTimer_;
   bool pageSilent_ = false;

@@ -1,7 +1,6 @@
 #include "ui/pages/study_journey/study_journey_page_model.h"
 
-#include <QCoreApplication>
-#include <QQmlEngine>
+#include <QPointer>
 
 #include <cxxabi.h>
 
@@ -25,12 +24,6 @@ namespace {
 using Self = QPointer<StudyJourneyPageModel>;
 const QString kGuest = QStringLiteral("guest");
 
-QCoro::Task<std::shared_ptr<WebViewController>> createInEngineOf(QPointer<QObject> owner, WebViewOptions options) {
-  QQmlEngine* engine = owner ? qmlEngine(owner.data()) : nullptr;
-  if (!engine) throw PlatformError(QStringLiteral("webview_unavailable"), QStringLiteral("no QML engine"));
-  co_return WebViewController::create(*engine, std::move(options));
-}
-
 // The readable name of an error's type, for the log.
 QString typeNameOf(const std::exception& error) {
   const char* raw = typeid(error).name();
@@ -49,20 +42,16 @@ QCoro::Task<std::optional<QString>> storedToken() {
 
 }  // namespace
 
-StudyJourneyPageModel::StudyJourneyPageModel(QObject* parent) : PageModel(parent), frames_(eventLoopFrameScheduler()) {
-  factory_ = [owner = QPointer<QObject>(this)](WebViewOptions options) {
-    return createInEngineOf(owner, std::move(options));
-  };
+StudyJourneyPageModel::StudyJourneyPageModel(QObject* parent) : HostedWebPageModel(parent) {
   loadTimer_.setSingleShot(true);
 }
 
 StudyJourneyPageModel::StudyJourneyPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                              QVariantMap arguments, bool active, Limits limits, Seams seams,
                                              QObject* parent)
-    : PageModel(std::move(container), router, parent),
+    : HostedWebPageModel(std::move(container), router, std::move(seams.factory),
+                         seams.frames ? std::move(seams.frames) : eventLoopFrameScheduler(), parent),
       limits_(limits),
-      factory_(std::move(seams.factory)),
-      frames_(seams.frames ? std::move(seams.frames) : eventLoopFrameScheduler()),
       apiBaseUrl_(std::move(seams.apiBaseUrl)) {
   loadTimer_.setSingleShot(true);
   setArguments(arguments);
@@ -77,10 +66,7 @@ StudyJourneyPageModel::~StudyJourneyPageModel() {
   // The host's end advances its generations and epoch and cancels through the client.
   host_.reset();
   if (api_) api_->dispose();
-  // The engine may be going down with the page: the view goes now.
-  const auto controller = controller_;
-  releaseController();
-  if (controller) controller->release();
+  releaseController();  // at once: the engine may be going down with the page
   if (router()) router()->releasePop(this);
   if (lifecycle_) disconnect(lifecycle_.get(), nullptr, this, nullptr);
 }
@@ -112,22 +98,6 @@ void StudyJourneyPageModel::setActive(bool active) {
     launch(host_->send(QStringLiteral("studyJourneyAppState"), state), QStringLiteral("学习页面状态"));
   }
 }
-
-void StudyJourneyPageModel::setEntryId(int id) {
-  if (entryId_ == id) return;
-  entryId_ = id;
-  updatePopInterceptor();
-  emit configured();
-}
-
-void StudyJourneyPageModel::setWindow(QQuickWindow* window) {
-  if (window_ == window) return;
-  window_ = window;
-  if (window) frames_ = windowFrameScheduler(window);
-  emit configured();
-}
-
-QQuickItem* StudyJourneyPageModel::webView() const { return controller_ ? controller_->view() : nullptr; }
 
 QString StudyJourneyPageModel::loadingTitle() const {
   return QStringLiteral("正在加载") + (course_ ? course_->name : QString()) + QStringLiteral("课程");
@@ -431,15 +401,6 @@ void StudyJourneyPageModel::subscribe(WebViewController* controller, int generat
   });
 }
 
-void StudyJourneyPageModel::releaseController() {
-  for (const auto& connection : std::exchange(subscriptions_, {})) disconnect(connection);
-  if (auto controller = std::exchange(controller_, nullptr)) {
-    if (!disposed_) emit changed();  // the page lets go of the view first
-    // Not inside the view's own signal that may have led here.
-    QTimer::singleShot(0, QCoreApplication::instance(), [controller] { controller->release(); });
-  }
-}
-
 void StudyJourneyPageModel::login() { launch(loginFlow(), QStringLiteral("学习页面登录")); }
 
 QCoro::Task<> StudyJourneyPageModel::loginFlow() {
@@ -511,12 +472,12 @@ void StudyJourneyPageModel::back() {
 
 void StudyJourneyPageModel::updatePopInterceptor() {
   if (!isReady() || !router()) return;
-  if (disposed_ || !active_ || exiting_ || entryId_ <= 0 || !host_) {
+  if (disposed_ || !active_ || exiting_ || entryId() <= 0 || !host_) {
     router()->releasePop(this);
     return;
   }
   const Self self(this);
-  router()->interceptPop(entryId_, this, [self] {
+  router()->interceptPop(entryId(), this, [self] {
     if (self) self->back();
   });
 }

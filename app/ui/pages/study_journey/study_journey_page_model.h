@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QPointer>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QTimer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -16,14 +12,12 @@
 #include <QCoro/QCoroTask>
 
 #include "core/platform/app_lifecycle.h"
-#include "core/platform/frame_scheduler.h"
-#include "core/platform/web_view/web_view_controller.h"
 #include "core/study_journey/journey_courses.h"
 #include "core/study_journey/journey_host.h"
 #include "data/areas/study_journey/study_journey_api.h"
 #include "data/models/user_model.h"
 #include "services/windows_update_guard.h"
-#include "ui/page_model/page_model.h"
+#include "ui/page_model/hosted_web_page_model.h"
 
 namespace pellbrook {
 
@@ -36,14 +30,11 @@ namespace pellbrook {
 // start of the view), the owner generation (every owner resolution) and the
 // request epoch. The page state is "loading" (the loading card), "ready" (the
 // course) or "error" with one of the texts below.
-class StudyJourneyPageModel : public PageModel {
+class StudyJourneyPageModel : public pellbrook::HostedWebPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QVariantMap arguments READ arguments WRITE setArguments NOTIFY configured)
   Q_PROPERTY(bool active READ active WRITE setActive NOTIFY configured)
-  Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY configured)
-  Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY configured)
-  Q_PROPERTY(QQuickItem* webView READ webView NOTIFY changed)
   Q_PROPERTY(QString loadingTitle READ loadingTitle NOTIFY configured)
   Q_PROPERTY(int progress READ progress NOTIFY changed)
   Q_PROPERTY(bool loginPromptShown READ loginPromptShown NOTIFY changed)
@@ -63,7 +54,6 @@ class StudyJourneyPageModel : public PageModel {
     std::chrono::milliseconds load{120000};
     std::chrono::milliseconds script{10000};
   };
-  using ControllerFactory = std::function<QCoro::Task<std::shared_ptr<WebViewController>>(WebViewOptions)>;
   // What tests put in place of the engine and the server's address.
   struct Seams {
     ControllerFactory factory;
@@ -81,17 +71,11 @@ class StudyJourneyPageModel : public PageModel {
   void setArguments(const QVariantMap& arguments);
   bool active() const { return active_; }
   void setActive(bool active);
-  int entryId() const { return entryId_; }
-  void setEntryId(int id);
-  QQuickWindow* window() const { return window_; }
-  void setWindow(QQuickWindow* window);
 
-  QQuickItem* webView() const;
   QString loadingTitle() const;
   int progress() const { return progress_; }
   bool loginPromptShown() const;
   bool loggingIn() const { return loggingIn_; }
-  bool exiting() const { return exiting_; }
 
   // "去登录", or the course asking for a login.
   Q_INVOKABLE void login();
@@ -103,9 +87,7 @@ class StudyJourneyPageModel : public PageModel {
   // For tests.
   const std::optional<JourneyCourse>& course() const { return course_; }
   QString entryAddress() const;
-  const std::shared_ptr<WebViewController>& controller() const { return controller_; }
   const JourneyHost* host() const { return host_.get(); }
-  const QString& currentUrl() const { return currentUrl_; }
   bool loadTimerRunning() const { return loadTimer_.isActive(); }
   bool holdsUpdates() const { return activity_.valid(); }
 
@@ -113,14 +95,12 @@ class StudyJourneyPageModel : public PageModel {
   // user in memory with an id and a phone number or nickname, else "guest".
   static QString quickOwnerOf(const std::optional<User>& user);
 
- signals:
-  void configured();
-  void changed();
-
  protected:
   void pageReady() override;
   // "重试": the view starts again.
   void reload() override;
+  // Every way of leaving goes through back() while the page is shown and not leaving.
+  void updatePopInterceptor() override;
 
  private:
   QString quickOwner() const;
@@ -136,24 +116,18 @@ class StudyJourneyPageModel : public PageModel {
   void fail(const QString& text);
   void setLoading(bool loading, int progress);
   void stopView(int generation);
-  void releaseController();
   void beginActivity();
   void endActivity();
-  void updatePopInterceptor();
   void makeHost();
   WebViewOptions viewOptions();
 
   Limits limits_;
-  ControllerFactory factory_;
-  FrameScheduler frames_;
   std::optional<QString> apiBaseUrl_;
   QVariantMap arguments_;
   std::optional<JourneyCourse> course_;
   QString knowledgePointId_;
   QString knowledgePointName_;
   bool active_ = false;
-  int entryId_ = 0;
-  QPointer<QQuickWindow> window_;
   std::shared_ptr<AppLifecycle> lifecycle_;
   AppLifecycleState lifecycleState_ = AppLifecycleState::Resumed;
   // The user fields the owner follows: id, phone number, nickname.
@@ -161,17 +135,12 @@ class StudyJourneyPageModel : public PageModel {
 
   std::unique_ptr<StudyJourneyApi> api_;
   std::unique_ptr<JourneyHost> host_;
-  std::shared_ptr<WebViewController> controller_;
-  QList<QMetaObject::Connection> subscriptions_;
-  QString currentUrl_;
   QTimer loadTimer_;
   int progress_ = 0;
   bool loading_ = true;
   bool loggingIn_ = false;
   // The stored session was a guest's when the owner was last resolved.
   bool guestSessionStored_ = false;
-  bool exiting_ = false;
-  bool disposed_ = false;
   WindowsUpdateGuard::Activity activity_;
 };
 
