@@ -8,19 +8,28 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVariantMap>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 
 #include "core/platform/preferences_store.h"
+#include "core/platform/qml_engine_setup.h"
 #include "core/platform/secure_store.h"
 #include "data/services/secure_storage_service.h"
 #include "data/services/storage_service.h"
+#include "ui/page_model/page_scope.h"
+#include "ui/theme/app_theme.h"
 
 namespace pellbrook::test {
 
@@ -70,6 +79,84 @@ inline bool saveWindowShot(QQuickWindow* window, const QString& file) {
   std::cout << file.toStdString() << "\n";
   return true;
 }
+
+// A theme the pages are shot in, and the word for it in the files' names.
+struct ShotLook {
+  QString themeName;
+  const char* label;
+};
+
+// Runs `shoot` in the "Default" and "夜间" themes (the app's theme is set
+// first), each at 900 × 600 and 1920 × 1080.
+inline void forEachLookAndSize(const std::function<void(const ShotLook&, const QSize&)>& shoot) {
+  const ShotLook looks[] = {{kDefaultThemeName, "default"}, {kNightThemeName, "night"}};
+  for (const ShotLook& look : looks) {
+    AppTheme::instance().setData(createAppTheme(look.themeName));
+    for (const QSize& size : {QSize(900, 600), QSize(1920, 1080)}) shoot(look, size);
+  }
+}
+
+// One page alone in a shown window of `size` whose Controls follow the app's
+// theme, its model finding its container and router in `scope`: the QML type
+// `pageType` filling the window, with `bindings` (QML) bound to the names in
+// `context`. Closed when it goes.
+class ShotPageWindow {
+ public:
+  ShotPageWindow(PageScope& scope, const QSize& size, const QString& pageType, const QString& bindings,
+                 const QVariantMap& context = {})
+      : size_(size) {
+    configureQmlEngine(engine_);
+    PageScope::install(engine_.rootContext(), &scope);
+    for (auto it = context.cbegin(); it != context.cend(); ++it) {
+      engine_.rootContext()->setContextProperty(it.key(), it.value());
+    }
+    engine_.loadData(QStringLiteral(R"(
+      import QtQuick
+      import QtQuick.Window
+      import QtQuick.Controls.Material
+      import Pellbrook
+      Window {
+        width: %1; height: %2; visible: true
+        Material.theme: Theme.dark ? Material.Dark : Material.Light
+        Material.accent: Theme.accent
+        %3 { objectName: "shotPage"; anchors.fill: parent; %4 }
+      })")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(pageType, bindings)
+                         .toUtf8());
+    if (!engine_.rootObjects().isEmpty()) window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
+    if (window_) page_ = window_->findChild<QQuickItem*>(QStringLiteral("shotPage"));
+  }
+  ~ShotPageWindow() {
+    if (window_) window_->close();
+  }
+  ShotPageWindow(const ShotPageWindow&) = delete;
+  ShotPageWindow& operator=(const ShotPageWindow&) = delete;
+
+  QQuickWindow* window() const { return window_; }
+  // Null when the window did not load.
+  QQuickItem* page() const { return page_; }
+  template <typename Model>
+  Model* model() const {
+    return page_ ? page_->property("model").value<Model*>() : nullptr;
+  }
+
+  // Lets the page paint, then saves it in `dir` as NAME_LOOK_WxH.png.
+  bool save(const QString& dir, const QString& name, const ShotLook& look) const {
+    runEventsFor(1500);
+    return saveWindowShot(window_, QDir(dir).filePath(QStringLiteral("%1_%2_%3x%4.png")
+                                                          .arg(name, QLatin1String(look.label))
+                                                          .arg(size_.width())
+                                                          .arg(size_.height())));
+  }
+
+ private:
+  QSize size_;
+  QQmlApplicationEngine engine_;
+  QQuickWindow* window_ = nullptr;
+  QQuickItem* page_ = nullptr;
+};
 
 // A PNG data URI of a small diagram: "CPU" linked to `right`.
 inline QString diagramDataUri(const QString& right) {

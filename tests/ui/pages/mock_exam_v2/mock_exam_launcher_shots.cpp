@@ -10,10 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -21,7 +17,6 @@
 #include "api_server_kit/test_tls.h"
 #include "core/async/clock.h"
 #include "core/platform/app_lifecycle.h"
-#include "core/platform/qml_engine_setup.h"
 #include "data/api/api_client.h"
 #include "data/areas/mock_exam/mock_exam_launcher.h"
 #include "data/areas/mock_exam/mock_exam_page_probe.h"
@@ -38,7 +33,6 @@
 #include "ui/pages/home/home_entries.h"
 #include "ui/pages/mock_exam_v2/mock_exam_launcher_page_model.h"
 #include "ui/pages/mock_exam_v2/mock_exam_web_view_model.h"
-#include "ui/theme/app_theme.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
@@ -137,11 +131,6 @@ struct LauncherShot {
 
 bool listed(MockExamLauncherPageModel& m) { return m.stage() == QLatin1String("papers") && !m.loading(); }
 
-struct Look {
-  QString themeName;
-  const char* label;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,78 +142,38 @@ int main(int argc, char** argv) {
   test::ShotScratch scratch;
   PageTransitions::instance().setReducedMotion(true);
 
-  const Look looks[] = {{kDefaultThemeName, "default"}, {kNightThemeName, "night"}};
-  const QSize sizes[] = {{900, 600}, {1920, 1080}};
   int failures = 0;
 
-  // Loads `qml` (a Window holding the page "shotPage") and saves it once `ready`.
-  const auto shoot = [&](ShotServer& s, const QString& name, const QSize& size, const Look& look,
-                         const QString& url, const std::function<void(QQuickItem*, QQuickWindow*)>& act,
-                         const QString& pageQml) {
-    AppRouter router(buildRouteTable());
-    router.push(QStringLiteral("/profile/settings"));
-    PageScope scope{s.container, &router};
-    QQmlApplicationEngine engine;
-    configureQmlEngine(engine);
-    PageScope::install(engine.rootContext(), &scope);
-    engine.rootContext()->setContextProperty(QStringLiteral("shotUrl"), url);
-    engine.rootContext()->setContextProperty(QStringLiteral("shotSize"), size);
-    engine.rootContext()->setContextProperty(QStringLiteral("shotRouter"), &router);
-    engine.loadData(QStringLiteral(R"(
-      import QtQuick
-      import QtQuick.Window
-      import QtQuick.Controls.Material
-      import Pellbrook
-      Window {
-        width: shotSize.width; height: shotSize.height; visible: true
-        Material.theme: Theme.dark ? Material.Dark : Material.Light
-        Material.accent: Theme.accent
-        %1
-      })")
-                        .arg(pageQml)
-                        .toUtf8());
-    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    auto* page = window ? window->findChild<QQuickItem*>(QStringLiteral("shotPage")) : nullptr;
-    if (!page) {
-      std::cerr << "no page: " << name.toStdString() << std::endl;
-      ++failures;
-      return;
-    }
-    act(page, window);
-    test::runEventsFor(1200);
-    const QString file = QDir(outDir).filePath(
-        QStringLiteral("%1_%2_%3x%4.png").arg(name, QLatin1String(look.label)).arg(size.width()).arg(size.height()));
-    failures += test::saveWindowShot(window, file) ? 0 : 1;
-    window->close();
-  };
-  const QString routeQml = QStringLiteral(
-      "MockExamRoute { objectName: \"shotPage\"; anchors.fill: parent; router: shotRouter;"
-      " arguments: ({url: shotUrl, title: \"模拟机考\"}) }");
-
+  // The launcher of `s` for each shot, in every look and size.
   const auto launcherShots = [&](ShotServer& s, const std::vector<LauncherShot>& shots) {
-    for (const Look& look : looks) {
-      AppTheme::instance().setData(createAppTheme(look.themeName));
-      for (const QSize& size : sizes) {
-        for (const LauncherShot& shot : shots) {
-          const QString url = legacyMockExamAddress(kShotSubject, shot.otherUser ? QStringLiteral("someone") : s.userId,
-                                                    AppClock::get().nowMs());
-          shoot(s, QStringLiteral("mock_exam_launcher_") + QLatin1String(shot.name), size, look, url,
-                [&](QQuickItem* page, QQuickWindow*) {
-                  auto* vm = page->property("model").value<MockExamLauncherPageModel*>();
-                  if (!vm) return;
-                  if (shot.act) {
-                    test::waitUntil([&] { return vm->stage() != QLatin1String("checking") && !vm->loading(); }, 30s);
-                    shot.act(s, *vm);
-                  }
-                  if (!test::waitUntil([&] { return shot.ready(*vm); }, 30s)) {
-                    std::cerr << "not ready: " << shot.name << " (" << vm->stage().toStdString() << ")" << std::endl;
-                    ++failures;
-                  }
-                },
-                routeQml);
+    test::forEachLookAndSize([&](const test::ShotLook& look, const QSize& size) {
+      for (const LauncherShot& shot : shots) {
+        const QString url = legacyMockExamAddress(kShotSubject, shot.otherUser ? QStringLiteral("someone") : s.userId,
+                                                  AppClock::get().nowMs());
+        AppRouter router(buildRouteTable());
+        router.push(QStringLiteral("/profile/settings"));
+        PageScope scope{s.container, &router};
+        test::ShotPageWindow window(scope, size, QStringLiteral("MockExamRoute"),
+                                    QStringLiteral("router: shotRouter; arguments: ({url: shotUrl, title: \"模拟机考\"})"),
+                                    {{QStringLiteral("shotUrl"), url},
+                                     {QStringLiteral("shotRouter"), QVariant::fromValue(&router)}});
+        auto* vm = window.model<MockExamLauncherPageModel>();
+        if (!vm) {
+          std::cerr << "no page: " << shot.name << std::endl;
+          ++failures;
+          continue;
         }
+        if (shot.act) {
+          test::waitUntil([&] { return vm->stage() != QLatin1String("checking") && !vm->loading(); }, 30s);
+          shot.act(s, *vm);
+        }
+        if (!test::waitUntil([&] { return shot.ready(*vm); }, 30s)) {
+          std::cerr << "not ready: " << shot.name << " (" << vm->stage().toStdString() << ")" << std::endl;
+          ++failures;
+        }
+        failures += window.save(outDir, QStringLiteral("mock_exam_launcher_") + QLatin1String(shot.name), look) ? 0 : 1;
       }
-    }
+    });
   };
 
   QTemporaryDir data;
@@ -236,72 +185,58 @@ int main(int argc, char** argv) {
 
   // The exam page opened from the launcher, a paper started; its submission
   // gives the history a finished exam.
-  for (const Look& look : looks) {
-    AppTheme::instance().setData(createAppTheme(look.themeName));
-    for (const QSize& size : sizes) {
-      AppRouter router(buildRouteTable());
-      router.push(QStringLiteral("/profile/settings"));
-      MockExamLauncherPageModel launcher(main.container, &router,
-                                         legacyMockExamAddress(kShotSubject, main.userId, AppClock::get().nowMs()));
-      if (!test::waitUntil([&] { return listed(launcher); }, 30s) || launcher.entries().isEmpty()) {
-        std::cerr << "no papers to open" << std::endl;
-        return 1;
-      }
-      launcher.openEntry(0);
-      if (!test::waitUntil([&] { return router.visiblePage().page == QLatin1String("MockExamWebView"); }, 30s)) return 1;
-      const QVariant binding = router.visiblePage().arguments.value(QStringLiteral("binding"));
-      PageScope scope{main.container, &router};
-      QQmlApplicationEngine engine;
-      configureQmlEngine(engine);
-      PageScope::install(engine.rootContext(), &scope);
-      engine.rootContext()->setContextProperty(QStringLiteral("shotBinding"), binding);
-      engine.rootContext()->setContextProperty(QStringLiteral("shotSize"), size);
-      engine.loadData(R"(
-        import QtQuick
-        import QtQuick.Window
-        import QtQuick.Controls.Material
-        import Pellbrook
-        Window {
-          width: shotSize.width; height: shotSize.height; visible: true
-          Material.theme: Theme.dark ? Material.Dark : Material.Light
-          Material.accent: Theme.accent
-          MockExamWebView { objectName: "shotPage"; anchors.fill: parent; arguments: ({binding: shotBinding}) }
-        })");
-      auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-      auto* page = window ? window->findChild<QQuickItem*>(QStringLiteral("shotPage")) : nullptr;
-      auto* model = page ? page->property("model").value<MockExamWebViewModel*>() : nullptr;
-      if (!model) return 1;
-      const auto run = [&](const QString& script) {
-        return test::waitFor(model->controller()->runScript(script, 20s), 30s);
-      };
-      const bool started =
-          test::waitUntil([&] { return model->status() == QLatin1String("ready"); }, 60s) &&
-          test::waitUntil([&] { return run(QStringLiteral("!!document.getElementById('start')")).toBool(); }, 30s);
-      if (started) {
-        run(QStringLiteral("document.getElementById('start').click()"));
-        test::waitUntil([&] { return run(QStringLiteral("!!document.querySelector('input[type=radio]')")).toBool(); }, 30s);
-        run(QStringLiteral("document.querySelector('input[type=radio]').click()"));
-        test::waitUntil([&] { return run(QStringLiteral("document.getElementById('state').textContent.indexOf('已保存') >= 0")).toBool(); }, 30s);
-      } else {
-        std::cerr << "the exam page did not open: " << model->errorText().toStdString() << std::endl;
-        ++failures;
-      }
-      test::runEventsFor(1500);
-      failures += test::saveWindowShot(window, QDir(outDir).filePath(QStringLiteral("mock_exam_launcher_exam_page_%1_%2x%3.png")
-                                                                      .arg(QLatin1String(look.label))
-                                                                      .arg(size.width())
-                                                                      .arg(size.height())))
-                      ? 0
-                      : 1;
-      if (started) {
-        run(QStringLiteral("document.getElementById('submit').click()"));
-        test::waitUntil([&] { return run(QStringLiteral("document.getElementById('state').textContent === '已交卷'")).toBool(); }, 30s);
-      }
-      window->close();
-      router.pop();
-      test::waitUntil([&] { return !launcher.opening(); }, 30s);
+  bool opened = true;
+  test::forEachLookAndSize([&](const test::ShotLook& look, const QSize& size) {
+    if (!opened) return;
+    AppRouter router(buildRouteTable());
+    router.push(QStringLiteral("/profile/settings"));
+    MockExamLauncherPageModel launcher(main.container, &router,
+                                       legacyMockExamAddress(kShotSubject, main.userId, AppClock::get().nowMs()));
+    if (!test::waitUntil([&] { return listed(launcher); }, 30s) || launcher.entries().isEmpty()) {
+      std::cerr << "no papers to open" << std::endl;
+      opened = false;
+      return;
     }
-  }
+    launcher.openEntry(0);
+    if (!test::waitUntil([&] { return router.visiblePage().page == QLatin1String("MockExamWebView"); }, 30s)) {
+      opened = false;
+      return;
+    }
+    PageScope scope{main.container, &router};
+    test::ShotPageWindow window(scope, size, QStringLiteral("MockExamWebView"),
+                                QStringLiteral("arguments: ({binding: shotBinding})"),
+                                {{QStringLiteral("shotBinding"),
+                                  router.visiblePage().arguments.value(QStringLiteral("binding"))}});
+    auto* model = window.model<MockExamWebViewModel>();
+    if (!model) {
+      opened = false;
+      return;
+    }
+    const auto run = [&](const QString& script) {
+      return test::waitFor(model->controller()->runScript(script, 20s), 30s);
+    };
+    const bool started =
+        test::waitUntil([&] { return model->status() == QLatin1String("ready"); }, 60s) &&
+        test::waitUntil([&] { return run(QStringLiteral("!!document.getElementById('start')")).toBool(); }, 30s);
+    if (started) {
+      run(QStringLiteral("document.getElementById('start').click()"));
+      test::waitUntil([&] { return run(QStringLiteral("!!document.querySelector('input[type=radio]')")).toBool(); }, 30s);
+      run(QStringLiteral("document.querySelector('input[type=radio]').click()"));
+      test::waitUntil([&] { return run(QStringLiteral("document.getElementById('state').textContent.indexOf('已保存') >= 0")).toBool(); }, 30s);
+    } else {
+      std::cerr << "the exam page did not open: " << model->errorText().toStdString() << std::endl;
+      ++failures;
+    }
+    failures += window.save(outDir, QStringLiteral("mock_exam_launcher_exam_page"), look) ? 0 : 1;
+    if (started) {
+      run(QStringLiteral("document.getElementById('submit').click()"));
+      test::waitUntil([&] { return run(QStringLiteral("document.getElementById('state').textContent === '已交卷'")).toBool(); }, 30s);
+    }
+    window.window()->close();
+    router.pop();
+    test::waitUntil([&] { return !launcher.opening(); }, 30s);
+  });
+  if (!opened) return 1;
 
   launcherShots(main, {
       {"papers", false, nullptr, listed},

@@ -7,26 +7,19 @@
 //     QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu \
 //     --ignore-certificate-errors-spki-list=$(cat tools/api_server_kit/test_tls/spki_pin.txt)" \
 //     build/tests/mock_exam_web_view_shots /tmp/mock_exam_shots
-#include <QDir>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QTcpServer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include "api_server_kit/api_http_server.h"
 #include "api_server_kit/test_tls.h"
-#include "core/platform/qml_engine_setup.h"
 #include "support/shot_tools.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/page_transitions.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/mock_exam_v2/mock_exam_web_view_model.h"
-#include "ui/theme/app_theme.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
@@ -94,59 +87,35 @@ int main(int argc, char** argv) {
       {"leave_dialog", true, true,
        [](MockExamWebViewModel& m) { return m.leaveDialogOpen() && m.webView() && !m.webView()->property("loading").toBool(); }},
   };
-  const struct {
-    QString themeName;
-    const char* label;
-  } looks[] = {{kDefaultThemeName, "default"}, {kNightThemeName, "night"}};
-  const QSize sizes[] = {{900, 600}, {1920, 1080}};
-
   int failures = 0;
-  for (const auto& look : looks) {
-    AppTheme::instance().setData(createAppTheme(look.themeName));
-    for (const QSize& size : sizes) {
-      for (const ExamShot& shot : shots) {
-        auto container = std::make_shared<state::Container>();
-        AppRouter router(buildRouteTable());
-        router.push(QStringLiteral("/profile/settings"));
-        PageScope scope{container, &router};
-        QQmlApplicationEngine engine;
-        configureQmlEngine(engine);
-        PageScope::install(engine.rootContext(), &scope);
-        const QString entry = shot.reachable ? server.tlsOrigin() + QStringLiteral("/web-unified/mock-exam/index.html")
-                                             : unreachable;
-        engine.rootContext()->setContextProperty(QStringLiteral("shotBinding"),
-                                                 QVariant::fromValue(shotBinding(entry)));
-        engine.rootContext()->setContextProperty(QStringLiteral("shotSize"), size);
-        engine.loadData(R"(
-          import QtQuick
-          import QtQuick.Window
-          import QtQuick.Controls.Material
-          import Pellbrook
-          Window {
-            width: shotSize.width; height: shotSize.height; visible: true
-            Material.theme: Theme.dark ? Material.Dark : Material.Light
-            Material.accent: Theme.accent
-            MockExamWebView { objectName: "shotPage"; anchors.fill: parent; arguments: ({binding: shotBinding}) }
-          })");
-        auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        auto* page = window ? window->findChild<QQuickItem*>(QStringLiteral("shotPage")) : nullptr;
-        auto* model = page ? page->property("model").value<MockExamWebViewModel*>() : nullptr;
-        if (!model) return 1;
-        if (shot.leaveDialog) model->back();
-        if (!test::waitUntil([&] { return shot.ready(*model); }, 60s)) {
-          std::cerr << "not ready: " << shot.name << "\n";
+  test::forEachLookAndSize([&](const test::ShotLook& look, const QSize& size) {
+    for (const ExamShot& shot : shots) {
+      auto container = std::make_shared<state::Container>();
+      AppRouter router(buildRouteTable());
+      router.push(QStringLiteral("/profile/settings"));
+      PageScope scope{container, &router};
+      {
+        const QString entry = shot.reachable
+                                  ? server.tlsOrigin() + QStringLiteral("/web-unified/mock-exam/index.html")
+                                  : unreachable;
+        test::ShotPageWindow window(scope, size, QStringLiteral("MockExamWebView"),
+                                    QStringLiteral("arguments: ({binding: shotBinding})"),
+                                    {{QStringLiteral("shotBinding"), QVariant::fromValue(shotBinding(entry))}});
+        auto* model = window.model<MockExamWebViewModel>();
+        if (!model) {
+          std::cerr << "no page: " << shot.name << "\n";
           ++failures;
+        } else {
+          if (shot.leaveDialog) model->back();
+          if (!test::waitUntil([&] { return shot.ready(*model); }, 60s)) {
+            std::cerr << "not ready: " << shot.name << "\n";
+            ++failures;
+          }
+          failures += window.save(outDir, QStringLiteral("mock_exam_") + QLatin1String(shot.name), look) ? 0 : 1;
         }
-        test::runEventsFor(1500);  // the page paints
-        const QString file = QDir(outDir).filePath(QStringLiteral("mock_exam_%1_%2_%3x%4.png")
-                                                       .arg(QLatin1String(shot.name), QLatin1String(look.label))
-                                                       .arg(size.width())
-                                                       .arg(size.height()));
-        failures += test::saveWindowShot(window, file) ? 0 : 1;
-        window->close();
-        container->dispose();
       }
+      container->dispose();
     }
-  }
+  });
   return failures == 0 ? 0 : 1;
 }

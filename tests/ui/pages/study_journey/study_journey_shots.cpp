@@ -4,12 +4,7 @@
 // error card after the course left for another host; in the "Default" and
 // "夜间" themes at 900 × 600 and 1920 × 1080. Run under a virtual display with
 // the web engine trusting the test certificate (scripts/screenshots.sh does this).
-#include <QDir>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -17,7 +12,6 @@
 
 #include "api_server_kit/api_http_server.h"
 #include "api_server_kit/test_tls.h"
-#include "core/platform/qml_engine_setup.h"
 #include "data/services/secure_storage_service.h"
 #include "support/file_server_host.h"
 #include "support/shot_tools.h"
@@ -27,7 +21,6 @@
 #include "ui/navigation/route_pages.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/study_journey/study_journey_page_model.h"
-#include "ui/theme/app_theme.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
@@ -91,65 +84,40 @@ int main(int argc, char** argv) {
        [](StudyJourneyPageModel& m) { return m.status() == "ready" && m.loginPromptShown(); }},
       {"error", CourseState::Error, [](StudyJourneyPageModel& m) { return m.status() == "error"; }},
   };
-  const struct {
-    QString themeName;
-    const char* label;
-  } looks[] = {{kDefaultThemeName, "default"}, {kNightThemeName, "night"}};
-  const QSize sizes[] = {{900, 600}, {1920, 1080}};
-
   int failures = 0;
-  for (const auto& look : looks) {
-    AppTheme::instance().setData(createAppTheme(look.themeName));
-    for (const QSize& size : sizes) {
-      for (const CourseShot& shot : shots) {
-        serving = shot.state;
-        // A signed-in user in memory, or nobody and no token (a guest).
-        if (shot.state == CourseState::Guest) {
-          scratch.prefs->remove(QStringLiteral("user_data"));
-          test::waitFor(SecureStorageService::clearTokens());
-        } else {
-          scratch.prefs->setString(QStringLiteral("user_data"),
-                                   QStringLiteral(R"({"id":"shot-user","nickname":"小青","mobile":"13800000000"})"));
-          test::waitFor(SecureStorageService::saveAccessToken(QStringLiteral("shot-access-token")));
-        }
-        auto container = std::make_shared<state::Container>();
-        AppRouter router(buildRouteTable());
-        PageScope scope{container, &router};
-        QQmlApplicationEngine engine;
-        configureQmlEngine(engine);
-        PageScope::install(engine.rootContext(), &scope);
-        engine.rootContext()->setContextProperty(
-            QStringLiteral("shotArguments"), nav::studyJourneyPageArguments(*findJourneyCourse("intermediate")));
-        engine.rootContext()->setContextProperty(QStringLiteral("shotSize"), size);
-        engine.loadData(R"(
-          import QtQuick
-          import QtQuick.Window
-          import QtQuick.Controls.Material
-          import Pellbrook
-          Window {
-            width: shotSize.width; height: shotSize.height; visible: true
-            Material.theme: Theme.dark ? Material.Dark : Material.Light
-            Material.accent: Theme.accent
-            StudyJourneyPage { objectName: "shotPage"; anchors.fill: parent; arguments: shotArguments }
-          })");
-        auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        auto* page = window ? window->findChild<QQuickItem*>(QStringLiteral("shotPage")) : nullptr;
-        auto* model = page ? page->property("model").value<StudyJourneyPageModel*>() : nullptr;
-        if (!model) return 1;
-        if (!test::waitUntil([&] { return shot.ready(*model); }, 60s)) {
-          std::cerr << "not ready: " << shot.name << "\n";
-          ++failures;
-        }
-        test::runEventsFor(1500);  // the page paints
-        const QString file = QDir(outDir).filePath(QStringLiteral("study_journey_%1_%2_%3x%4.png")
-                                                       .arg(QLatin1String(shot.name), QLatin1String(look.label))
-                                                       .arg(size.width())
-                                                       .arg(size.height()));
-        failures += test::saveWindowShot(window, file) ? 0 : 1;
-        window->close();
-        container->dispose();
+  test::forEachLookAndSize([&](const test::ShotLook& look, const QSize& size) {
+    for (const CourseShot& shot : shots) {
+      serving = shot.state;
+      // A signed-in user in memory, or nobody and no token (a guest).
+      if (shot.state == CourseState::Guest) {
+        scratch.prefs->remove(QStringLiteral("user_data"));
+        test::waitFor(SecureStorageService::clearTokens());
+      } else {
+        scratch.prefs->setString(QStringLiteral("user_data"),
+                                 QStringLiteral(R"({"id":"shot-user","nickname":"小青","mobile":"13800000000"})"));
+        test::waitFor(SecureStorageService::saveAccessToken(QStringLiteral("shot-access-token")));
       }
+      auto container = std::make_shared<state::Container>();
+      AppRouter router(buildRouteTable());
+      PageScope scope{container, &router};
+      {
+        test::ShotPageWindow window(
+            scope, size, QStringLiteral("StudyJourneyPage"), QStringLiteral("arguments: shotArguments"),
+            {{QStringLiteral("shotArguments"), nav::studyJourneyPageArguments(*findJourneyCourse("intermediate"))}});
+        auto* model = window.model<StudyJourneyPageModel>();
+        if (!model) {
+          std::cerr << "no page: " << shot.name << "\n";
+          ++failures;
+        } else {
+          if (!test::waitUntil([&] { return shot.ready(*model); }, 60s)) {
+            std::cerr << "not ready: " << shot.name << "\n";
+            ++failures;
+          }
+          failures += window.save(outDir, QStringLiteral("study_journey_") + QLatin1String(shot.name), look) ? 0 : 1;
+        }
+      }
+      container->dispose();
     }
-  }
+  });
   return failures == 0 ? 0 : 1;
 }
