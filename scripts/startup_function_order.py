@@ -5,6 +5,7 @@ one mangled name a line. Release builds on Linux link these next to each other,
 so a start touches fewer pages of the executable's code (cmake/StartupCodeOrder.cmake).
 Runs the given executable (a Release build's bin/pellbrook) under callgrind;
 takes a few minutes. Run it again after large changes to the start-up.
+Needs valgrind (and Xvfb without a display).
     scripts/startup_function_order.py build-release/bin/pellbrook"""
 import os
 import pathlib
