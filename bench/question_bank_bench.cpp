@@ -179,6 +179,24 @@ void BM_SubjectCatalogs(benchmark::State& state) {
 }
 BENCHMARK(BM_SubjectCatalogs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A subject's papers with their question counts (the past papers' list): two
+// trips to the database thread (0) or one (1).
+void BM_PapersWithCounts(benchmark::State& state) {
+  Bank& b = bank();
+  QuestionServiceSqlite questions(b.db);
+  TestPaperServiceSqlite papers(b.db);
+  const QString subject = b.subjectId;
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      benchmark::DoNotOptimize(wait(questions.getQuestionCountsGroupByPaper(subject)));
+      benchmark::DoNotOptimize(wait(papers.getAllBySubjectId(subject)));
+    } else {
+      benchmark::DoNotOptimize(wait(papers.getAllBySubjectIdWithQuestionCounts(subject)));
+    }
+  }
+}
+BENCHMARK(BM_PapersWithCounts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {

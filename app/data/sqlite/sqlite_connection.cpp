@@ -103,6 +103,45 @@ Utf8Texts::Utf8Texts(const QStringList& texts) {
   bytes_.truncate(out - start);
 }
 
+namespace {
+
+// Appends a text between the quotes of a JSON string. UTF-8 continuation and
+// lead bytes are all above 0x7f, so escaping byte by byte never splits a character.
+void appendJsonStringBody(QByteArray& json, QByteArrayView text) {
+  const char* copied = text.begin();
+  for (const char* p = text.begin(); p != text.end(); ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    json.append(copied, p - copied);
+    if (c < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
+      json.append(escaped, sizeof escaped);
+    } else {
+      json.append('\\').append(static_cast<char>(c));
+    }
+    copied = p + 1;
+  }
+  json.append(copied, text.end() - copied);
+}
+
+}  // namespace
+
+QByteArray jsonArrayOf(const Utf8Texts& texts) {
+  QByteArray json;
+  // Brackets, quotes and commas; escapes are rare in ids.
+  json.reserve(texts.byteCount() + 3 * static_cast<qsizetype>(texts.size()) + 2);
+  json.append('[');
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i) json.append(',');
+    json.append('"');
+    appendJsonStringBody(json, texts[i]);
+    json.append('"');
+  }
+  json.append(']');
+  return json;
+}
+
 bool SqlStatement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;

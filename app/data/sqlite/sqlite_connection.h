@@ -26,6 +26,8 @@ class Utf8Texts {
  public:
   explicit Utf8Texts(const QStringList& texts);
   size_t size() const { return ends_.size(); }
+  // The bytes of all texts together.
+  qsizetype byteCount() const { return bytes_.size(); }
   QByteArrayView operator[](size_t i) const {
     const qsizetype begin = i ? ends_[i - 1] : 0;
     return QByteArrayView(bytes_.constData() + begin, ends_[i] - begin);
@@ -35,6 +37,10 @@ class Utf8Texts {
   QByteArray bytes_;
   std::vector<qsizetype> ends_;
 };
+
+// The texts as one JSON array of strings, for `json_each(?)`: a list of any
+// length bound as one value. Only '"', '\\' and control characters are escaped.
+QByteArray jsonArrayOf(const Utf8Texts& texts);
 
 // A prepared statement. Values are always bound, never written into the SQL.
 // Statements from SqliteConnection::prepare are cached: releasing one resets it

@@ -57,20 +57,17 @@ TestPaperWithStats resolvedPaper(const TestPaperWithStats& server, const LocalPa
 }  // namespace
 
 QCoro::Task<PastPaperList> resolveLocallyAvailablePapers(QString subjectId, PastPaperList serverPapers,
-                                                         std::shared_ptr<QuestionServiceSqlite> questions,
                                                          std::shared_ptr<TestPaperServiceSqlite> papers) {
   if (serverPapers.empty()) co_return PastPaperList{};
-  auto counting = questions->getQuestionCountsGroupByPaper(subjectId);
-  const QHash<QString, qint64> counts = co_await counting;
-  auto listing = papers->getAllBySubjectId(subjectId);
-  const std::vector<TestPaper> localPapers = co_await listing;
+  auto listing = papers->getAllBySubjectIdWithQuestionCounts(subjectId);
+  const TestPapersWithQuestionCounts local = co_await listing;
 
   std::vector<LocalPaperMatch> matches;
-  matches.reserve(localPapers.size());
-  for (const TestPaper& local : localPapers) {
-    const qint64 count = counts.value(local.id, 0);
+  matches.reserve(local.papers.size());
+  for (const TestPaper& paper : local.papers) {
+    const qint64 count = local.questionCounts.value(paper.id, 0);
     if (count < 1) continue;
-    matches.push_back({local.id, local.name, local.orderNum, count, TestPaperWithStats::normalizeName(local.name)});
+    matches.push_back({paper.id, paper.name, paper.orderNum, count, TestPaperWithStats::normalizeName(paper.name)});
   }
   QHash<QString, const LocalPaperMatch*> byId;
   QHash<QString, std::vector<const LocalPaperMatch*>> byName;
@@ -178,13 +175,10 @@ QCoro::Task<PastPaperList> PastPapersNotifier::fetchAvailablePapers(QString subj
   auto listing = service->listedPapers(subjectId);
   PastPaperList listed = co_await listing;
   if (!alive || !mounted()) co_return {};
-  auto questionService = state::awaitFuture(ref_->container(), questionServiceProvider);
-  auto questions = co_await questionService;
-  if (!alive || !mounted()) co_return {};
   auto paperService = state::awaitFuture(ref_->container(), testPaperServiceProvider);
   auto papers = co_await paperService;
   if (!alive || !mounted()) co_return {};
-  auto resolving = resolveLocallyAvailablePapers(subjectId, std::move(listed), questions, papers);
+  auto resolving = resolveLocallyAvailablePapers(subjectId, std::move(listed), papers);
   PastPaperList resolved = co_await resolving;
   co_return resolved;
 }

@@ -15,13 +15,11 @@
 
 namespace pellbrook {
 
-class QuestionServiceSqlite;
 class TestPaperServiceSqlite;
 
 // The server's papers that the local question database holds, each under the
 // local paper's id and question count; papers it lacks are left out.
 QCoro::Task<PastPaperList> resolveLocallyAvailablePapers(QString subjectId, PastPaperList serverPapers,
-                                                         std::shared_ptr<QuestionServiceSqlite> questions,
                                                          std::shared_ptr<TestPaperServiceSqlite> papers);
 
 // The past papers of the current subject that can be practised here, narrowed

@@ -165,6 +165,16 @@ QCoro::Task<std::vector<TestPaper>> TestPaperServiceSqlite::getAllBySubjectId(QS
   }
 }
 
+QCoro::Task<TestPapersWithQuestionCounts> TestPaperServiceSqlite::getAllBySubjectIdWithQuestionCounts(
+    QString subjectId) {
+  auto reading = db_->run([subjectId](SqliteConnection& c) {
+    return TestPapersWithQuestionCounts{readTestPapersOfSubject(c, subjectId),
+                                        readQuestionCounts(c, QuestionCountKey::TestPaper, subjectId)};
+  });
+  auto papers = co_await reading;
+  co_return papers;
+}
+
 QCoro::Task<std::optional<TestPaper>> TestPaperServiceSqlite::getById(QString id) {
   return first<TestPaper>(db_, QStringLiteral("SELECT * FROM TestPaper WHERE id = ?"), id);
 }

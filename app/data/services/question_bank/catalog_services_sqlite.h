@@ -54,6 +54,13 @@ class SubjectServiceSqlite {
   std::shared_ptr<SqliteDatabase> db_;
 };
 
+// A subject's papers and how many of its questions each paper holds (a paper
+// without questions has no count).
+struct TestPapersWithQuestionCounts {
+  std::vector<TestPaper> papers;
+  QHash<QString, qint64> questionCounts;
+};
+
 class TestPaperServiceSqlite {
  public:
   explicit TestPaperServiceSqlite(std::shared_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
@@ -61,6 +68,8 @@ class TestPaperServiceSqlite {
   QCoro::Task<std::vector<TestPaper>> getAll();
   // Lowest orderNum first; an empty list when the table is missing.
   QCoro::Task<std::vector<TestPaper>> getAllBySubjectId(QString subjectId);
+  // The same papers with their question counts, in one trip to the database thread.
+  QCoro::Task<TestPapersWithQuestionCounts> getAllBySubjectIdWithQuestionCounts(QString subjectId);
   QCoro::Task<std::optional<TestPaper>> getById(QString id);
 
  private:

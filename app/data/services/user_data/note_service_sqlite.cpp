@@ -77,10 +77,15 @@ QCoro::Task<std::optional<Note>> NoteServiceSqlite::getNoteByQuestionId(QString 
 QCoro::Task<QHash<QString, Note>> NoteServiceSqlite::getNotesByQuestionIds(QStringList questionIds) {
   if (questionIds.isEmpty()) co_return QHash<QString, Note>{};
   auto reading = db_->run([questionIds](SqliteConnection& c) {
-    const Utf8Texts ids(questionIds);
-    auto stmt = c.prepare(QStringLiteral("SELECT * FROM note WHERE questionid IN (") +
-                          sqlPlaceholders(questionIds.size()) + QStringLiteral(") ORDER BY updateTime DESC"));
-    stmt.bindUtf8All(1, ids);
+    // The ids come as one JSON array, each looked up by the questionid index:
+    // an IN list of a set's 2,000 ids would first be sorted into a table,
+    // notes or not. The one-row first table ends the statement before the
+    // array is read when there are no notes at all (the usual case).
+    const QByteArray ids = jsonArrayOf(Utf8Texts(questionIds));
+    auto stmt = c.prepare(QStringLiteral(
+        "SELECT note.* FROM (SELECT 1 FROM note LIMIT 1) CROSS JOIN json_each(?) AS wanted "
+        "CROSS JOIN note ON note.questionid = wanted.value ORDER BY note.updateTime DESC"));
+    stmt.bindUtf8(1, ids);
     QHash<QString, Note> byQuestion;
     while (stmt.step()) {
       Note note = Note::fromMap(stmt.row());

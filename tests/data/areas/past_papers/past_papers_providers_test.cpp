@@ -84,12 +84,12 @@ TEST_F(LocalBankTest, ServerPapersAreResolvedAgainstTheLocalBank) {
       {"nothing listed", Json::array(), {}},
   };
   for (const Case& c : cases) {
-    const auto resolved = test::waitFor(resolveLocallyAvailablePapers("s1", read(c.server), questions, papers));
+    const auto resolved = test::waitFor(resolveLocallyAvailablePapers("s1", read(c.server), papers));
     EXPECT_EQ(shown(resolved), c.expected) << c.name;
   }
   // Statistics and the order come from the server.
   const auto kept = test::waitFor(
-      resolveLocallyAvailablePapers("s1", read(Json::array({serverPaper("p-a", a, 7)})), questions, papers));
+      resolveLocallyAvailablePapers("s1", read(Json::array({serverPaper("p-a", a, 7)})), papers));
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].doCount, 2);
   EXPECT_EQ(kept[0].order, 7);

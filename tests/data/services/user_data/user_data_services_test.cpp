@@ -104,6 +104,45 @@ TEST_F(UserDataServicesTest, ADrawingSaveAddsTheNoteOnceThenRewritesTheNewest) {
   EXPECT_EQ(count(QStringLiteral("note")), 3);
 }
 
+// A practice set asks for the notes of thousands of questions at once; ids are
+// found whatever their characters, and other questions' notes stay out.
+TEST_F(UserDataServicesTest, NotesAreFoundAmongASetsThousandsOfIds) {
+  const QStringList unusual = {QStringLiteral("q\"1"), QStringLiteral("q\\2"), QStringLiteral("q\t3"),
+                               QStringLiteral("题目4"), QStringLiteral("q'5"), QStringLiteral("[q6]")};
+  QStringList asked;
+  for (int i = 0; i < 2000 - unusual.size(); ++i) asked << QStringLiteral("id-%1").arg(i);
+  for (qsizetype i = 0; i < unusual.size(); ++i) asked.insert(i * 300, unusual[i]);
+  const QStringList others = {QStringLiteral("id-1999"), QStringLiteral("q\""), QStringLiteral("id-")};
+  struct Case {
+    const char* name;
+    QStringList noted;
+    QStringList found;
+  };
+  const std::vector<Case> cases = {
+      {"no notes at all", {}, {}},
+      {"only other questions' notes", others, {}},
+      {"notes among the ids", others + unusual + QStringList{QStringLiteral("id-1000")},
+       unusual + QStringList{QStringLiteral("id-1000")}},
+  };
+  NoteServiceSqlite notes(db);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec(QStringLiteral("DELETE FROM note"));
+    for (const QString& question : c.noted) {
+      pellbrook::test::waitFor(notes.addNote(question + QStringLiteral("!"), question));
+    }
+    const auto byQuestion = pellbrook::test::waitFor(notes.getNotesByQuestionIds(asked));
+    QStringList found = byQuestion.keys();
+    found.sort();
+    QStringList expected = c.found;
+    expected.sort();
+    EXPECT_EQ(found, expected);
+    for (const QString& question : expected) {
+      EXPECT_EQ(byQuestion.value(question).content, question + QStringLiteral("!"));
+    }
+  }
+}
+
 TEST_F(UserDataServicesTest, ResetCountsAndClearsInOneTransaction) {
   DataResetService reset(db);
   NoteServiceSqlite notes(db);
