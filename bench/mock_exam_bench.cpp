@@ -1,9 +1,9 @@
 // A mock exam on the 50,000-question synthetic bank (10,000 questions a
 // subject, 85 % of them choice questions): a new paper from the creation of
 // its session until it publishes its questions (the subject's rows read, the
-// paper drawn, the options of its 70 questions read in one query), beside
-// the floor of reading the subject's rows alone; and a saved paper's 70
-// questions with their options read back in the saved order.
+// paper drawn), beside the floor of reading the subject's rows alone; a saved
+// paper's 70 questions read back in the saved order; and what the answering
+// page adds when it lists the cards, their options decoded.
 #include <benchmark/benchmark.h>
 
 #include "core/state/provider.h"
@@ -12,6 +12,7 @@
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
+#include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/services/question_bank/question_service_sqlite.h"
 #include "bank_bench_main.h"
 #include "notifier_timing.h"
@@ -72,12 +73,28 @@ void BM_LoadSavedMockExamPaper(benchmark::State& state) {
   IndexedBank& b = bank();
   QuestionServiceSqlite service(b.questions);
   for (auto _ : state) {
-    const auto paper = wait(service.getByIdsInOrderWithOptions(b.setIds));
-    if (paper.questions.size() != kPaper) state.SkipWithError("incomplete paper");
+    const auto paper = wait(service.getByIdsInOrder(b.setIds));
+    if (paper.size() != kPaper) state.SkipWithError("incomplete paper");
   }
   state.SetItemsProcessed(state.iterations() * kPaper);
 }
 BENCHMARK(BM_LoadSavedMockExamPaper)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the answering page adds when it lists the paper's cards: the options
+// of its 70 questions decoded from their stored bytes.
+void BM_DecodeMockExamPaperOptions(benchmark::State& state) {
+  IndexedBank& b = bank();
+  QuestionServiceSqlite service(b.questions);
+  const std::vector<Question> paper = wait(service.getByIdsInOrder(b.setIds));
+  if (paper.size() != kPaper) state.SkipWithError("incomplete paper");
+  for (auto _ : state) {
+    size_t options = 0;
+    for (const Question& q : paper) options += AnswerServiceSqlite::decodeOptions(q).answers.size();
+    benchmark::DoNotOptimize(options);
+  }
+  state.SetItemsProcessed(state.iterations() * kPaper);
+}
+BENCHMARK(BM_DecodeMockExamPaperOptions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,9 +1,13 @@
 // Opening a 2,000-question practice set from the 50,000-question synthetic
 // bank: a practice session from its creation until it publishes its questions
 // (questions, options, draft notes; the favourites request meets a closed
-// port, so the figure leaves the network out).
+// port, so the figure leaves the network out). And continuing such a set from
+// its saved record, which a server on 127.0.0.1 gives back (every id, the
+// position, the answers given): the same until the session publishes.
 #include <benchmark/benchmark.h>
 
+#include "api_server_kit/api_http_server.h"
+#include "api_server_kit/api_protocol.h"
 #include "core/platform/secure_store.h"
 #include "core/state/provider.h"
 #include "data/api/services/api_service.h"
@@ -22,23 +26,56 @@ namespace {
 
 constexpr int kQuestions = 50000;
 constexpr int kPracticeSet = 2000;
+constexpr int kAnsweredBeforeResume = 200;
+const QString kSavedExamId = QStringLiteral("saved-set");
 
 using bench_support::wait;
 
-// The bank and its practice set, beside a user database and a client whose
-// requests meet a closed port.
+// The saved record of the practice set: its ids and position as the session
+// stores them, the first questions answered.
+Json savedRecordOf(const QStringList& ids) {
+  Json stored{{"version", "1.0"}, {"questionIds", Json::array()}, {"currentIndex", kAnsweredBeforeResume}};
+  for (const QString& id : ids) stored["questionIds"].push_back(toStd(id));
+  Json answers = Json::array();
+  for (int i = 0; i < kAnsweredBeforeResume; ++i) {
+    answers.push_back({{"questionId", toStd(ids[i])}, {"id", "a" + std::to_string(i)}, {"content", "A"},
+                       {"result", i % 2}, {"useTime", "2026-01-01T08:00:00"}});
+  }
+  return Json{{"exam", {{"id", toStd(kSavedExamId)}, {"totalQuestions", ids.size()}, {"questionIds", stored.dump()}}},
+              {"answers", answers}};
+}
+
+// The bank and its practice set, beside a user database, a client whose
+// requests meet a closed port, and one whose requests reach a server that
+// gives the set's saved record back.
 struct Bank : bench_support::IndexedBank {
   Bank() : IndexedBank(kQuestions, kPracticeSet) {
     user = wait(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")), SqliteDatabase::Mode::ReadWriteCreate,
                                      UserDatabaseBootstrap::prepareSchema));
     SecureStorageService::resetForTesting(std::make_shared<MemorySecureStore>());
+    // A sign-in that lasts the run: requests go out without a guest sign-in first.
+    const qint64 tenYears = 10LL * 365 * 24 * 3600;
+    wait(SecureStorageService::saveAccessToken(protocol::makeJwt(QDateTime::currentSecsSinceEpoch() + tenYears)));
+    wait(SecureStorageService::saveRefreshToken(protocol::makeJwt(QDateTime::currentSecsSinceEpoch() + tenYears)));
+    wait(SecureStorageService::saveIsGuest(true));
     ApiClient::Options clientOptions;
     clientOptions.baseUrl = QStringLiteral("http://127.0.0.1:1/qlv4");
     client = std::make_unique<ApiClient>(clientOptions);
+
+    server.setRecording(false);
+    if (!server.listen(0)) throw std::runtime_error("the record server cannot listen");
+    server.route(QStringLiteral("GET"), QStringLiteral("/v1/exams/detail-optimized/:id"),
+                 [record = apiserver::ServerReply::ok(savedRecordOf(setIds))](const apiserver::ServerRequest&) {
+                   return record;
+                 });
+    clientOptions.baseUrl = server.baseUrl();
+    recordClient = std::make_unique<ApiClient>(clientOptions);
   }
 
   std::shared_ptr<SqliteDatabase> user;
   std::unique_ptr<ApiClient> client;
+  apiserver::ApiHttpServer server;
+  std::unique_ptr<ApiClient> recordClient;
 };
 
 // Made on first use, removed (with its temporary folder) when the run ends.
@@ -49,7 +86,11 @@ Bank& bank() {
   return *sharedBank;
 }
 
-void BM_OpenPracticeSet(benchmark::State& state) {
+// Each run in a container of its own: the session of `params` (under a new
+// session id) from its creation until it publishes its set, opened at
+// `expectedIndex`. Practice records go through `recordClient`; the
+// favourites request meets the closed port.
+void timeOpening(benchmark::State& state, ApiClient* recordClient, PracticeSessionParams params, int expectedIndex) {
   Bank& b = bank();
   ApiClient* client = b.client.get();
   int run = 0;
@@ -59,23 +100,42 @@ void BM_OpenPracticeSet(benchmark::State& state) {
         state::overrideWithValue(sqliteProvider, b.questions),
         state::overrideWithValue(userSqliteProvider, b.user),
         favoriteApiServiceProvider.overrideWith([client](state::Ref&) { return std::make_shared<FavoriteApiService>(*client); }),
-        examApiServiceProvider.overrideWith([client](state::Ref&) { return std::make_shared<ExamApiService>(*client); }),
+        examApiServiceProvider.overrideWith(
+            [recordClient](state::Ref&) { return std::make_shared<ExamApiService>(*recordClient); }),
     });
-    PracticeSessionParams params;
-    params.subjectId = QStringLiteral("s0");
-    params.title = QStringLiteral("练习");
-    params.questionIds = b.setIds;
-    params.action = QStringLiteral("practice");
     params.sessionId = QString::number(++run);
-    bench_support::timeUntilLoaded(state, container, practiceSessionProvider(params), [&state](const auto& set) {
-      if (set.questions.size() != kPracticeSet) state.SkipWithError("incomplete set");
-    });
+    bench_support::timeUntilLoaded(state, container, practiceSessionProvider(params),
+                                   [&state, expectedIndex](const auto& set) {
+                                     if (set.questions.size() != kPracticeSet || set.currentIndex != expectedIndex) {
+                                       state.SkipWithError("incomplete set");
+                                     }
+                                   });
     container.dispose();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kPracticeSet);
 }
+
+void BM_OpenPracticeSet(benchmark::State& state) {
+  PracticeSessionParams params;
+  params.subjectId = QStringLiteral("s0");
+  params.title = QStringLiteral("练习");
+  params.questionIds = bank().setIds;
+  params.action = QStringLiteral("practice");
+  timeOpening(state, bank().client.get(), params, 0);
+}
 BENCHMARK(BM_OpenPracticeSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ResumePracticeSet(benchmark::State& state) {
+  PracticeSessionParams params;
+  params.subjectId = QStringLiteral("s0");
+  params.title = QStringLiteral("继续练题");
+  params.action = QStringLiteral("practice");
+  params.start = SessionStart::ResumeAttempt;
+  params.examId = kSavedExamId;
+  timeOpening(state, bank().recordClient.get(), params, kAnsweredBeforeResume);
+}
+BENCHMARK(BM_ResumePracticeSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

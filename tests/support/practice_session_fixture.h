@@ -95,6 +95,15 @@ class PracticeSessionFixture : public ApiTestFixture {
     return p;
   }
 
+  // Continuing the practice record `examId` of subject s1.
+  static PracticeSessionParams resuming(const QString& examId) {
+    PracticeSessionParams p = byIds({});
+    p.questionIds.reset();
+    p.start = SessionStart::ResumeAttempt;
+    p.examId = examId;
+    return p;
+  }
+
   std::shared_ptr<AnswerOutbox> outbox() { return test::waitFor(state::awaitFuture(*container, answerOutboxProvider)); }
 
   std::unique_ptr<PracticeServer> practice;

@@ -1,5 +1,7 @@
 #include "data/models/session_question.h"
 
+#include <algorithm>
+
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
 #include "data/services/question_bank/answer_service_sqlite.h"
@@ -62,6 +64,11 @@ void SessionOptions::push_back(Answer answer) {
   std::vector<Answer> answers = list();
   answers.push_back(std::move(answer));
   *this = SessionOptions(std::move(answers));
+}
+
+void decodeOptionsAround(const QList<SessionQuestion>& questions, int index) {
+  const int last = static_cast<int>(questions.size()) - 1;
+  for (int i = std::max(0, index - 1); i <= std::min(last, index + 1); ++i) questions[i].answers.list();
 }
 
 SessionQuestion SessionQuestion::copyWith(const Changes& c) const {

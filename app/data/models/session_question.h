@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <initializer_list>
@@ -73,5 +74,10 @@ struct SessionQuestion {
 
   Json toJson() const;
 };
+
+// Decodes the options of the question at `index` and of its neighbours (the
+// pager's look-ahead): a session does so before it shows `index`, and the
+// others are decoded when they are shown.
+void decodeOptionsAround(const QList<SessionQuestion>& questions, int index);
 
 }  // namespace pellbrook

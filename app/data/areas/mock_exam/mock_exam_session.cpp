@@ -18,13 +18,16 @@
 namespace pellbrook {
 namespace {
 
-std::vector<SessionQuestion> viewModels(std::vector<Question> questions, std::vector<std::vector<Answer>> options) {
+// The paper's questions as read: a question's options are decoded when its
+// card is shown, and one that cannot be decoded leaves the others as they are.
+// Grading needs only the right keys, which the rows hold.
+std::vector<SessionQuestion> viewModels(std::vector<Question> questions) {
   std::vector<SessionQuestion> paper;
   paper.reserve(questions.size());
   for (size_t i = 0; i < questions.size(); ++i) {
     SessionQuestion vm;
     vm.question = std::move(questions[i]);
-    if (i < options.size()) vm.answers = std::move(options[i]);
+    vm.answers = SessionOptions::decodedWhenRead(vm.question);
     vm.questionIndex = static_cast<int>(i);
     paper.push_back(std::move(vm));
   }
@@ -118,20 +121,11 @@ QCoro::Task<std::vector<SessionQuestion>> MockExamSession::newPaper() {
   const QString subjectId = currentSubject(container)->id;
   const auto seed = container.read(mockExamSeedProvider);
   auto questionsOpening = state::awaitFuture(container, questionServiceProvider);
-  auto answersOpening = state::awaitFuture(container, answerServiceProvider);
   auto questions = co_await questionsOpening;
-  auto answers = co_await answersOpening;
   auto reading = questions->getQuestionBySubject(subjectId);
   std::vector<Question> rows = co_await reading;
   MockExamRandom random(seed());
-  std::vector<Question> paper = assembleMockExamPaper(std::move(rows), random);
-  QStringList ids;
-  for (const Question& q : paper) ids << q.id();
-  auto optionsReading = answers->getAnswersByQuestionIds(ids);
-  QHash<QString, std::vector<Answer>> byId = co_await optionsReading;
-  std::vector<std::vector<Answer>> options;
-  for (const QString& id : ids) options.push_back(byId.value(id));
-  co_return viewModels(std::move(paper), std::move(options));
+  co_return viewModels(assembleMockExamPaper(std::move(rows), random));
 }
 
 QCoro::Task<std::vector<SessionQuestion>> MockExamSession::savedPaper() {
@@ -141,13 +135,13 @@ QCoro::Task<std::vector<SessionQuestion>> MockExamSession::savedPaper() {
   auto listing = service->savedQuestionIds(examId_);
   const QStringList ids = co_await listing;
   auto questions = co_await questionsOpening;
-  auto reading = questions->getByIdsInOrderWithOptions(ids);
-  QuestionsWithOptions found = co_await reading;
+  auto reading = questions->getByIdsInOrder(ids);
+  std::vector<Question> found = co_await reading;
   LogUtils::log(QStringLiteral("   继续考试 %1: 服务器 %2 题，本地找到 %3 题")
                     .arg(examId_)
                     .arg(ids.size())
-                    .arg(found.questions.size()));
-  co_return viewModels(std::move(found.questions), std::move(found.options));
+                    .arg(found.size()));
+  co_return viewModels(std::move(found));
 }
 
 QCoro::Task<std::optional<std::vector<MockExamChoice>>> MockExamSession::loadSavedAnswers() {

@@ -11,6 +11,7 @@
 #include "data/session/forced_logout_cleanup.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/pages/mock_exam/mock_exam_texts.h"
+#include "ui/widgets/question/question_presentation.h"
 #include "utils/content_decoding.h"
 #include "utils/friendly_error.h"
 
@@ -67,6 +68,8 @@ QVariantList MockExamPracticePageModel::questions() const {
   QVariantList rows;
   const auto* s = sessionState();
   if (!s) return rows;
+  // The page lists every card of the paper, so the rows decode every
+  // question's options: once, on the first build (the session's copies share it).
   for (const SessionQuestion& vm : s->questions) {
     const std::optional<QString> answer = s->answerOf(vm.question.id());
     const bool severalKeys = hasSeveralRightKeys(vm.question.rightanswer().value_or(QString()));
@@ -84,7 +87,8 @@ QVariantList MockExamPracticePageModel::questions() const {
                             {QStringLiteral("answered"), answer.has_value()},
                             {QStringLiteral("current"), vm.questionIndex == s->currentQuestionIndex},
                             {QStringLiteral("severalKeys"), severalKeys},
-                            {QStringLiteral("options"), options}});
+                            {QStringLiteral("options"), options},
+                            {QStringLiteral("optionsError"), optionsErrorText(vm)}});
   }
   return rows;
 }

@@ -30,7 +30,8 @@ class MockExamPracticePageModel : public pellbrook::PageModel {
   // The hand-in runs: its button and the confirmation are locked.
   Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
   // One row per question: id, number, typeLabel, title, answered, current,
-  // severalKeys and its options (key, content, chosen).
+  // severalKeys, its options (key, content, chosen) and optionsError (why
+  // they cannot be shown, "" when they can).
   Q_PROPERTY(QVariantList questions READ questions NOTIFY changed)
   Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
   Q_PROPERTY(QString countsText READ countsText NOTIFY changed)

@@ -56,6 +56,11 @@ bool isEssayType(qint64 type) { return type == CaseQuestion || type == EssayQues
 
 QString correctAnswerKeys(const SessionQuestion& vm) { return vm.rightAnswer(); }
 
+QString optionsErrorText(const SessionQuestion& vm) {
+  if (isEssayType(vm.question.type()) || vm.answers.error().isEmpty()) return QString();
+  return QStringLiteral("选项加载失败: 选项内容无法读取");
+}
+
 QString trimEmptyHtmlEdges(const QString& html) {
   QString text = html.trimmed();
   if (text.isEmpty()) return QString();

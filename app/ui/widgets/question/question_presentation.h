@@ -29,6 +29,9 @@ bool isEssayType(qint64 type);
 
 // The keys of the right options in option order, joined ("AB"; "" when none).
 QString correctAnswerKeys(const SessionQuestion& vm);
+// What a question's page says in place of its options when they cannot be
+// decoded; "" when they can, and for a question without options.
+QString optionsErrorText(const SessionQuestion& vm);
 
 // The text without empty HTML (blank paragraphs, line breaks, &nbsp;) at its two ends.
 QString trimEmptyHtmlEdges(const QString& html);

@@ -14,6 +14,7 @@
 #include "data/sqlite/sqlite_database.h"
 #include "support/api_test_fixture.h"
 #include "support/data_folder_fixture.h"
+#include "support/decoded_options_recorder.h"
 #include "support/practice_session_fixture.h"
 #include "support/failure.h"
 #include "support/wait.h"
@@ -340,6 +341,36 @@ TEST_F(MockExamSessionTest, ASessionOfASavedExamIsKeptWhileTheNewPaperStartsAfre
       << "the saved exam's choices of this run stay";
   EXPECT_EQ(detailAsked.size(), 1) << "and it is not read again";
   EXPECT_FALSE(open()->state().answerOf("m1").has_value());
+}
+
+// A paper, new or saved, decodes no options before its cards are shown; a
+// question whose options cannot be decoded has none and their error, and the
+// others show theirs.
+TEST_F(MockExamSessionTest, OptionsAreDecodedWhenShownAndABrokenOneFailsAlone) {
+  struct Case {
+    const char* what;
+    QString examId;
+  };
+  const Case cases[] = {{"a new paper", QString()}, {"a saved paper", QStringLiteral("e1")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    useBank({row("m1", "c1"), row("broken", "c1"), row("m2", "c1")});
+    auto damage = questionDb->run([](SqliteConnection& db) {
+      db.executeScript(QStringLiteral("UPDATE Question SET content = '[{\"key\":' WHERE id = 'broken'"));
+    });
+    test::waitFor(std::move(damage));
+    doSeri = "m1,broken,m2";
+    test::DecodedOptionsRecorder decoded;
+    auto session = open(c.examId);
+    ASSERT_EQ(paperOf(*session), (QStringList{"m1", "broken", "m2"}));
+    EXPECT_EQ(decoded.sortedIds(), QStringList()) << "nothing is decoded before it is shown";
+    for (const SessionQuestion& q : session->state().questions) {
+      SCOPED_TRACE(q.question.id().toStdString());
+      const bool broken = q.question.id() == QLatin1String("broken");
+      EXPECT_EQ(q.answers.size(), broken ? 0u : 4u);
+      EXPECT_EQ(q.answers.error().isEmpty(), !broken);
+    }
+  }
 }
 
 }  // namespace mock_exam_session_test

@@ -454,5 +454,23 @@ TEST_F(MockExamPagesTest, LeavingTheResultOpenedDirectlyLandsOnTheEntryPage) {
   EXPECT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam"; }));
 }
 
+// A card whose options cannot be decoded says so in their place; the other
+// cards show their options.
+TEST_F(MockExamPagesTest, ACardWhoseOptionsCannotBeDecodedSaysSoAndTheOthersShowTheirs) {
+  auto damage = questionDb->run([](SqliteConnection& c) {
+    c.executeScript(QStringLiteral("UPDATE Question SET content = '[{\"key\":' WHERE id = 'q2'"));
+  });
+  test::waitFor(std::move(damage));
+  auto& page = openPractice();
+  ASSERT_EQ(page.questions().size(), 3);
+  for (const QVariant& card : page.questions()) {
+    const QVariantMap row = card.toMap();
+    SCOPED_TRACE(row.value("id").toString().toStdString());
+    const bool broken = row.value("id") == "q2";
+    EXPECT_EQ(row.value("options").toList().isEmpty(), broken);
+    EXPECT_EQ(row.value("optionsError").toString(), broken ? QStringLiteral("选项加载失败: 选项内容无法读取") : QString());
+  }
+}
+
 }  // namespace mock_exam_pages_test
 }  // namespace pellbrook

@@ -165,10 +165,7 @@ QVariantMap PracticeQuestionPageModel::titleStyles() const {
 
 bool PracticeQuestionPageModel::isEssay() const { return isEssayType(vm_.question.type()); }
 
-QString PracticeQuestionPageModel::optionsError() const {
-  if (isEssay() || vm_.answers.error().isEmpty()) return QString();
-  return QStringLiteral("选项加载失败: 选项内容无法读取");
-}
+QString PracticeQuestionPageModel::optionsError() const { return optionsErrorText(vm_); }
 
 QVariantList PracticeQuestionPageModel::options() const {
   QVariantList rows;

@@ -17,7 +17,6 @@
 
 namespace pellbrook {
 
-class AnswerServiceSqlite;
 class FavoritesService;
 class NoteServiceSqlite;
 class QuestionServiceSqlite;
@@ -25,7 +24,6 @@ class QuestionServiceSqlite;
 // The local services a practice set is read through.
 struct PracticeDataServices {
   std::shared_ptr<QuestionServiceSqlite> questions;
-  std::shared_ptr<AnswerServiceSqlite> answers;
   std::shared_ptr<NoteServiceSqlite> notes;
   std::shared_ptr<FavoritesService> favorites;
 };

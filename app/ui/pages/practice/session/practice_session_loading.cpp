@@ -181,16 +181,15 @@ void logLoadedQuestions(QList<SessionQuestion> models) {
   });
 }
 
-// The stored ids in their order, each with its options, draft and answer;
-// ids without a question row are skipped. The favourite flags are the
-// caller's. The three reads need only the ids: all start before any is awaited.
+// The stored ids in their order, each with its draft and answer (its options
+// decoded when shown); ids without a question row are skipped. The favourite
+// flags are the caller's. Both reads need only the ids: both start before
+// either is awaited.
 QCoro::Task<QList<SessionQuestion>> modelsOfStoredIds(PracticeDataServices services, QStringList ids,
                                                         GivenAnswers given, QString subject) {
   auto notesRead = services.notes->getNotesByQuestionIds(ids);
   auto reading = services.questions->getByIds(ids);
-  auto optionsRead = services.answers->getAnswersByQuestionIds(ids);
   const auto rows = co_await reading;
-  const auto options = co_await optionsRead;
   const auto notes = co_await notesRead;
   QHash<QString, Question> byId;
   for (const auto& q : rows) byId.insert(q.id(), q);
@@ -203,7 +202,7 @@ QCoro::Task<QList<SessionQuestion>> modelsOfStoredIds(PracticeDataServices servi
     }
     SessionQuestion vm;
     vm.question = byId.value(id);
-    vm.answers = options.value(id);
+    vm.answers = SessionOptions::decodedWhenRead(vm.question);
     vm.questionIndex = n++;
     if (notes.contains(id)) vm.note = notes.value(id).content;
     if (given.byQuestion.contains(id)) {
@@ -222,9 +221,7 @@ QCoro::Task<QList<SessionQuestion>> modelsOfStoredIds(PracticeDataServices servi
 QCoro::Task<QList<SessionQuestion>> modelsOfOlderLayout(PracticeDataServices services, GivenAnswers given,
                                                           int expected, QString subject) {
   auto reading = services.questions->getByIds(given.order);
-  auto optionsRead = services.answers->getAnswersByQuestionIds(given.order);
   const auto rows = co_await reading;
-  const auto options = co_await optionsRead;
   QHash<QString, Question> byId;
   for (const auto& q : rows) byId.insert(q.id(), q);
   QList<SessionQuestion> models;
@@ -233,7 +230,7 @@ QCoro::Task<QList<SessionQuestion>> modelsOfOlderLayout(PracticeDataServices ser
     if (!byId.contains(id)) continue;
     SessionQuestion vm;
     vm.question = byId.value(id);
-    vm.answers = options.value(id);
+    vm.answers = SessionOptions::decodedWhenRead(vm.question);
     vm.questionIndex = k;
     applyGivenAnswer(vm, given.byQuestion.value(id), subject);
     models.append(std::move(vm));
@@ -246,14 +243,10 @@ QCoro::Task<QList<SessionQuestion>> modelsOfOlderLayout(PracticeDataServices ser
   auto fill = co_await filling;
   std::shuffle(fill.begin(), fill.end(), std::mt19937(QRandomGenerator::global()->generate()));
   fill.resize(std::min(fill.size(), static_cast<size_t>(expected - c)));
-  QStringList fillIds;
-  for (const auto& q : fill) fillIds << q.id();
-  auto fillOptionsRead = services.answers->getAnswersByQuestionIds(fillIds);
-  const auto fillOptions = co_await fillOptionsRead;
   for (int i = 0; i < static_cast<int>(fill.size()); ++i) {
     SessionQuestion vm;
-    vm.question = fill[static_cast<size_t>(i)];
-    vm.answers = fillOptions.value(vm.question.id());
+    vm.question = std::move(fill[static_cast<size_t>(i)]);
+    vm.answers = SessionOptions::decodedWhenRead(vm.question);
     vm.isCorrect = false;
     vm.questionIndex = c + i;
     models.append(std::move(vm));
@@ -339,8 +332,6 @@ QCoro::Task<PracticeDataServices> PracticeSession::dataServices() {
   PracticeDataServices s;
   auto questions = state::awaitFuture(container, questionServiceProvider);
   s.questions = co_await questions;
-  auto answers = state::awaitFuture(container, answerServiceProvider);
-  s.answers = co_await answers;
   auto notes = state::awaitFuture(container, noteServiceProvider);
   s.notes = co_await notes;
   auto favorites = state::awaitFuture(container, favoritesServiceProvider);
@@ -411,11 +402,7 @@ QCoro::Task<> PracticeSession::loadQuestions() {
     set = {};
     const int count = static_cast<int>(models.size());
     const int first = count > 0 ? std::clamp(initialIndex_, 0, count - 1) : 0;
-    // The question shown first and its neighbours (the pager's look-ahead)
-    // are decoded before it is shown; the others when they are.
-    for (int i = std::max(0, first - 1); i <= std::min(count - 1, first + 1); ++i) {
-      std::as_const(models)[i].answers.list();
-    }
+    decodeOptionsAround(models, first);
     publish(state_.copyWith(
         {.questions = std::move(models), .currentIndex = first, .totalQuestions = count, .isLoading = false}));
     logLoadedQuestions(state_.questions);
@@ -473,6 +460,7 @@ QCoro::Task<> PracticeSession::loadFromExamData(Json data) {
 
     const int count = static_cast<int>(models.size());
     const int current = resumeIndex(models, stored.savedIndex);
+    decodeOptionsAround(models, current);
     LogUtils::log(QStringLiteral("📊 实际加载题目数: %1/%2").arg(count).arg(expected));
     publish(state_.copyWith({.questions = models,
                              .currentIndex = current,

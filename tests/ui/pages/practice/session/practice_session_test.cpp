@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/state/container.h"
@@ -17,9 +18,11 @@
 #include "data/services/user_data/answer_outbox.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/data_folder_fixture.h"
+#include "support/decoded_options_recorder.h"
 #include "support/practice_session_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/practice/session/practice_session.h"
+#include "ui/widgets/question/question_presentation.h"
 
 namespace pellbrook {
 namespace {
@@ -556,6 +559,78 @@ TEST_F(PracticeSessionTest, OpeningASetDecodesTheOptionsOfWhatIsShown) {
   // Shown later: decoded then, whole.
   EXPECT_EQ(s.questions[1].answers.size(), 3u);
   EXPECT_EQ(s.questions[1].rightAnswer(), "AC");
+}
+
+// A resumed set decodes the options of the question it opens on and of its
+// neighbours, the rest when shown, all from the one read of its questions;
+// options that cannot be decoded are their question's trouble alone.
+TEST_F(PracticeSessionTest, AResumedSetDecodesTheOptionsOfWhatIsShown) {
+  auto damage = questionDb->run([](SqliteConnection& c) {
+    c.executeScript(QStringLiteral("UPDATE Question SET content = '[{\"key\":' WHERE id = 'q4'"));
+  });
+  test::waitFor(std::move(damage));
+  auto answered = [](std::initializer_list<const char*> ids) {
+    Json answers = Json::array();
+    for (const char* id : ids) {
+      answers.push_back({{"questionId", id}, {"id", std::string("a-") + id}, {"content", "A"}, {"result", 1},
+                         {"useTime", "2026-01-01T08:00:00"}});
+    }
+    return answers;
+  };
+  struct Case {
+    const char* name;
+    Json exam;        // the saved record, without its id
+    Json answers;
+    QStringList ids;  // the set resumed; empty: q4, then a random fill of four
+    int current;
+    int questionQueries;  // the set, and the fill of an older record
+  };
+  const std::vector<Case> cases = {
+      {"stored ids",
+       {{"totalQuestions", 5},
+        {"questionIds", R"({"version":"1.0","questionIds":["q1","q2","q3","q4","q5"],"currentIndex":3})"}},
+       Json::array(), {"q1", "q2", "q3", "q4", "q5"}, 3, 1},
+      {"older record, all answered", {{"totalQuestions", 4}}, answered({"q2", "q4", "q5", "q1"}),
+       {"q2", "q4", "q5", "q1"}, 0, 1},
+      {"older record with a fill", {{"totalQuestions", 5}}, answered({"q4"}), {}, 1, 2},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString examId = QStringLiteral("resumed%1").arg(++n);
+    Json exam = c.exam;
+    exam["id"] = toStd(examId);
+    practice->serveDetail(examId);
+    practice->detailReply = Json{{"code", 0}, {"msg", "ok"}, {"data", {{"exam", exam}, {"answers", c.answers}}}};
+    questionQueries = 0;
+    test::DecodedOptionsRecorder decoded;
+    auto session = open(resuming(examId));
+    const PracticeSessionState& s = session->state();
+    EXPECT_FALSE(s.error);
+    const QStringList ids = idsOf(s);
+    if (c.ids.isEmpty()) {
+      ASSERT_EQ(ids.size(), 5);
+      EXPECT_EQ(ids.front(), "q4");
+    } else {
+      ASSERT_EQ(ids, c.ids);
+    }
+    ASSERT_EQ(s.currentIndex, c.current);
+    EXPECT_EQ(questionQueries.load(), c.questionQueries);
+    const int from = std::max(0, c.current - 1);
+    const int to = std::min(static_cast<int>(ids.size()) - 1, c.current + 1);
+    QStringList shown = ids.mid(from, to - from + 1);
+    shown.sort();
+    EXPECT_EQ(decoded.sortedIds(), shown);
+    for (const SessionQuestion& q : s.questions) {
+      const QString id = q.question.id();
+      SCOPED_TRACE(id.toStdString());
+      EXPECT_EQ(q.answers.isDecoded(), shown.contains(id));
+      const bool broken = id == QLatin1String("q4");
+      EXPECT_EQ(q.answers.empty(), broken);
+      EXPECT_EQ(q.answers.error().isEmpty(), !broken);
+      EXPECT_EQ(optionsErrorText(q), broken ? QStringLiteral("选项加载失败: 选项内容无法读取") : QString());
+    }
+  }
 }
 
 }  // namespace
