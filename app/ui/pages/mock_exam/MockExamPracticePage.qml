@@ -203,6 +203,14 @@ Item {
                             html: row.modelData.title
                             styles: ({ body: "font-size: 16px; line-height: 1.5", p: "margin: 0" })
                         }
+                        Label {
+                            objectName: "optionsError-" + row.modelData.id
+                            Layout.fillWidth: true
+                            visible: row.modelData.optionsError !== ""
+                            text: row.modelData.optionsError
+                            wrapMode: Text.Wrap
+                            color: Theme.failure
+                        }
                         Repeater {
                             model: row.modelData.options
                             delegate: MockExamOptionRow {
