@@ -1,5 +1,7 @@
 #include "data/services/question_bank/catalog_services_sqlite.h"
 
+#include <type_traits>
+
 #include "data/services/console_print.h"
 #include "data/services/question_bank/question_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
@@ -16,12 +18,19 @@ std::vector<T> readAll(SqliteConnection& c, const QString& sql, const std::vecto
   return out;
 }
 
+// One read on the database thread; the task keeps the database open until it ends.
+template <class Read>
+auto readOnThread(std::shared_ptr<SqliteDatabase> db, Read read)
+    -> QCoro::Task<std::invoke_result_t<Read, SqliteConnection&>> {
+  auto querying = db->run(std::move(read));
+  auto rows = co_await querying;
+  co_return rows;
+}
+
 template <class T>
 QCoro::Task<std::vector<T>> list(std::shared_ptr<SqliteDatabase> db, QString sql,
                                  std::vector<SqlValue> values = {}) {
-  auto querying = db->run([sql, values](SqliteConnection& c) { return readAll<T>(c, sql, values); });
-  auto rows = co_await querying;
-  co_return rows;
+  return readOnThread(std::move(db), [sql, values](SqliteConnection& c) { return readAll<T>(c, sql, values); });
 }
 
 template <class T>
@@ -55,9 +64,7 @@ std::vector<Chapter> readChaptersOfSubject(SqliteConnection& c, const QString& s
 }
 
 QCoro::Task<std::vector<Chapter>> ChapterServiceSqlite::getChaptersBySubjectId(QString subjectId) {
-  auto querying = db_->run([subjectId](SqliteConnection& c) { return readChaptersOfSubject(c, subjectId); });
-  auto rows = co_await querying;
-  co_return rows;
+  return readOnThread(db_, [subjectId](SqliteConnection& c) { return readChaptersOfSubject(c, subjectId); });
 }
 
 QCoro::Task<std::optional<Chapter>> ChapterServiceSqlite::getById(QString id) {
@@ -76,9 +83,7 @@ std::vector<KnowledgePoint> readKnowledgePointsOfSubject(SqliteConnection& c, co
 }
 
 QCoro::Task<std::vector<KnowledgePoint>> KnowledgePointServiceSqlite::getBySubjectId(QString subjectId) {
-  auto querying = db_->run([subjectId](SqliteConnection& c) { return readKnowledgePointsOfSubject(c, subjectId); });
-  auto rows = co_await querying;
-  co_return rows;
+  return readOnThread(db_, [subjectId](SqliteConnection& c) { return readKnowledgePointsOfSubject(c, subjectId); });
 }
 
 QCoro::Task<std::optional<KnowledgePoint>> KnowledgePointServiceSqlite::getById(QString id) {
@@ -167,12 +172,10 @@ QCoro::Task<std::vector<TestPaper>> TestPaperServiceSqlite::getAllBySubjectId(QS
 
 QCoro::Task<TestPapersWithQuestionCounts> TestPaperServiceSqlite::getAllBySubjectIdWithQuestionCounts(
     QString subjectId) {
-  auto reading = db_->run([subjectId](SqliteConnection& c) {
+  return readOnThread(db_, [subjectId](SqliteConnection& c) {
     return TestPapersWithQuestionCounts{readTestPapersOfSubject(c, subjectId),
                                         readQuestionCounts(c, QuestionCountKey::TestPaper, subjectId)};
   });
-  auto papers = co_await reading;
-  co_return papers;
 }
 
 QCoro::Task<std::optional<TestPaper>> TestPaperServiceSqlite::getById(QString id) {
