@@ -11,6 +11,8 @@
 #include <QSslSocket>
 #include <QThreadPool>
 
+#include <future>
+
 #include <QCoro/QCoroTimer>
 
 #if defined(__GLIBC__)
@@ -26,12 +28,16 @@
 #include "core/platform/startup_report.h"
 #include "core/platform/web_view/windows_web_view_impl.h"
 #include "data/providers/sqlite_provider.h"
+#include "ui/theme/app_theme.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
 
 
 int runPellbrookApp(int argc, char** argv) {
+  // The first frame draws in the default theme's colours, which take tens of
+  // milliseconds to work out: that runs beside Qt's own start-up.
+  const auto themeColors = std::async(std::launch::async, prepareDefaultThemeColors);
   QGuiApplication app(argc, argv);
   QGuiApplication::setOrganizationName(QStringLiteral("Ambervale"));
   QGuiApplication::setApplicationName(QStringLiteral("Pellbrook"));

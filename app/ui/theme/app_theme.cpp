@@ -1,6 +1,10 @@
 #include "ui/theme/app_theme.h"
 
 #include <cmath>
+#include <exception>
+#include <future>
+#include <map>
+#include <mutex>
 
 #include "ui/theme/contrast.h"
 #include "ui/theme/material_color.h"
@@ -28,6 +32,13 @@ QStringList themeNames() {
   QStringList names;
   for (const auto& [name, seed] : themeSeedColors()) names << name;
   return names;
+}
+
+QColor themeSeedOf(const QString& name) {
+  for (const auto& [tableName, seed] : themeSeedColors()) {
+    if (tableName == name) return seed;
+  }
+  return themeSeedColors().front().second;
 }
 
 bool isThemeName(const QString& name) {
@@ -139,17 +150,12 @@ QColor legibleOnOwnTint(const QColor& hue, const QColor& card, double tint) {
 
 }  // namespace
 
-ThemeData createAppTheme(const QString& name) {
-  QColor seed;
-  for (const auto& [tableName, tableSeed] : themeSeedColors()) {
-    if (tableName == name) seed = tableSeed;
-  }
-  const bool known = seed.isValid();
-  if (!known) seed = themeSeedColors().front().second;
+ThemeData workOutAppTheme(const QString& name) {
+  const QColor seed = themeSeedOf(name);
   const bool dark = name == kNightThemeName;
 
   ThemeData theme;
-  theme.name = known ? name : kDefaultThemeName;
+  theme.name = isThemeName(name) ? name : kDefaultThemeName;
   theme.seed = seed;
   theme.scheme = ColorScheme::fromSeed(seed, dark);
   theme.cardColor = dark ? QColor(0xFF1E1E1E) : QColor(Qt::white);
@@ -269,6 +275,38 @@ ThemeData createAppTheme(const QString& name) {
   return theme;
 }
 
+// Working a theme out takes tens of milliseconds (each colour is searched for
+// along its tones until it is legible), and a theme's colours never change: each
+// is worked out once per process. A thread asking for a theme that another is
+// still working out waits for it rather than doing it again.
+ThemeData createAppTheme(const QString& name) {
+  static std::mutex mutex;
+  static std::map<QString, std::shared_future<ThemeData>> themes;
+  const QString key = isThemeName(name) ? name : kDefaultThemeName;
+  std::promise<ThemeData> promise;
+  std::shared_future<ThemeData> theme;
+  bool first = false;
+  {
+    const std::lock_guard lock(mutex);
+    auto found = themes.find(key);
+    if (found == themes.end()) {
+      found = themes.emplace(key, promise.get_future().share()).first;
+      first = true;
+    }
+    theme = found->second;
+  }
+  if (first) {
+    try {
+      promise.set_value(workOutAppTheme(key));
+    } catch (...) {
+      promise.set_exception(std::current_exception());
+    }
+  }
+  return theme.get();
+}
+
+void prepareDefaultThemeColors() { FixedColors::get(); }
+
 const FixedColors& FixedColors::get() {
   static const FixedColors colors = [] {
     FixedColors c;
@@ -345,6 +383,8 @@ UpdatePanelColors UpdatePanelColors::of(bool dark) {
 }
 
 AppTheme::AppTheme() : data_(createAppTheme(kDefaultThemeName)) {}
+
+QColor AppTheme::seedOf(const QString& name) const { return themeSeedOf(name); }
 
 AppTheme& AppTheme::instance() {
   static AppTheme* theme = new AppTheme();  // lives as long as the process; QML does not own it

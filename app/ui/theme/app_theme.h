@@ -22,6 +22,8 @@ namespace pellbrook {
 const std::vector<std::pair<QString, QColor>>& themeSeedColors();
 QStringList themeNames();
 bool isThemeName(const QString& name);
+// The seed of a table name; "Default"'s for any other.
+QColor themeSeedOf(const QString& name);
 inline const QString kDefaultThemeName = QStringLiteral("Default");
 inline const QString kNightThemeName = QStringLiteral("夜间");
 
@@ -153,7 +155,13 @@ struct ThemeData {
 };
 
 // The theme of a table name; an unknown name gives the "Default" colours.
+// Worked out once per process and name (see workOutAppTheme); safe from any thread.
 ThemeData createAppTheme(const QString& name);
+// The same, worked out afresh each time (tens of milliseconds).
+ThemeData workOutAppTheme(const QString& name);
+// Works out the "Default" theme and the fixed colours (which take its accent),
+// so that their first readers find them ready. Safe from any thread.
+void prepareDefaultThemeColors();
 
 // Colours of fixed parts of the app that do not follow the theme: the start-up
 // placeholder, the page of a page that failed to build, the gates' barriers,
@@ -394,7 +402,7 @@ class AppTheme : public QObject {
 
   QStringList names() const { return themeNames(); }
   // The seed colour of a theme of the table ("Default"'s for any other name).
-  Q_INVOKABLE QColor seedOf(const QString& name) const { return createAppTheme(name).seed; }
+  Q_INVOKABLE QColor seedOf(const QString& name) const;
 
   // `color` as near as may be, but legible on `background` by `minimum`
   // (4.5 for text, 3 for icons and boundaries): for colours that come with data.

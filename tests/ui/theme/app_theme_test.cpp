@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "ui/theme/material_color.h"
 
@@ -77,6 +79,47 @@ TEST(AppTheme, LightBlueEqualsDefaultAndUnknownNamesGiveDefault) {
   }
   EXPECT_EQ(unknown.name, QStringLiteral("Default"));
   EXPECT_FALSE(isThemeName(QStringLiteral("Unknown")));
+}
+
+TEST(AppTheme, SeedOfATableNameIsItsOwnAndOfAnyOtherDefaults) {
+  for (const auto& [name, seed] : themeSeedColors()) {
+    EXPECT_EQ(themeSeedOf(name), seed) << name.toStdString();
+    EXPECT_EQ(createAppTheme(name).seed, seed) << name.toStdString();
+  }
+  EXPECT_EQ(themeSeedOf(QStringLiteral("Unknown")), themeSeedOf(kDefaultThemeName));
+  EXPECT_EQ(themeSeedOf(QString()), themeSeedOf(kDefaultThemeName));
+}
+
+// Themes are worked out once and shared: threads asking for the same themes
+// at once (the start-up's worker and the UI thread) all get the same colours.
+TEST(AppTheme, ThreadsAskingAtOnceGetTheSameThemes) {
+  const QStringList names = {QStringLiteral("Amber"), QStringLiteral("Teal"), kNightThemeName,
+                             QStringLiteral("no such theme")};
+  constexpr int kThreads = 6;
+  std::vector<std::vector<ThemeData>> seen(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&names, &mine = seen[t]] {
+        for (const QString& name : names) mine.push_back(createAppTheme(name));
+      });
+    }
+  }
+  for (int i = 0; i < names.size(); ++i) {
+    const ThemeData& first = seen[0][i];
+    const ThemeData fresh = workOutAppTheme(names[i]);
+    EXPECT_EQ(first.name, fresh.name);
+    EXPECT_EQ(first.accent, fresh.accent);
+    EXPECT_EQ(first.markTones, fresh.markTones);
+    for (int t = 1; t < kThreads; ++t) {
+      const ThemeData& other = seen[t][i];
+      EXPECT_EQ(other.name, first.name);
+      EXPECT_EQ(other.accent, first.accent);
+      EXPECT_EQ(other.scheme.surfaceContainer, first.scheme.surfaceContainer);
+      EXPECT_EQ(other.markTones, first.markTones);
+      EXPECT_EQ(other.optionPicked, first.optionPicked);
+    }
+  }
 }
 
 TEST(MaterialColor, SeedsMeasureAsTheColourModelSays) {
