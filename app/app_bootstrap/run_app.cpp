@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QTimer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSslSocket>
@@ -121,6 +122,11 @@ int runPellbrookApp(int argc, char** argv) {
     LogUtils::log(QStringLiteral("❌ 主窗口创建失败"));
     return 1;
   }
+  // The app's own QML (the shell and the start page) is read and its types
+  // loaded on the engine's loader thread while the window shows its first
+  // frame; otherwise that starts only once the start-up has succeeded.
+  auto appTypes = std::make_unique<QQmlComponent>(
+      &engine, QUrl(QStringLiteral("qrc:/Pellbrook/app_bootstrap/AppGenerations.qml")), QQmlComponent::Asynchronous);
   if (parser.isSet(reportStartupOption)) reportStartupFrames(window);
   OneShot<bool> firstFrame;
   QObject::connect(window, &QQuickWindow::frameSwapped, &app, [firstFrame]() mutable { firstFrame.complete(true); },
@@ -141,7 +147,9 @@ int runPellbrookApp(int argc, char** argv) {
   // preparation, the first frames' buffers on several threads), and glibc keeps
   // the freed pages of its arenas. Once the start page has settled, the unused
   // components' type data goes, and the freed pages go back to the system.
-  QObject::connect(&StartupMilestones::instance(), &StartupMilestones::startPageBecameUsable, &app, [&app, &engine] {
+  QObject::connect(&StartupMilestones::instance(), &StartupMilestones::startPageBecameUsable, &app,
+                   [&app, &engine, &appTypes] {
+    appTypes.reset();
     QTimer::singleShot(1000, &app, [&engine] {
       engine.collectGarbage();
       engine.trimComponentCache();
