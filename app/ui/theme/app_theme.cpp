@@ -398,7 +398,14 @@ AppTheme* AppTheme::create(QQmlEngine*, QJSEngine*) {
 }
 
 QColor AppTheme::legibleOn(const QColor& color, const QColor& background, double minimum) const {
-  return fitContrast(color, {background}, minimum);
+  // An RGB colour is all in its 64-bit value; others (rare from QML) are worked out each time.
+  if (color.spec() != QColor::Rgb || background.spec() != QColor::Rgb) return fitContrast(color, {background}, minimum);
+  const LegibleQuestion question{color.rgba64(), background.rgba64(), minimum};
+  if (const auto kept = legibleAnswers_.constFind(question); kept != legibleAnswers_.constEnd()) return *kept;
+  if (legibleAnswers_.size() >= kLegibleAnswersKept) legibleAnswers_.clear();
+  const QColor answer = fitContrast(color, {background}, minimum);
+  legibleAnswers_.insert(question, answer);
+  return answer;
 }
 
 QColor AppTheme::withAlpha(const QColor& color, double alpha) const { return withAlphaF(color, alpha); }

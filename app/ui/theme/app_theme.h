@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -437,6 +438,20 @@ class AppTheme : public QObject {
  private:
   AppTheme();
   ThemeData data_;
+
+  // legibleOn's answers: list rows ask for the same few pairs again and again,
+  // and a colour that misses its contrast takes about half a millisecond to fit.
+  struct LegibleQuestion {
+    quint64 color = 0;
+    quint64 background = 0;
+    double minimum = 0;
+    bool operator==(const LegibleQuestion&) const = default;
+    friend size_t qHash(const LegibleQuestion& q, size_t seed = 0) {
+      return qHashMulti(seed, q.color, q.background, q.minimum);
+    }
+  };
+  static constexpr qsizetype kLegibleAnswersKept = 256;
+  mutable QHash<LegibleQuestion, QColor> legibleAnswers_;
 };
 
 }  // namespace pellbrook

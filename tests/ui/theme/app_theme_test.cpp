@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "ui/theme/contrast.h"
 #include "ui/theme/material_color.h"
 
 namespace pellbrook {
@@ -120,6 +121,28 @@ TEST(AppTheme, ThreadsAskingAtOnceGetTheSameThemes) {
       EXPECT_EQ(other.optionPicked, first.optionPicked);
     }
   }
+}
+
+// List rows ask for the same pairs again and again and get kept answers: they
+// are the ones worked out afresh, also after more pairs were asked than are kept.
+TEST(AppTheme, LegibleOnAnswersAsFittingDoesAskedOnceOrOften) {
+  const AppTheme& theme = AppTheme::instance();
+  const QList<QColor> grounds = {QColor(Qt::white), QColor(0xFF1E1E1E), QColor(0xFFF8F8F8)};
+  std::vector<QColor> colors;
+  for (int i = 0; i < 100; ++i) colors.push_back(QColor::fromHsv((i * 37) % 360, 90 + i % 160, 60 + (i * 13) % 190).toRgb());
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const QColor& ground : grounds) {
+      for (const QColor& color : colors) {
+        for (const double minimum : {4.5, 3.0, 4.5}) {
+          ASSERT_EQ(theme.legibleOn(color, ground, minimum), fitContrast(color, {ground}, minimum))
+              << color.name().toStdString() << " on " << ground.name().toStdString() << " by " << minimum;
+        }
+      }
+    }
+  }
+  // Colours given in another model are fitted as they are.
+  const QColor hsv = QColor::fromHsv(140, 200, 160);
+  EXPECT_EQ(theme.legibleOn(hsv, grounds[0], 3), fitContrast(hsv, {grounds[0]}, 3));
 }
 
 TEST(MaterialColor, SeedsMeasureAsTheColourModelSays) {
