@@ -441,6 +441,7 @@ class AppTheme : public QObject {
 
   // legibleOn's answers: list rows ask for the same few pairs again and again,
   // and a colour that misses its contrast takes about half a millisecond to fit.
+  // Only QML asks, on the UI thread, so they need no lock.
   struct LegibleQuestion {
     quint64 color = 0;
     quint64 background = 0;
