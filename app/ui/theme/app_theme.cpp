@@ -1,10 +1,8 @@
 #include "ui/theme/app_theme.h"
 
 #include <cmath>
-#include <exception>
-#include <future>
-#include <map>
 #include <mutex>
+#include <optional>
 
 #include "ui/theme/contrast.h"
 #include "ui/theme/material_color.h"
@@ -34,19 +32,27 @@ QStringList themeNames() {
   return names;
 }
 
-QColor themeSeedOf(const QString& name) {
-  for (const auto& [tableName, seed] : themeSeedColors()) {
-    if (tableName == name) return seed;
+namespace {
+
+// Where `name` stands in the table; none for a name it does not hold.
+std::optional<size_t> themeTableIndex(const QString& name) {
+  const auto& table = themeSeedColors();
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i].first == name) return i;
   }
-  return themeSeedColors().front().second;
+  return std::nullopt;
 }
 
-bool isThemeName(const QString& name) {
-  for (const auto& entry : themeSeedColors()) {
-    if (entry.first == name) return true;
-  }
-  return false;
+// The table's entry of `name`; the first ("Default") for any other name.
+const std::pair<QString, QColor>& themeEntryOf(const QString& name) {
+  return themeSeedColors()[themeTableIndex(name).value_or(0)];
 }
+
+}  // namespace
+
+QColor themeSeedOf(const QString& name) { return themeEntryOf(name).second; }
+
+bool isThemeName(const QString& name) { return themeTableIndex(name).has_value(); }
 
 bool isLightColor(const QColor& color) {
   const double l = relativeLuminance(color);
@@ -151,11 +157,11 @@ QColor legibleOnOwnTint(const QColor& hue, const QColor& card, double tint) {
 }  // namespace
 
 ThemeData workOutAppTheme(const QString& name) {
-  const QColor seed = themeSeedOf(name);
-  const bool dark = name == kNightThemeName;
+  const auto& [tableName, seed] = themeEntryOf(name);
+  const bool dark = tableName == kNightThemeName;
 
   ThemeData theme;
-  theme.name = isThemeName(name) ? name : kDefaultThemeName;
+  theme.name = tableName;
   theme.seed = seed;
   theme.scheme = ColorScheme::fromSeed(seed, dark);
   theme.cardColor = dark ? QColor(0xFF1E1E1E) : QColor(Qt::white);
@@ -280,29 +286,12 @@ ThemeData workOutAppTheme(const QString& name) {
 // is worked out once per process. A thread asking for a theme that another is
 // still working out waits for it rather than doing it again.
 ThemeData createAppTheme(const QString& name) {
-  static std::mutex mutex;
-  static std::map<QString, std::shared_future<ThemeData>> themes;
-  const QString key = isThemeName(name) ? name : kDefaultThemeName;
-  std::promise<ThemeData> promise;
-  std::shared_future<ThemeData> theme;
-  bool first = false;
-  {
-    const std::lock_guard lock(mutex);
-    auto found = themes.find(key);
-    if (found == themes.end()) {
-      found = themes.emplace(key, promise.get_future().share()).first;
-      first = true;
-    }
-    theme = found->second;
-  }
-  if (first) {
-    try {
-      promise.set_value(workOutAppTheme(key));
-    } catch (...) {
-      promise.set_exception(std::current_exception());
-    }
-  }
-  return theme.get();
+  const auto& table = themeSeedColors();
+  static std::vector<std::once_flag> workedOut(table.size());
+  static std::vector<ThemeData> themes(table.size());
+  const size_t i = themeTableIndex(name).value_or(0);
+  std::call_once(workedOut[i], [&] { themes[i] = workOutAppTheme(table[i].first); });
+  return themes[i];
 }
 
 void prepareDefaultThemeColors() { FixedColors::get(); }

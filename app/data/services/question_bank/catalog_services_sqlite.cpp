@@ -1,7 +1,5 @@
 #include "data/services/question_bank/catalog_services_sqlite.h"
 
-#include <type_traits>
-
 #include "data/services/console_print.h"
 #include "data/services/question_bank/question_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
@@ -18,19 +16,10 @@ std::vector<T> readAll(SqliteConnection& c, const QString& sql, const std::vecto
   return out;
 }
 
-// One read on the database thread; the task keeps the database open until it ends.
-template <class Read>
-auto readOnThread(std::shared_ptr<SqliteDatabase> db, Read read)
-    -> QCoro::Task<std::invoke_result_t<Read, SqliteConnection&>> {
-  auto querying = db->run(std::move(read));
-  auto rows = co_await querying;
-  co_return rows;
-}
-
 template <class T>
 QCoro::Task<std::vector<T>> list(std::shared_ptr<SqliteDatabase> db, QString sql,
                                  std::vector<SqlValue> values = {}) {
-  return readOnThread(std::move(db), [sql, values](SqliteConnection& c) { return readAll<T>(c, sql, values); });
+  return db->run([sql, values](SqliteConnection& c) { return readAll<T>(c, sql, values); });
 }
 
 template <class T>
@@ -64,7 +53,7 @@ std::vector<Chapter> readChaptersOfSubject(SqliteConnection& c, const QString& s
 }
 
 QCoro::Task<std::vector<Chapter>> ChapterServiceSqlite::getChaptersBySubjectId(QString subjectId) {
-  return readOnThread(db_, [subjectId](SqliteConnection& c) { return readChaptersOfSubject(c, subjectId); });
+  return db_->run([subjectId](SqliteConnection& c) { return readChaptersOfSubject(c, subjectId); });
 }
 
 QCoro::Task<std::optional<Chapter>> ChapterServiceSqlite::getById(QString id) {
@@ -83,7 +72,7 @@ std::vector<KnowledgePoint> readKnowledgePointsOfSubject(SqliteConnection& c, co
 }
 
 QCoro::Task<std::vector<KnowledgePoint>> KnowledgePointServiceSqlite::getBySubjectId(QString subjectId) {
-  return readOnThread(db_, [subjectId](SqliteConnection& c) { return readKnowledgePointsOfSubject(c, subjectId); });
+  return db_->run([subjectId](SqliteConnection& c) { return readKnowledgePointsOfSubject(c, subjectId); });
 }
 
 QCoro::Task<std::optional<KnowledgePoint>> KnowledgePointServiceSqlite::getById(QString id) {
@@ -172,7 +161,7 @@ QCoro::Task<std::vector<TestPaper>> TestPaperServiceSqlite::getAllBySubjectId(QS
 
 QCoro::Task<TestPapersWithQuestionCounts> TestPaperServiceSqlite::getAllBySubjectIdWithQuestionCounts(
     QString subjectId) {
-  return readOnThread(db_, [subjectId](SqliteConnection& c) {
+  return db_->run([subjectId](SqliteConnection& c) {
     return TestPapersWithQuestionCounts{readTestPapersOfSubject(c, subjectId),
                                         readQuestionCounts(c, QuestionCountKey::TestPaper, subjectId)};
   });
