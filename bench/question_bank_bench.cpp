@@ -1,6 +1,7 @@
 // The question bank on a 50,000-question synthetic bank: preparation (seed copy,
 // quick_check, indexes), loading a 2,000-question practice set (questions and
-// their options), and the per-chapter counts of a subject.
+// their options), the per-chapter counts of a subject, and the trip to the
+// database's thread that every read makes.
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -130,6 +131,17 @@ void BM_LoadChapterSet(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(wait(questions.getAllByFiltered(selection)));
 }
 BENCHMARK(BM_LoadChapterSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One trip to the database's thread and back with next to no work: what every
+// small read pays beside its statements.
+void BM_DatabaseTrip(benchmark::State& state) {
+  Bank& b = bank();
+  for (auto _ : state) {
+    auto trip = b.db->run([](SqliteConnection&) { return 1; });
+    benchmark::DoNotOptimize(wait(std::move(trip)));
+  }
+}
+BENCHMARK(BM_DatabaseTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ChapterCounts(benchmark::State& state) {
   Bank& b = bank();
