@@ -20,14 +20,15 @@ Item {
         color: Theme.pageBackground
     }
 
-    // Drawn in a layer of its own: scrolling the cards below never repaints it.
+    // Drawn straight into the window, not through a layer: a layer would add a
+    // header-sized texture, a render pass and its own shader variants, and the
+    // scene graph draws every frame whole either way.
     Rectangle {
         id: header
         objectName: "homeHeader"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: headerColumn.implicitHeight + Theme.spacingLarge
         color: Theme.appBarBackground
-        layer.enabled: true
 
         DesktopWindowChromeStyle {
             backgroundColor: Theme.appBarBackground
