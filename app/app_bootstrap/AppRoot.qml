@@ -59,10 +59,11 @@ Item {
     }
 
     // The one update dialog, built when first shown: most runs never show it.
+    // Named by its file, so that its types are not even loaded before then.
     Loader {
         id: updateDialog
         active: false
-        sourceComponent: Component { WindowsUpdateDialog {} }
+        source: "../ui/update_dialog/WindowsUpdateDialog.qml"
     }
 
     // The one dialog, following the update service's check.

@@ -139,12 +139,12 @@ Item {
         home: vm
     }
 
-    // Built on the first press of the subject chip, then kept.
+    // Built on the first press of the subject chip, then kept; named by its
+    // file, so that its types are not loaded with the page.
     Loader {
         id: subjectDialog
         active: false
-        sourceComponent: Component {
-            SubjectSelectionDialog { parent: Overlay.overlay }
-        }
+        source: "../../widgets/subject_selection_dialog/SubjectSelectionDialog.qml"
+        onLoaded: item.parent = Overlay.overlay
     }
 }

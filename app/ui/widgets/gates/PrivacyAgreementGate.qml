@@ -79,15 +79,18 @@ Item {
             id: dialog
             anchors.centerIn: parent
             width: Math.min(parent.width - 32, 560)
-            active: false  // built when first shown, then kept (hidden while a document is open)
+            // Built when first shown, then kept (hidden while a document is
+            // open); named by its file, so that a start after acceptance never
+            // loads its types.
+            active: false
             visible: model.showDialog
-            sourceComponent: Component {
-                PrivacyAgreementDialog {
-                    onAccepted: model.accept()
-                    onDeclined: model.decline()
-                    onOpenDocument: (title, url) => model.openDocument(title, url)
-                }
-            }
+            source: "PrivacyAgreementDialog.qml"
+        }
+        Connections {
+            target: dialog.item
+            function onAccepted() { model.accept() }
+            function onDeclined() { model.decline() }
+            function onOpenDocument(title, url) { model.openDocument(title, url) }
         }
     }
 }
