@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QRunnable>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <coroutine>
@@ -12,22 +11,11 @@
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <variant>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 namespace pellbrook {
-
-// The result of `future` once it has finished, moved out of it: co_await on a
-// typed QFuture copies its result (a whole set of rows, say). The wait is on a
-// named future without a value (g++ 12 destroys the temporaries of a co_await
-// expression twice).
-template <class T>
-QCoro::Task<T> takeWhenFinished(QFuture<T> future) {
-  QFuture<void> finished(future);
-  co_await finished;
-  co_return future.takeResult();
-}
 
 namespace detail {
 
@@ -44,7 +32,7 @@ inline QObject* resumerOfThisThread() {
 template <class R>
 struct PoolTrip {
   enum Phase { kRunning, kFinished, kAwaited };
-  std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
+  std::conditional_t<std::is_void_v<R>, std::monostate, std::optional<R>> value{};
   std::exception_ptr error;
   std::atomic<int> phase{kRunning};
   std::coroutine_handle<> waiter;
@@ -88,7 +76,6 @@ class PoolTripRunnable : public QRunnable {
     try {
       if constexpr (std::is_void_v<R>) {
         work_();
-        trip_->value = true;
       } else {
         trip_->value.emplace(work_());
       }

@@ -16,45 +16,39 @@ void SqliteDatabase::close() {
   connection_.reset();
 }
 
-std::shared_ptr<SqliteDatabase> SqliteDatabase::openBlocking(const QString& path, Mode mode, const OnOpen& onOpen,
-                                                             DatabaseFailurePolicy failures) {
-  std::shared_ptr<SqliteDatabase> db(new SqliteDatabase(path, std::move(failures)));
+namespace {
+
+// The handle with its set-up done, or the failure named for the file and its folder.
+std::unique_ptr<SqliteConnection> connect(const QString& path, SqliteConnection::Mode mode,
+                                          const SqliteDatabase::OnOpen& onOpen, const DatabaseFailurePolicy& failures) {
   try {
     auto connection = std::make_unique<SqliteConnection>(path, mode);
     if (onOpen) onOpen(*connection);
-    db->connection_ = std::move(connection);
+    return connection;
   } catch (const DatabaseError& e) {
-    std::rethrow_exception(translateDatabaseFailure(e, path, db->failures_));
+    std::rethrow_exception(translateDatabaseFailure(e, path, failures));
   }
+}
+
+}  // namespace
+
+std::shared_ptr<SqliteDatabase> SqliteDatabase::openBlocking(const QString& path, Mode mode, const OnOpen& onOpen,
+                                                             DatabaseFailurePolicy failures) {
+  std::shared_ptr<SqliteDatabase> db(new SqliteDatabase(path, std::move(failures)));
+  db->connection_ = connect(path, mode, onOpen, db->failures_);
   return db;
 }
 
 QCoro::Task<std::shared_ptr<SqliteDatabase>> SqliteDatabase::open(QString path, Mode mode, OnOpen onOpen,
                                                                   DatabaseFailurePolicy failures) {
   std::shared_ptr<SqliteDatabase> db(new SqliteDatabase(path, failures));
-  struct Outcome {
-    std::unique_ptr<SqliteConnection> connection;
-    std::exception_ptr error;
-  };
-  // Opened on the worker so that the handle's whole life is on that thread.
-  QFuture<std::shared_ptr<Outcome>> future =
-      QtConcurrent::run(&db->pool_, [path, mode, onOpen = std::move(onOpen), failures = std::move(failures)] {
-        auto o = std::make_shared<Outcome>();
-        try {
-          o->connection = std::make_unique<SqliteConnection>(path, mode);
-          if (onOpen) onOpen(*o->connection);
-        } catch (const DatabaseError& e) {
-          o->connection.reset();
-          o->error = translateDatabaseFailure(e, path, failures);
-        } catch (...) {
-          o->connection.reset();
-          o->error = std::current_exception();
-        }
-        return o;
-      });
-  std::shared_ptr<Outcome> outcome = co_await future;
-  if (outcome->error) std::rethrow_exception(outcome->error);
-  db->connection_ = std::move(outcome->connection);
+  // Opened on the worker so that the handle's whole life is on that thread
+  // (a handle whose set-up failed is closed there too).
+  auto opening = runOnPool(&db->pool_, [path, mode, onOpen = std::move(onOpen), failures = std::move(failures)] {
+    return connect(path, mode, onOpen, failures);
+  });
+  auto connection = co_await opening;
+  db->connection_ = std::move(connection);
   co_return db;
 }
 

@@ -373,8 +373,6 @@ UpdatePanelColors UpdatePanelColors::of(bool dark) {
 
 AppTheme::AppTheme() : data_(createAppTheme(kDefaultThemeName)) {}
 
-QColor AppTheme::seedOf(const QString& name) const { return themeSeedOf(name); }
-
 AppTheme& AppTheme::instance() {
   static AppTheme* theme = new AppTheme();  // lives as long as the process; QML does not own it
   return *theme;

@@ -403,7 +403,7 @@ class AppTheme : public QObject {
 
   QStringList names() const { return themeNames(); }
   // The seed colour of a theme of the table ("Default"'s for any other name).
-  Q_INVOKABLE QColor seedOf(const QString& name) const;
+  Q_INVOKABLE QColor seedOf(const QString& name) const { return themeSeedOf(name); }
 
   // `color` as near as may be, but legible on `background` by `minimum`
   // (4.5 for text, 3 for icons and boundaries): for colours that come with data.
