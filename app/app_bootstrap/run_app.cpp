@@ -146,13 +146,16 @@ int runPellbrookApp(int argc, char** argv) {
   // cards) and frees much of what it allocates (QML type loading, the database
   // preparation, the first frames' buffers on several threads), and glibc keeps
   // the freed pages of its arenas. Once the start page has settled, the unused
-  // components' type data goes, and the freed pages go back to the system.
+  // components' type data goes, the renderer drops the pipelines and shaders
+  // that only the start-up's frames used (the next frame makes again what it
+  // draws), and the freed pages go back to the system.
   QObject::connect(&StartupMilestones::instance(), &StartupMilestones::startPageBecameUsable, &app,
-                   [&app, &engine, &appTypes] {
+                   [&app, &engine, &appTypes, window] {
     appTypes.reset();
-    QTimer::singleShot(1000, &app, [&engine] {
+    QTimer::singleShot(1000, &app, [&engine, window] {
       engine.collectGarbage();
       engine.trimComponentCache();
+      window->releaseResources();
 #if defined(__GLIBC__)
       malloc_trim(0);
 #endif
