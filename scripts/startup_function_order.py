@@ -9,6 +9,7 @@ Needs valgrind (and Xvfb without a display).
     scripts/startup_function_order.py build-release/bin/pellbrook"""
 import os
 import pathlib
+import re
 import select
 import signal
 import subprocess
@@ -59,9 +60,10 @@ def executed_functions(profile, executable):
         elif line.startswith("fn=") and in_executable:
             name = line[3:]
             # Valgrind names a function without a symbol by its address, and
-            # its own frames in brackets: "(below main)".
+            # its own frames in brackets: "(below main)"; a recursive call
+            # gets a suffix ("'2") that no symbol has.
             if not name.startswith(("0x", "(")):
-                names.add(name)
+                names.add(re.sub(r"'\d+$", "", name))
     return names
 
 
