@@ -11,7 +11,10 @@
 #include <memory>
 
 #include "api_server_kit/test_tls.h"
+#include "core/config/build_settings.h"
+#include "core/study_journey/journey_courses.h"
 #include "dev_server.h"
+#include "ui/pages/home/home_entries.h"
 
 namespace pellbrook::devserver {
 namespace {
@@ -62,6 +65,35 @@ TEST(DevServerWebPagesTest, TheExamPageIsServedOverTlsAndNothingOutsideItsFolder
   for (const char* path : {"/web-unified/mock-exam/missing.html", "/web-unified/mock-exam/%2E%2E%2Fsecret",
                            "/web-unified/..%2Fdev_server.cpp"}) {
     EXPECT_EQ(devPageFetch(origin + path).status, 404) << path;
+  }
+}
+
+// The app opens these on the maker's file server; start_app.sh points that
+// host at the dev server, so each must be there for its page to be usable.
+TEST(DevServerWebPagesTest, EveryFileServerPageTheAppOpensIsServed) {
+  QTemporaryDir data;
+  DevServer::Options options;
+  options.port = 0;
+  options.tlsPort = 0;
+  options.dataDir = data.path();
+  options.log = [](const QString&) {};
+  DevServer server(options);
+  ASSERT_TRUE(server.start());
+  const QString origin = QStringLiteral("https://127.0.0.1:%1").arg(server.tlsPort());
+
+  const struct {
+    QString address;
+    QByteArray title;
+  } pages[] = {
+      {QString::fromUtf8(build::kCustomerServiceUrl), "<title>客服中心</title>"},
+      {animatedLearningAddress(), "<title>动画学习</title>"},
+      {studyJourneyBaseAddress(), "<title>一文学完</title>"},
+  };
+  for (const auto& page : pages) {
+    const DevPageFetched fetched = devPageFetch(origin + QUrl(page.address).path());
+    EXPECT_EQ(fetched.status, 200) << page.address.toStdString();
+    EXPECT_EQ(fetched.contentType, "text/html; charset=utf-8") << page.address.toStdString();
+    EXPECT_TRUE(fetched.body.contains(page.title)) << page.address.toStdString();
   }
 }
 
