@@ -40,14 +40,19 @@ DevPageFetched devPageFetch(const QString& url) {
           reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
 }
 
-TEST(DevServerWebPagesTest, TheExamPageIsServedOverTlsAndNothingOutsideItsFolder) {
-  QTemporaryDir data;
+// A server on free ports over `data`, logging nothing; with TLS, its pages too.
+DevServer::Options quietOptions(const QTemporaryDir& data, bool withTls) {
   DevServer::Options options;
   options.port = 0;
-  options.tlsPort = 0;
+  if (withTls) options.tlsPort = 0;
   options.dataDir = data.path();
   options.log = [](const QString&) {};
-  DevServer server(options);
+  return options;
+}
+
+TEST(DevServerWebPagesTest, TheExamPageIsServedOverTlsAndNothingOutsideItsFolder) {
+  QTemporaryDir data;
+  DevServer server(quietOptions(data, /*withTls=*/true));
   QString error;
   ASSERT_TRUE(server.start(&error)) << error.toStdString();
   ASSERT_NE(server.tlsPort(), 0);
@@ -72,12 +77,7 @@ TEST(DevServerWebPagesTest, TheExamPageIsServedOverTlsAndNothingOutsideItsFolder
 // host at the dev server, so each must be there for its page to be usable.
 TEST(DevServerWebPagesTest, EveryFileServerPageTheAppOpensIsServed) {
   QTemporaryDir data;
-  DevServer::Options options;
-  options.port = 0;
-  options.tlsPort = 0;
-  options.dataDir = data.path();
-  options.log = [](const QString&) {};
-  DevServer server(options);
+  DevServer server(quietOptions(data, /*withTls=*/true));
   ASSERT_TRUE(server.start());
   const QString origin = QStringLiteral("https://127.0.0.1:%1").arg(server.tlsPort());
 
@@ -99,11 +99,7 @@ TEST(DevServerWebPagesTest, EveryFileServerPageTheAppOpensIsServed) {
 
 TEST(DevServerWebPagesTest, WithoutATlsPortThereIsNoTlsListener) {
   QTemporaryDir data;
-  DevServer::Options options;
-  options.port = 0;
-  options.dataDir = data.path();
-  options.log = [](const QString&) {};
-  DevServer server(options);
+  DevServer server(quietOptions(data, /*withTls=*/false));
   ASSERT_TRUE(server.start());
   EXPECT_EQ(server.tlsPort(), 0);
 }
