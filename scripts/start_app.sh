@@ -56,10 +56,14 @@ else
     "$PELLBROOK_API_BASE_URL; its verification codes (验证码) appear in this terminal between >>> and <<<"
   tls_port=${PELLBROOK_DEV_SERVER_TLS_PORT:-8788}
   server_args=(--port "$port" --tls-port "$tls_port")
-  # The hosted pages (/web-unified/...) come from the dev server in place of the file server.
+  # The hosted pages (/web-unified/...) and the chapter tutorials come from the
+  # dev server in place of the file server and the tutorial site.
   file_host=$(sed -n 's/^PELLBROOK_FILE_SERVER_HOST:STRING=//p' "$build_dir/CMakeCache.txt")
-  if [[ -n "$file_host" ]]; then
-    QTWEBENGINE_CHROMIUM_FLAGS+=" --host-resolver-rules=\"MAP $file_host 127.0.0.1:$tls_port\""
+  tutorial_host=$(sed -n 's|^PELLBROOK_TUTORIAL_BASE_URL:STRING=https://\([^/:]*\).*|\1|p' "$build_dir/CMakeCache.txt")
+  rules=()
+  for host in $file_host $tutorial_host; do rules+=("MAP $host 127.0.0.1:$tls_port"); done
+  if ((${#rules[@]})); then
+    QTWEBENGINE_CHROMIUM_FLAGS+=" --host-resolver-rules=\"$(IFS=,; echo "${rules[*]}")\""
   fi
   # The hosted mock exam runs on the dev server's page (development builds);
   # the page probe trusts the test certificate as a CA.

@@ -13,6 +13,7 @@
 
 #include "api_server_kit/test_tls.h"
 #include "core/json/json_input.h"
+#include "routes/web_page_routes.h"
 
 namespace pellbrook::devserver {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 // The paths served without an access token: signing in, the flash-card
 // service, whose client sends none, the files the app shows or hands to
 // the system browser (market screenshots, study materials) and the hosted
-// web pages.
+// web pages (the tutorials, at the root, are told by isTutorialPath).
 const QStringList& openPrefixes() {
   static const QStringList prefixes = {QStringLiteral("/v1/auth/"), QStringLiteral("/v1/srs/"),
                                         QStringLiteral("/files/"), QStringLiteral("/web-unified/")};
@@ -108,6 +109,7 @@ DevServer::DevServer(Options options, QObject* parent)
     for (const QString& open : openPrefixes()) {
       if (request.path.startsWith(open)) return std::nullopt;
     }
+    if (isTutorialPath(request)) return std::nullopt;
     auto access = checkAccess(request);
     if (auto* refusal = std::get_if<ServerReply>(&access)) return *refusal;
     return std::nullopt;

@@ -14,6 +14,7 @@
 #include "core/config/build_settings.h"
 #include "core/study_journey/journey_courses.h"
 #include "dev_server.h"
+#include "ui/pages/chapter_list/chapter_tutorial.h"
 #include "ui/pages/home/home_entries.h"
 
 namespace pellbrook::devserver {
@@ -73,9 +74,10 @@ TEST(DevServerWebPagesTest, TheExamPageIsServedOverTlsAndNothingOutsideItsFolder
   }
 }
 
-// The app opens these on the maker's file server; start_app.sh points that
-// host at the dev server, so each must be there for its page to be usable.
-TEST(DevServerWebPagesTest, EveryFileServerPageTheAppOpensIsServed) {
+// The app opens these on the maker's file server and tutorial site;
+// start_app.sh points those hosts at the dev server, so each must be there,
+// without a token, for its page to be usable.
+TEST(DevServerWebPagesTest, EveryHostedPageTheAppOpensIsServed) {
   QTemporaryDir data;
   DevServer server(quietOptions(data, /*withTls=*/true));
   ASSERT_TRUE(server.start());
@@ -88,12 +90,17 @@ TEST(DevServerWebPagesTest, EveryFileServerPageTheAppOpensIsServed) {
       {QString::fromUtf8(build::kCustomerServiceUrl), "<title>客服中心</title>"},
       {animatedLearningAddress(), "<title>动画学习</title>"},
       {studyJourneyBaseAddress(), "<title>一文学完</title>"},
+      {chapterTutorialUrl(QStringLiteral("1.2 存储系统 与 Cache")), "<title>章节教程</title>"},
   };
   for (const auto& page : pages) {
     const DevPageFetched fetched = devPageFetch(origin + QUrl(page.address).path());
     EXPECT_EQ(fetched.status, 200) << page.address.toStdString();
     EXPECT_EQ(fetched.contentType, "text/html; charset=utf-8") << page.address.toStdString();
     EXPECT_TRUE(fetched.body.contains(page.title)) << page.address.toStdString();
+  }
+  // Only a tutorial's name is open at the root; anything else there still needs a token.
+  for (const char* path : {"/notes", "/.html"}) {
+    EXPECT_NE(devPageFetch(origin + path).status, 200) << path;
   }
 }
 

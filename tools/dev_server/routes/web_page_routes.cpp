@@ -27,9 +27,24 @@ ServerReply webPage(const ServerRequest& request) {
   return ServerReply::file(file.readAll(), webPageType(file.fileName()));
 }
 
+// A sub-chapter's tutorial, as the tutorial site names it ("<name>.html" at
+// the site's root): one built-in page that names itself from its address.
+ServerReply tutorialPage(const ServerRequest& request) {
+  if (!isTutorialPath(request)) return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404);
+  QFile file(QStringLiteral(":/pellbrook/web_unified/tutorial/index.html"));
+  if (!file.open(QIODevice::ReadOnly)) return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404);
+  return ServerReply::file(file.readAll(), webPageType(file.fileName()));
+}
+
 }  // namespace
 
+bool isTutorialPath(const ServerRequest& request) {
+  return request.segments.size() == 1 && request.segments.front().size() > 5 &&
+         request.segments.front().endsWith(QLatin1String(".html"));
+}
+
 void installWebPageRoutes(DevServer& server) {
+  server.route(QStringLiteral("GET"), QStringLiteral("/:page"), tutorialPage);
   // The pages lie at most three folders deep.
   for (const char* pattern : {"/web-unified/:a", "/web-unified/:a/:b", "/web-unified/:a/:b/:c",
                               "/web-unified/:a/:b/:c/:d"}) {
