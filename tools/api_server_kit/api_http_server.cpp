@@ -31,8 +31,6 @@ QByteArray reasonPhrase(int status) {
   }
 }
 
-ServerReply notFound() { return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404); }
-
 }  // namespace
 
 QString ServerRequest::bearerToken() const {
@@ -62,6 +60,8 @@ ServerReply ServerReply::refuse(const QString& message, int code) {
   reply.json = protocol::envelope(nullptr, code, message);
   return reply;
 }
+
+ServerReply ServerReply::notFound() { return plain(Json{{"code", 404}, {"msg", "not found"}}, 404); }
 
 ServerReply ServerReply::authError(const QString& code, int status) {
   return plain(Json{{"code", code.toStdString()}, {"msg", code.toStdString()}}, status);
@@ -212,7 +212,7 @@ ServerReply ApiHttpServer::dispatch(ServerRequest& request) const {
   }
   QHash<QString, QString> params;
   const Route* route = findRoute(request, &params);
-  if (!route) return notFound();
+  if (!route) return ServerReply::notFound();
   request.params = std::move(params);
   try {
     return route->handler(request);

@@ -79,6 +79,8 @@ struct ServerReply {
   static ServerReply refuse(const QString& message, int code = 1);
   // A plain JSON error body {"code": code, "msg": code} with `status`.
   static ServerReply authError(const QString& code, int status = 401);
+  // {"code": 404, "msg": "not found"} with status 404: no such route or file.
+  static ServerReply notFound();
   static ServerReply plain(const Json& json, int status = 200);
   static ServerReply bytes(const QByteArray& raw, int status = 200);
   // A file's bytes with its media type (a PDF, an image, a web page).

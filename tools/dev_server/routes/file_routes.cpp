@@ -44,7 +44,7 @@ void installFileRoutes(DevServer& server) {
                  };
                  QFile file(QDir(devFileFolder(server, folder)).filePath(name));
                  if (!plain(folder) || !plain(name) || !file.open(QIODevice::ReadOnly)) {
-                   return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404);
+                   return ServerReply::notFound();
                  }
                  return ServerReply::file(file.readAll(), contentTypeOf(name));
                });

@@ -12,6 +12,13 @@ QByteArray webPageType(const QString& name) {
   return "application/octet-stream";
 }
 
+// A page built into the dev server, or 404.
+ServerReply builtInPage(const QString& resource) {
+  QFile file(resource);
+  if (!file.open(QIODevice::ReadOnly)) return ServerReply::notFound();
+  return ServerReply::file(file.readAll(), webPageType(resource));
+}
+
 ServerReply webPage(const ServerRequest& request) {
   // Each segment was decoded on its own: one holding "/" or a dot step never
   // leaves the built-in folder.
@@ -19,21 +26,17 @@ ServerReply webPage(const ServerRequest& request) {
   for (const QString& part : parts) {
     if (part.isEmpty() || part.startsWith(QLatin1Char('.')) || part.contains(QLatin1Char('/')) ||
         part.contains(QLatin1Char('\\'))) {
-      return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404);
+      return ServerReply::notFound();
     }
   }
-  QFile file(QStringLiteral(":/pellbrook/web_unified/") + parts.join(QLatin1Char('/')));
-  if (!file.open(QIODevice::ReadOnly)) return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404);
-  return ServerReply::file(file.readAll(), webPageType(file.fileName()));
+  return builtInPage(QStringLiteral(":/pellbrook/web_unified/") + parts.join(QLatin1Char('/')));
 }
 
 // A sub-chapter's tutorial, as the tutorial site names it ("<name>.html" at
 // the site's root): one built-in page that names itself from its address.
 ServerReply tutorialPage(const ServerRequest& request) {
-  if (!isTutorialPath(request)) return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404);
-  QFile file(QStringLiteral(":/pellbrook/web_unified/tutorial/index.html"));
-  if (!file.open(QIODevice::ReadOnly)) return ServerReply::plain(Json{{"code", 404}, {"msg", "not found"}}, 404);
-  return ServerReply::file(file.readAll(), webPageType(file.fileName()));
+  if (!isTutorialPath(request)) return ServerReply::notFound();
+  return builtInPage(QStringLiteral(":/pellbrook/web_unified/tutorial/index.html"));
 }
 
 }  // namespace
