@@ -24,11 +24,12 @@ Item {
         Accessible.ignored: !model.ready
     }
 
-    // The barrier and its card exist only until the data is ready: built
-    // with the gate, released once it opens.
+    // The barrier and its card exist only while they are shown: built once
+    // the wait has lasted a moment (an ordinary start never builds them),
+    // released once the gate opens.
     Loader {
         anchors.fill: parent
-        active: !model.ready
+        active: model.coverShown
         sourceComponent: Component {
             Rectangle {
                 anchors.fill: parent

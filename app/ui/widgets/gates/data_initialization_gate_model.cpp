@@ -29,12 +29,22 @@ constexpr int kSetAsideMessageMs = 8000;
 
 }  // namespace
 
-DataInitializationGateModel::DataInitializationGateModel(QObject* parent) : PageModel(parent) {}
+DataInitializationGateModel::DataInitializationGateModel(QObject* parent) : PageModel(parent) { prepareCoverDelay(); }
 
 DataInitializationGateModel::DataInitializationGateModel(std::shared_ptr<state::Container> container,
                                                          AppRouter* router, QObject* parent)
     : PageModel(std::move(container), router, parent) {
+  prepareCoverDelay();
   componentComplete();
+}
+
+void DataInitializationGateModel::prepareCoverDelay() {
+  coverDelay_.setSingleShot(true);
+  coverDelay_.setInterval(kCoverDelay);
+  connect(&coverDelay_, &QTimer::timeout, this, [this] {
+    coverRevealed_ = true;
+    emit changed();
+  });
 }
 
 DataInitializationGateModel::~DataInitializationGateModel() {
@@ -93,10 +103,14 @@ void DataInitializationGateModel::update() {
   }
   if (ready) {
     setPageStatus(PageStatus::Ready);
+    coverRevealed_ = false;
+    coverDelay_.stop();
   } else if (failed) {
     showError(failureText());
+    coverRevealed_ = true;
   } else {
     showLoading();
+    if (!coverRevealed_ && !coverDelay_.isActive()) coverDelay_.start();
   }
   holdBackWhileCovered();
   emit changed();

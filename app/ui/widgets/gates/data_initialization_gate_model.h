@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <memory>
 
 #include <QCoro/QCoroTask>
@@ -32,6 +34,8 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   Q_PROPERTY(QString retryText READ retryText NOTIFY changed)
   Q_PROPERTY(bool canSetAside READ canSetAside NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // Whether the barrier and its card are drawn.
+  Q_PROPERTY(bool coverShown READ coverShown NOTIFY changed)
 
  public:
   explicit DataInitializationGateModel(QObject* parent = nullptr);
@@ -49,6 +53,10 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   QString retryText() const;
   bool canSetAside() const { return userDataDamaged_; }
   bool busy() const { return busy_; }
+  bool coverShown() const { return !ready() && (failed() || coverRevealed_); }
+
+  // How long the gate waits before it draws its cover.
+  static constexpr std::chrono::milliseconds kCoverDelay{300};
 
   // Reads what the gate waits for, which starts the question bank's
   // preparation, the user database and the subject's restore in `container`:
@@ -69,6 +77,7 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   void routerReplaced(AppRouter* previous) override;
 
  private:
+  void prepareCoverDelay();
   void watch();
   void update();
   void holdBackWhileCovered();
@@ -80,6 +89,9 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   bool userDatabaseFailed_ = false;
   bool userDataDamaged_ = false;
   bool busy_ = false;
+  // Set once the wait outlasted kCoverDelay or failed; a retry keeps the card up.
+  bool coverRevealed_ = false;
+  QTimer coverDelay_;
   QString failureDetail_;  // a failure worded for the user (a full disk), or empty
 };
 

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTimer>
+
 #include "core/platform/qml_engine_setup.h"
 #include "support/quick_items.h"
 
 #include "data/providers/preferences_provider.h"
 #include "data/providers/sqlite_provider.h"
+#include "data/providers/subject_providers.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
 
@@ -31,6 +34,63 @@ TEST(DataInitializationGate, OpensOnceTheBankIsPreparedAndTheSubjectRestored) {
   EXPECT_FALSE(gate.failed());
   EXPECT_EQ(gate.finishedSteps(), 1);
   container->dispose();
+}
+
+// The shell is covered from the start; the barrier and card are drawn only
+// for a wait that outlasts the delay, or at once for a failure.
+TEST(DataInitializationGate, TheCoverIsDrawnOnlyForAWaitThatLastsOrFails) {
+  test::TempDataFolder folder;
+  // A bank, user database and subject as an earlier start left them.
+  DatabaseHandle bank;
+  DatabaseHandle user;
+  std::optional<Subject> subject;
+  {
+    auto first = std::make_shared<state::Container>(
+        std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, folder.openPreferences())});
+    DataInitializationGateModel gate(first);
+    ASSERT_TRUE(test::waitUntil([&] { return gate.ready(); }));
+    bank = *first->read(sqliteProvider).valueOrNull();
+    user = *first->read(userSqliteProvider).valueOrNull();
+    subject = *first->read(initialSubjectProvider).valueOrNull();
+    first->dispose();
+  }
+  // The bank opens after `openAfter`, or fails.
+  auto bankAfter = [bank](std::chrono::milliseconds openAfter, bool fails) {
+    return sqliteProvider.overrideWith([bank, openAfter, fails](state::Ref&) -> QCoro::Task<DatabaseHandle> {
+      co_await QCoro::sleepFor(openAfter);
+      if (fails) throw DatabaseError("disk I/O error", 10);
+      co_return bank;
+    });
+  };
+  using std::chrono::milliseconds;
+  const milliseconds delay = DataInitializationGateModel::kCoverDelay;
+  struct Case {
+    const char* name;
+    milliseconds openAfter;
+    bool fails;
+    bool covered;  // whether the cover is ever drawn
+  };
+  const Case cases[] = {
+      {"an ordinary start", milliseconds(20), false, false},
+      {"a preparation that takes a while", delay * 3, false, true},
+      {"a failure within the delay", milliseconds(20), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto container = std::make_shared<state::Container>(std::vector<state::Override>{
+        state::overrideWithValue(sharedPreferencesProvider, folder.openPreferences()), bankAfter(c.openAfter, c.fails),
+        state::overrideWithValue(userSqliteProvider, user), state::overrideWithValue(initialSubjectProvider, subject)});
+    DataInitializationGateModel gate(container);
+    bool everCovered = gate.coverShown();
+    QObject::connect(&gate, &DataInitializationGateModel::changed, [&] { everCovered |= gate.coverShown(); });
+    EXPECT_FALSE(gate.coverShown()) << "nothing is drawn over the shell at first";
+    EXPECT_FALSE(gate.ready());
+    ASSERT_TRUE(test::waitUntil([&] { return gate.ready() || gate.failed(); }));
+    EXPECT_EQ(gate.failed(), c.fails);
+    EXPECT_EQ(everCovered, c.covered);
+    EXPECT_EQ(gate.coverShown(), c.fails) << "an open gate draws nothing; a failed one keeps its card";
+    container->dispose();
+  }
 }
 
 TEST(DataInitializationGate, AFailedPreparationOffersARetryThatRunsItAgain) {
