@@ -21,6 +21,9 @@ Item {
         id: holder
         anchors.fill: parent
         enabled: model.ready  // no pointer, keys or focus until ready
+        // Not drawn while the wait is short: an ordinary start shows the shell
+        // once, filled, instead of its empty values first.
+        visible: model.ready || model.coverShown
         Accessible.ignored: !model.ready
     }
 

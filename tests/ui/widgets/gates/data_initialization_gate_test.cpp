@@ -159,6 +159,9 @@ DataInitializationGate {
 })", QUrl());
   std::unique_ptr<QQuickItem> gate(qobject_cast<QQuickItem*>(component.create()));
   ASSERT_TRUE(gate) << component.errorString().toStdString();
+  auto* button = test::findQuickItem(gate.get(), "shellButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->isVisible()) << "the shell is not drawn while the wait is short";
   gate->setParentItem(window.contentItem());
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -169,8 +172,6 @@ DataInitializationGate {
   QCoreApplication::processEvents();
   EXPECT_EQ(gate->property("clicks").toInt(), 0);
   EXPECT_EQ(gate->property("keys").toInt(), 0);
-  auto* button = test::findQuickItem(gate.get(), "shellButton");
-  ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->hasActiveFocus());
   EXPECT_FALSE(button->isEnabled());
 }
