@@ -20,6 +20,12 @@ namespace pellbrook {
 // way forward of setting the file aside for a fresh one. The gate's status is
 // the base's: "loading" while it covers the shell, "error" with the failure
 // card's text, "ready" once it opens.
+//
+// The shell takes no input from the start, but it is drawn, under the barrier
+// and the progress card, only once the wait has lasted a moment (or at once on
+// a failure): on an ordinary start the bank opens within a frame or two, and a
+// card saying "首次使用需要准备本地数据" would flash over a start page still
+// showing its empty values.
 class DataInitializationGateModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -34,7 +40,7 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   Q_PROPERTY(QString retryText READ retryText NOTIFY changed)
   Q_PROPERTY(bool canSetAside READ canSetAside NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
-  // Whether the barrier and its card are drawn.
+  // Whether the barrier and its card are drawn, over the shell.
   Q_PROPERTY(bool coverShown READ coverShown NOTIFY changed)
 
  public:
