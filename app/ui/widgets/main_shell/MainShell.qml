@@ -26,12 +26,18 @@ Item {
                 Layout.fillHeight: true
                 currentIndex: shell.router ? shell.router.currentBranch : 1
 
+                // A branch's navigator is built when its tab is first shown
+                // and kept from then on, with its own stack.
                 Repeater {
                     model: 7
-                    delegate: BranchView {
+                    delegate: Loader {
                         required property int index
-                        branch: index
-                        router: shell.router
+                        active: shell.router !== null && shell.router.currentBranch === index
+                        onLoaded: active = true
+                        sourceComponent: BranchView {
+                            branch: index
+                            router: shell.router
+                        }
                     }
                 }
             }
