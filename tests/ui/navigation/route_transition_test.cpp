@@ -179,7 +179,6 @@ TEST_F(NavigatorTest, TheFirstPageOfANavigatorAndReducedMotionShowPagesAtOnce) {
 }
 
 TEST_F(NavigatorTest, EachShellBranchKeepsItsOwnStack) {
-  EXPECT_EQ(test::findQuickItem(view, "branchNavigator5"), nullptr) << "built when its tab is first shown";
   router.go("/profile/favorites");
   auto* profile = test::findQuickItem(view, "branchNavigator5");
   ASSERT_NE(profile, nullptr);

@@ -26,18 +26,12 @@ Item {
                 Layout.fillHeight: true
                 currentIndex: shell.router ? shell.router.currentBranch : 1
 
-                // A branch's navigator is built when its tab is first shown
-                // and kept from then on, with its own stack.
                 Repeater {
                     model: 7
-                    delegate: Loader {
+                    delegate: BranchView {
                         required property int index
-                        active: shell.router !== null && shell.router.currentBranch === index
-                        onLoaded: active = true
-                        sourceComponent: BranchView {
-                            branch: index
-                            router: shell.router
-                        }
+                        branch: index
+                        router: shell.router
                     }
                 }
             }
