@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 
 #include "core/errors/app_error.h"
+#include "core/platform/web_view/web_engine_setup.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -114,6 +115,7 @@ std::shared_ptr<WebViewController> WebViewController::create(QQmlEngine& engine)
 std::shared_ptr<WebViewController> WebViewController::create(QQmlEngine& engine, WebViewOptions options) {
   std::shared_ptr<WebViewController> controller(new WebViewController());
   controller->navigationPolicy_ = std::move(options.navigationPolicy);
+  shareGlContextWithWebEngine();
   const EngineTypeWarningFilter filter;
   QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Pellbrook/core/platform/web_view/WebEngineContent.qml")));
   QObject* object = component.beginCreate(engine.rootContext());
