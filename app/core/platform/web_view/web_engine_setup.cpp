@@ -59,7 +59,9 @@ void dropMadeShareContext() {
 }  // namespace
 
 void shareGlContextWithWebEngine() {
-  if (QOpenGLContext::globalShareContext()) return;
+  // Tried once: a driver that refused cannot be asked again with any gain.
+  static bool tried = false;
+  if (std::exchange(tried, true) || QOpenGLContext::globalShareContext()) return;
   auto context = std::make_unique<QOpenGLContext>();
   context->setFormat(QSurfaceFormat::defaultFormat());
   QOpenGLContext* windowContext = glContextOfAWindow();

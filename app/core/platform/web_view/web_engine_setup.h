@@ -19,7 +19,7 @@ void prepareForWebEngine();
 // web view: in the share group of a window already drawing with GL, or on its
 // own when none is yet (windows made later share with it, as they would have).
 // If the driver refuses to share with the window, no context is set and the
-// engine composes its pages without GL, as with --disable-gpu.
+// engine composes its pages without GL, as with --disable-gpu. Tried once.
 // Call on the GUI thread before the QtWebEngine import is first loaded.
 void shareGlContextWithWebEngine();
 
