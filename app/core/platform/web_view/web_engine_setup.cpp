@@ -49,13 +49,6 @@ QOpenGLContext* glContextOfAWindow() {
   return nullptr;
 }
 
-QOpenGLContext* madeShareContext = nullptr;
-
-void dropMadeShareContext() {
-  if (QOpenGLContext::globalShareContext() == madeShareContext) qt_gl_set_global_share_context(nullptr);
-  delete std::exchange(madeShareContext, nullptr);
-}
-
 }  // namespace
 
 void shareGlContextWithWebEngine() {
@@ -77,9 +70,14 @@ void shareGlContextWithWebEngine() {
     LogUtils::log(QStringLiteral("⚠️ [WebView] 窗口的 GL 上下文不能共享，网页将不使用 GPU 合成"));
     return;
   }
-  madeShareContext = context.release();
-  qt_gl_set_global_share_context(madeShareContext);
-  qAddPostRoutine(dropMadeShareContext);
+  // Dropped at exit, after the engine's own clean-up (registered later, run earlier).
+  static QOpenGLContext* made = nullptr;
+  made = context.release();
+  qt_gl_set_global_share_context(made);
+  qAddPostRoutine([] {
+    if (QOpenGLContext::globalShareContext() == made) qt_gl_set_global_share_context(nullptr);
+    delete std::exchange(made, nullptr);
+  });
 }
 
 }  // namespace pellbrook
