@@ -11,6 +11,7 @@ namespace pellbrook {
 
 void CurrentSubjectNotifier::set(std::optional<Subject> subject) {
   subject_ = std::move(subject);
+  restoring_ = false;
   emit changed();
 }
 

@@ -32,11 +32,17 @@ RowLayout {
                 font.pixelSize: 13
                 color: Theme.onSurfaceVariant
             }
-            RowLayout {
-                visible: cards.home.status === "error"
-                spacing: 6
-                Icon { name: "error_outline"; size: 22; color: Theme.failure }
-                Label { text: "加载失败"; font.pixelSize: 16; color: Theme.failure }
+            // Made only on a failure: a hidden text still has its glyphs
+            // rasterized and kept by the renderer.
+            Loader {
+                objectName: "progressFailure"
+                active: cards.home.status === "error"
+                visible: active
+                sourceComponent: RowLayout {
+                    spacing: 6
+                    Icon { name: "error_outline"; size: 22; color: Theme.failure }
+                    Label { text: "加载失败"; font.pixelSize: 16; color: Theme.failure }
+                }
             }
             Label {
                 objectName: "progressText"

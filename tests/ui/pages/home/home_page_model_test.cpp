@@ -1,5 +1,9 @@
 #include "ui/pages/home/home_page_model.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QUrlQuery>
@@ -9,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/platform/qml_engine_setup.h"
 #include "data/api/services/api_service.h"
+#include "data/areas/home_stats/home_stats_providers.h"
 #include "data/areas/daily_practice/daily_practice_controller.h"
 #include "data/areas/messages/messages_providers.h"
 #include "data/providers/sqlite_provider.h"
@@ -55,8 +61,13 @@ class HomePageModelTest : public test::AccountPageTest {
                                                 SqliteDatabase::Mode::ReadWriteCreate,
                                                 UserDatabaseBootstrap::prepareSchema));
     subject = std::make_shared<CurrentSubjectNotifier>(kDesigner);
+    useContainer({});
+    AnalyticsService::instance().resetForTesting(sink, /*collect=*/true);
+  }
+  // The fixture's services and user data, with `extra` on top.
+  void useContainer(std::vector<state::Override> extra) {
     container->dispose();
-    container = std::make_shared<state::Container>(std::vector<state::Override>{
+    std::vector<state::Override> overrides{
         authApiServiceProvider.overrideWith([this](state::Ref&) { return std::make_shared<AuthApiService>(*client); }),
         currentUserWithoutAnalytics(),
         statsApiServiceProvider.overrideWith([this](state::Ref&) { return std::make_shared<StatsApiService>(*client); }),
@@ -66,8 +77,9 @@ class HomePageModelTest : public test::AccountPageTest {
         dailyPracticeApiServiceProvider.overrideWith(
             [this](state::Ref&) { return std::make_shared<DailyPracticeApiService>(*client); }),
         state::overrideWithValue(userSqliteProvider, userDb),
-        currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; })});
-    AnalyticsService::instance().resetForTesting(sink, /*collect=*/true);
+        currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; })};
+    for (auto& override : extra) overrides.push_back(std::move(override));
+    container = std::make_shared<state::Container>(std::move(overrides));
   }
   void TearDown() override {
     DailyPracticeController::resetProcessCachesForTesting();
@@ -119,6 +131,55 @@ TEST_F(HomePageModelTest, TheHeaderShowsTheSubjectTheFiguresAndTheBadge) {
   subject->set(std::nullopt);
   EXPECT_EQ(home->subjectChip(), QStringLiteral("选择科目"));
   EXPECT_TRUE(test::waitUntil([&] { return home->progressText() == QStringLiteral("0/0"); }));
+}
+
+// While the stored subject is read the chip offers nothing, so no "选择科目"
+// stands there until it is known that there is no subject.
+TEST_F(HomePageModelTest, TheChipOffersAChoiceOnlyOnceTheStoredSubjectIsKnown) {
+  subject = std::make_shared<CurrentSubjectNotifier>(std::nullopt, /*restoring=*/true);
+  auto home = openHome();
+  EXPECT_EQ(home->subjectChip(), QString());
+  subject->set(std::nullopt);
+  EXPECT_EQ(home->subjectChip(), QStringLiteral("选择科目"));
+}
+
+// The progress card's failure row is made only when the figures failed: a
+// hidden row's text would still be rasterized into the renderer's caches.
+TEST_F(HomePageModelTest, TheProgressCardShowsItsFailureRowOnlyOnAFailure) {
+  for (const bool fail : {false, true}) {
+    SCOPED_TRACE(fail ? "the figures failed" : "the figures were read");
+    std::vector<state::Override> extra;
+    if (fail) {
+      extra.push_back(offlineStatsProvider.overrideWith([](state::Ref&) -> QCoro::Task<OfflineStats> {
+        throw std::runtime_error("the bank cannot be read");
+        co_return OfflineStats{};
+      }));
+    }
+    useContainer(std::move(extra));
+    auto home = openHome();
+    ASSERT_TRUE(test::waitUntil([&] { return home->status() == (fail ? "error" : "ready"); }));
+    QQmlEngine engine;
+    configureQmlEngine(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Pellbrook/ui/pages/home/HomeStatsCards.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    std::unique_ptr<QObject> cards(component.createWithInitialProperties(
+        {{"home", QVariant::fromValue<QObject*>(home.get())},
+         {"parent", QVariant::fromValue<QObject*>(window.contentItem())},
+         {"width", 800}}));
+    ASSERT_TRUE(cards) << component.errorString().toStdString();
+    auto* failure = cards->findChild<QQuickItem*>(QStringLiteral("progressFailure"));
+    ASSERT_TRUE(failure);
+    auto* row = failure->property("item").value<QQuickItem*>();
+    EXPECT_EQ(row != nullptr, fail);
+    EXPECT_EQ(cards->findChild<QQuickItem*>(QStringLiteral("progressText"))->isVisible(), !fail);
+    if (row) {
+      EXPECT_TRUE(row->isVisible());
+      QStringList texts;
+      for (auto* item : row->findChildren<QQuickItem*>()) texts << item->property("text").toString();
+      EXPECT_TRUE(texts.contains(QStringLiteral("加载失败"))) << texts.join(u',').toStdString();
+    }
+  }
 }
 
 // Nothing cached and no countdown from the server: the card says "--", not 0.
