@@ -11,7 +11,6 @@ namespace pellbrook {
 
 void CurrentSubjectNotifier::set(std::optional<Subject> subject) {
   subject_ = std::move(subject);
-  restoring_ = false;
   emit changed();
 }
 

@@ -22,12 +22,8 @@ inline const QString kCurrentSubjectIdKey = QStringLiteral("currentSubjectId");
 class CurrentSubjectNotifier : public QObject {
   Q_OBJECT
  public:
-  explicit CurrentSubjectNotifier(std::optional<Subject> initial = std::nullopt, bool restoring = false)
-      : subject_(std::move(initial)), restoring_(restoring) {}
+  explicit CurrentSubjectNotifier(std::optional<Subject> initial = std::nullopt) : subject_(std::move(initial)) {}
   const std::optional<Subject>& subject() const { return subject_; }
-  // No subject yet because the stored one is still being read, not because
-  // there is none.
-  bool restoring() const { return restoring_; }
   void set(std::optional<Subject> subject);
 
  signals:
@@ -35,7 +31,6 @@ class CurrentSubjectNotifier : public QObject {
 
  private:
   std::optional<Subject> subject_;
-  bool restoring_ = false;
 };
 
 // The status of the last subject selection.
@@ -74,7 +69,7 @@ inline const state::NotifierProvider<CurrentSubjectNotifier> currentSubjectProvi
       const auto initial = ref.watch(initialSubjectProvider);
       std::optional<Subject> subject;
       if (initial.hasData() && initial.valueOrNull()) subject = *initial.valueOrNull();
-      return std::make_shared<CurrentSubjectNotifier>(std::move(subject), initial.isLoading());
+      return std::make_shared<CurrentSubjectNotifier>(std::move(subject));
     },
     QStringLiteral("currentSubjectProvider"));
 

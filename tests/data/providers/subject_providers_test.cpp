@@ -32,15 +32,11 @@ class SubjectProvidersTest : public ::testing::Test {
 
 TEST_F(SubjectProvidersTest, FirstStartTakesTheLowestOrderNumAndStoresIt) {
   state::Container c;
-  // Read before the stored subject is known: none yet, and it says why.
-  EXPECT_FALSE(c.read(currentSubjectProvider)->subject());
-  EXPECT_TRUE(c.read(currentSubjectProvider)->restoring());
   const auto subject = restore(c);
   ASSERT_TRUE(subject);
   EXPECT_EQ(subject->name, "初级 程序员");
   EXPECT_EQ(storedId(c), "cx");
   EXPECT_EQ(c.read(currentSubjectProvider)->subject()->id, "cx");
-  EXPECT_FALSE(c.read(currentSubjectProvider)->restoring());
 }
 
 TEST_F(SubjectProvidersTest, AStoredIdThatNamesNoSubjectFallsBackToTheFirst) {
@@ -74,7 +70,6 @@ TEST_F(SubjectProvidersTest, ABankWithoutSubjectsRestoresNothing) {
   EXPECT_FALSE(restore(c));
   EXPECT_EQ(storedId(c), "");
   EXPECT_FALSE(c.read(currentSubjectProvider)->subject());
-  EXPECT_FALSE(c.read(currentSubjectProvider)->restoring());
 }
 
 TEST_F(SubjectProvidersTest, TheDialogMarksTheCurrentSubjectAndSwitches) {

@@ -57,9 +57,7 @@ void HomePageModel::signedInUserChanged() {
 }
 
 void HomePageModel::readSubject() {
-  const auto current = container()->read(currentSubjectProvider);
-  subject_ = current->subject();
-  subjectRestoring_ = current->restoring();
+  subject_ = container()->read(currentSubjectProvider)->subject();
   // The header and the entry cards are drawn from here on.
   StartupMilestones::instance().noteStartPageFilled();
   // Each subject gets its check and its warm-up once when it becomes current
@@ -149,11 +147,7 @@ void HomePageModel::readStats() {
 }
 
 QString HomePageModel::subjectChip() const {
-  // Nothing is offered while the stored subject is being read: the chip would
-  // otherwise read "选择科目" under the start-up cover for a moment, and its
-  // glyphs would stay in the renderer's caches.
-  if (subject_) return getSubjectAbbreviation(subject_->name);
-  return subjectRestoring_ ? QString() : QStringLiteral("选择科目");
+  return subject_ ? getSubjectAbbreviation(subject_->name) : QStringLiteral("选择科目");
 }
 
 QString HomePageModel::unreadBadge() const { return unreadBadgeText(unread_); }

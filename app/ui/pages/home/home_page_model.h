@@ -99,7 +99,6 @@ class HomePageModel : public pellbrook::PageModel {
   int updateCheckDelayMs_ = kUpdateCheckDelayMs;
   UpdateCheck updateCheck_;
   std::optional<Subject> subject_;
-  bool subjectRestoring_ = false;
   int dailyWarmUpDelayMs_ = kDailyWarmUpDelayMs;
   // The subject whose update check and warm-up were last scheduled.
   QString scheduledSubjectId_;

@@ -133,16 +133,6 @@ TEST_F(HomePageModelTest, TheHeaderShowsTheSubjectTheFiguresAndTheBadge) {
   EXPECT_TRUE(test::waitUntil([&] { return home->progressText() == QStringLiteral("0/0"); }));
 }
 
-// While the stored subject is read the chip offers nothing, so no "选择科目"
-// stands there until it is known that there is no subject.
-TEST_F(HomePageModelTest, TheChipOffersAChoiceOnlyOnceTheStoredSubjectIsKnown) {
-  subject = std::make_shared<CurrentSubjectNotifier>(std::nullopt, /*restoring=*/true);
-  auto home = openHome();
-  EXPECT_EQ(home->subjectChip(), QString());
-  subject->set(std::nullopt);
-  EXPECT_EQ(home->subjectChip(), QStringLiteral("选择科目"));
-}
-
 // The progress card's failure row is made only when the figures failed: a
 // hidden row's text would still be rasterized into the renderer's caches.
 TEST_F(HomePageModelTest, TheProgressCardShowsItsFailureRowOnlyOnAFailure) {
