@@ -11,7 +11,9 @@ void configureQmlEngine(QQmlEngine& engine) {
   // QQmlApplicationEngine installs would still look for them before every QML
   // file is loaded, and each lookup reads the file's resource entry, which
   // pulls most of the executable's QML sources into memory although only
-  // their compiled form is ever used.
+  // their compiled form is ever used. An engine is configured as soon as it
+  // is made, when that selector is the only interceptor it has (a plain
+  // QQmlEngine has none); its interceptor is private, so all go.
   const auto interceptors = engine.urlInterceptors();
   for (QQmlAbstractUrlInterceptor* interceptor : interceptors) engine.removeUrlInterceptor(interceptor);
 }

@@ -15,8 +15,8 @@
 
 #include "core/platform/qml_engine_setup.h"
 #include "data/api/services/api_service.h"
-#include "data/areas/home_stats/home_stats_providers.h"
 #include "data/areas/daily_practice/daily_practice_controller.h"
+#include "data/areas/home_stats/home_stats_providers.h"
 #include "data/areas/messages/messages_providers.h"
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
