@@ -34,8 +34,25 @@
 
 namespace pellbrook {
 
+namespace {
+
+// Every thread that allocates gets a glibc arena of its own: the QML loader,
+// the renderer, the database, the pool's threads and the network threads.
+// Start-up frees most of what it allocates on them, and each arena keeps its
+// own partly used pages, even after malloc_trim. Two arenas shared by all
+// threads keep far fewer. (A fixed threshold for separately mapped blocks
+// would save a little more, but costs the first frame some 50 ms of mapping
+// and unmapping.) This must run before the first thread starts.
+void shareFewerHeapArenas() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+}  // namespace
 
 int runPellbrookApp(int argc, char** argv) {
+  shareFewerHeapArenas();
   // The first frame draws in the default theme's colours, which take tens of
   // milliseconds to work out: that runs beside Qt's own start-up.
   const auto themeColors = std::async(std::launch::async, prepareDefaultThemeColors);
