@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Pellbrook
 
 // One navigator: a StackView that follows a router stack (`pages`, bottom
 // first). A pushed page slides in from 2.5 % of the width and fades from 0.96
 // to 1 (ease-out cubic); a popped one runs the same backwards; the page below
 // is not animated. The first page of a navigator, and every page under
-// reduced motion, appears at once.
-StackView {
+// reduced motion, appears at once. Built on the template: the style's own six
+// transitions would be made for every navigator only to be replaced here.
+T.StackView {
     id: stack
     property var pages: []
     property AppRouter router
