@@ -2,6 +2,7 @@
 
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlEngine>
+#include <QQmlFileSelector>
 
 namespace pellbrook {
 
@@ -11,9 +12,11 @@ void configureQmlEngine(QQmlEngine& engine) {
   // QQmlApplicationEngine installs would still look for them before every QML
   // file is loaded, and each lookup reads the file's resource entry, which
   // pulls most of the executable's QML sources into memory although only
-  // their compiled form is ever used. An engine is configured as soon as it
-  // is made, when that selector is the only interceptor it has (a plain
-  // QQmlEngine has none); its interceptor is private, so all go.
+  // their compiled form is ever used. The application engine installs it on
+  // its first load, or when asked for it, as here; then it is the engine's
+  // only interceptor (a plain QQmlEngine has none), and its interceptor is
+  // private, so all go.
+  QQmlFileSelector::get(&engine);
   const auto interceptors = engine.urlInterceptors();
   for (QQmlAbstractUrlInterceptor* interceptor : interceptors) engine.removeUrlInterceptor(interceptor);
 }
