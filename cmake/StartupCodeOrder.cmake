@@ -5,6 +5,12 @@
 # section of its own (each QML file's compiled form is a file of its own
 # already) and lld's ordering by symbol; without the list or lld the build
 # links as before.
+#
+# A start without a network throws on every request, and each throw reads the
+# unwind records and exception tables of the functions it passes. Those are
+# put in the same order: the tables (one section per function) by a linker
+# script made from the list, the records (which lld writes in the order of its
+# input files) by scripts/sort_unwind_frames.py after the link.
 set(PELLBROOK_STARTUP_SYMBOLS ${PROJECT_SOURCE_DIR}/app/startup_symbols.txt)
 set(PELLBROOK_ORDER_STARTUP_CODE OFF)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_BUILD_TYPE STREQUAL "Release"
@@ -19,12 +25,39 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_BUILD_TYPE STREQUAL "Release"
   endif()
 endif()
 
+# The exception tables of the listed functions first, in the list's order.
+function(pellbrook_write_startup_exception_table_order script)
+  file(STRINGS ${PELLBROOK_STARTUP_SYMBOLS} symbols)
+  set(patterns "")
+  foreach(symbol IN LISTS symbols)
+    # A function's cold part shares its table; compiled QML has none.
+    if(symbol MATCHES "^[A-Za-z_][A-Za-z0-9_.]*$" AND NOT symbol MATCHES "\\.cold$|qmlData")
+      string(APPEND patterns "    *(.gcc_except_table.${symbol})\n")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${script} @ONLY CONTENT
+"/* Made by cmake/StartupCodeOrder.cmake from app/startup_symbols.txt. */
+SECTIONS {
+  .gcc_except_table : {
+${patterns}    *(.gcc_except_table .gcc_except_table.*)
+  }
+} INSERT BEFORE .eh_frame_hdr;
+")
+endfunction()
+
 function(pellbrook_order_startup_code target)
   if(PELLBROOK_ORDER_STARTUP_CODE)
+    set(table_order ${CMAKE_CURRENT_BINARY_DIR}/${target}_exception_table_order.ld)
+    pellbrook_write_startup_exception_table_order(${table_order})
     target_link_options(${target} PRIVATE -fuse-ld=lld
       LINKER:--symbol-ordering-file=${PELLBROOK_STARTUP_SYMBOLS}
       # Names that later changes removed or inlined are skipped.
-      LINKER:--no-warn-symbol-ordering)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PELLBROOK_STARTUP_SYMBOLS})
+      LINKER:--no-warn-symbol-ordering
+      LINKER:-T,${table_order})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PELLBROOK_STARTUP_SYMBOLS} ${table_order})
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/sort_unwind_frames.py $<TARGET_FILE:${target}>
+      VERBATIM)
   endif()
 endfunction()
