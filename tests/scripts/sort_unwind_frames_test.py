@@ -15,6 +15,7 @@ import tempfile
 
 
 def load(path):
+    sys.dont_write_bytecode = True  # nothing left beside the script in the source tree
     spec = importlib.util.spec_from_file_location('sort_unwind_frames', path)
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
