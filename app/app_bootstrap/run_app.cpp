@@ -29,6 +29,7 @@
 #include "core/platform/startup_report.h"
 #include "core/platform/web_view/windows_web_view_impl.h"
 #include "data/providers/sqlite_provider.h"
+#include "data/sqlite/sqlite_connection.h"
 #include "ui/theme/app_theme.h"
 #include "utils/log_utils.h"
 
@@ -53,6 +54,7 @@ void shareFewerHeapArenas() {
 
 int runPellbrookApp(int argc, char** argv) {
   shareFewerHeapArenas();
+  growSqlitePageCachesOnDemand();
   // The first frame draws in the default theme's colours, which take tens of
   // milliseconds to work out: that runs beside Qt's own start-up.
   const auto themeColors = std::async(std::launch::async, prepareDefaultThemeColors);

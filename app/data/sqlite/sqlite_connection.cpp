@@ -205,6 +205,8 @@ SqlRows SqlStatement::readAll() {
   return rows;
 }
 
+void growSqlitePageCachesOnDemand() { sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); }
+
 // --- SqliteConnection ------------------------------------------------------------
 
 SqliteConnection::SqliteConnection(const QString& path, Mode mode) : path_(path) {

@@ -38,6 +38,12 @@ class Utf8Texts {
   std::vector<qsizetype> ends_;
 };
 
+// Once per process, before the first connection opens: every connection's
+// page cache grows a page at a time instead of starting with a block of 20
+// pages, most of which stays unused for good, as the connections read the
+// mapped file.
+void growSqlitePageCachesOnDemand();
+
 // The texts as one JSON array of strings, for `json_each(?)`: a list of any
 // length bound as one value. Only '"', '\\' and control characters are escaped.
 QByteArray jsonArrayOf(const Utf8Texts& texts);
