@@ -30,28 +30,11 @@ class Unsupported(Exception):
     pass
 
 
-def uleb(data, pos):
-    value = shift = 0
-    while True:
-        byte = data[pos]
+def skip_leb128(data, pos):
+    """The position after the LEB128 number (signed or not) at `pos`."""
+    while data[pos] & 0x80:
         pos += 1
-        value |= (byte & 0x7F) << shift
-        shift += 7
-        if byte < 0x80:
-            return value, pos
-
-
-def sleb(data, pos):
-    value = shift = 0
-    while True:
-        byte = data[pos]
-        pos += 1
-        value |= (byte & 0x7F) << shift
-        shift += 7
-        if byte < 0x80:
-            if byte & 0x40:
-                value -= 1 << shift
-            return value, pos
+    return pos + 1
 
 
 def pointer_format(encoding, applied):
@@ -108,16 +91,16 @@ def parse_cie(record, data):
     end = data.index(b'\0', pos)
     augmentation = data[pos:end].decode()
     pos = end + 1
-    _, pos = uleb(data, pos)
-    _, pos = sleb(data, pos)
-    pos = pos + 1 if version == 1 else uleb(data, pos)[1]
+    pos = skip_leb128(data, pos)  # code alignment
+    pos = skip_leb128(data, pos)  # data alignment
+    pos = pos + 1 if version == 1 else skip_leb128(data, pos)  # return address register
     record.fde_encoding, record.has_lsda = 0, False
     record.lsda_encoding = DW_EH_PE_omit
     if not augmentation.startswith('z'):
         if augmentation:
             raise Unsupported('CIE augmentation "%s"' % augmentation)
         return
-    _, pos = uleb(data, pos)
+    pos = skip_leb128(data, pos)  # augmentation data length
     for letter in augmentation[1:]:
         if letter == 'R':
             record.fde_encoding = data[pos]
@@ -182,7 +165,7 @@ def parse_records(eh_frame):
         if pos > len(record.raw):
             raise Unsupported('a truncated FDE')
         if cie.has_lsda:
-            _, pos = uleb(record.raw, pos)
+            pos = skip_leb128(record.raw, pos)  # augmentation data length
             if cie.lsda_encoding != DW_EH_PE_omit:
                 lfmt, _ = pointer_format(cie.lsda_encoding, (DW_EH_PE_pcrel,))
                 value, = struct.unpack_from(lfmt, record.raw, pos)
