@@ -37,10 +37,10 @@ def skip_leb128(data, pos):
     return pos + 1
 
 
-def pointer_format(encoding, applied):
-    """The struct format and size of a pointer; `applied` lists the bases it
-    may be relative to. An indirect pointer moves like a direct one."""
-    if encoding & 0x0F not in FORMATS or encoding & 0x70 not in applied:
+def pcrel_format(encoding):
+    """The struct format and size of a pc-relative pointer; other encodings are
+    not handled. An indirect pointer moves like a direct one."""
+    if encoding & 0x0F not in FORMATS or encoding & 0x70 != DW_EH_PE_pcrel:
         raise Unsupported('pointer encoding 0x%02x' % encoding)
     return FORMATS[encoding & 0x0F]
 
@@ -94,8 +94,7 @@ def parse_cie(record, data):
     pos = skip_leb128(data, pos)  # code alignment
     pos = skip_leb128(data, pos)  # data alignment
     pos = pos + 1 if version == 1 else skip_leb128(data, pos)  # return address register
-    record.fde_encoding, record.has_lsda = 0, False
-    record.lsda_encoding = DW_EH_PE_omit
+    record.fde_encoding, record.lsda_encoding = 0, DW_EH_PE_omit
     if not augmentation.startswith('z'):
         if augmentation:
             raise Unsupported('CIE augmentation "%s"' % augmentation)
@@ -107,12 +106,11 @@ def parse_cie(record, data):
             pos += 1
         elif letter == 'L':
             record.lsda_encoding = data[pos]
-            record.has_lsda = True
             pos += 1
         elif letter == 'P':
             encoding = data[pos]
             pos += 1
-            fmt, size = pointer_format(encoding, (DW_EH_PE_pcrel,))
+            fmt, size = pcrel_format(encoding)
             value, = struct.unpack_from(fmt, data, pos)
             record.fields.append((pos, fmt, record.address + pos + value))
             pos += size
@@ -137,25 +135,23 @@ def parse_records(eh_frame):
             raise Unsupported('a record of odd length')
         record = Record(data[pos:pos + 4 + length], eh_frame.addr + pos)
         record_id, = struct.unpack_from('<I', data, pos + 4)
+        # An FDE's CIE is named by its distance back; found once all are read.
+        record.cie, record.cie_address = None, (record.address + 4 - record_id if record_id else None)
         if record_id == 0:
-            record.cie = None
             parse_cie(record, record.raw)
-        else:
-            record.cie_address = record.address + 4 - record_id
-            record.cie = True  # resolved below
         records.append(record)
         pos += 4 + length
     else:
         raise Unsupported('no terminator')
     by_address = {r.address: r for r in records}
     for record in records:
-        if record.cie is None:
+        if record.cie_address is None:
             continue
         cie = by_address.get(record.cie_address)
-        if cie is None or cie.cie is not None:
+        if cie is None or cie.cie_address is not None:
             raise Unsupported('an FDE whose CIE pointer is not a CIE')
         record.cie = cie
-        fmt, size = pointer_format(cie.fde_encoding, (DW_EH_PE_pcrel,))
+        fmt, size = pcrel_format(cie.fde_encoding)
         value, = struct.unpack_from(fmt, record.raw, 8)
         # A zero start marks a record the unwinder skips; it stays zero.
         record.pc = record.address + 8 + value if value else 0
@@ -164,14 +160,13 @@ def parse_records(eh_frame):
         pos = 8 + 2 * size
         if pos > len(record.raw):
             raise Unsupported('a truncated FDE')
-        if cie.has_lsda:
+        if cie.lsda_encoding != DW_EH_PE_omit:
             pos = skip_leb128(record.raw, pos)  # augmentation data length
-            if cie.lsda_encoding != DW_EH_PE_omit:
-                lfmt, _ = pointer_format(cie.lsda_encoding, (DW_EH_PE_pcrel,))
-                value, = struct.unpack_from(lfmt, record.raw, pos)
-                # A zero LSDA pointer means "none" and must stay zero.
-                if value:
-                    record.fields.append((pos, lfmt, record.address + pos + value))
+            lfmt, _ = pcrel_format(cie.lsda_encoding)
+            value, = struct.unpack_from(lfmt, record.raw, pos)
+            # A zero LSDA pointer means "none" and must stay zero.
+            if value:
+                record.fields.append((pos, lfmt, record.address + pos + value))
     return records
 
 
@@ -219,7 +214,7 @@ def rewrite_header(header, new_address_of):
     version, frame_encoding, count_encoding, table_encoding = data[:4]
     if version != 1 or table_encoding != (DW_EH_PE_datarel | 0x0B) or count_encoding != 0x03:
         raise Unsupported('.eh_frame_hdr encodings %r' % bytes(data[:4]))
-    fmt, size = pointer_format(frame_encoding, (DW_EH_PE_pcrel,))
+    _, size = pcrel_format(frame_encoding)
     pos = 4 + size
     count, = struct.unpack_from('<I', data, pos)
     pos += 4
@@ -236,7 +231,7 @@ def rewrite_header(header, new_address_of):
 
 
 def check_header(header_bytes, header, records_by_new_address):
-    pos = 4 + pointer_format(header_bytes[1], (DW_EH_PE_pcrel,))[1]
+    pos = 4 + pcrel_format(header_bytes[1])[1]
     count, = struct.unpack_from('<I', header_bytes, pos)
     pos += 4
     for i in range(count):
