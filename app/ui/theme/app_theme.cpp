@@ -1,6 +1,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -284,14 +285,16 @@ ThemeData workOutAppTheme(const QString& name) {
 // Working a theme out takes tens of milliseconds (each colour is searched for
 // along its tones until it is legible), and a theme's colours never change: each
 // is worked out once per process. A thread asking for a theme that another is
-// still working out waits for it rather than doing it again.
+// still working out waits for it rather than doing it again. Only the themes
+// asked for take memory (some 4 KB each; a session uses one or two of 21).
 ThemeData createAppTheme(const QString& name) {
   const auto& table = themeSeedColors();
   static std::vector<std::once_flag> workedOut(table.size());
-  static std::vector<ThemeData> themes(table.size());
+  static std::vector<std::unique_ptr<const ThemeData>> themes(table.size());
   const size_t i = themeTableIndex(name).value_or(0);
-  std::call_once(workedOut[i], [&] { themes[i] = workOutAppTheme(table[i].first); });
-  return themes[i];
+  std::call_once(workedOut[i],
+                 [&] { themes[i] = std::make_unique<const ThemeData>(workOutAppTheme(table[i].first)); });
+  return *themes[i];
 }
 
 void prepareDefaultThemeColors() { FixedColors::get(); }
