@@ -1,16 +1,19 @@
 # Release builds on Linux link the functions that a start runs up to the idle
-# start page next to each other, and the compiled QML it loads next to each
-# other (app/startup_symbols.txt, written by scripts/startup_symbol_order.py),
-# so the start touches fewer pages of the executable. Needs each function in a
-# section of its own (each QML file's compiled form is a file of its own
-# already) and lld's ordering by symbol; without the list or lld the build
-# links as before.
+# start page next to each other, then the compiled QML it loads and the other
+# read-only data it reads (moc tables, resource trees, type names), each in the
+# order of the list (app/startup_symbols.txt, written by
+# scripts/startup_symbol_order.py), so the start touches fewer pages of the
+# executable. The kernel maps a file's pages 64 KB at a time around each page
+# read, so a few bytes read among unread data cost that much memory. Needs each
+# function and each object in a section of its own, and lld's ordering by
+# symbol; without the list or lld the build links as before.
 #
 # A start without a network throws on every request, and each throw reads the
 # unwind records and exception tables of the functions it passes. Those are
 # put in the same order: the tables (one section per function) by a linker
-# script made from the list, the records (which lld writes in the order of its
-# input files) by scripts/sort_unwind_frames.py after the link.
+# script made from the list, as are the functions' switch tables, the records
+# (which lld writes in the order of its input files) by
+# scripts/sort_unwind_frames.py after the link.
 #
 # An lld from 15 on, with glibc 2.36 or later, also packs the executable's
 # relative relocations (`-z pack-relative-relocs`): the loader reads some
@@ -24,7 +27,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_BUILD_TYPE STREQUAL "Release"
   if(PELLBROOK_LLD)
     set(PELLBROOK_ORDER_STARTUP_CODE ON)
     # Every target of the calling folder, generated QML code included.
-    add_compile_options(-ffunction-sections)
+    add_compile_options(-ffunction-sections -fdata-sections)
     set(PELLBROOK_LLD_FOLDER ${CMAKE_BINARY_DIR}/startup_linker)
     file(MAKE_DIRECTORY ${PELLBROOK_LLD_FOLDER})
     file(CREATE_LINK ${PELLBROOK_LLD} ${PELLBROOK_LLD_FOLDER}/ld.lld SYMBOLIC)
@@ -40,21 +43,35 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_BUILD_TYPE STREQUAL "Release"
   endif()
 endif()
 
-# The exception tables of the listed functions first, in the list's order.
-function(pellbrook_write_startup_exception_table_order script)
+# What lld's ordering by symbol cannot reach: a listed function's switch
+# tables (a section named after it, with no symbol of its own) and its
+# exception table, in the list's order, ahead of the others; then the string
+# literals and constants, which the linker merges into one piece each and
+# which every start reads, ahead of the rest of the read-only data.
+function(pellbrook_write_startup_section_order script)
   file(STRINGS ${PELLBROOK_STARTUP_SYMBOLS} symbols)
-  set(patterns "")
+  set(switch_tables "")
+  set(exception_tables "")
   foreach(symbol IN LISTS symbols)
-    # A function's cold part shares its table; compiled QML has none.
-    if(symbol MATCHES "^[A-Za-z_][A-Za-z0-9_.]*$" AND NOT symbol MATCHES "\\.cold$|qmlData")
-      string(APPEND patterns "    *(.gcc_except_table.${symbol})\n")
+    # The functions come first; the data after the comment line has neither.
+    if(symbol MATCHES "^#")
+      break()
+    endif()
+    # A function's cold part shares its tables.
+    if(symbol MATCHES "^[A-Za-z_][A-Za-z0-9_.]*$" AND NOT symbol MATCHES "\\.cold$")
+      string(APPEND switch_tables "    *(.rodata.${symbol})\n")
+      string(APPEND exception_tables "    *(.gcc_except_table.${symbol})\n")
     endif()
   endforeach()
   file(CONFIGURE OUTPUT ${script} @ONLY CONTENT
 "/* Made by cmake/StartupCodeOrder.cmake from app/startup_symbols.txt. */
 SECTIONS {
+  .rodata : {
+${switch_tables}    *(.rodata.str1.* .rodata.str2.* .rodata.str4.* .rodata.cst*)
+    *(.rodata .rodata.*)
+  }
   .gcc_except_table : {
-${patterns}    *(.gcc_except_table .gcc_except_table.*)
+${exception_tables}    *(.gcc_except_table .gcc_except_table.*)
   }
 } INSERT BEFORE .eh_frame_hdr;
 ")
@@ -62,17 +79,17 @@ endfunction()
 
 function(pellbrook_order_startup_code target)
   if(PELLBROOK_ORDER_STARTUP_CODE)
-    set(table_order ${CMAKE_CURRENT_BINARY_DIR}/${target}_exception_table_order.ld)
-    pellbrook_write_startup_exception_table_order(${table_order})
+    set(section_order ${CMAKE_CURRENT_BINARY_DIR}/${target}_section_order.ld)
+    pellbrook_write_startup_section_order(${section_order})
     target_link_options(${target} PRIVATE -fuse-ld=lld -B${PELLBROOK_LLD_FOLDER}/
       LINKER:--symbol-ordering-file=${PELLBROOK_STARTUP_SYMBOLS}
       # Names that later changes removed or inlined are skipped.
       LINKER:--no-warn-symbol-ordering
-      LINKER:-T,${table_order})
+      LINKER:-T,${section_order})
     if(PELLBROOK_PACK_RELATIVE_RELOCS)
       target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
     endif()
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PELLBROOK_STARTUP_SYMBOLS} ${table_order})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PELLBROOK_STARTUP_SYMBOLS} ${section_order})
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/sort_unwind_frames.py $<TARGET_FILE:${target}>

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Writes app/startup_symbols.txt: the app's own functions that a start runs up
 to the idle start page (prepared data folder, as `bench/floor` measures it),
-then the compiled QML it loads, one mangled name a line. Release builds on
-Linux link these next to each other, so a start touches fewer pages of the
-executable (cmake/StartupCodeOrder.cmake). Runs the given executable (a
-Release build's bin/pellbrook) under callgrind; takes a few minutes. Run it
-again after large changes to the start-up.
-Needs valgrind and nm (and Xvfb without a display).
+then the compiled QML it loads and the other read-only data it reads, one
+mangled name a line. Release builds on Linux link these next to each other, so
+a start touches fewer pages of the executable (cmake/StartupCodeOrder.cmake).
+Runs the given executable (a Release build's bin/pellbrook) under callgrind,
+then twice more with scripts/startup_access_trace.c preloaded (the data it
+reads, the code callgrind missed); takes a few minutes. Run it again after
+large changes to the start-up, on a build linked with the previous list.
+Needs valgrind, nm, readelf and a C compiler (and Xvfb without a display).
     scripts/startup_symbol_order.py build-release/bin/pellbrook"""
+import bisect
+import collections
 import os
 import pathlib
 import re
@@ -18,7 +22,11 @@ import sys
 import tempfile
 import time
 
-OUT = pathlib.Path(__file__).resolve().parent.parent / "app" / "startup_symbols.txt"
+SCRIPTS = pathlib.Path(__file__).resolve().parent
+OUT = SCRIPTS.parent / "app" / "startup_symbols.txt"
+# What follows this line is data; cmake/StartupCodeOrder.cmake reads the
+# functions above it. lld skips lines that start with "#".
+DATA_MARKER = "# Read-only data, in the order a start first reads it"
 MARK = b"pellbrook-startup start-page "
 SETTLE_SECONDS = 3  # the heaps are trimmed a second after the start page is usable
 
@@ -69,10 +77,31 @@ def executed_functions(profile, executable):
     return names
 
 
+def symbol_table(executable, *options):
+    """The lines of `nm --defined-only` on `executable`."""
+    return subprocess.run(["nm", "--defined-only", *options, executable], capture_output=True, text=True,
+                          check=True).stdout.splitlines()
+
+
 def defined_symbols(executable):
-    listing = subprocess.run(["nm", "--defined-only", executable], capture_output=True, text=True,
-                             check=True).stdout
-    return {line.split()[-1] for line in listing.splitlines() if line.strip()}
+    return {line.split()[-1] for line in symbol_table(executable) if line.strip()}
+
+
+def with_aliases(names, executable):
+    """`names` and the other names of the same functions.
+
+    A constructor or destructor has two names for one body ("C1" and "C2"), and
+    callgrind reports one of them. The body's section is named after the other
+    one, and so are its switch and exception tables, which the build orders by
+    section name."""
+    at = collections.defaultdict(set)
+    address_of = {}
+    for line in symbol_table(executable):
+        fields = line.split()
+        if len(fields) == 3 and fields[1] in "tTwW":
+            at[fields[0]].add(fields[2])
+            address_of[fields[2]] = fields[0]
+    return names.union(*(at[address_of[name]] for name in names if name in address_of))
 
 
 def with_cold_parts(names, defined):
@@ -99,6 +128,83 @@ def loaded_qml_units(import_trace, defined):
         if symbol in defined and symbol not in units:
             units.append(symbol)
     return units
+
+
+def section_range(executable, name):
+    """The address and the end of the section `name` of `executable`."""
+    listing = subprocess.run(["readelf", "-SW", executable], capture_output=True, text=True, check=True).stdout
+    for line in listing.splitlines():
+        fields = line.replace("[ ", "[").split()
+        if len(fields) > 5 and fields[1] == name:
+            address, size = int(fields[3], 16), int(fields[5], 16)
+            return address, address + size
+    sys.exit(f"{executable} has no {name} section")
+
+
+def objects_read(executable, trace_log, first, end):
+    """The objects of `executable` between the addresses `first` and `end` that
+    hold an address of `trace_log` (scripts/startup_access_trace.c's log), in the
+    order of the log. Bytes that no symbol holds (string literals, constants)
+    are left out: the linker merges those anyway. A name that several objects
+    share (a file's own `static` data, such as each resource's
+    `qt_resource_data`) moves all of them, so it is left out unless all of
+    them were read; so are the compiler's own numbered tables ("CSWTCH.12")."""
+    objects = []
+    for line in symbol_table(executable, "-S"):
+        fields = line.split()
+        if (len(fields) == 4 and first <= int(fields[0], 16) < end and int(fields[1], 16) > 0
+                and not re.match(r"(CSWTCH|C)\.\d", fields[3])):
+            objects.append((int(fields[0], 16), int(fields[0], 16) + int(fields[1], 16), fields[3]))
+    objects.sort()
+    starts = [start for start, _, _ in objects]
+    holders = collections.Counter(name for _, _, name in objects)
+    read = collections.defaultdict(set)  # name -> the objects of that name read
+    names = []
+    for line in trace_log.splitlines():
+        address = int(line, 16)
+        i = bisect.bisect_right(starts, address) - 1
+        if i >= 0 and address < objects[i][1]:
+            name = objects[i][2]
+            read[name].add(i)
+            if name not in names:
+                names.append(name)
+    return [name for name in names if len(read[name]) == holders[name]]
+
+
+def trace_environment(tracer, log, first, end):
+    """What runs a program with scripts/startup_access_trace.c preloaded, logging
+    its reads between the addresses `first` and `end` into `log`."""
+    return {"LD_PRELOAD": str(tracer), "PELLBROOK_TRACE_RANGE": f"{first:x}-{end:x}", "PELLBROOK_TRACE_LOG": str(log)}
+
+
+def traced_start(executable, env, work, first, end):
+    """What a start of `executable` reads between the addresses `first` and
+    `end`: the objects (or functions) there that it touches, in the order it
+    first touches them."""
+    tracer = work / "startup_access_trace.so"
+    if not tracer.exists():
+        subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", str(tracer), str(SCRIPTS / "startup_access_trace.c")],
+                       check=True)
+    log = work / "trace.log"
+    run_until_start_page([executable, "--report-startup"], dict(env, **trace_environment(tracer, log, first, end)),
+                         600)
+    return objects_read(executable, log.read_text(), first, end)
+
+
+def unlisted_code_run(executable, env, work):
+    """The functions a start runs that lie after the code the executable's list
+    put first: those callgrind missed (a start under valgrind is slow enough to
+    take other turns: a timer fires before a reply, or not at all). Each costs
+    the 64 KB around it. Only that code is traced, so the start runs at its
+    usual pace."""
+    listed = set(OUT.read_text(encoding="utf-8").splitlines()) if OUT.exists() else set()
+    text_first, text_end = section_range(executable, ".text")
+    first = text_first
+    for line in symbol_table(executable, "-S"):
+        fields = line.split()
+        if len(fields) == 4 and fields[3] in listed and text_first <= int(fields[0], 16) < text_end:
+            first = max(first, int(fields[0], 16) + int(fields[1], 16))
+    return traced_start(executable, env, work, first, text_end)
 
 
 def main():
@@ -128,15 +234,22 @@ def main():
                                  dict(env, QT_QUICK_BACKEND="software", QML_IMPORT_TRACE="1"), 1800, log)
         names = executed_functions(profile, executable)
         import_trace = trace.read_text(encoding="utf-8", errors="replace")
+        data = traced_start(executable, env, work, *section_range(executable, ".rodata"))
+        missed = unlisted_code_run(executable, env, work)
     if not names:
         sys.exit("the profile names no function of the executable")
     defined = defined_symbols(executable)
-    functions = sorted(with_cold_parts(names, defined))
+    functions = sorted(with_cold_parts(with_aliases(names | set(missed), executable), defined))
     units = loaded_qml_units(import_trace, defined)
     if not units:
         sys.exit("the import trace names no compiled QML of the executable")
-    OUT.write_text("".join(f"{name}\n" for name in functions + units), encoding="utf-8")
-    print(f"{OUT}: {len(functions)} functions, {len(units)} QML units")
+    if not data:
+        sys.exit("the trace names no read-only object of the executable")
+    # The QML units in the order they were loaded, then the rest of the data.
+    data = units + [name for name in data if name not in units]
+    OUT.write_text("".join(f"{name}\n" for name in functions + [DATA_MARKER] + data), encoding="utf-8")
+    print(f"{OUT}: {len(functions)} functions ({len(set(missed) - names)} that callgrind missed), "
+          f"{len(units)} QML units, {len(data) - len(units)} other objects")
 
 
 if __name__ == "__main__":
