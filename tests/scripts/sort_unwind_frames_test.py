@@ -6,20 +6,14 @@ understand is left as it was.
 
 usage: sort_unwind_frames_test.py FIXTURE SORT_SCRIPT
 """
-import importlib.util
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
-
-def load(path):
-    sys.dont_write_bytecode = True  # nothing left beside the script in the source tree
-    spec = importlib.util.spec_from_file_location('sort_unwind_frames', path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+sys.dont_write_bytecode = True  # nothing left beside the scripts in the source tree
+from script_module import load_script  # noqa: E402
 
 
 def record_starts(tool, path):
@@ -32,7 +26,7 @@ def record_starts(tool, path):
 
 def main():
     fixture, script = sys.argv[1:3]
-    tool = load(script)
+    tool = load_script(script)
     work = tempfile.mkdtemp()
     try:
         program = os.path.join(work, 'fixture')

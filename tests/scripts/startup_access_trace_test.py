@@ -10,24 +10,18 @@ are named and the one it never calls is not.
 
 usage: startup_access_trace_test.py FIXTURE TRACER ORDER_SCRIPT
 """
-import importlib.util
 import os
 import subprocess
 import sys
 import tempfile
 
-
-def load(path):
-    sys.dont_write_bytecode = True  # nothing left beside the script in the source tree
-    spec = importlib.util.spec_from_file_location('startup_symbol_order', path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+sys.dont_write_bytecode = True  # nothing left beside the scripts in the source tree
+from script_module import load_script  # noqa: E402
 
 
 def main():
     fixture, tracer, script = sys.argv[1:4]
-    order = load(script)
+    order = load_script(script)
     untraced = subprocess.run([fixture], capture_output=True, text=True, check=True).stdout
 
     def traced(section):
