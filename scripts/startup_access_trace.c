@@ -3,12 +3,13 @@
  * read-only data a start touches as it orders the code, and finds the code it
  * runs that a profile under valgrind missed.
  *
- * The range's pages lose all access. A read faults; the handler logs the
- * address (once per 8 bytes), opens the page for exactly one instruction (the
- * trap flag) and closes it again in the trap that follows. Each read costs two
- * signals, so a page whose last PAGE_FAULT_LIMIT reads found nothing new stays
- * open from then on: hot data would slow the start a hundredfold. A run of
- * reads that keeps finding new objects (a loop over a table) keeps it closed.
+ * The range's pages lose all access. A read there (or an instruction run
+ * there) faults; the handler logs the address (once per 8 bytes), opens the
+ * page for exactly one instruction (the trap flag) and closes it again in the
+ * trap that follows. Each read costs two signals, so a page whose last
+ * QUIET_READ_LIMIT reads found nothing new stays open from then on: hot data
+ * would slow the start a hundredfold. Reads that keep finding new objects (a
+ * loop over a table) keep it closed.
  *
  *   PELLBROOK_TRACE_RANGE=<first>-<end>  offsets in the executable, hexadecimal
  *   PELLBROOK_TRACE_LOG=<file>           one hexadecimal offset a line
@@ -30,7 +31,7 @@
 #include <unistd.h>
 
 #define PAGE 4096UL
-#define PAGE_FAULT_LIMIT 2048
+#define QUIET_READ_LIMIT 2048
 #define TRAP_FLAG 0x100
 
 static uintptr_t first, end;           /* the range, absolute addresses */
@@ -65,17 +66,17 @@ static void on_fault(int sig, siginfo_t* info, void* context) {
     signal(sig, SIG_DFL);
     return;
   }
-  /* The first and last pages may hold the ends of other sections too. */
   const uintptr_t page = address & ~(PAGE - 1);
   uint32_t* reads = &reads_since_new[(page - first_page) / PAGE];
   const uintptr_t granule = (address - first) / 8;
+  /* The first and last pages may hold the ends of other sections too. */
   if (address >= first && address < end && !(seen[granule / 8] & (1u << (granule % 8)))) {
     seen[granule / 8] |= 1u << (granule % 8);
     write_offset(address - base_address());
     *reads = 0;
   }
   mprotect((void*)page, PAGE, open_protection);
-  if (++*reads >= PAGE_FAULT_LIMIT) return; /* open from now on */
+  if (++*reads >= QUIET_READ_LIMIT) return; /* open from now on */
   open_pages[open_count++] = page;
   ((ucontext_t*)context)->uc_mcontext.gregs[REG_EFL] |= TRAP_FLAG;
 }
