@@ -34,6 +34,7 @@
 #define QUIET_READ_LIMIT 2048
 #define TRAP_FLAG 0x100
 
+static uintptr_t base;                 /* where the executable is loaded */
 static uintptr_t first, end;           /* the range, absolute addresses */
 static uintptr_t first_page, end_page; /* the pages that hold it */
 static int open_protection;            /* the pages' own: readable, maybe executable */
@@ -43,21 +44,17 @@ static uint32_t* reads_since_new; /* per page of the range */
 static __thread uintptr_t open_pages[4];
 static __thread int open_count;
 
+/* Hexadecimal, written from the end of the line back (no printf in a signal handler). */
 static void write_offset(uintptr_t offset) {
-  char line[24];
-  int n = 0;
-  char digits[16];
-  int k = 0;
+  char line[20];
+  size_t start = sizeof line;
+  line[--start] = '\n';
   do {
-    digits[k++] = "0123456789abcdef"[offset & 15];
+    line[--start] = "0123456789abcdef"[offset & 15];
     offset >>= 4;
   } while (offset);
-  while (k) line[n++] = digits[--k];
-  line[n++] = '\n';
-  if (write(log_fd, line, n) < 0) _exit(125);
+  if (write(log_fd, line + start, sizeof line - start) < 0) _exit(125);
 }
-
-static uintptr_t base_address(void);
 
 static void on_fault(int sig, siginfo_t* info, void* context) {
   const uintptr_t address = (uintptr_t)info->si_addr;
@@ -72,7 +69,7 @@ static void on_fault(int sig, siginfo_t* info, void* context) {
   /* The first and last pages may hold the ends of other sections too. */
   if (address >= first && address < end && !(seen[granule / 8] & (1u << (granule % 8)))) {
     seen[granule / 8] |= 1u << (granule % 8);
-    write_offset(address - base_address());
+    write_offset(address - base);
     *reads = 0;
   }
   mprotect((void*)page, PAGE, open_protection);
@@ -95,12 +92,6 @@ static int find_executable(struct dl_phdr_info* info, size_t size, void* data) {
     return 1;
   }
   return 0;
-}
-
-static uintptr_t base_address(void) {
-  static uintptr_t base;
-  if (!base) dl_iterate_phdr(find_executable, &base);
-  return base;
 }
 
 /* PROT_READ, with PROT_EXEC for code: what the mapping holding `address` allows. */
@@ -129,8 +120,9 @@ __attribute__((constructor)) static void start_trace(void) {
   unsetenv("LD_PRELOAD");
   log_fd = open(log, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
   if (log_fd < 0) return;
-  first = base_address() + from;
-  end = base_address() + to;
+  dl_iterate_phdr(find_executable, &base);
+  first = base + from;
+  end = base + to;
   first_page = first & ~(PAGE - 1);
   end_page = (end + PAGE - 1) & ~(PAGE - 1);
   open_protection = protection_at(first);

@@ -77,17 +77,24 @@ def executed_functions(profile, executable):
     return names
 
 
-def symbol_table(executable, *options):
-    """The lines of `nm --defined-only` on `executable`."""
-    return subprocess.run(["nm", "--defined-only", *options, executable], capture_output=True, text=True,
-                          check=True).stdout.splitlines()
+Symbol = collections.namedtuple("Symbol", "address size kind name")
 
 
-def defined_symbols(executable):
-    return {line.split()[-1] for line in symbol_table(executable) if line.strip()}
+def symbol_table(executable):
+    """The symbols `executable` defines (`nm`); one without a size has size 0."""
+    listing = subprocess.run(["nm", "--defined-only", "-S", executable], capture_output=True, text=True,
+                             check=True).stdout
+    symbols = []
+    for line in listing.splitlines():
+        fields = line.split()
+        if len(fields) == 3:
+            fields.insert(1, "0")
+        if len(fields) == 4:
+            symbols.append(Symbol(int(fields[0], 16), int(fields[1], 16), fields[2], fields[3]))
+    return symbols
 
 
-def with_aliases(names, executable):
+def with_aliases(names, symbols):
     """`names` and the other names of the same functions.
 
     A constructor or destructor has two names for one body ("C1" and "C2"), and
@@ -96,11 +103,10 @@ def with_aliases(names, executable):
     section name."""
     at = collections.defaultdict(set)
     address_of = {}
-    for line in symbol_table(executable):
-        fields = line.split()
-        if len(fields) == 3 and fields[1] in "tTwW":
-            at[fields[0]].add(fields[2])
-            address_of[fields[2]] = fields[0]
+    for symbol in symbols:
+        if symbol.kind in "tTwW":
+            at[symbol.address].add(symbol.name)
+            address_of[symbol.name] = symbol.address
     return names.union(*(at[address_of[name]] for name in names if name in address_of))
 
 
@@ -141,21 +147,17 @@ def section_range(executable, name):
     sys.exit(f"{executable} has no {name} section")
 
 
-def objects_read(executable, trace_log, first, end):
-    """The objects of `executable` between the addresses `first` and `end` that
+def objects_read(symbols, trace_log, first, end):
+    """The objects of `symbols` (an executable's `symbol_table`) between the addresses `first` and `end` that
     hold an address of `trace_log` (scripts/startup_access_trace.c's log), in the
     order of the log. Bytes that no symbol holds (string literals, constants)
     are left out: the linker merges those anyway. A name that several objects
     share (a file's own `static` data, such as each resource's
     `qt_resource_data`) moves all of them, so it is left out unless all of
     them were read; so are the compiler's own numbered tables ("CSWTCH.12")."""
-    objects = []
-    for line in symbol_table(executable, "-S"):
-        fields = line.split()
-        if (len(fields) == 4 and first <= int(fields[0], 16) < end and int(fields[1], 16) > 0
-                and not re.match(r"(CSWTCH|C)\.\d", fields[3])):
-            objects.append((int(fields[0], 16), int(fields[0], 16) + int(fields[1], 16), fields[3]))
-    objects.sort()
+    objects = sorted((symbol.address, symbol.address + symbol.size, symbol.name) for symbol in symbols
+                     if first <= symbol.address < end and symbol.size > 0
+                     and not re.match(r"(CSWTCH|C)\.\d", symbol.name))
     starts = [start for start, _, _ in objects]
     holders = collections.Counter(name for _, _, name in objects)
     read = collections.defaultdict(set)  # name -> the objects of that name read
@@ -177,7 +179,7 @@ def trace_environment(tracer, log, first, end):
     return {"LD_PRELOAD": str(tracer), "PELLBROOK_TRACE_RANGE": f"{first:x}-{end:x}", "PELLBROOK_TRACE_LOG": str(log)}
 
 
-def traced_start(executable, env, work, first, end):
+def traced_start(executable, symbols, env, work, first, end):
     """What a start of `executable` reads between the addresses `first` and
     `end`: the objects (or functions) there that it touches, in the order it
     first touches them."""
@@ -188,10 +190,10 @@ def traced_start(executable, env, work, first, end):
     log = work / "trace.log"
     run_until_start_page([executable, "--report-startup"], dict(env, **trace_environment(tracer, log, first, end)),
                          600)
-    return objects_read(executable, log.read_text(), first, end)
+    return objects_read(symbols, log.read_text(), first, end)
 
 
-def unlisted_code_run(executable, env, work):
+def unlisted_code_run(executable, symbols, env, work):
     """The functions a start runs that lie after the code the executable's list
     put first: those callgrind missed (a start under valgrind is slow enough to
     take other turns: a timer fires before a reply, or not at all). Each costs
@@ -199,12 +201,9 @@ def unlisted_code_run(executable, env, work):
     usual pace."""
     listed = set(OUT.read_text(encoding="utf-8").splitlines()) if OUT.exists() else set()
     text_first, text_end = section_range(executable, ".text")
-    first = text_first
-    for line in symbol_table(executable, "-S"):
-        fields = line.split()
-        if len(fields) == 4 and fields[3] in listed and text_first <= int(fields[0], 16) < text_end:
-            first = max(first, int(fields[0], 16) + int(fields[1], 16))
-    return traced_start(executable, env, work, first, text_end)
+    first = max([symbol.address + symbol.size for symbol in symbols
+                 if symbol.name in listed and text_first <= symbol.address < text_end], default=text_first)
+    return traced_start(executable, symbols, env, work, first, text_end)
 
 
 def main():
@@ -214,6 +213,7 @@ def main():
     if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1366x900x24",
                                sys.executable, __file__, executable])
+    symbols = symbol_table(executable)
     with tempfile.TemporaryDirectory(prefix="pellbrook-order-") as temp:
         work = pathlib.Path(temp)
         preferences = work / "data" / "Ambervale" / "Pellbrook" / "preferences.ini"
@@ -234,12 +234,12 @@ def main():
                                  dict(env, QT_QUICK_BACKEND="software", QML_IMPORT_TRACE="1"), 1800, log)
         names = executed_functions(profile, executable)
         import_trace = trace.read_text(encoding="utf-8", errors="replace")
-        data = traced_start(executable, env, work, *section_range(executable, ".rodata"))
-        missed = unlisted_code_run(executable, env, work)
+        data = traced_start(executable, symbols, env, work, *section_range(executable, ".rodata"))
+        missed = unlisted_code_run(executable, symbols, env, work)
     if not names:
         sys.exit("the profile names no function of the executable")
-    defined = defined_symbols(executable)
-    functions = sorted(with_cold_parts(with_aliases(names | set(missed), executable), defined))
+    defined = {symbol.name for symbol in symbols}
+    functions = sorted(with_cold_parts(with_aliases(names | set(missed), symbols), defined))
     units = loaded_qml_units(import_trace, defined)
     if not units:
         sys.exit("the import trace names no compiled QML of the executable")

@@ -32,7 +32,7 @@ def main():
                                  env=dict(os.environ, **order.trace_environment(tracer, log, first, end)))
             assert run.returncode == 0 and run.stdout == untraced, (run, untraced)
             with open(log) as f:
-                return order.objects_read(fixture, f.read(), first, end)
+                return order.objects_read(order.symbol_table(fixture), f.read(), first, end)
 
     data = traced('.rodata')
     assert data == ['read_first', 'read_across', 'shared_first', 'hot_table', 'read_by_thread', 'shared_second'], data
