@@ -105,40 +105,49 @@ Utf8Texts::Utf8Texts(const QStringList& texts) {
 
 namespace {
 
-// Appends a text between the quotes of a JSON string. UTF-8 continuation and
-// lead bytes are all above 0x7f, so escaping byte by byte never splits a character.
-void appendJsonStringBody(QByteArray& json, QByteArrayView text) {
-  const char* copied = text.begin();
-  for (const char* p = text.begin(); p != text.end(); ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    json.append(copied, p - copied);
+// How many bytes a byte of text takes inside a JSON string: control characters
+// become \u00XX, '"' and '\\' get a backslash. UTF-8 continuation and lead bytes
+// are all above 0x7f, so escaping byte by byte never splits a character.
+qsizetype jsonStringBytes(unsigned char c) { return c < 0x20 ? 6 : c == '"' || c == '\\' ? 2 : 1; }
+
+char* writeJsonStringBody(char* out, QByteArrayView text) {
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c < 0x20) {
       static constexpr char kHex[] = "0123456789abcdef";
-      const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
-      json.append(escaped, sizeof escaped);
+      *out++ = '\\';
+      *out++ = 'u';
+      *out++ = '0';
+      *out++ = '0';
+      *out++ = kHex[c >> 4];
+      *out++ = kHex[c & 0xf];
     } else {
-      json.append('\\').append(static_cast<char>(c));
+      if (c == '"' || c == '\\') *out++ = '\\';
+      *out++ = byte;
     }
-    copied = p + 1;
   }
-  json.append(copied, text.end() - copied);
+  return out;
 }
 
 }  // namespace
 
 QByteArray jsonArrayOf(const Utf8Texts& texts) {
-  QByteArray json;
-  // Brackets, quotes and commas; escapes are rare in ids.
-  json.reserve(texts.byteCount() + 3 * static_cast<qsizetype>(texts.size()) + 2);
-  json.append('[');
+  // Sized exactly first (brackets, quotes, commas and the escaped bytes), then
+  // written in place: thousands of ids cost one allocation and no appends.
+  const auto count = static_cast<qsizetype>(texts.size());
+  qsizetype size = 2 + (count ? 3 * count - 1 : 0);
+  for (const char byte : texts.allBytes()) size += jsonStringBytes(static_cast<unsigned char>(byte));
+  QByteArray json(size, Qt::Uninitialized);
+  char* out = json.data();
+  *out++ = '[';
   for (size_t i = 0; i < texts.size(); ++i) {
-    if (i) json.append(',');
-    json.append('"');
-    appendJsonStringBody(json, texts[i]);
-    json.append('"');
+    if (i) *out++ = ',';
+    *out++ = '"';
+    out = writeJsonStringBody(out, texts[i]);
+    *out++ = '"';
   }
-  json.append(']');
+  *out++ = ']';
+  Q_ASSERT(out == json.constData() + size);
   return json;
 }
 

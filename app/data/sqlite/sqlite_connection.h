@@ -26,8 +26,8 @@ class Utf8Texts {
  public:
   explicit Utf8Texts(const QStringList& texts);
   size_t size() const { return ends_.size(); }
-  // The bytes of all texts together.
-  qsizetype byteCount() const { return bytes_.size(); }
+  // The bytes of all texts, back to back.
+  QByteArrayView allBytes() const { return bytes_; }
   QByteArrayView operator[](size_t i) const {
     const qsizetype begin = i ? ends_[i - 1] : 0;
     return QByteArrayView(bytes_.constData() + begin, ends_[i] - begin);

@@ -32,17 +32,29 @@ QHash<QString, qint64> readQuestionCounts(SqliteConnection& c, QuestionCountKey 
   return counts;
 }
 
-QString selectQuestions(QuestionFields fields) {
+namespace {
+
+// The columns a read of `fields` takes, named through the table so that they
+// stay unambiguous in a join.
+QString questionColumns(QuestionFields fields) {
   switch (fields) {
     case QuestionFields::ListRow:
       return QStringLiteral(
-          "SELECT id, title, type, score, chapter, subjectid, chapterid, knowledgepointid, testpaperid FROM Question");
+          "Question.id, Question.title, Question.type, Question.score, Question.chapter, Question.subjectid, "
+          "Question.chapterid, Question.knowledgepointid, Question.testpaperid");
     case QuestionFields::Grouping:
-      return QStringLiteral("SELECT id, subjectid, chapterid, knowledgepointid, testpaperid FROM Question");
+      return QStringLiteral(
+          "Question.id, Question.subjectid, Question.chapterid, Question.knowledgepointid, Question.testpaperid");
     case QuestionFields::All:
       break;
   }
-  return QStringLiteral("SELECT * FROM Question");
+  return QStringLiteral("Question.*");
+}
+
+}  // namespace
+
+QString selectQuestions(QuestionFields fields) {
+  return QStringLiteral("SELECT ") + questionColumns(fields) + QStringLiteral(" FROM Question");
 }
 
 std::vector<Question> readQuestions(SqliteConnection& c, const QString& sql, const std::vector<SqlValue>& values) {
@@ -81,40 +93,21 @@ QuestionsWithOptions readByIds(SqliteConnection& c, const Utf8Texts& ids, bool w
   return readQuestionsWithOptions(stmt, withOptions, ids.size());
 }
 
-// Where each of `ids` is in `found`, in the order of `ids`: unknown ids
-// skipped, an id given twice listed twice. Ids are matched as the UTF-8 bytes
-// they were bound as and the rows hold, without making texts of them.
-std::vector<size_t> positionsInOrder(const Utf8Texts& ids, const std::vector<Question>& found) {
-  QHash<QByteArrayView, size_t> index;
-  index.reserve(static_cast<qsizetype>(found.size()));
-  for (size_t i = 0; i < found.size(); ++i) index.insert(found[i].idUtf8(), i);
-  std::vector<size_t> positions;
-  positions.reserve(ids.size());
-  for (size_t i = 0; i < ids.size(); ++i) {
-    auto it = index.constFind(ids[i]);
-    if (it != index.constEnd()) positions.push_back(*it);
-  }
-  return positions;
+// The rows of the given ids in the order given: an unknown id is skipped, an id
+// given twice comes twice. The ids go in as one JSON array that drives the
+// loop (CROSS JOIN keeps it outside), each looked up by the primary key, so
+// nothing is sorted or matched up afterwards.
+QuestionsWithOptions readByIdsInOrder(SqliteConnection& c, const Utf8Texts& ids, bool withOptions,
+                                      QuestionFields fields = QuestionFields::All) {
+  const QByteArray array = jsonArrayOf(ids);  // outlives the statement that binds it
+  auto stmt = c.prepare(QStringLiteral("SELECT ") + questionColumns(fields) +
+                        QStringLiteral(" FROM (SELECT value AS wantedId FROM json_each(?))"
+                                       " CROSS JOIN Question ON Question.id = wantedId"));
+  stmt.bindUtf8(1, array);
+  return readQuestionsWithOptions(stmt, withOptions, ids.size());
 }
 
 }  // namespace
-
-// The items at `positions`: each is moved to its last place and copied to the earlier ones.
-template <class T>
-std::vector<T> takeAt(std::vector<T>& items, const std::vector<size_t>& positions) {
-  std::vector<int> uses(items.size(), 0);
-  for (const size_t p : positions) ++uses[p];
-  std::vector<T> out;
-  out.reserve(positions.size());
-  for (const size_t p : positions) {
-    if (--uses[p] == 0) {
-      out.push_back(std::move(items[p]));
-    } else {
-      out.push_back(items[p]);
-    }
-  }
-  return out;
-}
 
 QCoro::Task<std::optional<Question>> QuestionServiceSqlite::getById(QString id) {
   auto pending = db_->run([id](SqliteConnection& c) {
@@ -149,11 +142,7 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIds(QStringList i
 QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStringList ids, QuestionFields fields) {
   if (ids.isEmpty()) co_return std::vector<Question>{};
   auto pending = db_->run([ids, fields](SqliteConnection& c) {
-    const Utf8Texts utf8(ids);
-    std::vector<Question> found = readByIds(c, utf8, false, fields).questions;
-    // Ordered on the database thread: the caller's thread only takes the result.
-    const auto positions = positionsInOrder(utf8, found);
-    return takeAt(found, positions);
+    return readByIdsInOrder(c, Utf8Texts(ids), false, fields).questions;
   });
   auto set = co_await pending;
   co_return set;
@@ -161,13 +150,7 @@ QCoro::Task<std::vector<Question>> QuestionServiceSqlite::getByIdsInOrder(QStrin
 
 QCoro::Task<QuestionsWithOptions> QuestionServiceSqlite::getByIdsInOrderWithOptions(QStringList ids) {
   if (ids.isEmpty()) co_return QuestionsWithOptions{};
-  auto pending = db_->run([ids](SqliteConnection& c) {
-    const Utf8Texts utf8(ids);
-    QuestionsWithOptions found = readByIds(c, utf8, true);
-    // Ordered on the database thread: the caller's thread only takes the result.
-    const auto positions = positionsInOrder(utf8, found.questions);
-    return QuestionsWithOptions{takeAt(found.questions, positions), takeAt(found.options, positions)};
-  });
+  auto pending = db_->run([ids](SqliteConnection& c) { return readByIdsInOrder(c, Utf8Texts(ids), true); });
   auto set = co_await pending;
   co_return set;
 }

@@ -73,6 +73,37 @@ TEST_F(QuestionBankServicesTest, QuestionsByIdKeepTheRequestedOrder) {
   EXPECT_FALSE(pellbrook::test::waitFor(questions.getById(QStringLiteral("nope"))));
 }
 
+// Ids travel to SQLite as one JSON array: ids that JSON must escape, and ids
+// outside ASCII, come back as themselves, in the order asked, for every kind of read.
+TEST_F(QuestionBankServicesTest, UnusualIdsComeBackInTheRequestedOrder) {
+  const QStringList unusual = {QStringLiteral("q\"quote"), QStringLiteral("back\\slash"), QStringLiteral("tab\there"),
+                               QStringLiteral("题目七"), QStringLiteral("[x],{y}"), QStringLiteral("é")};
+  auto insert = db->run([unusual](SqliteConnection& c) {
+    for (const QString& id : unusual) {
+      auto stmt = c.prepare(QStringLiteral("INSERT INTO Question (id, title, content, type, subjectid) VALUES (?, ?, ?, 0, 's1')"));
+      stmt.bind(1, id).bind(2, QStringLiteral("题 ") + id).bind(3, QStringLiteral(R"([{"key":"A","content":"甲"}])"));
+      stmt.execute();
+    }
+  });
+  pellbrook::test::waitFor(std::move(insert));
+
+  QuestionServiceSqlite questions(db);
+  const QStringList asked = {unusual[3], QStringLiteral("q1"), unusual[0], QStringLiteral("unknown"), unusual[5],
+                             unusual[1], unusual[3], unusual[2], unusual[4]};
+  QStringList expected = asked;
+  expected.removeAll(QStringLiteral("unknown"));
+  for (const auto fields : {QuestionFields::All, QuestionFields::ListRow, QuestionFields::Grouping}) {
+    SCOPED_TRACE(static_cast<int>(fields));
+    const auto set = pellbrook::test::waitFor(questions.getByIdsInOrder(asked, fields));
+    EXPECT_EQ(idsOf(set), expected);
+    if (fields != QuestionFields::Grouping) EXPECT_EQ(set.front().title(), QStringLiteral("题 题目七"));
+  }
+  const auto withOptions = pellbrook::test::waitFor(questions.getByIdsInOrderWithOptions(asked));
+  EXPECT_EQ(idsOf(withOptions.questions), expected);
+  ASSERT_EQ(withOptions.options.size(), static_cast<size_t>(expected.size()));
+  EXPECT_EQ(withOptions.options.front().front().content, QStringLiteral("甲"));
+}
+
 TEST_F(QuestionBankServicesTest, CountsFollowTheClassifiedBankAndGroupById) {
   QuestionServiceSqlite questions(db);
   EXPECT_EQ(pellbrook::test::waitFor(questions.getQuestionCountBySubject(QStringLiteral("s1"), false)), 5);
