@@ -31,7 +31,15 @@ struct Settings {
   QString startPagePath;     // the static copy of the start page
   QString workFolder;        // temporary files (removed at the end)
   int fixedCalls = 0;        // when set, short jobs repeat exactly this often (for callgrind)
+  bool anyCpu = false;       // let every row's threads roam over the CPUs
 };
+
+// Where a row's threads run while it is measured. The vCPUs of a VM can differ
+// in speed by well over a third, and the scheduler puts the app's threads and
+// the floor's one thread on whichever is free: a row whose app side hands its
+// reads to the database thread then compares two CPUs, not two programs. On
+// one CPU both sides run on the same core and the thread hops still count.
+enum class Cpus { Any, One };
 
 // One row of the table: the app's job and its floor, each a function that
 // runs once and returns its figure (milliseconds, or megabytes for memory).
@@ -44,6 +52,7 @@ struct Row {
   double limit = 1.0;
   std::function<double()> app;
   std::function<double()> base;
+  Cpus cpus = Cpus::Any;
 };
 
 class JobFailed : public std::runtime_error {

@@ -5,10 +5,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -86,6 +89,40 @@ QString figure(double value, const QString& unit) {
   return QString::number(value, 'f', decimals) + QLatin1Char(' ') + unit;
 }
 
+// Keeps every thread of the process, and every thread they start, on the CPU
+// the runner is on now, until it goes out of scope; then they may use the
+// CPUs they could before.
+class KeptToOneCpu {
+ public:
+  KeptToOneCpu() {
+    if (sched_getaffinity(0, sizeof former_, &former_) != 0) return;
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    applied_ = setForEveryThread(one);
+  }
+  ~KeptToOneCpu() {
+    if (applied_) setForEveryThread(former_);
+  }
+  KeptToOneCpu(const KeptToOneCpu&) = delete;
+  KeptToOneCpu& operator=(const KeptToOneCpu&) = delete;
+
+ private:
+  static bool setForEveryThread(const cpu_set_t& cpus) {
+    bool any = false;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+      any = sched_setaffinity(static_cast<pid_t>(task.toInt()), sizeof cpus, &cpus) == 0 || any;
+    }
+    return any;
+  }
+
+  cpu_set_t former_{};
+  bool applied_ = false;
+};
+
 struct Result {
   double app = 0;
   double base = 0;
@@ -96,6 +133,8 @@ Result measure(const Row& row, const Settings& settings) {
   Result result;
   std::vector<double> app;
   std::vector<double> base;
+  std::optional<KeptToOneCpu> oneCpu;
+  if (row.cpus == Cpus::One && !settings.anyCpu) oneCpu.emplace();
   try {
     if (!settings.quick) {  // warm caches and lazy set-up on both sides
       row.app();
@@ -152,9 +191,11 @@ int main(int argc, char** argv) {
                                            QStringLiteral("Questions of the generated bank."), QStringLiteral("N"));
   const QCommandLineOption setOption(QStringLiteral("set"), QStringLiteral("Questions of the practice set."),
                                      QStringLiteral("N"));
-  parser.addOptions(
-      {quickOption, runsOption, onlyOption, appOption, bareOption, startPageOption, callsOption, questionsOption,
-       setOption});
+  const QCommandLineOption anyCpuOption(
+      QStringLiteral("any-cpu"),
+      QStringLiteral("Let the rows that read through the database thread use any CPU (by default they run on one)."));
+  parser.addOptions({quickOption, runsOption, onlyOption, appOption, bareOption, startPageOption, callsOption,
+                     questionsOption, setOption, anyCpuOption});
   parser.process(app);
 
   QTemporaryDir work(QDir::tempPath() + QStringLiteral("/pellbrook-floor-XXXXXX"));
@@ -173,6 +214,7 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(runsOption)) settings.runs = std::max(1, parser.value(runsOption).toInt());
   settings.fixedCalls = parser.value(callsOption).toInt();
+  settings.anyCpu = parser.isSet(anyCpuOption);
   if (parser.isSet(questionsOption)) settings.questions = std::max(100, parser.value(questionsOption).toInt());
   if (parser.isSet(setOption)) settings.setSize = std::clamp(parser.value(setOption).toInt(), 1, settings.questions);
   settings.appPath = parser.value(appOption);
@@ -198,10 +240,12 @@ int main(int argc, char** argv) {
     results.push_back(measure(row, settings));
   }
 
-  std::printf("%s, %s; load average %s before, %s after; %d run%s each%s\n\n",
+  std::printf("%s, %s; load average %s before, %s after; %d run%s each; rows that read through the database "
+              "thread %s%s\n\n",
               qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
               qPrintable(machine()), qPrintable(loadBefore), qPrintable(loadAverage()), settings.runs,
-              settings.runs == 1 ? "" : "s", settings.quick ? " (quick mode: limits not checked)" : "");
+              settings.runs == 1 ? "" : "s", settings.anyCpu ? "on any CPU" : "on one CPU",
+              settings.quick ? " (quick mode: limits not checked)" : "");
   std::printf("| job | app | floor | ratio | limit | |\n|---|--:|--:|--:|--:|---|\n");
   bool over = false;
   bool failed = false;

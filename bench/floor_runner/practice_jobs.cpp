@@ -92,11 +92,11 @@ std::vector<Row> practiceRows(const Settings& settings) {
            QStringLiteral("opening a %1-question practice session until its first question is shown (no network)")
                .arg(settings.setSize),
            QStringLiteral("the raw set above"), QStringLiteral("ms"), 1.5,
-           [s, runs] { return openSession(bankFor(*s), s->setSize, ++*runs, Until::FirstShown); }, rawSet},
+           [s, runs] { return openSession(bankFor(*s), s->setSize, ++*runs, Until::FirstShown); }, rawSet, Cpus::One},
           {QStringLiteral("session-published"),
            QStringLiteral("the same until every question's options are decoded (the former definition)"),
            QStringLiteral("the raw set above"), QStringLiteral("ms"), 1.5,
-           [s, runs] { return openSession(bankFor(*s), s->setSize, ++*runs, Until::EveryDecoded); }, rawSet}};
+           [s, runs] { return openSession(bankFor(*s), s->setSize, ++*runs, Until::EveryDecoded); }, rawSet, Cpus::One}};
 }
 
 }  // namespace floor_runner
