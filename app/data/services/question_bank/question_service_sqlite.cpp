@@ -109,6 +109,20 @@ QuestionsWithOptions readByIdsInOrder(SqliteConnection& c, const Utf8Texts& ids,
 
 }  // namespace
 
+void walkRequestedIds(const QStringList& ids, std::vector<Question>& rows,
+                      const std::function<void(qsizetype, Question&&)>& found,
+                      const std::function<void(qsizetype)>& missing) {
+  const Utf8Texts utf8(ids);  // the bytes readByIdsInOrder bound
+  size_t next = 0;
+  for (qsizetype k = 0; k < ids.size(); ++k) {
+    if (next < rows.size() && rows[next].idUtf8() == utf8[static_cast<size_t>(k)]) {
+      found(k, std::move(rows[next++]));
+    } else {
+      missing(k);
+    }
+  }
+}
+
 QCoro::Task<std::optional<Question>> QuestionServiceSqlite::getById(QString id) {
   auto pending = db_->run([id](SqliteConnection& c) {
     return readQuestions(c, QStringLiteral("SELECT * FROM Question WHERE id = ?"), {id});

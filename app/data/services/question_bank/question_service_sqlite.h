@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,6 +39,15 @@ enum class QuestionCountKey { Chapter, KnowledgePoint, TestPaper };
 
 // "SELECT <the columns> FROM Question".
 QString selectQuestions(QuestionFields fields);
+
+// Walks `ids` beside `rows`, their questions as getByIdsInOrder read them (an
+// id without a row skipped, one given twice read twice): `found(k, question)`
+// for the k-th id when it has a row, its question moved out of `rows`;
+// `missing(k)` when it has none. Ids are matched as the UTF-8 bytes they were
+// looked up by.
+void walkRequestedIds(const QStringList& ids, std::vector<Question>& rows,
+                      const std::function<void(qsizetype, Question&&)>& found,
+                      const std::function<void(qsizetype)>& missing);
 
 // Reads questions from question.db. Every value is bound as a parameter.
 class QuestionServiceSqlite {

@@ -96,7 +96,9 @@ TEST_F(QuestionBankServicesTest, UnusualIdsComeBackInTheRequestedOrder) {
     SCOPED_TRACE(static_cast<int>(fields));
     const auto set = pellbrook::test::waitFor(questions.getByIdsInOrder(asked, fields));
     EXPECT_EQ(idsOf(set), expected);
-    if (fields != QuestionFields::Grouping) EXPECT_EQ(set.front().title(), QStringLiteral("题 题目七"));
+    if (fields != QuestionFields::Grouping) {
+      EXPECT_EQ(set.front().title(), QStringLiteral("题 题目七"));
+    }
   }
   const auto withOptions = pellbrook::test::waitFor(questions.getByIdsInOrderWithOptions(asked));
   EXPECT_EQ(idsOf(withOptions.questions), expected);

@@ -188,30 +188,28 @@ void logLoadedQuestions(QList<SessionQuestion> models) {
 QCoro::Task<QList<SessionQuestion>> modelsOfStoredIds(PracticeDataServices services, QStringList ids,
                                                         GivenAnswers given, QString subject) {
   auto notesRead = services.notes->getNotesByQuestionIds(ids);
-  auto reading = services.questions->getByIds(ids);
-  const auto rows = co_await reading;
+  auto reading = services.questions->getByIdsInOrder(ids);
+  auto rows = co_await reading;
   const auto notes = co_await notesRead;
-  QHash<QString, Question> byId;
-  for (const auto& q : rows) byId.insert(q.id(), q);
   QList<SessionQuestion> models;
-  int n = 0;
-  for (const QString& id : ids) {
-    if (!byId.contains(id)) {
-      LogUtils::log(QStringLiteral("⚠️ 题目不存在: ") + id);
-      continue;
-    }
-    SessionQuestion vm;
-    vm.question = byId.value(id);
-    vm.answers = SessionOptions::decodedWhenRead(vm.question);
-    vm.questionIndex = n++;
-    if (notes.contains(id)) vm.note = notes.value(id).content;
-    if (given.byQuestion.contains(id)) {
-      applyGivenAnswer(vm, given.byQuestion.value(id), subject);
-    } else {
-      vm.isCorrect = false;
-    }
-    models.append(std::move(vm));
-  }
+  models.reserve(static_cast<qsizetype>(rows.size()));
+  walkRequestedIds(
+      ids, rows,
+      [&](qsizetype k, Question&& question) {
+        const QString& id = ids[k];
+        SessionQuestion vm;
+        vm.question = std::move(question);
+        vm.answers = SessionOptions::decodedWhenRead(vm.question);
+        vm.questionIndex = static_cast<int>(models.size());
+        if (auto note = notes.constFind(id); note != notes.constEnd()) vm.note = note->content;
+        if (auto answer = given.byQuestion.constFind(id); answer != given.byQuestion.constEnd()) {
+          applyGivenAnswer(vm, *answer, subject);
+        } else {
+          vm.isCorrect = false;
+        }
+        models.append(std::move(vm));
+      },
+      [&](qsizetype k) { LogUtils::log(QStringLiteral("⚠️ 题目不存在: ") + ids[k]); });
   co_return models;
 }
 
@@ -220,21 +218,20 @@ QCoro::Task<QList<SessionQuestion>> modelsOfStoredIds(PracticeDataServices servi
 // favourite flags are the caller's.
 QCoro::Task<QList<SessionQuestion>> modelsOfOlderLayout(PracticeDataServices services, GivenAnswers given,
                                                           int expected, QString subject) {
-  auto reading = services.questions->getByIds(given.order);
-  const auto rows = co_await reading;
-  QHash<QString, Question> byId;
-  for (const auto& q : rows) byId.insert(q.id(), q);
+  auto reading = services.questions->getByIdsInOrder(given.order);
+  auto rows = co_await reading;
   QList<SessionQuestion> models;
-  for (int k = 0; k < given.order.size(); ++k) {
-    const QString& id = given.order[k];
-    if (!byId.contains(id)) continue;
-    SessionQuestion vm;
-    vm.question = byId.value(id);
-    vm.answers = SessionOptions::decodedWhenRead(vm.question);
-    vm.questionIndex = k;
-    applyGivenAnswer(vm, given.byQuestion.value(id), subject);
-    models.append(std::move(vm));
-  }
+  walkRequestedIds(
+      given.order, rows,
+      [&](qsizetype k, Question&& question) {
+        SessionQuestion vm;
+        vm.question = std::move(question);
+        vm.answers = SessionOptions::decodedWhenRead(vm.question);
+        vm.questionIndex = static_cast<int>(k);
+        applyGivenAnswer(vm, given.byQuestion.value(given.order[k]), subject);
+        models.append(std::move(vm));
+      },
+      [](qsizetype) {});
   const int c = static_cast<int>(given.order.size());
   if (expected <= c) co_return models;
   QuestionSelection rest = QuestionSelection::bySubject(subject);
