@@ -106,6 +106,25 @@ TEST_F(QuestionBankServicesTest, UnusualIdsComeBackInTheRequestedOrder) {
   EXPECT_EQ(withOptions.options.front().front().content, QStringLiteral("甲"));
 }
 
+// The rows of an in-order read line up with the ids asked for, however many
+// are unknown, given twice, or not even valid text.
+TEST_F(QuestionBankServicesTest, RowsReadInOrderLineUpWithTheirIds) {
+  QuestionServiceSqlite questions(db);
+  const QStringList ids = {"q2", "nope", "q1", "q2", QString(QChar(0xD800)), "q'6", "zz"};
+  auto rows = pellbrook::test::waitFor(questions.getByIdsInOrder(ids));
+  QList<qsizetype> found;
+  QList<qsizetype> missing;
+  walkRequestedIds(
+      ids, rows,
+      [&](qsizetype k, Question&& q) {
+        EXPECT_EQ(q.id(), ids[k]);
+        found << k;
+      },
+      [&](qsizetype k) { missing << k; });
+  EXPECT_EQ(found, (QList<qsizetype>{0, 2, 3, 5}));
+  EXPECT_EQ(missing, (QList<qsizetype>{1, 4, 6}));
+}
+
 TEST_F(QuestionBankServicesTest, CountsFollowTheClassifiedBankAndGroupById) {
   QuestionServiceSqlite questions(db);
   EXPECT_EQ(pellbrook::test::waitFor(questions.getQuestionCountBySubject(QStringLiteral("s1"), false)), 5);
