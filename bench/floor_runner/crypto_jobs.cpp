@@ -131,7 +131,7 @@ std::vector<Row> cryptoRows(const Settings& settings) {
                       if (!value.is_object()) throw JobFailed("reply not decoded");
                     });
                   },
-                  [s] { return perCallMs(*s, [] { bareOpen(reply().envelope); }); }});
+                  [s] { return perCallMs(*s, [] { bareOpen(reply().envelope); }); }, Cpus::One});
   rows.push_back({QStringLiteral("verify"),
                   QStringLiteral("installer verification (SHA-256) of a %1 MB file").arg(settings.hashBytes >> 20),
                   QStringLiteral("openssl dgst -sha256"), QStringLiteral("ms"), 1.0,
@@ -144,7 +144,8 @@ std::vector<Row> cryptoRows(const Settings& settings) {
                   [s] {
                     const QString path = installerFile(*s);
                     return timeMs([&] { runTool(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"), path}); });
-                  }});
+                  },
+                  Cpus::One});
   rows.push_back({QStringLiteral("cipher"), QStringLiteral("AES-256-GCM of 100 KB"),
                   QStringLiteral("openssl speed -evp aes-256-gcm"), QStringLiteral("µs"), 1.25,
                   [s] {
@@ -153,7 +154,7 @@ std::vector<Row> cryptoRows(const Settings& settings) {
                       if (secureCrypto().encryptBytes(plain).size() != plain.size() + 28) throw JobFailed("bad seal");
                     });
                   },
-                  [] { return 1000 * opensslGcmMs(); }});
+                  [] { return 1000 * opensslGcmMs(); }, Cpus::One});
   return rows;
 }
 

@@ -35,10 +35,12 @@ struct Settings {
 };
 
 // Where a row's threads run while it is measured. The vCPUs of a VM can differ
-// in speed by well over a third, and the scheduler puts the app's threads and
-// the floor's one thread on whichever is free: a row whose app side hands its
-// reads to the database thread then compares two CPUs, not two programs. On
-// one CPU both sides run on the same core and the thread hops still count.
+// in speed by well over a third, and the scheduler puts each thread on
+// whichever is free: a row whose app side hands its reads to the database
+// thread, or whose floor is another program (openssl), then compares two CPUs,
+// not two programs. On one CPU both sides run on the same core (a program the
+// row starts inherits it) and the thread hops still count. The start-up rows
+// launch whole programs with threads of their own and keep to Any.
 enum class Cpus { Any, One };
 
 // One row of the table: the app's job and its floor, each a function that

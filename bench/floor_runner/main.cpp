@@ -89,9 +89,9 @@ QString figure(double value, const QString& unit) {
   return QString::number(value, 'f', decimals) + QLatin1Char(' ') + unit;
 }
 
-// Keeps every thread of the process, and every thread they start, on the CPU
-// the runner is on now, until it goes out of scope; then they may use the
-// CPUs they could before.
+// Keeps every thread of the process, and every thread or program they start,
+// on the CPU the runner is on now, until it goes out of scope; then they may
+// use the CPUs they could before.
 class KeptToOneCpu {
  public:
   KeptToOneCpu() {
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
                                      QStringLiteral("N"));
   const QCommandLineOption anyCpuOption(
       QStringLiteral("any-cpu"),
-      QStringLiteral("Let the rows that read through the database thread use any CPU (by default they run on one)."));
+      QStringLiteral("Let the set, chapter, session and crypto rows use any CPU (by default each runs on one)."));
   parser.addOptions({quickOption, runsOption, onlyOption, appOption, bareOption, startPageOption, callsOption,
                      questionsOption, setOption, anyCpuOption});
   parser.process(app);
@@ -240,8 +240,8 @@ int main(int argc, char** argv) {
     results.push_back(measure(row, settings));
   }
 
-  std::printf("%s, %s; load average %s before, %s after; %d run%s each; rows that read through the database "
-              "thread %s%s\n\n",
+  std::printf("%s, %s; load average %s before, %s after; %d run%s each; the set, chapter, session and crypto rows "
+              "%s%s\n\n",
               qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
               qPrintable(machine()), qPrintable(loadBefore), qPrintable(loadAverage()), settings.runs,
               settings.runs == 1 ? "" : "s", settings.anyCpu ? "on any CPU" : "on one CPU",
