@@ -136,15 +136,20 @@ def loaded_qml_units(import_trace, defined):
     return units
 
 
-def section_range(executable, name):
-    """The address and the end of the section `name` of `executable`."""
+def section_ranges(executable, *names):
+    """The address and the end of each of the sections `names` of `executable`,
+    from one reading of its section table."""
     listing = subprocess.run(["readelf", "-SW", executable], capture_output=True, text=True, check=True).stdout
+    ranges = {}
     for line in listing.splitlines():
         fields = line.replace("[ ", "[").split()
-        if len(fields) > 5 and fields[1] == name:
+        if len(fields) > 5 and fields[1] in names:
             address, size = int(fields[3], 16), int(fields[5], 16)
-            return address, address + size
-    sys.exit(f"{executable} has no {name} section")
+            ranges[fields[1]] = (address, address + size)
+    for name in names:
+        if name not in ranges:
+            sys.exit(f"{executable} has no {name} section")
+    return [ranges[name] for name in names]
 
 
 def objects_read(symbols, trace_log, first, end):
@@ -193,14 +198,14 @@ def traced_start(executable, symbols, env, work, first, end):
     return objects_read(symbols, log.read_text(), first, end)
 
 
-def unlisted_code_run(executable, symbols, env, work):
+def unlisted_code_run(executable, symbols, env, work, text):
     """The functions a start runs that lie after the code the executable's list
-    put first: those callgrind missed (a start under valgrind is slow enough to
-    take other turns: a timer fires before a reply, or not at all). Each costs
-    the 64 KB around it. Only that code is traced, so the start runs at its
-    usual pace."""
+    put first (`text`: the range of its code): those callgrind missed (a start
+    under valgrind is slow enough to take other turns: a timer fires before a
+    reply, or not at all). Each costs the 64 KB around it. Only that code is
+    traced, so the start runs at its usual pace."""
     listed = set(OUT.read_text(encoding="utf-8").splitlines()) if OUT.exists() else set()
-    text_first, text_end = section_range(executable, ".text")
+    text_first, text_end = text
     first = max([symbol.address + symbol.size for symbol in symbols
                  if symbol.name in listed and text_first <= symbol.address < text_end], default=text_first)
     return traced_start(executable, symbols, env, work, first, text_end)
@@ -214,6 +219,7 @@ def main():
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1366x900x24",
                                sys.executable, __file__, executable])
     symbols = symbol_table(executable)
+    rodata, text = section_ranges(executable, ".rodata", ".text")
     with tempfile.TemporaryDirectory(prefix="pellbrook-order-") as temp:
         work = pathlib.Path(temp)
         preferences = work / "data" / "Ambervale" / "Pellbrook" / "preferences.ini"
@@ -234,8 +240,8 @@ def main():
                                  dict(env, QT_QUICK_BACKEND="software", QML_IMPORT_TRACE="1"), 1800, log)
         names = executed_functions(profile, executable)
         import_trace = trace.read_text(encoding="utf-8", errors="replace")
-        data = traced_start(executable, symbols, env, work, *section_range(executable, ".rodata"))
-        missed = unlisted_code_run(executable, symbols, env, work)
+        data = traced_start(executable, symbols, env, work, *rodata)
+        missed = unlisted_code_run(executable, symbols, env, work, text)
     if not names:
         sys.exit("the profile names no function of the executable")
     defined = {symbol.name for symbol in symbols}

@@ -193,7 +193,8 @@ int main(int argc, char** argv) {
                                      QStringLiteral("N"));
   const QCommandLineOption anyCpuOption(
       QStringLiteral("any-cpu"),
-      QStringLiteral("Let the set, chapter, session and crypto rows use any CPU (by default each runs on one)."));
+      QStringLiteral("Let every row use any CPU (by default the rows whose two sides could land on CPUs of "
+                     "different speed run on one)."));
   parser.addOptions({quickOption, runsOption, onlyOption, appOption, bareOption, startPageOption, callsOption,
                      questionsOption, setOption, anyCpuOption});
   parser.process(app);
@@ -240,12 +241,16 @@ int main(int argc, char** argv) {
     results.push_back(measure(row, settings));
   }
 
-  std::printf("%s, %s; load average %s before, %s after; %d run%s each; the set, chapter, session and crypto rows "
-              "%s%s\n\n",
+  QStringList oneCpuRows;
+  for (const Row& row : rows) {
+    if (row.cpus == Cpus::One && !settings.anyCpu) oneCpuRows << row.name;
+  }
+  const QString cpus = oneCpuRows.isEmpty() ? QStringLiteral("every row on any CPU")
+                                            : QStringLiteral("on one CPU: ") + oneCpuRows.join(QStringLiteral(", "));
+  std::printf("%s, %s; load average %s before, %s after; %d run%s each; %s%s\n\n",
               qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
               qPrintable(machine()), qPrintable(loadBefore), qPrintable(loadAverage()), settings.runs,
-              settings.runs == 1 ? "" : "s", settings.anyCpu ? "on any CPU" : "on one CPU",
-              settings.quick ? " (quick mode: limits not checked)" : "");
+              settings.runs == 1 ? "" : "s", qPrintable(cpus), settings.quick ? " (quick mode: limits not checked)" : "");
   std::printf("| job | app | floor | ratio | limit | |\n|---|--:|--:|--:|--:|---|\n");
   bool over = false;
   bool failed = false;

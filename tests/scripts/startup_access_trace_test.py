@@ -25,7 +25,7 @@ def main():
     untraced = subprocess.run([fixture], capture_output=True, text=True, check=True).stdout
 
     def traced(section):
-        first, end = order.section_range(fixture, section)
+        [(first, end)] = order.section_ranges(fixture, section)
         with tempfile.TemporaryDirectory() as work:
             log = os.path.join(work, 'trace.log')
             run = subprocess.run([fixture], capture_output=True, text=True,
