@@ -508,6 +508,36 @@ std::vector<Shot> signedOutShots() {
        }},
       {"mock-exam-question-detail", "/question_bank/mock_exam", true,
        [](Tour& t) { onMockExamResult(t, [](MockExamResultPageModel& r) { r.openAnswer(1); }); }},
+      {"mock-exam-right-answer-detail", "/question_bank/mock_exam", true,
+       [](Tour& t) {
+         onMockExamResult(t, [](MockExamResultPageModel& r) {
+           const QVariantList tiles = r.tiles();
+           for (int i = 0; i < tiles.size(); ++i) {
+             if (tiles[i].toMap().value(QStringLiteral("state")) == QLatin1String("right")) return r.openAnswer(i);
+           }
+           std::cerr << "no right answer on the result" << std::endl;
+         });
+       }},
+      {"mock-exam-leave-dialog", "/question_bank/mock_exam", true,
+       [](Tour& t) {
+         // Esc on the answering page, as a user leaves it.
+         startMockExam(t, 4, false);
+         QTest::keyClick(t.window, Qt::Key_Escape);
+         test::runEventsFor(600);
+       }},
+      {"mock-exam-kept", "/question_bank/mock_exam", true,
+       [](Tour& t) {
+         // Left with its answers (Esc, then 离开): the entry page offers it to continue.
+         startMockExam(t, 4, false);
+         QTest::keyClick(t.window, Qt::Key_Escape);
+         test::runEventsFor(600);
+         t.click(t.findVisible(QStringLiteral("confirmLeaveButton")));
+         test::runEventsFor(1500);
+         if (QQuickItem* column = t.findVisible(QStringLiteral("mockExamColumn"))) {
+           column->setProperty("contentY", std::max(0.0, column->property("contentHeight").toDouble() - column->height()));
+         }
+         test::runEventsFor(600);
+       }},
       {"mock-exam-wrong-questions", "/question_bank/mock_exam", true,
        [](Tour& t) { onMockExamResult(t, [](MockExamResultPageModel& r) { r.reviewWrong(); }); }},
       {"timed-exam-question", "/question_bank/mock_exam/exam/rs-p2023a", true,

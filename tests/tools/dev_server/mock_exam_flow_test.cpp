@@ -107,9 +107,13 @@ TEST_F(MockExamFlowTest, AnExamIsSatHandedInListedContinuedRetakenAndDeleted) {
   const QString examId = router.location().section('/', -1);
   auto& shown = openResult();
   ASSERT_EQ(shown.status(), "ready") << shown.errorText().toStdString();
-  EXPECT_EQ(shown.total(), 3);
+  EXPECT_EQ(shown.total(), choice) << "every question of the paper";
   EXPECT_EQ(shown.correct(), 2);
-  EXPECT_EQ(shown.wrong(), 1);
+  EXPECT_EQ(shown.wrong(), choice - 2) << "the unanswered ones are not right";
+  EXPECT_EQ(shown.unansweredText(), QStringLiteral("其中 %1 题未作答").arg(choice - 3));
+  ASSERT_EQ(shown.tiles().size(), choice);
+  EXPECT_EQ(shown.tiles()[0].toMap().value("state"), "right") << "tile 1 is the paper's first question";
+  EXPECT_EQ(shown.tiles()[1].toMap().value("state"), "wrong");
 
   // Back: the result and the answering page close, the entry page lists the exam.
   shown.back();

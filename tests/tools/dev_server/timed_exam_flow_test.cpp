@@ -64,17 +64,25 @@ TEST_F(TimedExamFlowTest, ASeedPaperIsSatHandedInAndItsResultShown) {
                                                      router.visiblePage().arguments.value("examId").toString());
   ASSERT_TRUE(test::waitUntil([&] { return result->status() != QLatin1String("loading"); }));
   ASSERT_EQ(result->status(), "ready") << result->errorText().toStdString();
-  EXPECT_EQ(result->total(), 3);
+  EXPECT_EQ(result->total(), total) << "every question of the paper, not only the three answered";
   EXPECT_EQ(result->correct(), 2);
-  EXPECT_EQ(result->wrong(), 1);
+  EXPECT_EQ(result->wrong(), total - 2);
+  EXPECT_EQ(result->unansweredText(), QStringLiteral("其中 %1 题未作答").arg(total - 3));
   ASSERT_TRUE(result->result().has_value());
   EXPECT_EQ(result->result()->exam.objectName, "2023年上半年 软件设计师 上午卷");
 
-  // The wrong answer's question is reviewed from the local bank.
+  // The questions not answered right are reviewed from the local bank, in paper order.
   result->reviewWrong();
   ASSERT_TRUE(test::waitUntil([&] { return !result->wrongLoading(); }));
-  ASSERT_EQ(result->wrongCards().size(), 1);
+  ASSERT_EQ(result->wrongCards().size(), total - 2);
   EXPECT_EQ(result->wrongCards()[0].toMap().value("questionId"), rows[1].question.id());
+
+  // 重新考试: the same paper, its countdown from the start.
+  const QString paperPath = router.path();
+  result->retake();
+  ASSERT_TRUE(test::waitUntil([&] { return router.path() == "/question_bank/mock_exam/exam/rs-p2023a"; }))
+      << router.path().toStdString() << " from " << paperPath.toStdString();
+  EXPECT_EQ(router.visiblePage().page, "MockExamInterfacePage");
 }
 
 }  // namespace timed_exam_flow_test

@@ -129,6 +129,7 @@ class PracticeArea {
                 {"EndTime", exam.value("endTime", field("startTime"))},
                 {"CreateTime", field("createTime")},
                 {"TotalQuestions", total},
+                {"Duration", exam.value("duration", Json(0))},
                 {"DoSeri", field("doSeri")}};
   }
 

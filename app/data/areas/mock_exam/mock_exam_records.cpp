@@ -1,5 +1,7 @@
 #include "data/areas/mock_exam/mock_exam_records.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 #include "core/json/json.h"
@@ -48,7 +50,7 @@ Json mockExamSubmissionBody(const MockExamSubmission& s) {
   body["subjectId"] = toStd(s.subjectId);
   body["testpaperId"] = toStd(s.testpaperId);
   body["objectName"] = config["objectName"];
-  body["duration"] = s.startTime.secsTo(s.endTime);
+  body["duration"] = s.durationSeconds.value_or(s.startTime.secsTo(s.endTime));
   body["startTime"] = toStd(isoLocalText(s.startTime));
   body["endTime"] = toStd(isoLocalText(s.endTime));
   body["totalQuestions"] = s.totalQuestions;
@@ -61,13 +63,44 @@ Json mockExamSubmissionBody(const MockExamSubmission& s) {
   return body;
 }
 
-MockExamStatistics mockExamStatistics(const std::vector<AnswerResultRecord>& answers) {
-  MockExamStatistics s;
-  s.total = static_cast<int>(answers.size());
-  for (const AnswerResultRecord& a : answers) {
-    if (a.result == 1) ++s.correct;
-    else if (a.result == 0) ++s.wrong;
+std::vector<MockExamResultItem> mockExamResultItems(const MockExamResult& result) {
+  std::vector<MockExamResultItem> items;
+  if (result.paper.isEmpty()) {
+    for (const AnswerResultRecord& a : result.answers) {
+      items.push_back({static_cast<int>(items.size()) + 1, a.questionid, a});
+    }
+    return items;
   }
+  QHash<QString, std::size_t> itemOf;
+  for (const QString& id : result.paper) {
+    if (itemOf.contains(id)) continue;
+    itemOf.insert(id, items.size());
+    items.push_back({static_cast<int>(items.size()) + 1, id, std::nullopt});
+  }
+  for (const AnswerResultRecord& a : result.answers) {
+    const auto found = itemOf.constFind(a.questionid);
+    if (found != itemOf.constEnd()) {
+      items[*found].answer = a;  // a later answer to the same question replaces an earlier
+      continue;
+    }
+    itemOf.insert(a.questionid, items.size());
+    items.push_back({static_cast<int>(items.size()) + 1, a.questionid, a});
+  }
+  return items;
+}
+
+MockExamStatistics mockExamStatistics(const MockExamResult& result) {
+  MockExamStatistics s;
+  const std::vector<MockExamResultItem> items = mockExamResultItems(result);
+  int answered = 0;
+  for (const MockExamResultItem& item : items) {
+    if (item.answer) ++answered;
+    if (item.right()) ++s.correct;
+  }
+  // A record that names no paper may still say how many questions it had.
+  s.total = std::max(static_cast<int>(items.size()), result.totalQuestions);
+  s.wrong = s.total - s.correct;
+  s.unanswered = s.total - answered;
   s.accuracy = s.total > 0 ? 100.0 * s.correct / s.total : 0.0;
   return s;
 }

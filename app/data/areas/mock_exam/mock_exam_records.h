@@ -41,6 +41,9 @@ struct MockExamSubmission {
   QString objectName = kMockExamObjectName;
   QDateTime startTime;
   QDateTime endTime;
+  // The time spent answering; none: from the start to the end. A continued
+  // exam spent less than that.
+  std::optional<qint64> durationSeconds;
   int totalQuestions = 0;
   int rightCount = 0;
   int errCount = 0;
@@ -56,16 +59,33 @@ Json mockExamSubmissionBody(const MockExamSubmission& submission);
 struct MockExamResult {
   ExamRecord exam;
   std::vector<AnswerResultRecord> answers;  // in the server's order
+  // The paper's questions in paper order; empty when the record does not name them.
+  QStringList paper;
+  int totalQuestions = 0;  // as the record gives it, 0 when it does not
 };
 
-// The figures of a result, over the answers recorded (not the paper's questions).
+// One question of a result as the answer card numbers it: the paper's
+// questions in paper order with the last answer to each (none: unanswered),
+// then answers to questions off the paper. A record without its paper gives
+// one item per answer, in the server's order.
+struct MockExamResultItem {
+  int number = 0;  // from 1
+  QString questionId;
+  std::optional<AnswerResultRecord> answer;
+  bool right() const { return answer && answer->result == 1; }
+};
+std::vector<MockExamResultItem> mockExamResultItems(const MockExamResult& result);
+
+// The figures of a result over the paper's questions: an unanswered question
+// is not right, so it counts as wrong.
 struct MockExamStatistics {
   int total = 0;
-  int correct = 0;  // result 1
-  int wrong = 0;    // result 0
-  double accuracy = 0.0;  // correct ÷ total in per cent; 0 without answers
+  int correct = 0;     // answered with result 1
+  int wrong = 0;       // total − correct
+  int unanswered = 0;  // of the wrong ones, those without an answer
+  double accuracy = 0.0;  // correct ÷ total in per cent; 0 without questions
   bool operator==(const MockExamStatistics&) const = default;
 };
-MockExamStatistics mockExamStatistics(const std::vector<AnswerResultRecord>& answers);
+MockExamStatistics mockExamStatistics(const MockExamResult& result);
 
 }  // namespace pellbrook

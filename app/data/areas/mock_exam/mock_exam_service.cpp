@@ -1,5 +1,7 @@
 #include "data/areas/mock_exam/mock_exam_service.h"
 
+#include <algorithm>
+
 #include "core/errors/app_error.h"
 #include "core/json/json_fields.h"
 #include "data/api/reply_reading.h"
@@ -18,33 +20,49 @@ std::optional<Json> answerListOf(const Json& reply) {
   return list && list->is_array() ? *list : Json::array();
 }
 
+// The question ids of an exam record in paper order: its `doSeri`, else its
+// `questionIds` (a list, or the ids joined by ","); empty ids are left out.
+QStringList paperOf(const Json& exam) {
+  const Json* order = presentField(exam, {"doSeri", "DoSeri"});
+  if (!order || textForm(*order).isEmpty()) order = presentField(exam, {"questionIds", "QuestionIds"});
+  QStringList ids;
+  if (!order) return ids;
+  if (order->is_array()) {
+    for (const Json& id : *order) ids << textForm(id);
+  } else {
+    ids = textForm(*order).split(QLatin1Char(','));
+  }
+  ids.removeAll(QString());
+  return ids;
+}
+
 }  // namespace
 
-QCoro::Task<QStringList> MockExamService::savedQuestionIds(QString examId) {
-  QStringList ids;
+QCoro::Task<MockExamSavedPaper> MockExamService::savedPaper(QString examId) {
+  MockExamSavedPaper saved;
   try {
     auto detail = exams_->detail(examId);
     const ApiResponse reply = co_await detail;
     const Json* exam = succeeded(reply.data) ? presentField(reply.data, "exam") : nullptr;
-    const Json* doSeri = exam && exam->is_object() ? presentField(*exam, "doSeri") : nullptr;
-    if (doSeri) {
-      for (const QString& piece : textForm(*doSeri).split(QLatin1Char(','))) {
-        if (!piece.isEmpty()) ids << piece;
-      }
+    if (exam && exam->is_object()) {
+      saved.questionIds = paperOf(*exam);
+      const ExamRecord record = ExamRecord::fromMap(*exam);
+      if (presentField(*exam, {"StartTime", "startTime"})) saved.startTime = record.startTime;
+      saved.timeSpentSeconds = std::max<qint64>(0, lenientInteger(Json(toStd(record.duration))).value_or(0));
     }
-    if (ids.isEmpty()) {
+    if (saved.questionIds.isEmpty()) {
       auto listing = answers_->listByExam(examId);
       const ApiResponse answers = co_await listing;
       if (const auto list = answerListOf(answers.data)) {
         for (const Json& a : *list) {
-          if (a.is_object()) ids << lenientText(a, "questionId").value_or(QString());
+          if (a.is_object()) saved.questionIds << lenientText(a, "questionId").value_or(QString());
         }
       }
     }
   } catch (...) {
     LogUtils::log(QStringLiteral("   从服务器加载考试失败: ") + errorText(std::current_exception()));
   }
-  co_return ids;
+  co_return saved;
 }
 
 QCoro::Task<std::optional<std::vector<MockExamChoice>>> MockExamService::savedAnswers(QString examId) {
@@ -93,6 +111,10 @@ QCoro::Task<MockExamResult> MockExamService::result(QString examId) {
   if (answers && !answers->is_array()) throw AppError(QStringLiteral("answers is not a list"));
   MockExamResult result;
   result.exam = ExamRecord::fromMap(*exam);
+  result.paper = paperOf(*exam);
+  if (const Json* total = presentField(*exam, {"totalQuestions", "TotalQuestions"})) {
+    result.totalQuestions = static_cast<int>(std::clamp<qint64>(lenientInteger(*total).value_or(0), 0, 100000));
+  }
   if (answers) {
     for (const Json& a : *answers) {
       result.answers.push_back(AnswerResultRecord::fromMap(a));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,14 @@ struct MockExamChoice {
   bool operator==(const MockExamChoice&) const = default;
 };
 
+// A saved exam as the server keeps it: its questions in paper order, when it
+// began and how long it was answered.
+struct MockExamSavedPaper {
+  QStringList questionIds;
+  QDateTime startTime;  // invalid when the server does not say
+  qint64 timeSpentSeconds = 0;
+};
+
 // The server's side of the mock exam: a saved paper read back, the exam
 // handed in, and its result.
 class MockExamService {
@@ -32,10 +41,10 @@ class MockExamService {
   MockExamService(std::shared_ptr<ExamApiService> exams, std::shared_ptr<AnswerApiService> answers)
       : exams_(std::move(exams)), answers_(std::move(answers)) {}
 
-  // The saved exam's question ids in paper order: its `doSeri` (the ids
-  // joined by ","), else the questions of its answers. Never fails: a failure
-  // is logged and gives the ids found so far.
-  QCoro::Task<QStringList> savedQuestionIds(QString examId);
+  // The saved exam: its question ids in paper order (its `doSeri`, the ids
+  // joined by ",", else the questions of its answers), its start and its
+  // duration. Never fails: a failure is logged and gives what was found so far.
+  QCoro::Task<MockExamSavedPaper> savedPaper(QString examId);
   // The answers saved under the exam, a later one for a question replacing an
   // earlier; none when the server refuses. A failed request throws.
   QCoro::Task<std::optional<std::vector<MockExamChoice>>> savedAnswers(QString examId);

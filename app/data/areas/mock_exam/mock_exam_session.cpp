@@ -12,6 +12,7 @@
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
+#include "utils/friendly_error.h"
 #include "utils/guid.h"
 #include "utils/log_utils.h"
 
@@ -45,7 +46,23 @@ std::optional<Subject> currentSubject(state::Container& container) {
   return container.read(currentSubjectProvider)->subject();
 }
 
+quint32 optionSeed(MockExamRandom& random) {
+  const auto seed = static_cast<quint32>(random());
+  return seed == 0 ? 1 : seed;  // 0 would show the options as stored
+}
+
 }  // namespace
+
+std::vector<Answer> MockExamSessionState::shownOptions(int index) const {
+  std::vector<Answer> shown;
+  if (index < 0 || index >= questions.size()) return shown;
+  const SessionOptions& stored = questions[index].answers;
+  const quint32 seed = static_cast<size_t>(index) < optionSeeds.size() ? optionSeeds[static_cast<size_t>(index)] : 0;
+  for (const int position : mockExamOptionOrder(static_cast<int>(stored.size()), seed)) {
+    shown.push_back(stored[static_cast<size_t>(position)]);
+  }
+  return shown;
+}
 
 std::optional<QString> MockExamSessionState::answerOf(const QString& questionId) const {
   for (const MockExamChoice& c : userAnswers) {
@@ -65,7 +82,8 @@ double MockExamSessionState::progress() const {
   return totalQuestions < 1 ? 0.0 : static_cast<double>(answeredCount()) / totalQuestions;
 }
 
-MockExamSession::MockExamSession(state::Ref& ref, QString examId) : ref_(ref.shared()), examId_(std::move(examId)) {
+MockExamSession::MockExamSession(state::Ref& ref, QString examId, QString owner)
+    : ref_(ref.shared()), examId_(std::move(examId)), owner_(std::move(owner)) {
   if (!examId_.isEmpty()) state_.examId = examId_;
   launch(initialize(), QStringLiteral("模拟考试初始化"));
 }
@@ -80,43 +98,60 @@ QCoro::Task<> MockExamSession::initialize() {
   MockExamSessionState loading = state_;
   loading.isLoading = true;
   publish(std::move(loading));
-  std::vector<SessionQuestion> paper;
+  Paper paper;
   bool read = false;
+  std::optional<MockExamDraft> kept;
   try {
     if (!ref_->mounted()) co_return;
     if (!currentSubject(ref_->container())) throw ServiceError(QStringLiteral("未选择科目"));
+    auto opening = state::awaitFuture(ref_->container(), mockExamDraftStoreProvider);
+    store_ = co_await opening;
+    if (!alive) co_return;
     if (examId_.isEmpty()) {
       auto assembling = newPaper();
       paper = co_await assembling;
     } else {
-      auto reading = savedPaper();
-      paper = co_await reading;
+      // The user's own copy first: it holds every answer given since the last hand-in.
+      auto finding = store_->find(owner_, examId_);
+      kept = co_await finding;
+      if (kept) {
+        auto reading = keptPaper(*kept);
+        paper = co_await reading;
+      } else {
+        auto reading = savedPaper();
+        paper = co_await reading;
+      }
     }
     read = true;
   } catch (...) {
     LogUtils::log(QStringLiteral("❌ 模拟考试加载失败: ") + errorText(std::current_exception()));
-    paper.clear();
+    paper = Paper{};
   }
   if (!alive) co_return;
   MockExamSessionState next = state_;
-  next.questions = QList<SessionQuestion>(paper.begin(), paper.end());
-  if (read && !examId_.isEmpty()) {
+  next.questions = QList<SessionQuestion>(paper.questions.begin(), paper.questions.end());
+  next.optionSeeds = std::move(paper.optionSeeds);
+  if (read && examId_.isEmpty()) next.examId = Guid::create().text();
+  if (kept) {
+    next.userAnswers = kept->answers;
+    next.startTime = kept->startTime;
+    next.kept = true;
+    timeSpent_ = kept->timeSpentSeconds;
+  } else if (read && !examId_.isEmpty()) {
     auto answering = loadSavedAnswers();
     const auto saved = co_await answering;
     if (!alive) co_return;
-    if (saved) {
-      next.userAnswers = *saved;
-      // Loaded choices mark their questions, so that a resumed exam is handed
-      // in with its right and wrong counts.
-      for (SessionQuestion& vm : next.questions) mark(vm, next.answerOf(vm.question.id()));
-    }
+    if (saved) next.userAnswers = *saved;
   }
+  // Loaded choices mark their questions, so that a resumed exam is handed in
+  // with its right and wrong counts.
+  for (SessionQuestion& vm : next.questions) mark(vm, next.answerOf(vm.question.id()));
   next.totalQuestions = static_cast<int>(next.questions.size());
   next.isLoading = false;
   publish(std::move(next));
 }
 
-QCoro::Task<std::vector<SessionQuestion>> MockExamSession::newPaper() {
+QCoro::Task<MockExamSession::Paper> MockExamSession::newPaper() {
   auto& container = ref_->container();
   const QString subjectId = currentSubject(container)->id;
   const auto seed = container.read(mockExamSeedProvider);
@@ -125,23 +160,116 @@ QCoro::Task<std::vector<SessionQuestion>> MockExamSession::newPaper() {
   auto reading = questions->getQuestionBySubject(subjectId);
   std::vector<Question> rows = co_await reading;
   MockExamRandom random(seed());
-  co_return viewModels(assembleMockExamPaper(std::move(rows), random));
+  Paper paper;
+  paper.questions = viewModels(assembleMockExamPaper(std::move(rows), random));
+  for (size_t i = 0; i < paper.questions.size(); ++i) paper.optionSeeds.push_back(optionSeed(random));
+  co_return paper;
 }
 
-QCoro::Task<std::vector<SessionQuestion>> MockExamSession::savedPaper() {
-  auto& container = ref_->container();
-  auto service = container.read(mockExamServiceProvider);
-  auto questionsOpening = state::awaitFuture(container, questionServiceProvider);
-  auto listing = service->savedQuestionIds(examId_);
-  const QStringList ids = co_await listing;
+QCoro::Task<MockExamSession::Paper> MockExamSession::keptPaper(const MockExamDraft& draft) {
+  QStringList ids;
+  QHash<QString, quint32> seeds;
+  for (const MockExamPaperSlot& slot : draft.paper) {
+    ids << slot.questionId;
+    seeds.insert(slot.questionId, slot.optionSeed);
+  }
+  auto questionsOpening = state::awaitFuture(ref_->container(), questionServiceProvider);
   auto questions = co_await questionsOpening;
   auto reading = questions->getByIdsInOrder(ids);
   std::vector<Question> found = co_await reading;
-  LogUtils::log(QStringLiteral("   继续考试 %1: 服务器 %2 题，本地找到 %3 题")
+  LogUtils::log(QStringLiteral("   继续考试 %1: 本机保存 %2 题，本地找到 %3 题，已答 %4 题")
                     .arg(examId_)
                     .arg(ids.size())
+                    .arg(found.size())
+                    .arg(draft.answers.size()));
+  Paper paper;
+  for (const Question& q : found) paper.optionSeeds.push_back(seeds.value(q.id()));
+  paper.questions = viewModels(std::move(found));
+  co_return paper;
+}
+
+QCoro::Task<MockExamSession::Paper> MockExamSession::savedPaper() {
+  auto& container = ref_->container();
+  auto service = container.read(mockExamServiceProvider);
+  const auto seed = container.read(mockExamSeedProvider);
+  auto questionsOpening = state::awaitFuture(container, questionServiceProvider);
+  auto listing = service->savedPaper(examId_);
+  const MockExamSavedPaper saved = co_await listing;
+  auto questions = co_await questionsOpening;
+  auto reading = questions->getByIdsInOrder(saved.questionIds);
+  std::vector<Question> found = co_await reading;
+  LogUtils::log(QStringLiteral("   继续考试 %1: 服务器 %2 题，本地找到 %3 题")
+                    .arg(examId_)
+                    .arg(saved.questionIds.size())
                     .arg(found.size()));
-  co_return viewModels(std::move(found));
+  // The exam carries on from where it was: its start and the time spent on it.
+  if (saved.startTime.isValid()) state_.startTime = saved.startTime;
+  timeSpent_ = saved.timeSpentSeconds;
+  MockExamRandom random(seed());
+  Paper paper;
+  for (size_t i = 0; i < found.size(); ++i) paper.optionSeeds.push_back(optionSeed(random));
+  paper.questions = viewModels(std::move(found));
+  co_return paper;
+}
+
+MockExamDraft MockExamSession::draft() const {
+  MockExamDraft d;
+  d.examId = state_.examId.value_or(examId_);
+  const std::optional<Subject> subject = currentSubject(ref_->container());
+  d.subjectId = subject ? subject->id : QString();
+  for (int i = 0; i < state_.questions.size(); ++i) {
+    const quint32 seed = static_cast<size_t>(i) < state_.optionSeeds.size() ? state_.optionSeeds[static_cast<size_t>(i)] : 0;
+    d.paper.push_back({state_.questions[i].question.id(), seed});
+  }
+  d.answers = state_.userAnswers;
+  d.startTime = state_.startTime;
+  d.timeSpentSeconds = timeSpent_;
+  return d;
+}
+
+void MockExamSession::keep() {
+  if (!ref_->mounted() || state_.isLoading || !state_.examId) return;
+  if (!store_) return;
+  ++writesInFlight_;
+  launch(write(draft()), QStringLiteral("保存模拟考试作答"));
+}
+
+void MockExamSession::keepProgress() {
+  // Only a kept exam has anything to update; a hand-in under way drops the copy.
+  if (!state_.kept || state_.isSubmitting) return;
+  // One write of the time at a time: the newest goes once the one out lands.
+  if (writesInFlight_ > 0) {
+    progressPending_ = true;
+    return;
+  }
+  keep();
+}
+
+QCoro::Task<> MockExamSession::write(MockExamDraft d) {
+  auto alive = guardOf(this);
+  auto store = store_;
+  QString failure;
+  try {
+    // Statements run on the database's one worker in the order they were
+    // asked for, so the last answer given is the one that stays.
+    auto writing = store->keep(owner_, std::move(d));
+    co_await writing;
+  } catch (...) {
+    LogUtils::log(QStringLiteral("❌ 模拟考试作答未能保存到本机: ") + errorText(std::current_exception()));
+    failure = friendlyErrorMessage(std::current_exception(), QStringLiteral("作答未能保存到本机"));
+  }
+  if (!alive) co_return;
+  --writesInFlight_;
+  if (state_.kept != failure.isEmpty() || state_.keepFailure != failure) {
+    MockExamSessionState next = state_;
+    next.kept = failure.isEmpty();
+    next.keepFailure = failure;
+    publish(std::move(next));
+  }
+  if (writesInFlight_ == 0 && progressPending_) {
+    progressPending_ = false;
+    keepProgress();
+  }
 }
 
 QCoro::Task<std::optional<std::vector<MockExamChoice>>> MockExamSession::loadSavedAnswers() {
@@ -157,6 +285,8 @@ QCoro::Task<std::optional<std::vector<MockExamChoice>>> MockExamSession::loadSav
 }
 
 void MockExamSession::selectAnswer(const QString& questionId, const QString& key) {
+  // The hand-in took the answers as they stood; it drops the kept copy once the server has them.
+  if (state_.isSubmitting) return;
   MockExamSessionState next = state_;
   auto first = std::find_if(next.questions.begin(), next.questions.end(),
                             [&](const SessionQuestion& q) { return q.question.id() == questionId; });
@@ -182,7 +312,10 @@ void MockExamSession::selectAnswer(const QString& questionId, const QString& key
     if (vm.question.id() == questionId) mark(vm, keys);
   }
   if (first != next.questions.end()) next.currentQuestionIndex = first->questionIndex;
+  // Kept from now on; a write that fails says so (`keepFailure`).
+  if (store_ && store_->available() && next.examId) next.kept = true;
   publish(std::move(next));
+  keep();
 }
 
 QCoro::Task<std::vector<MockExamAnswerLine>> MockExamSession::answerLines() {
@@ -221,6 +354,8 @@ QCoro::Task<QString> MockExamSession::submitExam() {
   if (!ref_->mounted()) throw ServiceError(QStringLiteral("考试已结束"));
   auto alive = guardOf(this);
   const QString examId = state_.examId.value_or(Guid::create().text());
+  auto store = store_;
+  const QString owner = owner_;
   MockExamSessionState submitting = state_;
   submitting.isSubmitting = true;
   submitting.examId = examId;
@@ -236,6 +371,7 @@ QCoro::Task<QString> MockExamSession::submitExam() {
     s.subjectId = subject ? subject->id : QString();
     s.startTime = state_.startTime;
     s.endTime = AppClock::get().now();
+    s.durationSeconds = timeSpent_;
     s.totalQuestions = state_.totalQuestions;
     for (const SessionQuestion& vm : state_.questions) {
       s.questionIds << vm.question.id();
@@ -257,9 +393,22 @@ QCoro::Task<QString> MockExamSession::submitExam() {
   } catch (...) {
     failure = std::current_exception();
   }
+  bool dropped = false;
+  if (!failure && store && store->available()) {
+    // The server has the exam now; a crash before this line leaves the copy,
+    // and handing it in again goes under the same id.
+    try {
+      auto removing = store->remove(owner, examId);
+      co_await removing;
+      dropped = true;
+    } catch (...) {
+      LogUtils::log(QStringLiteral("⚠️ 已交卷的模拟考试未能从本机删除: ") + errorText(std::current_exception()));
+    }
+  }
   if (alive) {
     MockExamSessionState done = state_;
     done.isSubmitting = false;
+    if (dropped) done.kept = false;
     publish(std::move(done));
   }
   if (failure) std::rethrow_exception(failure);
@@ -273,7 +422,8 @@ const state::Provider<std::function<quint64()>> mockExamSeedProvider(
 const state::NotifierProviderFamily<MockExamSession, QString> mockExamSessionProvider(
     [](state::Ref& ref, const QString& examId) {
       belongsToSignedInUser(ref);
-      return std::make_shared<MockExamSession>(ref, examId);
+      const QString owner = ref.watch(userDataOwnerProvider)->userId().value_or(QString());
+      return std::make_shared<MockExamSession>(ref, examId, owner);
     },
     QStringLiteral("mockExamSessionProvider"), /*autoDispose=*/false);
 

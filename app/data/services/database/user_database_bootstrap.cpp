@@ -53,6 +53,11 @@ constexpr SchemaStep kSchemaSteps[] = {
     {3, "ALTER TABLE answer_outbox ADD COLUMN refusals INTEGER NOT NULL DEFAULT 0;"},
     // Who answered: an entry goes out only under that user's session.
     {4, "ALTER TABLE answer_outbox ADD COLUMN userId TEXT NOT NULL DEFAULT '';"},
+    // Mock exams not handed in yet: the paper, the answers as given, the time spent.
+    {5,
+     "CREATE TABLE mock_exam_draft (userId TEXT NOT NULL, examId TEXT NOT NULL, subjectId TEXT NOT NULL, "
+     "startTime INTEGER NOT NULL, timeSpent INTEGER NOT NULL, paper TEXT NOT NULL, answers TEXT NOT NULL, "
+     "updateTime INTEGER NOT NULL, PRIMARY KEY (userId, examId));"},
 };
 static_assert(std::size(kSchemaSteps) == UserDatabaseBootstrap::kSchemaVersion);
 

@@ -20,6 +20,7 @@ Item {
         route: page.route
         testPaperId: page.arguments.testPaperId || ""
         onSubmitConfirmationRequested: confirmDialog.open()
+        onLeaveConfirmationRequested: leaveDialog.open()
     }
 
     // Turns the pager to `index`: the arrows animate, the answer card jumps.
@@ -44,6 +45,7 @@ Item {
         title: vm.title
         showBack: true
         router: page.router
+        backAction: function() { vm.back() }
         TextButton {
             objectName: "submitButton"
             visible: vm.status === "ready"
@@ -225,7 +227,7 @@ Item {
                     // Square cells, five to a row, no larger than a comfortable tap.
                     readonly property real cellSize: Math.min(56, (answerCard.availableWidth - 4 * columnSpacing) / 5)
                     Repeater {
-                        model: vm.answerCard
+                        model: vm.answerCardRows
                         delegate: AbstractButton {
                             id: cell
                             required property var modelData
@@ -280,5 +282,24 @@ Item {
             }
         ]
         onAccepted: vm.confirmSubmit()
+    }
+
+    AppDialog {
+        id: leaveDialog
+        objectName: "leaveDialog"
+        title: "离开考试"
+        text: "本次作答不会保存，离开后需重新开始。"
+        buttons: [
+            TextButton {
+                text: "继续答题"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            },
+            TextButton {
+                objectName: "confirmLeaveButton"
+                text: "离开"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        ]
+        onAccepted: vm.confirmLeave()
     }
 }

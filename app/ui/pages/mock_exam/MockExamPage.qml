@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Pellbrook
 
 // The mock exam's entry: what the exam is, "开始考试", and the earlier mock
-// exams of the current subject with 回看, 继续 and 删除.
+// exams of the current subject with 回看, 继续 and 删除; an exam not handed in
+// yet (its answers kept on this machine) is marked "未交卷" and has no 回看.
 Item {
     id: page
     objectName: "mockExamPage"
@@ -143,13 +144,13 @@ Item {
                 Label { text: "考试记录"; font.pixelSize: 17; font.bold: true; color: Theme.onSurface }
                 Label {
                     objectName: "emptyHistory"
-                    visible: vm.history.length === 0
+                    visible: vm.historyRows.count === 0
                     text: "暂无考试记录"
                     font.pixelSize: 14
                     color: Theme.onSurfaceVariant
                 }
                 Repeater {
-                    model: vm.history
+                    model: vm.historyRows
                     delegate: ColumnLayout {
                         id: entry
                         required property var modelData
@@ -169,18 +170,30 @@ Item {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Label {
+                                RowLayout {
                                     Layout.fillWidth: true
-                                    text: entry.modelData.title
-                                    elide: Text.ElideRight
-                                    font.pixelSize: 15
-                                    font.bold: true
-                                    color: Theme.onSurface
+                                    spacing: Theme.spacingSmall
+                                    Label {
+                                        Layout.fillWidth: true
+                                        Layout.maximumWidth: implicitWidth
+                                        text: entry.modelData.title
+                                        elide: Text.ElideRight
+                                        font.pixelSize: 15
+                                        font.bold: true
+                                        color: Theme.onSurface
+                                    }
+                                    StatusChip {
+                                        objectName: "notHandedIn-" + entry.index
+                                        visible: entry.modelData.notHandedIn
+                                        label: "未交卷"
+                                    }
+                                    Item { Layout.fillWidth: true }
                                 }
                                 Label { text: entry.modelData.time; font.pixelSize: 13; color: Theme.onSurfaceVariant }
                             }
                             OutlinedButton {
                                 objectName: "reviewButton-" + entry.index
+                                visible: entry.modelData.reviewable
                                 iconName: "visibility"
                                 text: "回看"
                                 onClicked: vm.review(entry.modelData.id)

@@ -5,6 +5,7 @@ import Pellbrook
 
 // Answering a mock exam: the clock and progress in the bar, the question
 // strip with the counts, one card per question, and "提交考试" at the bottom.
+// The back arrow and Esc ask first while answers are not handed in.
 Item {
     id: page
     objectName: "mockExamPracticePage"
@@ -22,7 +23,28 @@ Item {
             stripScroll.to = vm.stripScrollTarget(index, page.Window.width, Math.max(0, strip.contentWidth - strip.width))
             stripScroll.restart()
         }
+        onQuestionScrollRequested: index => page.scrollToQuestion(index)
         onSubmitConfirmationRequested: confirmDialog.open()
+        onLeaveConfirmationRequested: leaveDialog.open()
+    }
+
+    // Puts question `index` at the top of the list: the cards differ in
+    // height, so the view finds the place itself; the scroll there is
+    // animated and then set exactly.
+    function scrollToQuestion(index) {
+        questionList.scrolledByPage = true
+        listScroll.stop()
+        const from = questionList.contentY
+        questionList.positionViewAtIndex(index, ListView.Beginning)
+        if (!PageTransitions.reducedMotion) {
+            const to = questionList.contentY
+            questionList.contentY = from
+            listScroll.targetIndex = index
+            listScroll.from = from
+            listScroll.to = to
+            listScroll.restart()
+        }
+        questionList.scrolledByPage = false
     }
 
     Rectangle {
@@ -36,6 +58,7 @@ Item {
         title: "模拟考试"
         showBack: true
         router: page.router
+        backAction: function() { vm.back() }
         Row {
             visible: vm.ready
             spacing: Theme.spacingMedium
@@ -85,13 +108,25 @@ Item {
             orientation: ListView.Horizontal
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: vm.questions
+            model: vm.questionRows
             delegate: Item {
                 id: square
                 required property var modelData
                 required property int index
                 width: 40
                 height: 40
+                readonly property bool current: index === vm.currentIndex
+                // The question the user is at: ringed, its answered state still shown.
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 38
+                    height: 38
+                    radius: Theme.radiusSmall + 3
+                    visible: square.current
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Theme.success
+                }
                 AbstractButton {
                     id: squareButton
                     objectName: "stripSquare-" + square.index
@@ -101,17 +136,10 @@ Item {
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: "第" + square.modelData.number + "题"
                     Keys.onReturnPressed: KeyActivation.press(squareButton)
-                    onClicked: {
-                        listScroll.to = Math.min(vm.questionScrollTarget(square.index),
-                                                 Math.max(0, questionList.contentHeight - questionList.height))
-                        listScroll.restart()
-                    }
+                    onClicked: vm.showQuestion(square.index)
                     background: Rectangle {
                         radius: Theme.radiusSmall
-                        color: square.modelData.current ? Theme.successContainer
-                               : square.modelData.answered ? Theme.accent : Theme.surfaceContainerHighest
-                        border.width: square.modelData.current ? 2 : 0
-                        border.color: Theme.success
+                        color: square.modelData.answered ? Theme.accent : Theme.surfaceContainerHighest
                         FocusRing { target: squareButton }
                     }
                     contentItem: Label {
@@ -120,8 +148,7 @@ Item {
                         verticalAlignment: Text.AlignVCenter
                         font.pixelSize: 13
                         font.bold: true
-                        color: square.modelData.current ? Theme.onSuccessContainer
-                               : square.modelData.answered ? Theme.onAccent : Theme.onSurfaceVariant
+                        color: square.modelData.answered ? Theme.onAccent : Theme.onSurfaceVariant
                     }
                 }
             }
@@ -138,10 +165,22 @@ Item {
             objectName: "countsText"
             Layout.leftMargin: Theme.spacingLarge
             Layout.topMargin: Theme.spacingTiny
-            Layout.bottomMargin: Theme.spacingSmall
+            Layout.bottomMargin: vm.keepFailureText === "" ? Theme.spacingSmall : 0
             text: vm.countsText
             font.pixelSize: 12
             color: Theme.onSurfaceVariant
+        }
+        Label {
+            objectName: "keepFailureText"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacingLarge
+            Layout.rightMargin: Theme.spacingLarge
+            Layout.bottomMargin: Theme.spacingSmall
+            visible: vm.keepFailureText !== ""
+            text: vm.keepFailureText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.failure
         }
 
         ListView {
@@ -153,7 +192,14 @@ Item {
             spacing: Theme.spacingMedium
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
-            model: vm.questions
+            model: vm.questionRows
+            // A scroll of the user's own tells the strip which question is on top.
+            property bool scrolledByPage: false
+            onContentYChanged: {
+                if (scrolledByPage || listScroll.running) return
+                const top = indexAt(width / 2, contentY + 1)
+                if (top >= 0) vm.questionShown(top)
+            }
             readonly property real columnWidth: Math.min(width - 2 * Theme.spacingLarge, Theme.readingWidth)
             footer: Item { width: 1; height: Theme.spacingXXLarge }
             delegate: Item {
@@ -228,10 +274,16 @@ Item {
             }
             NumberAnimation {
                 id: listScroll
+                property int targetIndex: 0
                 target: questionList
                 property: "contentY"
                 duration: 300
                 easing.type: Easing.InOutQuad
+                onFinished: {
+                    questionList.scrolledByPage = true
+                    questionList.positionViewAtIndex(targetIndex, ListView.Beginning)
+                    questionList.scrolledByPage = false
+                }
             }
         }
     }
@@ -286,5 +338,25 @@ Item {
             }
         ]
         onAccepted: vm.confirmSubmit()
+    }
+
+    AppDialog {
+        id: leaveDialog
+        objectName: "leaveDialog"
+        title: "离开考试"
+        text: vm.leaveText
+        buttons: [
+            TextButton {
+                objectName: "stayButton"
+                text: "继续答题"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            },
+            TextButton {
+                objectName: "confirmLeaveButton"
+                text: "离开"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        ]
+        onAccepted: vm.confirmLeave()
     }
 }

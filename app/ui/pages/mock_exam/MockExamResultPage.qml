@@ -162,6 +162,17 @@ Item {
                 }
             }
 
+            Label {
+                objectName: "unansweredText"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: -Theme.spacingXLarge
+                visible: vm.unansweredText !== ""
+                opacity: page.sectionOpacity
+                text: vm.unansweredText
+                font.pixelSize: 13
+                color: Theme.onSurfaceVariant
+            }
+
             ColumnLayout {
                 objectName: "answerCardSection"
                 Layout.fillWidth: true
@@ -172,7 +183,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 10
                     Repeater {
-                        model: vm.tiles
+                        model: vm.tileRows
                         delegate: AbstractButton {
                             id: tile
                             required property var modelData
@@ -185,9 +196,13 @@ Item {
                             Keys.onReturnPressed: KeyActivation.press(tile)
                             Keys.onEnterPressed: KeyActivation.press(tile)
                             onClicked: vm.openAnswer(index)
+                            readonly property bool answered: modelData.state !== "unanswered"
                             background: Rectangle {
                                 radius: Theme.radiusSmall
-                                color: tile.modelData.right ? Theme.examTileRight : Theme.examTileWrong
+                                color: tile.modelData.state === "right" ? Theme.examTileRight
+                                       : tile.answered ? Theme.examTileWrong : Theme.surfaceContainerHighest
+                                border.width: tile.answered ? 0 : 1
+                                border.color: Theme.outline
                                 FocusRing { target: tile }
                             }
                             contentItem: Label {
@@ -196,7 +211,7 @@ Item {
                                 verticalAlignment: Text.AlignVCenter
                                 font.pixelSize: 15
                                 font.bold: true
-                                color: Theme.examTileText
+                                color: tile.answered ? Theme.examTileText : Theme.onSurfaceVariant
                             }
                         }
                     }

@@ -55,7 +55,7 @@ ColumnLayout {
         spacing: Theme.spacingMedium
         Repeater {
             model: [
-                { name: "myAnswerBox", label: "你的答案", icon: "cancel", value: content.card.myAnswer || "",
+                { name: "myAnswerBox", label: "你的答案", icon: content.card.myAnswerIcon || "cancel", value: content.card.myAnswer || "",
                   fill: content.card.myAnswerFill, edge: content.card.myAnswerEdge, ink: content.card.myAnswerInk },
                 { name: "rightAnswerBox", label: "正确答案", icon: "check_circle", value: content.card.rightAnswer || "",
                   fill: content.card.rightAnswerFill, edge: content.card.rightAnswerEdge, ink: content.card.rightAnswerInk }

@@ -114,6 +114,7 @@ QCoro::Task<> MockExamInterfacePageModel::start() {
   if (!alive) co_return;
   paper_ = std::move(loaded);
   questions_.reset(paper_->questions);
+  updateAnswerCard();
   remainingSeconds_ = paper_->durationSeconds();
   clock_.start();
   setPageStatus(PageStatus::Ready);
@@ -169,14 +170,14 @@ QString MockExamInterfacePageModel::scoreText() const {
   return QStringLiteral("%1/%2").arg(answers_.size()).arg(questionCount());
 }
 
-QVariantList MockExamInterfacePageModel::answerCard() const {
+void MockExamInterfacePageModel::updateAnswerCard() {
   QVariantList cells;
   for (int row = 0; row < questions_.rowCount(); ++row) {
     cells.append(QVariantMap{{QStringLiteral("number"), row + 1},
                              {QStringLiteral("answered"),
                               !questions_.rows()[static_cast<size_t>(row)].chosenKeys.isEmpty()}});
   }
-  return cells;
+  answerCard_.setRows(cells);
 }
 
 void MockExamInterfacePageModel::setCurrentIndex(int index) {
@@ -210,6 +211,7 @@ void MockExamInterfacePageModel::choose(const QString& questionId, const QString
     answers_.push_back({questionId, keys});
   }
   questions_.setChosenKeys(row, keys);
+  updateAnswerCard();
   emit answersChanged();
 }
 
@@ -222,6 +224,25 @@ void MockExamInterfacePageModel::tick() {
   }
   --remainingSeconds_;
   emit titleChanged();
+}
+
+void MockExamInterfacePageModel::back() {
+  if (!router() || submitting_) return;
+  if (!answers_.empty()) {
+    emit leaveConfirmationRequested();
+    return;
+  }
+  leave();
+}
+
+void MockExamInterfacePageModel::leave() {
+  if (router()->canPop()) router()->pop();
+  else router()->go(QStringLiteral("/question_bank/mock_exam"));
+}
+
+void MockExamInterfacePageModel::confirmLeave() {
+  if (!router() || submitting_) return;
+  leave();
 }
 
 void MockExamInterfacePageModel::askSubmit() {

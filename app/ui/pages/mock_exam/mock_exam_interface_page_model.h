@@ -14,6 +14,7 @@
 #include "data/areas/mock_exam/mock_exam_service.h"
 #include "data/areas/mock_exam/timed_exam.h"
 #include "ui/page_model/page_model.h"
+#include "ui/widgets/common/row_list_model.h"
 
 namespace pellbrook {
 
@@ -61,6 +62,7 @@ class TimedExamQuestionList : public QAbstractListModel {
 // A past paper sat against the clock: one question a page, a countdown from
 // the paper's time that stops at 00:00:00 and nothing more, an answer card,
 // and the hand-in, which saves the exam with its answers and opens its result.
+// Leaving with answers given asks first: they are not kept.
 class MockExamInterfacePageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -76,8 +78,9 @@ class MockExamInterfacePageModel : public pellbrook::PageModel {
   Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY titleChanged)
   Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY titleChanged)
   Q_PROPERTY(QAbstractListModel* questions READ questions CONSTANT)
-  // The answer card: {number, answered} per question.
-  Q_PROPERTY(QVariantList answerCard READ answerCard NOTIFY answersChanged)
+  // The answer card, keyed by "number": {number, answered} per question; a
+  // choice changes only its cell.
+  Q_PROPERTY(pellbrook::RowListModel* answerCardRows READ answerCardRows CONSTANT)
   Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
 
  public:
@@ -98,7 +101,9 @@ class MockExamInterfacePageModel : public pellbrook::PageModel {
   bool canGoForward() const { return currentIndex_ < questionCount() - 1; }
   QAbstractListModel* questions() { return &questions_; }
   const TimedExamQuestionList& questionList() const { return questions_; }
-  QVariantList answerCard() const;
+  RowListModel* answerCardRows() { return &answerCard_; }
+  // The cells as a list (tests).
+  QVariantList answerCard() const { return answerCard_.toList(); }
   bool submitting() const { return submitting_; }
   // "answered/n", the score the exam's record carries.
   QString scoreText() const;
@@ -116,6 +121,10 @@ class MockExamInterfacePageModel : public pellbrook::PageModel {
   Q_INVOKABLE void confirmSubmit();
   // One second of the countdown.
   Q_INVOKABLE void tick();
+  // The back arrow and Esc: with answers given, asks first.
+  Q_INVOKABLE void back();
+  // The question's "离开".
+  Q_INVOKABLE void confirmLeave();
 
  signals:
   void testPaperIdChanged();
@@ -125,6 +134,7 @@ class MockExamInterfacePageModel : public pellbrook::PageModel {
   void answersChanged();
   void submittingChanged();
   void submitConfirmationRequested();
+  void leaveConfirmationRequested();
 
  protected:
   void pageReady() override;
@@ -133,12 +143,16 @@ class MockExamInterfacePageModel : public pellbrook::PageModel {
   QCoro::Task<> start();
   QCoro::Task<> loadOptions();
   QCoro::Task<> submit();
+  // Off this page: back where it was opened from, else the entry page.
+  void leave();
   int rowOf(const QString& questionId) const;
+  void updateAnswerCard();
 
   QString testPaperId_;
   bool ready_ = false;
   std::optional<TimedExamPaper> paper_;
   TimedExamQuestionList questions_{this};
+  RowListModel answerCard_{QStringLiteral("number"), this};
   std::vector<MockExamChoice> answers_;
   int currentIndex_ = 0;
   qint64 remainingSeconds_ = 0;

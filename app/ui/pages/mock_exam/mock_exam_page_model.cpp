@@ -32,8 +32,7 @@ MockExamPageModel::MockExamPageModel(std::shared_ptr<state::Container> container
 
 void MockExamPageModel::pageReady() {
   listen(currentSubjectProvider, [this](const auto&) {
-    records_.clear();
-    emit changed();
+    showEntries({});
     reload();
   });
   scheduleAfterRouteTransition(this, [this] { return loadHistory(); });
@@ -56,47 +55,71 @@ QString MockExamPageModel::subjectName() const {
 QCoro::Task<> MockExamPageModel::loadHistory() {
   if (!hasContainer()) co_return;
   auto alive = guardOf(this);
-  const auto subject = container()->read(currentSubjectProvider)->subject();
+  auto c = container();
+  const auto subject = c->read(currentSubjectProvider)->subject();
   if (!subject) {
     LogUtils::log(QStringLiteral("模拟考试: 未选择科目，不加载考试记录"));
     co_return;
   }
-  auto waiting = state::awaitFuture(*container(), examHistoryBySubjectProvider(subject->id));
+  auto waiting = state::awaitFuture(*c, examHistoryBySubjectProvider(subject->id));
+  auto keeping = keptMockExams(*c, subject->id);
   std::vector<ExamRecord> all = co_await waiting;
-  std::vector<ExamRecord> mock;
+  std::vector<MockExamDraft> kept = co_await keeping;
+  std::vector<Entry> entries;
   for (ExamRecord& r : all) {
-    if (!r.objectName.isEmpty() && r.objectName.contains(QStringLiteral("模拟考试"))) mock.push_back(std::move(r));
+    if (r.objectName.isEmpty() || !r.objectName.contains(QStringLiteral("模拟考试"))) continue;
+    const QString id = r.id;
+    entries.push_back({id, std::move(r), std::nullopt});
   }
-  std::stable_sort(mock.begin(), mock.end(),
-                   [](const ExamRecord& a, const ExamRecord& b) { return a.startTime > b.startTime; });
+  // An exam kept here joins its server record (answers given since it was
+  // handed in), or stands alone (never handed in).
+  for (MockExamDraft& d : kept) {
+    auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == d.examId; });
+    if (same != entries.end()) {
+      same->kept = std::move(d);
+    } else {
+      const QString id = d.examId;
+      entries.push_back({id, std::nullopt, std::move(d)});
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.startTime() > b.startTime(); });
   if (!alive) {
-    LogUtils::log(QStringLiteral("模拟考试: 页面已关闭，不显示 %1 条考试记录").arg(mock.size()));
+    LogUtils::log(QStringLiteral("模拟考试: 页面已关闭，不显示 %1 条考试记录").arg(entries.size()));
     co_return;
   }
-  records_ = std::move(mock);
+  showEntries(std::move(entries));
+}
+
+void MockExamPageModel::showEntries(std::vector<Entry> entries) {
+  entries_ = std::move(entries);
+  QVariantList rows;
+  for (const Entry& e : entries_) {
+    const QString title = e.record ? shownAttemptTitle(e.record->objectName) : QStringLiteral("模拟考试");
+    QString progress = e.record ? QStringLiteral("进度 ") + e.record->score : QString();
+    if (e.kept) {
+      progress = QStringLiteral("进度 %1/%2 · 未交卷").arg(e.kept->answeredCount()).arg(e.kept->paper.size());
+    }
+    rows.append(QVariantMap{{QStringLiteral("id"), e.id},
+                            {QStringLiteral("title"), title},
+                            {QStringLiteral("time"), e.startTime().toLocalTime().toString(QStringLiteral("MM月dd日 HH:mm"))},
+                            {QStringLiteral("progress"), progress},
+                            {QStringLiteral("reviewable"), e.record.has_value()},
+                            {QStringLiteral("notHandedIn"), e.kept.has_value()}});
+  }
+  historyRows_.setRows(rows);
   emit changed();
 }
 
-QVariantList MockExamPageModel::history() const {
-  QVariantList rows;
-  for (const ExamRecord& r : records_) {
-    rows.append(QVariantMap{{QStringLiteral("id"), r.id},
-                            {QStringLiteral("title"), shownAttemptTitle(r.objectName)},
-                            {QStringLiteral("time"), r.startTime.toLocalTime().toString(QStringLiteral("MM月dd日 HH:mm"))},
-                            {QStringLiteral("progress"), QStringLiteral("进度 ") + r.score}});
-  }
-  return rows;
-}
-
-const ExamRecord* MockExamPageModel::record(const QString& id) const {
-  auto it = std::find_if(records_.begin(), records_.end(), [&](const ExamRecord& r) { return r.id == id; });
-  return it == records_.end() ? nullptr : &*it;
+const MockExamPageModel::Entry* MockExamPageModel::entry(const QString& id) const {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+  return it == entries_.end() ? nullptr : &*it;
 }
 
 void MockExamPageModel::startExam() { launch(openPractice(kPracticeRoute, true), QStringLiteral("开始模拟考试")); }
 
 void MockExamPageModel::continueExam(const QString& id) {
-  if (!record(id)) return;
+  if (!entry(id)) return;
   launch(openPractice(kPracticeRoute + QStringLiteral("?examId=") + id, false), QStringLiteral("继续模拟考试"));
 }
 
@@ -113,8 +136,9 @@ QCoro::Task<> MockExamPageModel::openPractice(QString location, bool freshPaper)
 }
 
 void MockExamPageModel::review(const QString& id) {
-  const ExamRecord* r = record(id);
-  if (!r || !router()) return;
+  const Entry* e = entry(id);
+  if (!e || !e->record || !router()) return;
+  const ExamRecord* r = &*e->record;
   router()->pushPage(QStringLiteral("ExamAttemptReviewPage"),
                      {{QStringLiteral("examId"), r->id},
                       {QStringLiteral("title"), shownAttemptTitle(r->objectName)},
@@ -133,12 +157,22 @@ QCoro::Task<> MockExamPageModel::deleteTask(QString id) {
   if (!hasContainer()) co_return;
   auto alive = guardOf(this);
   auto c = container();
+  const Entry* shown = entry(id);
+  const bool onServer = !shown || shown->record.has_value();
+  const bool keptHere = shown && shown->kept.has_value();
   std::optional<QString> refusal;
   std::optional<QString> failure;
   try {
-    auto attempts = c->read(attemptsServiceProvider);
-    auto deleting = attempts->deleteAttempt(id);
-    co_await deleting;
+    if (onServer) {
+      auto attempts = c->read(attemptsServiceProvider);
+      auto deleting = attempts->deleteAttempt(id);
+      co_await deleting;
+    }
+    // The answers kept here go with it: a deleted exam is never offered again.
+    if (keptHere) {
+      auto forgetting = forgetKeptMockExam(*c, id);
+      co_await forgetting;
+    }
   } catch (const ServiceError& e) {
     refusal = friendlyErrorMessage(e);
   } catch (...) {

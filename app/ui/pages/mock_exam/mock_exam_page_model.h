@@ -8,20 +8,24 @@
 
 #include <QCoro/QCoroTask>
 
+#include "data/areas/mock_exam/mock_exam_draft.h"
 #include "data/models/practice_records.h"
 #include "ui/page_model/delete_confirming_page_model.h"
+#include "ui/widgets/common/row_list_model.h"
 
 namespace pellbrook {
 
 // The mock exam's entry page: what the exam is, "开始考试", and the user's
-// earlier mock exams of the current subject (review, continue, delete).
+// earlier mock exams of the current subject (review, continue, delete): those
+// the server keeps and those kept on this machine that were not handed in.
 class MockExamPageModel : public pellbrook::DeleteConfirmingPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool hasSubject READ hasSubject NOTIFY changed)
   Q_PROPERTY(QString subjectName READ subjectName NOTIFY changed)
-  // Newest first: id, title, time, progress.
-  Q_PROPERTY(QVariantList history READ history NOTIFY changed)
+  // Newest first, keyed by "id": id, title, time, progress, reviewable (the
+  // server has it), notHandedIn (answers kept here that the server lacks).
+  Q_PROPERTY(pellbrook::RowListModel* historyRows READ historyRows CONSTANT)
 
  public:
   explicit MockExamPageModel(QObject* parent = nullptr) : DeleteConfirmingPageModel(parent) {}
@@ -29,8 +33,9 @@ class MockExamPageModel : public pellbrook::DeleteConfirmingPageModel {
 
   bool hasSubject() const;
   QString subjectName() const;
-  QVariantList history() const;
-  const std::vector<ExamRecord>& records() const { return records_; }
+  RowListModel* historyRows() { return &historyRows_; }
+  // The rows as a list (tests, the screenshot tour).
+  QVariantList history() const { return historyRows_.toList(); }
 
   Q_INVOKABLE void startExam();
   Q_INVOKABLE void continueExam(const QString& id);
@@ -51,9 +56,18 @@ class MockExamPageModel : public pellbrook::DeleteConfirmingPageModel {
   QCoro::Task<> loadHistory();
   QCoro::Task<> openPractice(QString location, bool freshPaper);
   QCoro::Task<> deleteTask(QString id);
-  const ExamRecord* record(const QString& id) const;
+  // One exam of the list: the server's record and what this machine keeps of it.
+  struct Entry {
+    QString id;
+    std::optional<ExamRecord> record;
+    std::optional<MockExamDraft> kept;
+    QDateTime startTime() const { return record ? record->startTime : kept->startTime; }
+  };
+  const Entry* entry(const QString& id) const;
+  void showEntries(std::vector<Entry> entries);
 
-  std::vector<ExamRecord> records_;
+  std::vector<Entry> entries_;
+  RowListModel historyRows_{QStringLiteral("id"), this};
 };
 
 }  // namespace pellbrook

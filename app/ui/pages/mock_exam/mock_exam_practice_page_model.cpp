@@ -23,6 +23,12 @@ MockExamPracticePageModel::MockExamPracticePageModel(std::shared_ptr<state::Cont
   componentComplete();
 }
 
+MockExamPracticePageModel::~MockExamPracticePageModel() {
+  // However the page goes (back, a shortcut, the window closing), the kept
+  // copy gets the time spent.
+  if (session_) session_->keepProgress();
+}
+
 void MockExamPracticePageModel::setExamId(const QString& id) {
   if (id == examId_) return;
   examId_ = id;
@@ -42,16 +48,46 @@ QCoro::Task<> MockExamPracticePageModel::start() {
   // The session is watched only now, so the paper is assembled after the transition.
   listenToUserData(mockExamSessionProvider(examId_), [this](const auto& session) {
     session_ = session;
-    emit changed();
+    update();
   });
   listen(authStateProvider, [this](const auto&) { emit changed(); });
   session_ = container()->read(mockExamSessionProvider(examId_));
-  emit changed();
+  update();
+  emit elapsedChanged();
   co_return;
 }
 
 const MockExamSessionState* MockExamPracticePageModel::sessionState() const {
   return session_ ? &session_->state() : nullptr;
+}
+
+void MockExamPracticePageModel::update() {
+  QVariantList rows;
+  if (const auto* s = sessionState(); s && !s->isLoading) {
+    for (int i = 0; i < s->questions.size(); ++i) {
+      const SessionQuestion& vm = s->questions[i];
+      const std::optional<QString> answer = s->answerOf(vm.question.id());
+      const bool severalKeys = hasSeveralRightKeys(vm.question.rightanswer().value_or(QString()));
+      QVariantList options;
+      for (const Answer& option : s->shownOptions(i)) {
+        const bool chosen = answer && (severalKeys ? answer->contains(option.key) : *answer == option.key);
+        options.append(QVariantMap{{QStringLiteral("key"), option.key},
+                                   {QStringLiteral("content"), option.content},
+                                   {QStringLiteral("chosen"), chosen}});
+      }
+      rows.append(QVariantMap{{QStringLiteral("id"), vm.question.id()},
+                              {QStringLiteral("number"), vm.questionIndex + 1},
+                              {QStringLiteral("typeLabel"), mockExamTypeLabel(vm.question.type())},
+                              {QStringLiteral("title"), decodeQuestionContent(vm.question.title())},
+                              {QStringLiteral("answered"), answer.has_value()},
+                              {QStringLiteral("severalKeys"), severalKeys},
+                              {QStringLiteral("options"), options},
+                              {QStringLiteral("optionsError"), optionsErrorText(vm)}});
+    }
+  }
+  rows_.setRows(rows);
+  if (currentIndex_ >= rows_.count()) setCurrentIndex(0);
+  emit changed();
 }
 
 bool MockExamPracticePageModel::loading() const {
@@ -64,38 +100,10 @@ bool MockExamPracticePageModel::submitting() const {
   return handingIn_ || (s && s->isSubmitting);
 }
 
-QVariantList MockExamPracticePageModel::questions() const {
-  QVariantList rows;
-  const auto* s = sessionState();
-  if (!s) return rows;
-  // The page lists every card of the paper, so the rows decode every
-  // question's options: once, on the first build (the session's copies share it).
-  for (const SessionQuestion& vm : s->questions) {
-    const std::optional<QString> answer = s->answerOf(vm.question.id());
-    const bool severalKeys = hasSeveralRightKeys(vm.question.rightanswer().value_or(QString()));
-    QVariantList options;
-    for (const Answer& option : vm.answers) {
-      const bool chosen = answer && (severalKeys ? answer->contains(option.key) : *answer == option.key);
-      options.append(QVariantMap{{QStringLiteral("key"), option.key},
-                                 {QStringLiteral("content"), option.content},
-                                 {QStringLiteral("chosen"), chosen}});
-    }
-    rows.append(QVariantMap{{QStringLiteral("id"), vm.question.id()},
-                            {QStringLiteral("number"), vm.questionIndex + 1},
-                            {QStringLiteral("typeLabel"), mockExamTypeLabel(vm.question.type())},
-                            {QStringLiteral("title"), decodeQuestionContent(vm.question.title())},
-                            {QStringLiteral("answered"), answer.has_value()},
-                            {QStringLiteral("current"), vm.questionIndex == s->currentQuestionIndex},
-                            {QStringLiteral("severalKeys"), severalKeys},
-                            {QStringLiteral("options"), options},
-                            {QStringLiteral("optionsError"), optionsErrorText(vm)}});
-  }
-  return rows;
-}
-
-int MockExamPracticePageModel::currentIndex() const {
-  const auto* s = sessionState();
-  return s ? s->currentQuestionIndex : 0;
+void MockExamPracticePageModel::setCurrentIndex(int index) {
+  if (index == currentIndex_) return;
+  currentIndex_ = index;
+  emit currentIndexChanged();
 }
 
 QString MockExamPracticePageModel::countsText() const {
@@ -108,7 +116,15 @@ QString MockExamPracticePageModel::progressText() const {
   return QStringLiteral("%1%").arg(wholePercent(s ? s->progress() : 0.0));
 }
 
-QString MockExamPracticePageModel::elapsedText() const { return elapsedClockText(elapsedSeconds_); }
+qint64 MockExamPracticePageModel::elapsedSeconds() const { return session_ ? session_->timeSpentSeconds() : 0; }
+
+QString MockExamPracticePageModel::elapsedText() const { return elapsedClockText(elapsedSeconds()); }
+
+QString MockExamPracticePageModel::keepFailureText() const {
+  const auto* s = sessionState();
+  if (!s || s->keepFailure.isEmpty()) return {};
+  return QStringLiteral("作答未能保存到本机：") + s->keepFailure;
+}
 
 bool MockExamPracticePageModel::logoutBannerShown() const {
   if (!ready_ || !hasContainer()) return false;
@@ -127,17 +143,40 @@ QStringList MockExamPracticePageModel::confirmLines() const {
           QStringLiteral("用时: ") + elapsedText()};
 }
 
+bool MockExamPracticePageModel::hasAnswersNotHandedIn() const {
+  const auto* s = sessionState();
+  return s && (s->kept || !s->keepFailure.isEmpty());
+}
+
+QString MockExamPracticePageModel::leaveText() const {
+  const auto* s = sessionState();
+  if (s && !s->keepFailure.isEmpty()) return QStringLiteral("作答未能保存到本机，离开后本次作答将丢失。");
+  return QStringLiteral("已答 %1 题，作答已保存在本机。可稍后在“考试记录”中点“继续”接着答题。")
+      .arg(s ? s->answeredCount() : 0);
+}
+
 void MockExamPracticePageModel::selectAnswer(const QString& questionId, const QString& key) {
   if (!session_ || submitting()) return;
   session_->selectAnswer(questionId, key);
-  emit stripScrollRequested(session_->state().currentQuestionIndex);
+  setCurrentIndex(session_->state().currentQuestionIndex);
+  emit stripScrollRequested(currentIndex_);
+}
+
+void MockExamPracticePageModel::showQuestion(int index) {
+  if (index < 0 || index >= rows_.count()) return;
+  setCurrentIndex(index);
+  emit questionScrollRequested(index);
+}
+
+void MockExamPracticePageModel::questionShown(int index) {
+  if (index < 0 || index >= rows_.count() || index == currentIndex_) return;
+  setCurrentIndex(index);
+  emit stripScrollRequested(index);
 }
 
 double MockExamPracticePageModel::stripScrollTarget(int index, double windowWidth, double maxScroll) const {
   return pellbrook::stripScrollTarget(index, windowWidth, maxScroll);
 }
-
-double MockExamPracticePageModel::questionScrollTarget(int index) const { return index * kQuestionCardPitch; }
 
 void MockExamPracticePageModel::askSubmit() {
   if (!session_ || loading() || submitting()) return;
@@ -150,8 +189,33 @@ void MockExamPracticePageModel::confirmSubmit() {
 }
 
 void MockExamPracticePageModel::tick() {
-  ++elapsedSeconds_;
+  if (!session_) return;
+  session_->addTimeSpent(1);
+  if (++sinceKept_ >= kKeepTimeEverySeconds) {
+    sinceKept_ = 0;
+    session_->keepProgress();
+  }
   emit elapsedChanged();
+}
+
+void MockExamPracticePageModel::back() {
+  if (!router() || submitting()) return;
+  if (hasAnswersNotHandedIn()) {
+    emit leaveConfirmationRequested();
+    return;
+  }
+  leave();
+}
+
+void MockExamPracticePageModel::leave() {
+  if (router()->canPop()) router()->pop();
+  else router()->go(QStringLiteral("/question_bank/mock_exam"));
+}
+
+void MockExamPracticePageModel::confirmLeave() {
+  if (!router() || submitting()) return;
+  if (session_) session_->keepProgress();
+  leave();
 }
 
 QCoro::Task<> MockExamPracticePageModel::submit() {

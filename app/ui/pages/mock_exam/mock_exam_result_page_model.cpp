@@ -61,7 +61,16 @@ QCoro::Task<> MockExamResultPageModel::load() {
     co_return;
   }
   result_ = std::move(loaded);
-  statistics_ = mockExamStatistics(result_->answers);
+  items_ = mockExamResultItems(*result_);
+  statistics_ = mockExamStatistics(*result_);
+  QVariantList tiles;
+  for (const MockExamResultItem& item : items_) {
+    const QString state = item.right() ? QStringLiteral("right")
+                          : item.answer ? QStringLiteral("wrong")
+                                        : QStringLiteral("unanswered");
+    tiles.append(QVariantMap{{QStringLiteral("number"), item.number}, {QStringLiteral("state"), state}});
+  }
+  tiles_.setRows(tiles);
   setPageStatus(PageStatus::Ready);
   emit changed();
 }
@@ -72,14 +81,9 @@ QString MockExamResultPageModel::accuracyText() const {
 
 QColor MockExamResultPageModel::ringColor() const { return accuracyBandColor(accuracyBand(statistics_.accuracy)); }
 
-QVariantList MockExamResultPageModel::tiles() const {
-  QVariantList tiles;
-  if (!result_) return tiles;
-  int number = 0;
-  for (const AnswerResultRecord& a : result_->answers) {
-    tiles.append(QVariantMap{{QStringLiteral("number"), ++number}, {QStringLiteral("right"), a.result == 1}});
-  }
-  return tiles;
+QString MockExamResultPageModel::unansweredText() const {
+  if (statistics_.unanswered < 1) return {};
+  return QStringLiteral("其中 %1 题未作答").arg(statistics_.unanswered);
 }
 
 void MockExamResultPageModel::share() {
@@ -107,11 +111,19 @@ void MockExamResultPageModel::reviewWrong() {
   launch(loadWrongQuestions(generation), QStringLiteral("加载错题"));
 }
 
+AnswerResultRecord MockExamResultPageModel::shownRecord(const MockExamResultItem& item) const {
+  if (item.answer) return *item.answer;
+  AnswerResultRecord unanswered;
+  unanswered.questionid = item.questionId;
+  unanswered.subjectid = result_ ? result_->exam.subjectid : QString();
+  unanswered.result = 0;
+  return unanswered;
+}
+
 std::vector<AnswerResultRecord> MockExamResultPageModel::wrongRecords() const {
   std::vector<AnswerResultRecord> wrong;
-  if (!result_) return wrong;
-  for (const AnswerResultRecord& a : result_->answers) {
-    if (a.result == 0) wrong.push_back(a);
+  for (const MockExamResultItem& item : items_) {
+    if (!item.right()) wrong.push_back(shownRecord(item));
   }
   return wrong;
 }
@@ -156,14 +168,14 @@ QCoro::Task<> MockExamResultPageModel::loadWrongQuestions(int generation) {
 }
 
 void MockExamResultPageModel::openAnswer(int index) {
-  if (!result_ || index < 0 || index >= static_cast<int>(result_->answers.size())) return;
+  if (!result_ || index < 0 || index >= static_cast<int>(items_.size())) return;
   launch(openAnswerTask(index), QStringLiteral("查看题目详情"));
 }
 
 QCoro::Task<> MockExamResultPageModel::openAnswerTask(int index) {
   if (!hasContainer()) co_return;
   auto alive = guardOf(this);
-  const AnswerResultRecord record = result_->answers[static_cast<size_t>(index)];
+  const AnswerResultRecord record = shownRecord(items_[static_cast<size_t>(index)]);
   std::optional<Question> question;
   try {
     auto opening = state::awaitFuture(*container(), questionServiceProvider);
@@ -180,7 +192,7 @@ QCoro::Task<> MockExamResultPageModel::openAnswerTask(int index) {
     showMessage(QStringLiteral("题目不存在"));
     co_return;
   }
-  detailCard_ = reviewCard(*question, record, index + 1, AppTheme::instance().data());
+  detailCard_ = reviewCard(*question, record, items_[static_cast<size_t>(index)].number, AppTheme::instance().data());
   emit detailChanged();
   emit questionDetailOpened();
 }
@@ -205,6 +217,12 @@ void MockExamResultPageModel::retake() { launch(retakeTask(), QStringLiteral("�
 QCoro::Task<> MockExamResultPageModel::retakeTask() {
   if (!hasContainer() || !router()) co_return;
   auto alive = guardOf(this);
+  const QString testPaperId = result_ ? result_->exam.testpaperid : QString();
+  if (!testPaperId.isEmpty()) {
+    // A past paper is sat again as it was: the same paper, its countdown from the start.
+    router()->replace(QStringLiteral("/question_bank/mock_exam/exam/") + testPaperId);
+    co_return;
+  }
   // A new paper, under a new exam id.
   container()->invalidate(mockExamSessionProvider(QString()));
   auto opened = router()->pushForResult(QStringLiteral("/question_bank/mock_exam/practice"));

@@ -12,13 +12,17 @@
 
 #include "data/areas/mock_exam/mock_exam_records.h"
 #include "ui/page_model/page_model.h"
+#include "ui/widgets/common/row_list_model.h"
 
 namespace pellbrook {
 
-// The result of a handed-in exam: the accuracy over the answers recorded,
-// the three counts and the answer card, with sharing, a new exam and the way
-// back to the entry page. A tile opens the question detail dialog, "查看错题"
-// the wrong-question dialog; both show the questions of the local bank.
+// The result of a handed-in exam: the accuracy over the paper's questions
+// (an unanswered one is not right), the three counts and the answer card
+// numbered as the paper, with sharing, the exam again (the same past paper
+// against the clock, or a new mock paper) and the way back to the entry page.
+// A tile opens the question detail dialog, "查看错题" the wrong-question
+// dialog over every question not answered right; both show the questions of
+// the local bank.
 class MockExamResultPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -26,13 +30,16 @@ class MockExamResultPageModel : public pellbrook::PageModel {
   Q_PROPERTY(int total READ total NOTIFY changed)
   Q_PROPERTY(int correct READ correct NOTIFY changed)
   Q_PROPERTY(int wrong READ wrong NOTIFY changed)
+  // "其中 26 题未作答" when some of the wrong ones were left unanswered, else "".
+  Q_PROPERTY(QString unansweredText READ unansweredText NOTIFY changed)
   Q_PROPERTY(double accuracy READ accuracy NOTIFY changed)
   // "60%": the accuracy rounded to a whole number.
   Q_PROPERTY(QString accuracyText READ accuracyText NOTIFY changed)
   // The ring's colour: the band of the accuracy.
   Q_PROPERTY(QColor ringColor READ ringColor NOTIFY changed)
-  // One tile per answer in order: number, right.
-  Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+  // One tile per question of the paper, keyed by "number": number, state
+  // ("right", "wrong" or "unanswered").
+  Q_PROPERTY(pellbrook::RowListModel* tileRows READ tileRows CONSTANT)
   // The answer the detail dialog shows (a review card, see reviewCard).
   Q_PROPERTY(QVariantMap detailCard READ detailCard NOTIFY detailChanged)
   // The wrong-question dialog: "错题详情 (7道)", its lookups, why they failed, its cards
@@ -55,7 +62,10 @@ class MockExamResultPageModel : public pellbrook::PageModel {
   double accuracy() const { return statistics_.accuracy; }
   QString accuracyText() const;
   QColor ringColor() const;
-  QVariantList tiles() const;
+  QString unansweredText() const;
+  RowListModel* tileRows() { return &tiles_; }
+  // The tiles as a list (tests).
+  QVariantList tiles() const { return tiles_.toList(); }
   QVariantMap detailCard() const { return detailCard_; }
   QString wrongTitle() const;
   bool wrongLoading() const { return wrongLoading_; }
@@ -71,7 +81,8 @@ class MockExamResultPageModel : public pellbrook::PageModel {
   Q_INVOKABLE void openAnswer(int index);
   // "练题" on a wrong card: the dialog closes and that one question is practised.
   Q_INVOKABLE void practiseWrong(int index);
-  // "重新考试": a freshly assembled paper over this page.
+  // "重新考试": the same past paper against the clock in place of this page,
+  // or a freshly assembled mock paper over it.
   Q_INVOKABLE void retake();
   // The app bar's back: the entry page reads a fresh history.
   Q_INVOKABLE void back();
@@ -95,11 +106,16 @@ class MockExamResultPageModel : public pellbrook::PageModel {
   QCoro::Task<> backTask();
   QCoro::Task<> openAnswerTask(int index);
   QCoro::Task<> loadWrongQuestions(int generation);
+  // The items not answered right, each with the record the review shows (an
+  // unanswered one's is empty).
   std::vector<AnswerResultRecord> wrongRecords() const;
+  AnswerResultRecord shownRecord(const MockExamResultItem& item) const;
 
   QString examId_;
   std::optional<MockExamResult> result_;
+  std::vector<MockExamResultItem> items_;
   MockExamStatistics statistics_;
+  RowListModel tiles_{QStringLiteral("number"), this};
   bool leaving_ = false;
   QVariantMap detailCard_;
   int wrongGeneration_ = 0;

@@ -61,6 +61,12 @@ QVariantMap reviewCard(const Question& question, const AnswerResultRecord& recor
     optionsError = QStringLiteral("选项加载失败: ") + friendlyErrorMessage(std::current_exception());
   }
   const QString parse = question.parse().value_or(QString());
+  const QString rightKeys = question.rightanswer().value_or(QString());
+  // The user's answer in the tones of what it was: right beside the right
+  // answer it matches, wrong, or none given.
+  const bool answered = !record.myanswer.isEmpty();
+  const bool right = answered && answerMatches(rightKeys, record.myanswer);
+  const ResultColors& mine = !answered ? theme.resultNeutral : right ? theme.resultRight : theme.resultWrong;
   return QVariantMap{
       {QStringLiteral("questionId"), question.id()},
       {QStringLiteral("subjectId"), record.subjectid},
@@ -68,12 +74,16 @@ QVariantMap reviewCard(const Question& question, const AnswerResultRecord& recor
       {QStringLiteral("titleHtml"), decodeDisplayHtml(question.title())},
       {QStringLiteral("options"), options},
       {QStringLiteral("optionsError"), optionsError},
-      {QStringLiteral("myAnswer"), record.myanswer},
-      {QStringLiteral("rightAnswer"), question.rightanswer().value_or(QString())},
+      {QStringLiteral("myAnswer"), answered ? record.myanswer : QStringLiteral("未作答")},
+      {QStringLiteral("myAnswerRight"), right},
+      {QStringLiteral("myAnswerIcon"), !answered ? QStringLiteral("help_outline")
+                                       : right  ? QStringLiteral("check_circle")
+                                                : QStringLiteral("cancel")},
+      {QStringLiteral("rightAnswer"), rightKeys},
       {QStringLiteral("analysisHtml"), parse.isEmpty() ? QString() : analysisHtml(parse)},
-      {QStringLiteral("myAnswerFill"), theme.resultWrong.fill},
-      {QStringLiteral("myAnswerEdge"), theme.resultWrong.edge},
-      {QStringLiteral("myAnswerInk"), theme.resultWrong.ink},
+      {QStringLiteral("myAnswerFill"), mine.fill},
+      {QStringLiteral("myAnswerEdge"), mine.edge},
+      {QStringLiteral("myAnswerInk"), mine.ink},
       {QStringLiteral("rightAnswerFill"), theme.resultRight.fill},
       {QStringLiteral("rightAnswerEdge"), theme.resultRight.edge},
       {QStringLiteral("rightAnswerInk"), theme.resultRight.ink},

@@ -31,9 +31,11 @@ std::vector<ReviewOptionRow> reviewOptionRows(const Question& question, const QS
 // One reviewed answer as the dialogs draw it: {questionId, subjectId, heading
 // "第N题", titleHtml, options [{key, content, right, chosen, mark ("check",
 // "close" or ""), fill, edge, keyFill}], optionsError ("" or "选项加载失败: …"),
-// myAnswer, rightAnswer, analysisHtml ("" for none), and the tones of the two
-// answer boxes: myAnswerFill/Edge/Ink in the wrong tones, rightAnswerFill/Edge/Ink
-// in the right ones}.
+// myAnswer ("未作答" for none), myAnswerRight, myAnswerIcon, rightAnswer,
+// analysisHtml ("" for none), and the tones of the two answer boxes:
+// myAnswerFill/Edge/Ink in the right tones when it picks exactly the right
+// keys, the wrong ones when not, the neutral ones when unanswered;
+// rightAnswerFill/Edge/Ink in the right ones}.
 QVariantMap reviewCard(const Question& question, const AnswerResultRecord& record, int number,
                        const ThemeData& theme);
 

@@ -14,9 +14,8 @@ int wholePercent(double fraction);
 // The badge of a question card: 0 "选择题", 1 "案例题", 2 "论文题", else "题目".
 QString mockExamTypeLabel(qint64 type);
 
-// The question strip's squares are this wide; a question card scrolls by this much.
+// The question strip's squares are this wide.
 inline constexpr double kStripSquarePitch = 40.0;
-inline constexpr double kQuestionCardPitch = 300.0;
 // Where the strip scrolls to put `index` in the middle of a window `windowWidth`
 // wide, within 0 and `maxScroll`.
 double stripScrollTarget(int index, double windowWidth, double maxScroll);

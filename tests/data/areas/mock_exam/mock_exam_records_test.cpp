@@ -95,34 +95,66 @@ TEST(MockExamGradingTest, AnAnswerIsRightWhenItPicksExactlyTheRightKeys) {
   EXPECT_EQ(sortedAnswerKeys(QStringLiteral("DB,A")), QStringLiteral("ABD"));
 }
 
-AnswerResultRecord answer(qint64 result) {
+AnswerResultRecord answer(const QString& questionId, qint64 result) {
   AnswerResultRecord a;
+  a.questionid = questionId;
   a.result = result;
   return a;
 }
 
-TEST(MockExamStatisticsTest, TheFiguresCountTheAnswersRecorded) {
+TEST(MockExamSubmissionTest, AContinuedExamSendsTheTimeSpentAsItsDuration) {
+  MockExamSubmission s = submission();
+  s.durationSeconds = 30;
+  EXPECT_EQ(mockExamSubmissionBody(s)["duration"], 30) << "not the hours between its start and its end";
+}
+
+TEST(MockExamStatisticsTest, TheFiguresCountThePapersQuestionsAndAnUnansweredOneIsNotRight) {
   struct Case {
     const char* what;
-    std::vector<qint64> results;
+    QStringList paper;
+    int totalQuestions;
+    std::vector<std::pair<QString, qint64>> answers;
     MockExamStatistics expected;
   };
   const Case cases[] = {
-      {"no answers", {}, {0, 0, 0, 0.0}},
-      {"three right of four", {1, 1, 0, 1}, {4, 3, 1, 75.0}},
-      {"an essay answer counts in the total only", {1, 2, 0}, {3, 1, 1, 100.0 / 3}},
-      {"all wrong", {0, 0}, {2, 0, 2, 0.0}},
+      {"no paper, no answers", {}, 0, {}, {0, 0, 0, 0, 0.0}},
+      {"a paper of four, none answered", {"q1", "q2", "q3", "q4"}, 4, {}, {4, 0, 4, 4, 0.0}},
+      {"one of four answered, right", {"q1", "q2", "q3", "q4"}, 4, {{"q3", 1}}, {4, 1, 3, 3, 25.0}},
+      {"three right of four", {"q1", "q2", "q3", "q4"}, 4, {{"q1", 1}, {"q2", 1}, {"q3", 0}, {"q4", 1}}, {4, 3, 1, 0, 75.0}},
+      {"a later answer to a question replaces the earlier", {"q1", "q2"}, 2, {{"q1", 0}, {"q1", 1}}, {2, 1, 1, 1, 50.0}},
+      {"an essay answer is not right", {"q1", "q2", "q3"}, 3, {{"q1", 1}, {"q2", 2}, {"q3", 0}}, {3, 1, 2, 0, 100.0 / 3}},
+      {"no paper named: the answers, and the count the record gives", {}, 29, {{"a", 1}, {"b", 1}, {"c", 1}},
+       {29, 3, 26, 26, 300.0 / 29}},
+      {"no paper and no count: one item per answer", {}, 0, {{"a", 1}, {"b", 0}}, {2, 1, 1, 0, 50.0}},
+      {"an answer off the paper follows it", {"q1"}, 1, {{"x", 1}}, {2, 1, 1, 1, 50.0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<AnswerResultRecord> answers;
-    for (qint64 r : c.results) answers.push_back(answer(r));
-    const MockExamStatistics s = mockExamStatistics(answers);
+    MockExamResult result;
+    result.paper = c.paper;
+    result.totalQuestions = c.totalQuestions;
+    for (const auto& [id, r] : c.answers) result.answers.push_back(answer(id, r));
+    const MockExamStatistics s = mockExamStatistics(result);
     EXPECT_EQ(s.total, c.expected.total);
     EXPECT_EQ(s.correct, c.expected.correct);
     EXPECT_EQ(s.wrong, c.expected.wrong);
+    EXPECT_EQ(s.unanswered, c.expected.unanswered);
     EXPECT_DOUBLE_EQ(s.accuracy, c.expected.accuracy);
   }
+}
+
+TEST(MockExamStatisticsTest, TheAnswerCardNumbersThePapersQuestionsInPaperOrder) {
+  MockExamResult result;
+  result.paper = {"q1", "q2", "q3", "q53"};
+  result.answers = {answer("q53", 1), answer("q2", 0), answer("x", 1)};
+  QStringList shown;
+  for (const MockExamResultItem& item : mockExamResultItems(result)) {
+    shown << QStringLiteral("%1:%2:%3")
+                 .arg(item.number)
+                 .arg(item.questionId, item.answer ? (item.right() ? QStringLiteral("right") : QStringLiteral("wrong"))
+                                                   : QStringLiteral("none"));
+  }
+  EXPECT_EQ(shown, (QStringList{"1:q1:none", "2:q2:wrong", "3:q3:none", "4:q53:right", "5:x:right"}));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "data/api/services/api_service.h"
 #include "data/providers/data_service_providers.h"
+#include "data/services/database/user_database_bootstrap.h"
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
 #include "data/sqlite/sqlite_database.h"
@@ -46,7 +48,9 @@ class MockExamSessionTest : public test::ApiTestFixture {
     server->on("POST", kDetailPath, [this](const RecordedRequest& r) {
       detailAsked << toQString(r.body.value("examId", std::string()));
       if (detailFails) return ScriptedReply::plain(Json{{"error", "down"}}, 503);
-      return ScriptedReply::ok(Json{{"exam", {{"id", "e1"}, {"doSeri", doSeri}}}});
+      Json exam = Json{{"id", "e1"}, {"doSeri", doSeri}};
+      for (const auto& [key, value] : detailExtra.items()) exam[key] = value;
+      return ScriptedReply::ok(Json{{"exam", exam}});
     });
     server->on("POST", kListPath, [this](const RecordedRequest&) { return ScriptedReply::ok(Json{{"answers", saved}}); });
     server->on("POST", kSavePath, [this](const RecordedRequest& r) {
@@ -61,26 +65,42 @@ class MockExamSessionTest : public test::ApiTestFixture {
     if (container) container->dispose();
     container.reset();
     questionDb.reset();
+    userDb.reset();
     ApiTestFixture::TearDown();
   }
 
   // A bank of s1 holding `rows`, a fixed paper seed, and the current subject (none: no subject).
-  void useBank(const QStringList& rows, bool withSubject = true) {
-    const QString bank = dir.filePath(QStringLiteral("question-%1.db").arg(++banks));
-    test::writeQuestionBank(bank, QStringLiteral("INSERT INTO Question (id, title, content, type, rightanswer, "
-                                                 "knowledgepointid, chapterid, subjectid, orderNum) VALUES ") +
-                                      rows.join(QStringLiteral(",\n")) + QStringLiteral(";"));
-    questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
+  void useBank(const QStringList& rows, bool subjectChosen = true) {
+    bankPath = dir.filePath(QStringLiteral("question-%1.db").arg(++banks));
+    test::writeQuestionBank(bankPath, QStringLiteral("INSERT INTO Question (id, title, content, type, rightanswer, "
+                                                     "knowledgepointid, chapterid, subjectid, orderNum) VALUES ") +
+                                          rows.join(QStringLiteral(",\n")) + QStringLiteral(";"));
+    withSubject = subjectChosen;
+    start();
+  }
+
+  // A container over the bank and the user database as they are on disk (a
+  // start of the app); `keeping` false: no user database at all.
+  void start(bool keeping = true) {
+    subscriptions.clear();
+    if (container) container->dispose();
+    questionDb = test::waitFor(SqliteDatabase::open(bankPath, SqliteDatabase::Mode::ReadWrite));
+    userDb = keeping ? test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
+                                                          SqliteDatabase::Mode::ReadWriteCreate,
+                                                          UserDatabaseBootstrap::prepareSchema))
+                     : nullptr;
     ApiClient* c = client.get();
-    // The practice services over the client (no user database: the mock exam keeps none).
-    std::vector<state::Override> overrides = test::practiceServiceOverrides(c, questionDb, nullptr);
+    std::vector<state::Override> overrides = test::practiceServiceOverrides(c, questionDb, userDb);
+    const bool subjectChosen = withSubject;
     for (auto& o : std::vector<state::Override>{
-        currentSubjectProvider.overrideWith([withSubject](state::Ref&) {
+        currentSubjectProvider.overrideWith([subjectChosen](state::Ref&) {
           return std::make_shared<CurrentSubjectNotifier>(
-              withSubject ? std::optional<Subject>(Subject{"s1", "中级 软件设计师", 1}) : std::nullopt);
+              subjectChosen ? std::optional<Subject>(Subject{"s1", "中级 软件设计师", 1}) : std::nullopt);
         }),
-        mockExamSeedProvider.overrideWith([](state::Ref&) { return std::function<quint64()>([] { return 42; }); }),
-        fixedUserDataOwner(QStringLiteral("u1"))}) {
+        mockExamSeedProvider.overrideWith([this](state::Ref&) {
+          return std::function<quint64()>([this] { return paperSeed; });
+        }),
+        fixedUserDataOwner(owner)}) {
       overrides.push_back(std::move(o));
     }
     container = std::make_shared<state::Container>(std::move(overrides));
@@ -100,11 +120,24 @@ class MockExamSessionTest : public test::ApiTestFixture {
     return ids;
   }
 
+  // The exam the user database keeps for `examId`, read from the file as a new start would.
+  std::optional<MockExamDraft> keptCopy(const QString& examId) {
+    auto store = std::make_shared<MockExamDraftStore>(test::waitFor(SqliteDatabase::open(
+        dir.filePath(QStringLiteral("user_data.db")), SqliteDatabase::Mode::ReadWrite, UserDatabaseBootstrap::prepareSchema)));
+    return test::waitFor(store->find(owner, examId));
+  }
+
   std::shared_ptr<SqliteDatabase> questionDb;
+  std::shared_ptr<SqliteDatabase> userDb;
   std::shared_ptr<state::Container> container;
   std::vector<state::Subscription> subscriptions;
+  QString bankPath;
+  bool withSubject = true;
+  quint64 paperSeed = 42;
+  QString owner = QStringLiteral("u1");
   int banks = 0;
   Json doSeri = nullptr;
+  Json detailExtra = Json::object();  // more fields of the saved exam
   Json saved = Json::array();
   bool detailFails = false;
   bool refuseUpload = false;
@@ -130,7 +163,8 @@ TEST_F(MockExamSessionTest, ANewPaperIsDrawnFromTheSubjectsChoiceQuestionsWithTh
   EXPECT_FALSE(paper.contains("essay"));
   for (const QString& id : paper.mid(70)) EXPECT_TRUE(id.startsWith('t')) << id.toStdString();
   EXPECT_EQ(session->state().totalQuestions, 73);
-  EXPECT_FALSE(session->state().examId.has_value());
+  ASSERT_TRUE(session->state().examId.has_value()) << "a new paper has its id from the start";
+  EXPECT_EQ(session->state().examId->size(), 36);
   for (const SessionQuestion& q : session->state().questions) {
     EXPECT_EQ(q.answers.size(), 4u) << "options of " << q.question.id().toStdString();
     EXPECT_FALSE(q.isAnswered);
@@ -233,18 +267,19 @@ TEST(MockExamSessionStateTest, TheCountsAndProgressCountOnlyThePapersQuestions) 
 TEST_F(MockExamSessionTest, AChoiceReplacesTheLastAndAQuestionOfSeveralKeysTakesSeveral) {
   useBank({row("one", "c1", "B"), row("abc", "c1", "ABC"), row("abd", "c1", "ABD")});
   auto session = open();
-  ASSERT_EQ(paperOf(*session), (QStringList{"one", "abc", "abd"}));
+  QStringList drawn = paperOf(*session);
+  std::sort(drawn.begin(), drawn.end());
+  ASSERT_EQ(drawn, (QStringList{"abc", "abd", "one"}));
   struct Step {
     const char* question;
     const char* key;
     const char* keys;  // "" for none
     std::optional<bool> correct;
-    int current;
   };
   const Step steps[] = {
-      {"abc", "C", "C", false, 1},  {"abc", "A", "AC", false, 1}, {"abc", "B", "ABC", true, 1},
-      {"one", "A", "A", false, 0},  {"one", "B", "B", true, 0},   {"abc", "A", "BC", false, 1},
-      {"abd", "D", "D", false, 2},  {"abd", "D", "", std::nullopt, 2},
+      {"abc", "C", "C", false},  {"abc", "A", "AC", false}, {"abc", "B", "ABC", true},
+      {"one", "A", "A", false},  {"one", "B", "B", true},   {"abc", "A", "BC", false},
+      {"abd", "D", "D", false},  {"abd", "D", "", std::nullopt},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.question) + " " + step.key);
@@ -254,7 +289,7 @@ TEST_F(MockExamSessionTest, AChoiceReplacesTheLastAndAQuestionOfSeveralKeysTakes
     EXPECT_EQ(s.answerOf(QString::fromUtf8(step.question)).value_or(QString()), QString::fromUtf8(step.keys));
     EXPECT_EQ(s.questions[index].isCorrect, step.correct);
     EXPECT_EQ(s.questions[index].isAnswered, step.correct.has_value());
-    EXPECT_EQ(s.currentQuestionIndex, step.current);
+    EXPECT_EQ(s.currentQuestionIndex, index) << "the question answered last";
   }
   session->selectAnswer("abd", "B");
   session->selectAnswer("abd", "A");
@@ -362,7 +397,11 @@ TEST_F(MockExamSessionTest, OptionsAreDecodedWhenShownAndABrokenOneFailsAlone) {
     doSeri = "m1,broken,m2";
     test::DecodedOptionsRecorder decoded;
     auto session = open(c.examId);
-    ASSERT_EQ(paperOf(*session), (QStringList{"m1", "broken", "m2"}));
+    QStringList drawn = paperOf(*session);
+    if (c.examId.isEmpty()) std::sort(drawn.begin(), drawn.end());  // a new paper is shuffled
+    const QStringList expected =
+        c.examId.isEmpty() ? QStringList{"broken", "m1", "m2"} : QStringList{"m1", "broken", "m2"};
+    ASSERT_EQ(drawn, expected);
     EXPECT_EQ(decoded.sortedIds(), QStringList()) << "nothing is decoded before it is shown";
     for (const SessionQuestion& q : session->state().questions) {
       SCOPED_TRACE(q.question.id().toStdString());
@@ -371,6 +410,149 @@ TEST_F(MockExamSessionTest, OptionsAreDecodedWhenShownAndABrokenOneFailsAlone) {
       EXPECT_EQ(q.answers.error().isEmpty(), !broken);
     }
   }
+}
+
+
+// Every answer reaches the user database as it is given: a new start (a new
+// container on the same files) offers the exam with its paper, its options as
+// they were shown, its answers and the time spent, without asking the server.
+TEST_F(MockExamSessionTest, EveryAnswerIsKeptAsGivenAndANewStartCarriesOnFromIt) {
+  useBank(mainAndTail(6, 0));
+  auto session = open();
+  const QString examId = *session->state().examId;
+  const QStringList paper = paperOf(*session);
+  const std::vector<quint32> seeds = session->state().optionSeeds;
+  session->addTimeSpent(95);
+  session->selectAnswer("m2", "B");
+  session->selectAnswer("m5", "A");
+  ASSERT_TRUE(test::waitUntil([&] {
+    const auto kept = keptCopy(examId);
+    return kept && kept->answers.size() == 2;
+  }));
+  EXPECT_TRUE(session->state().kept);
+  const auto kept = keptCopy(examId);
+  EXPECT_EQ(kept->answers, (std::vector<MockExamChoice>{{"m2", "B"}, {"m5", "A"}}));
+  EXPECT_EQ(kept->timeSpentSeconds, 95);
+  EXPECT_EQ(kept->subjectId, "s1");
+  EXPECT_EQ(kept->startTime, session->state().startTime);
+  EXPECT_EQ(kept->paper.size(), 6u);
+
+  const QDateTime startedAt = session->state().startTime;
+  clock->advanceSeconds(3600);
+  start();  // the app killed and started again
+  auto resumed = open(examId);
+  EXPECT_EQ(paperOf(*resumed), paper) << "the same paper in the same order";
+  EXPECT_EQ(resumed->state().optionSeeds, seeds) << "its options shown as they were";
+  EXPECT_EQ(resumed->state().userAnswers, kept->answers);
+  EXPECT_TRUE(resumed->state().kept);
+  EXPECT_EQ(resumed->state().answeredCount(), 2);
+  EXPECT_EQ(resumed->timeSpentSeconds(), 95) << "the clock carries on";
+  EXPECT_EQ(detailAsked.size(), 0) << "the kept copy is enough";
+
+  resumed->addTimeSpent(5);
+  const QString sentUnder = test::waitFor(resumed->submitExam());
+  EXPECT_EQ(sentUnder, examId);
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0]["duration"], 100);
+  EXPECT_EQ(uploads[0]["startTime"], toStd(isoLocalText(startedAt))) << "the exam keeps its start";
+  EXPECT_EQ(uploads[0]["answers"].size(), 2u);
+  EXPECT_FALSE(keptCopy(examId).has_value()) << "handed in: no longer kept";
+  EXPECT_FALSE(resumed->state().kept);
+}
+
+TEST_F(MockExamSessionTest, AFailedHandInKeepsTheCopyAndTheRetryGoesUnderItsId) {
+  useBank(mainAndTail(3, 0));
+  auto session = open();
+  const QString examId = *session->state().examId;
+  session->selectAnswer("m1", "B");
+  ASSERT_TRUE(test::waitUntil([&] { return keptCopy(examId).has_value(); }));
+  refuseUpload = true;
+  EXPECT_FALSE(test::failureOf(session->submitExam()).isEmpty());
+  EXPECT_TRUE(keptCopy(examId).has_value());
+  EXPECT_TRUE(session->state().kept);
+  refuseUpload = false;
+  start();
+  auto resumed = open(examId);
+  test::waitFor(resumed->submitExam());
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[1]["examId"], toStd(examId));
+  EXPECT_FALSE(keptCopy(examId).has_value());
+}
+
+TEST_F(MockExamSessionTest, WithoutAUserDatabaseTheExamRunsAndSaysItsAnswersAreNotKept) {
+  useBank(mainAndTail(3, 0));
+  start(/*keeping=*/false);
+  auto session = open();
+  session->selectAnswer("m1", "B");
+  ASSERT_TRUE(test::waitUntil([&] { return !session->state().keepFailure.isEmpty(); }));
+  EXPECT_FALSE(session->state().kept);
+  EXPECT_EQ(session->state().answerOf("m1"), QStringLiteral("B")) << "the answer stays for this run";
+  test::waitFor(session->submitExam());
+  EXPECT_EQ(uploads.size(), 1u);
+}
+
+TEST_F(MockExamSessionTest, AKeptCopyBelongsToItsUser) {
+  useBank(mainAndTail(3, 0));
+  auto session = open();
+  const QString examId = *session->state().examId;
+  session->selectAnswer("m1", "B");
+  ASSERT_TRUE(test::waitUntil([&] { return keptCopy(examId).has_value(); }));
+  owner = QStringLiteral("u2");
+  start();
+  EXPECT_FALSE(keptCopy(examId).has_value());
+  doSeri = "m3";
+  auto other = open(examId);
+  EXPECT_EQ(paperOf(*other), QStringList{"m3"}) << "another user's exam is read from the server";
+  EXPECT_TRUE(other->state().userAnswers.empty());
+}
+
+// The options are shown shuffled, each question in an order of its own, and
+// the keys stay the stored ones: the choice, its grading and what is sent.
+TEST_F(MockExamSessionTest, OptionsAreShownShuffledAndAnswersKeepTheStoredKeys) {
+  QStringList rows;
+  for (int i = 1; i <= 12; ++i) rows << row(QStringLiteral("m%1").arg(i), QStringLiteral("c1"), QStringLiteral("C"));
+  useBank(rows);
+  auto session = open();
+  int shuffled = 0;
+  for (int i = 0; i < session->state().questions.size(); ++i) {
+    QString stored;
+    QString shown;
+    for (const Answer& a : session->state().questions[i].answers) stored += a.key;
+    for (const Answer& a : session->state().shownOptions(i)) shown += a.key;
+    EXPECT_EQ(sortedAnswerKeys(shown), stored) << "every option once";
+    if (shown != stored) ++shuffled;
+  }
+  EXPECT_GE(shuffled, 6) << "most questions show another order";
+
+  // The user picks the option shown third on the first question: its stored key goes.
+  const Answer picked = session->state().shownOptions(0)[2];
+  const QString id = session->state().questions[0].question.id();
+  session->selectAnswer(id, picked.key);
+  test::waitFor(session->submitExam());
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0]["answers"][0]["content"], toStd(picked.key));
+  EXPECT_EQ(uploads[0]["answers"][0]["result"], picked.key == "C" ? 1 : 0);
+
+  paperSeed = 43;
+  container->invalidate(mockExamSessionProvider(QString()));
+  subscriptions.clear();
+  auto another = open();
+  EXPECT_NE(another->state().optionSeeds, session->state().optionSeeds) << "a new paper, new orders";
+}
+
+// A saved exam continued from the server carries on from its start and the
+// time already spent on it.
+TEST_F(MockExamSessionTest, AnExamContinuedFromTheServerKeepsItsStartAndTimeSpent) {
+  useBank(mainAndTail(3, 0));
+  doSeri = "m1,m2";
+  detailExtra = Json{{"StartTime", "2026-01-05T08:00:00"}, {"Duration", 600}};
+  auto session = open(QStringLiteral("e7"));
+  EXPECT_EQ(session->timeSpentSeconds(), 600);
+  session->addTimeSpent(60);
+  test::waitFor(session->submitExam());
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0]["startTime"], "2026-01-05T08:00:00.000");
+  EXPECT_EQ(uploads[0]["duration"], 660);
 }
 
 }  // namespace mock_exam_session_test

@@ -20,6 +20,7 @@ using pellbrook::test::DataFolderFixture;
 namespace {
 
 const QStringList kOutboxColumns = {"seq", "kind", "examId", "itemId", "body", "createTime", "refusals", "userId"};
+const QStringList kMockExamDraftColumns = {"userId", "examId", "subjectId", "startTime", "timeSpent", "paper", "answers", "updateTime"};
 
 QStringList columnsOf(SqliteConnection& c, const char* table) {
   QStringList names;
@@ -75,6 +76,7 @@ TEST_F(UserDatabaseBootstrapTest, ANewFileGetsEveryStepAndTheNoteIndex) {
   EXPECT_TRUE(c.tableExists(QStringLiteral("key_value")));
   EXPECT_TRUE(c.tableExists(QStringLiteral("note")));
   EXPECT_EQ(columnsOf(c, "answer_outbox"), kOutboxColumns);
+  EXPECT_EQ(columnsOf(c, "mock_exam_draft"), kMockExamDraftColumns);
   EXPECT_FALSE(c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='idx_note_questionid'")).empty());
   EXPECT_TRUE(folder.logged(QStringLiteral("📁 [UserDB] 用户数据库路径: ") + folder.runtimeUserDb()));
 }
@@ -176,6 +178,7 @@ TEST_F(UserDatabaseBootstrapTest, AFileOfEveryOlderVersionIsBroughtUpToDateKeepi
        2, ""},
       {"version 1 holding the outbox of version 4",
        schemaOf({kKeyValueAndNote, kOutboxOfVersion2, kRefusals, kUserId}, 1), true, 2, "u1"},
+      {"version 4", schemaOf({kKeyValueAndNote, kOutboxOfVersion2, kRefusals, kUserId}, 4), true, 2, "u1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,6 +191,7 @@ TEST_F(UserDatabaseBootstrapTest, AFileOfEveryOlderVersionIsBroughtUpToDateKeepi
     SqliteConnection db(folder.runtimeUserDb(), SqliteConnection::Mode::ReadOnly);
     EXPECT_EQ(db.userVersion(), UserDatabaseBootstrap::kSchemaVersion);
     EXPECT_EQ(columnsOf(db, "answer_outbox"), kOutboxColumns);
+    EXPECT_EQ(columnsOf(db, "mock_exam_draft"), kMockExamDraftColumns);
     EXPECT_EQ(db.query(QStringLiteral("SELECT value FROM key_value WHERE key = 'practice_swipe_paging'")).size(), 1u);
     EXPECT_EQ(db.query(QStringLiteral("SELECT content FROM note WHERE id = 'n1'")).size(), 1u);
     const SqlRows outbox = db.query(QStringLiteral("SELECT examId, refusals, userId FROM answer_outbox"));

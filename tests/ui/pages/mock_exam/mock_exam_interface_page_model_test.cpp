@@ -257,5 +257,30 @@ TEST_F(TimedExamPageTest, AFailedHandInKeepsThePageAndItsAnswers) {
   EXPECT_EQ(uploads[1]["examId"], uploads[0]["examId"]) << "the retry saves the same exam";
 }
 
+
+TEST_F(TimedExamPageTest, LeavingWithAnswersAsksFirstAndAChoiceChangesOnlyItsCell) {
+  auto& exam = open();
+  QSignalSpy asked(&exam, &MockExamInterfacePageModel::leaveConfirmationRequested);
+  QSignalSpy cellChanged(exam.answerCardRows(), &QAbstractItemModel::dataChanged);
+  QSignalSpy cellsReset(exam.answerCardRows(), &QAbstractItemModel::modelReset);
+  exam.choose("t3", "A");
+  ASSERT_EQ(cellChanged.size(), 1);
+  EXPECT_EQ(cellChanged[0][0].value<QModelIndex>().row(), 2);
+  EXPECT_EQ(cellsReset.size(), 0);
+  EXPECT_TRUE(exam.answerCard()[2].toMap().value("answered").toBool());
+
+  exam.back();
+  EXPECT_EQ(asked.size(), 1);
+  EXPECT_EQ(router.path(), "/question_bank/mock_exam/exam/p1") << "asked, not left";
+  exam.confirmLeave();
+  EXPECT_EQ(router.path(), "/question_bank/mock_exam");
+
+  auto& fresh = open();
+  QSignalSpy askedFresh(&fresh, &MockExamInterfacePageModel::leaveConfirmationRequested);
+  fresh.back();
+  EXPECT_EQ(askedFresh.size(), 0) << "nothing answered: nothing asked";
+  EXPECT_EQ(router.path(), "/question_bank/mock_exam");
+}
+
 }  // namespace timed_exam_page_test
 }  // namespace pellbrook

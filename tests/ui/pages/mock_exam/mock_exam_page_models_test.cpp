@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "data/providers/sqlite_provider.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/auth_state_provider.h"
+#include "data/services/database/user_database_bootstrap.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/api_test_fixture.h"
 #include "support/data_folder_fixture.h"
@@ -68,9 +70,11 @@ class MockExamPagesTest : public test::ApiTestFixture {
         ('w3', '<p>错三</p>', '[{"key":"A","content":"甲"},{"key":"B","content":"乙"},{"key":"D","content":"丁"}]', 0, 'ABD', '', 's9', 3);
     )SQL"));
     questionDb = test::waitFor(SqliteDatabase::open(bank, SqliteDatabase::Mode::ReadWrite));
+    userDb = test::waitFor(SqliteDatabase::open(dir.filePath(QStringLiteral("user_data.db")),
+                                                SqliteDatabase::Mode::ReadWriteCreate, UserDatabaseBootstrap::prepareSchema));
     ApiClient* c = client.get();
-    // The practice services over the client (no user database: the mock exam keeps none).
-    std::vector<state::Override> overrides = test::practiceServiceOverrides(c, questionDb, nullptr);
+    // The practice services over the client and the two databases.
+    std::vector<state::Override> overrides = test::practiceServiceOverrides(c, questionDb, userDb);
     for (auto& o : std::vector<state::Override>{
         statsApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<StatsApiService>(*c); }),
         currentSubjectProvider.overrideWith([](state::Ref&) {
@@ -96,9 +100,12 @@ class MockExamPagesTest : public test::ApiTestFixture {
     entry.reset();
     practice.reset();
     result.reset();
+    // What a page left to write (the time spent, kept as it closes) lands before the files go.
+    test::waitFor(userDb->run([](SqliteConnection&) {}));
     router.dispose();
     container->dispose();
     questionDb.reset();
+    userDb.reset();
     ApiTestFixture::TearDown();
   }
 
@@ -130,6 +137,9 @@ class MockExamPagesTest : public test::ApiTestFixture {
     return *result;
   }
 
+  // Where question `id` stands on the paper shown (a drawn paper is shuffled).
+  int rowOf(const QString& id) const { return practice->questionRows()->indexOfKey(id); }
+
   QStringList historyIds() const {
     QStringList ids;
     for (const QVariant& row : entry->history()) ids << row.toMap().value("id").toString();
@@ -139,6 +149,7 @@ class MockExamPagesTest : public test::ApiTestFixture {
   std::vector<state::Override> baseOverrides;
   std::shared_ptr<test::RecordingClipboard> clipboard = std::make_shared<test::RecordingClipboard>();
   std::shared_ptr<SqliteDatabase> questionDb;
+  std::shared_ptr<SqliteDatabase> userDb;
   std::shared_ptr<state::Container> container;
   AppRouter router{buildRouteTable(), QStringLiteral("/question_bank/mock_exam")};
   std::unique_ptr<MockExamPageModel> entry;
@@ -219,7 +230,8 @@ TEST_F(MockExamPagesTest, StartingAnExamAssemblesANewPaperEachTime) {
 TEST_F(MockExamPagesTest, TheAnsweringPageCountsTheClockAndThePapersAnswers) {
   auto& page = openPractice();
   ASSERT_EQ(page.questions().size(), 3);
-  const QVariantMap second = page.questions()[1].toMap();
+  const int q2 = rowOf("q2");
+  const QVariantMap second = page.questions()[q2].toMap();
   EXPECT_EQ(second.value("title"), "二") << "titles decoded";
   EXPECT_EQ(second.value("typeLabel"), "选择题");
   EXPECT_TRUE(second.value("severalKeys").toBool());
@@ -230,14 +242,16 @@ TEST_F(MockExamPagesTest, TheAnsweringPageCountsTheClockAndThePapersAnswers) {
   page.selectAnswer("q2", "C");
   page.selectAnswer("q2", "A");
   EXPECT_EQ(strip.size(), 2);
-  EXPECT_EQ(strip.last().at(0).toInt(), 1);
-  const QVariantList options = page.questions()[1].toMap().value("options").toList();
-  EXPECT_TRUE(options[0].toMap().value("chosen").toBool());
-  EXPECT_FALSE(options[1].toMap().value("chosen").toBool());
-  EXPECT_TRUE(options[2].toMap().value("chosen").toBool());
+  EXPECT_EQ(strip.last().at(0).toInt(), q2);
+  QStringList chosen;
+  for (const QVariant& option : page.questions()[q2].toMap().value("options").toList()) {
+    if (option.toMap().value("chosen").toBool()) chosen << option.toMap().value("key").toString();
+  }
+  std::sort(chosen.begin(), chosen.end());
+  EXPECT_EQ(chosen, (QStringList{"A", "C"}));
   EXPECT_EQ(page.countsText(), "已答: 1  未答: 2");
   EXPECT_EQ(page.progressText(), "33%");
-  EXPECT_EQ(page.currentIndex(), 1);
+  EXPECT_EQ(page.currentIndex(), q2);
 
   for (int i = 0; i < 3725; ++i) page.tick();
   EXPECT_EQ(page.elapsedText(), "01:02:05");
@@ -317,12 +331,12 @@ TEST_F(MockExamPagesTest, TheResultCountsTheAnswersAndSharesTheScore) {
   auto& page = openResult();
   EXPECT_EQ(page.total(), 5);
   EXPECT_EQ(page.correct(), 3);
-  EXPECT_EQ(page.wrong(), 1);
+  EXPECT_EQ(page.wrong(), 2) << "an essay answer is not right";
   EXPECT_EQ(page.accuracyText(), "60%");
   EXPECT_EQ(page.ringColor(), FixedColors::get().examBandGood);
-  QList<bool> right;
-  for (const QVariant& tile : page.tiles()) right << tile.toMap().value("right").toBool();
-  EXPECT_EQ(right, (QList<bool>{true, false, false, true, true})) << "an essay answer is drawn as not right";
+  QStringList states;
+  for (const QVariant& tile : page.tiles()) states << tile.toMap().value("state").toString();
+  EXPECT_EQ(states, (QStringList{"right", "wrong", "wrong", "right", "right"})) << "an essay answer is drawn as not right";
   page.share();
   EXPECT_EQ(clipboard->copied, QStringList{"我在模拟考试中得了3分，正确率60.0%，快来挑战我吧！"});
   EXPECT_EQ(snackBars.size(), 1);
@@ -469,6 +483,160 @@ TEST_F(MockExamPagesTest, ACardWhoseOptionsCannotBeDecodedSaysSoAndTheOthersShow
     const bool broken = row.value("id") == "q2";
     EXPECT_EQ(row.value("options").toList().isEmpty(), broken);
     EXPECT_EQ(row.value("optionsError").toString(), broken ? QStringLiteral("选项加载失败: 选项内容无法读取") : QString());
+  }
+}
+
+
+// Leaving an exam with answers asks first; the answers stay on this machine,
+// the entry page lists the exam with 继续, and continuing carries on with the
+// answers and the time spent.
+TEST_F(MockExamPagesTest, LeavingAnExamWithAnswersAsksFirstAndTheEntryPageOffersItToContinue) {
+  auto& page = openEntry();
+  EXPECT_TRUE(page.history().isEmpty());
+  page.startExam();
+  ASSERT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam/practice"; }));
+  auto& answering = openPractice();
+  QSignalSpy asked(&answering, &MockExamPracticePageModel::leaveConfirmationRequested);
+
+  // Nothing answered yet: nothing to lose, nothing asked.
+  answering.back();
+  EXPECT_EQ(asked.size(), 0);
+  ASSERT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam"; }));
+  practice.reset();
+
+  page.startExam();
+  ASSERT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam/practice"; }));
+  auto& again = openPractice();
+  QSignalSpy askedAgain(&again, &MockExamPracticePageModel::leaveConfirmationRequested);
+  again.selectAnswer("q1", "B");
+  again.selectAnswer("q3", "A");
+  for (int i = 0; i < 42; ++i) again.tick();
+  again.back();
+  EXPECT_EQ(askedAgain.size(), 1);
+  EXPECT_EQ(router.location(), "/question_bank/mock_exam/practice") << "asked, not left";
+  EXPECT_EQ(again.leaveText(), "已答 2 题，作答已保存在本机。可稍后在“考试记录”中点“继续”接着答题。");
+  again.confirmLeave();
+  ASSERT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam"; }));
+  practice.reset();
+
+  ASSERT_TRUE(test::waitUntil([&] { return page.history().size() == 1; }));
+  const QVariantMap kept = page.history().first().toMap();
+  EXPECT_EQ(kept.value("title"), "模拟考试");
+  EXPECT_EQ(kept.value("progress"), "进度 2/3 · 未交卷");
+  EXPECT_TRUE(kept.value("notHandedIn").toBool());
+  EXPECT_FALSE(kept.value("reviewable").toBool()) << "nothing on the server to review yet";
+  EXPECT_EQ(kept.value("time"), clock->now().toLocalTime().toString("MM月dd日 HH:mm"));
+
+  const QString examId = kept.value("id").toString();
+  page.continueExam(examId);
+  ASSERT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam/practice?examId=" + examId; }));
+  auto& resumed = openPractice(examId);
+  EXPECT_EQ(resumed.countsText(), "已答: 2  未答: 1");
+  EXPECT_EQ(resumed.elapsedText(), "00:00:42") << "the clock carries on";
+  resumed.tick();
+  resumed.confirmSubmit();
+  ASSERT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam/result/" + examId; }));
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0]["examId"], toStd(examId)) << "handed in under the id it was kept under";
+  EXPECT_EQ(uploads[0]["duration"], 43);
+  EXPECT_EQ(uploads[0]["answers"].size(), 2u);
+}
+
+// Answering changes the answered question's row and nothing else, so the list
+// keeps its place; a square of the strip scrolls the list to its own question
+// and becomes the current one.
+TEST_F(MockExamPagesTest, AnAnswerChangesOnlyItsRowAndASquareShowsItsOwnQuestion) {
+  auto& page = openPractice();
+  RowListModel* rows = page.questionRows();
+  ASSERT_EQ(rows->count(), 3);
+  QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+  QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy moved(rows, &QAbstractItemModel::rowsMoved);
+  QSignalSpy changedRows(rows, &QAbstractItemModel::dataChanged);
+  QSignalSpy scrolled(&page, &MockExamPracticePageModel::questionScrollRequested);
+
+  const int q3 = rowOf("q3");
+  page.selectAnswer("q3", "A");
+  ASSERT_TRUE(test::waitUntil([&] { return !changedRows.isEmpty(); }));
+  QTest::qWait(50);  // the kept copy lands: nothing more changes on screen
+  EXPECT_EQ(reset.size() + inserted.size() + removed.size() + moved.size(), 0);
+  ASSERT_EQ(changedRows.size(), 1);
+  EXPECT_EQ(changedRows[0][0].value<QModelIndex>().row(), q3);
+  EXPECT_EQ(changedRows[0][1].value<QModelIndex>().row(), q3);
+  EXPECT_TRUE(rows->get(q3).value("answered").toBool());
+  EXPECT_EQ(page.currentIndex(), q3);
+
+  const int other = (q3 + 1) % 3;
+  page.showQuestion(other);
+  ASSERT_EQ(scrolled.size(), 1);
+  EXPECT_EQ(scrolled[0][0].toInt(), other) << "the list finds the question itself, whatever the cards' heights";
+  EXPECT_EQ(page.currentIndex(), other);
+  page.questionShown(q3);
+  EXPECT_EQ(page.currentIndex(), q3) << "a scroll of the user's own moves the current square";
+  EXPECT_EQ(scrolled.size(), 1) << "and does not scroll the list again";
+}
+
+// The result counts every question of the paper: an unanswered one is not
+// right, and the answer card numbers the tiles as the paper does.
+TEST_F(MockExamPagesTest, TheResultCountsThePapersQuestionsAndNumbersTheTilesAsThePaper) {
+  QStringList paper;
+  for (int i = 1; i <= 53; ++i) paper << QStringLiteral("q%1").arg(i);
+  paper[3] = QStringLiteral("w1");  // left unanswered, and in the bank
+  resultReply = ScriptedReply::ok(Json{
+      {"exam", {{"id", "e1"}, {"DoSeri", toStd(paper.join(','))}, {"totalQuestions", 53}, {"SubjectId", "s1"}}},
+      {"answers", Json::array({resultAnswer("q53", 1, "A"), resultAnswer("q2", 1, "B"), resultAnswer("q1", 0, "A"),
+                               resultAnswer("q3", 1, "A")})}});
+  auto& page = openResult();
+  EXPECT_EQ(page.total(), 53);
+  EXPECT_EQ(page.correct(), 3);
+  EXPECT_EQ(page.wrong(), 50);
+  EXPECT_EQ(page.unansweredText(), "其中 49 题未作答");
+  EXPECT_EQ(page.accuracyText(), "6%");
+  const QVariantList tiles = page.tiles();
+  ASSERT_EQ(tiles.size(), 53);
+  EXPECT_EQ(tiles[0].toMap().value("state"), "wrong");
+  EXPECT_EQ(tiles[1].toMap().value("state"), "right");
+  EXPECT_EQ(tiles[3].toMap().value("state"), "unanswered");
+  EXPECT_EQ(tiles[52].toMap().value("number"), 53);
+  EXPECT_EQ(tiles[52].toMap().value("state"), "right") << "tile 53 is question 53";
+
+  // The wrong ones include those left unanswered, shown as such.
+  page.reviewWrong();
+  EXPECT_EQ(page.wrongTitle(), "错题详情 (50道)");
+  QSignalSpy opened(&page, &MockExamResultPageModel::questionDetailOpened);
+  page.openAnswer(3);
+  ASSERT_TRUE(test::waitUntil([&] { return opened.size() == 1; }));
+  EXPECT_EQ(page.detailCard().value("heading").toString(), "第4题");
+  EXPECT_EQ(page.detailCard().value("myAnswer").toString(), "未作答");
+}
+
+TEST_F(MockExamPagesTest, APaperAllRightButHalfAnsweredHasWrongQuestionsToReview) {
+  resultReply = ScriptedReply::ok(Json{{"exam", {{"id", "e1"}, {"doSeri", "q1,q2"}}},
+                                       {"answers", Json::array({resultAnswer("q1", 1, "B")})}});
+  auto& page = openResult();
+  EXPECT_EQ(page.accuracyText(), "50%");
+  page.reviewWrong();
+  EXPECT_TRUE(snackBars.isEmpty()) << "not \"全部答对\": one question was left";
+  EXPECT_EQ(page.wrongTitle(), "错题详情 (1道)");
+}
+
+TEST_F(MockExamPagesTest, RetakingAPastPaperSitsTheSamePaperAgainstTheClock) {
+  struct Case {
+    const char* what;
+    Json exam;
+    QString location;
+  };
+  const Case cases[] = {
+      {"a past paper", Json{{"id", "e1"}, {"TestpaperId", "p2023"}}, "/question_bank/mock_exam/exam/p2023"},
+      {"a drawn mock paper", Json{{"id", "e1"}, {"TestpaperId", ""}}, "/question_bank/mock_exam/practice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    router.go("/question_bank/mock_exam/result/e1");
+    resultReply = ScriptedReply::ok(Json{{"exam", c.exam}, {"answers", Json::array()}});
+    openResult().retake();
+    EXPECT_TRUE(test::waitUntil([&] { return router.location() == c.location; })) << router.location().toStdString();
   }
 }
 

@@ -97,11 +97,44 @@ TEST(MockExamReviewTest, TheCardColoursOneGreenRowPerRightKeyAndRedOnlyForChosen
       else if (c.marks[i] == "cancel") EXPECT_EQ(fill, theme.optionWrong.fill) << i;
       else EXPECT_EQ(fill, theme.optionPlain.fill) << i;
     }
-    EXPECT_EQ(card.value("myAnswer"), c.answer);
+    EXPECT_EQ(card.value("myAnswer"), c.answer.isEmpty() ? QStringLiteral("未作答") : c.answer);
     EXPECT_EQ(card.value("rightAnswer"), c.right);
     EXPECT_EQ(card.value("heading"), "第12题");
     EXPECT_EQ(card.value("titleHtml"), "<p>题干</p>") << "the title is decoded";
     EXPECT_EQ(options[0].toMap().value("content"), "<b>甲</b>") << "option content as stored";
+  }
+}
+
+// The user's answer is drawn in the tones of what it was: a right answer
+// green with a check beside the right answer it matches, never red.
+TEST(MockExamReviewTest, TheUsersAnswerIsDrawnRightWrongOrUnanswered) {
+  for (const QString& themeName : {kDefaultThemeName, kNightThemeName}) {
+    const ThemeData theme = createAppTheme(themeName);
+    struct Case {
+      const char* what;
+      QString right;
+      QString answer;
+      const ResultColors* tones;
+      QString icon;
+      QString shown;
+    };
+    const Case cases[] = {
+        {"right", "B", "B", &theme.resultRight, "check_circle", "B"},
+        {"several keys, all of them", "ABD", "DBA", &theme.resultRight, "check_circle", "DBA"},
+        {"wrong", "B", "D", &theme.resultWrong, "cancel", "D"},
+        {"several keys, one missed", "ABD", "AB", &theme.resultWrong, "cancel", "AB"},
+        {"unanswered", "B", "", &theme.resultNeutral, "help_outline", "未作答"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(themeName.toStdString() + ": " + c.what);
+      const QVariantMap card = reviewCard(reviewQuestion(kFourOptions, c.right), reviewRecord(c.answer), 1, theme);
+      EXPECT_EQ(card.value("myAnswerFill").value<QColor>(), c.tones->fill);
+      EXPECT_EQ(card.value("myAnswerEdge").value<QColor>(), c.tones->edge);
+      EXPECT_EQ(card.value("myAnswerInk").value<QColor>(), c.tones->ink);
+      EXPECT_EQ(card.value("myAnswerIcon"), c.icon);
+      EXPECT_EQ(card.value("myAnswer"), c.shown);
+      EXPECT_EQ(card.value("rightAnswerFill").value<QColor>(), theme.resultRight.fill);
+    }
   }
 }
 

@@ -64,8 +64,8 @@ TEST(MockExamTextsTest, TheRingTakesTheColourOfItsBand) {
 }
 
 TEST(MockExamTextsTest, TheShareTextGivesTheRightAnswersAndTheAccuracyToOneDecimal) {
-  EXPECT_EQ(mockExamShareText({75, 45, 30, 60.0}), QStringLiteral("我在模拟考试中得了45分，正确率60.0%，快来挑战我吧！"));
-  EXPECT_EQ(mockExamShareText({3, 1, 2, 100.0 / 3}), QStringLiteral("我在模拟考试中得了1分，正确率33.3%，快来挑战我吧！"));
+  EXPECT_EQ(mockExamShareText({.total = 75, .correct = 45, .wrong = 30, .accuracy = 60.0}), QStringLiteral("我在模拟考试中得了45分，正确率60.0%，快来挑战我吧！"));
+  EXPECT_EQ(mockExamShareText({.total = 3, .correct = 1, .wrong = 2, .accuracy = 100.0 / 3}), QStringLiteral("我在模拟考试中得了1分，正确率33.3%，快来挑战我吧！"));
   EXPECT_EQ(mockExamShareText({}), QStringLiteral("我在模拟考试中得了0分，正确率0.0%，快来挑战我吧！"));
 }
 
