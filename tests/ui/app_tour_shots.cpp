@@ -277,6 +277,15 @@ void onMockExamResult(Tour& t, const std::function<void(MockExamResultPageModel&
   test::runEventsFor(1500);
 }
 
+// The detail of the first tile of the answer card in `state` ("right", "wrong", "unanswered").
+void openFirstTile(MockExamResultPageModel& result, const char* state) {
+  const QVariantList tiles = result.tiles();
+  for (int i = 0; i < tiles.size(); ++i) {
+    if (tiles[i].toMap().value(QStringLiteral("state")) == QLatin1String(state)) return result.openAnswer(i);
+  }
+  std::cerr << "no tile of the result is " << state << std::endl;
+}
+
 // The timed exam of the seed paper with its first questions answered, on question `shown`.
 MockExamInterfacePageModel* answerTimedExam(Tour& t, int shown) {
   auto* exam = t.model<MockExamInterfacePageModel>(QStringLiteral("mockExamInterfacePage"));
@@ -509,15 +518,9 @@ std::vector<Shot> signedOutShots() {
       {"mock-exam-question-detail", "/question_bank/mock_exam", true,
        [](Tour& t) { onMockExamResult(t, [](MockExamResultPageModel& r) { r.openAnswer(1); }); }},
       {"mock-exam-right-answer-detail", "/question_bank/mock_exam", true,
-       [](Tour& t) {
-         onMockExamResult(t, [](MockExamResultPageModel& r) {
-           const QVariantList tiles = r.tiles();
-           for (int i = 0; i < tiles.size(); ++i) {
-             if (tiles[i].toMap().value(QStringLiteral("state")) == QLatin1String("right")) return r.openAnswer(i);
-           }
-           std::cerr << "no right answer on the result" << std::endl;
-         });
-       }},
+       [](Tour& t) { onMockExamResult(t, [](MockExamResultPageModel& r) { openFirstTile(r, "right"); }); }},
+      {"mock-exam-unanswered-detail", "/question_bank/mock_exam", true,
+       [](Tour& t) { onMockExamResult(t, [](MockExamResultPageModel& r) { openFirstTile(r, "unanswered"); }); }},
       {"mock-exam-leave-dialog", "/question_bank/mock_exam", true,
        [](Tour& t) {
          // Esc on the answering page, as a user leaves it.

@@ -209,6 +209,7 @@ Item {
             }
             // A long paper in a short window: the cells scroll under the title.
             Flickable {
+                id: cellsFlick
                 objectName: "answerCardCells"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -217,7 +218,11 @@ Item {
                 contentHeight: cells.implicitHeight
                 clip: contentHeight > height
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                // Shown whenever the cells scroll, so the rows below the edge are not missed.
+                ScrollBar.vertical: ScrollBar {
+                    objectName: "answerCardScrollBar"
+                    policy: cellsFlick.contentHeight > cellsFlick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                }
                 GridLayout {
                     id: cells
                     x: (parent.width - implicitWidth) / 2
