@@ -100,6 +100,7 @@ TEST_F(MockExamFlowTest, AnExamIsSatHandedInListedContinuedRetakenAndDeleted) {
   ASSERT_GE(severalKeys.size(), 2);
   for (const QChar key : severalKeys) page.selectAnswer(several.value("id").toString(), key);
   EXPECT_EQ(page.countsText(), QStringLiteral("已答: 3  未答: %1").arg(choice - 3));
+  for (int i = 0; i < 75; ++i) page.tick();
 
   page.askSubmit();
   page.confirmSubmit();
@@ -137,8 +138,19 @@ TEST_F(MockExamFlowTest, AnExamIsSatHandedInListedContinuedRetakenAndDeleted) {
   auto& resumed = openAnswering();
   EXPECT_EQ(resumed.questions().size(), choice);
   EXPECT_EQ(resumed.countsText(), QStringLiteral("已答: 3  未答: %1").arg(choice - 3));
-  router.pop();
+  EXPECT_EQ(resumed.elapsedText(), "00:01:15") << "the clock carries on from the time spent";
+  // Handed in again: the same exam, its start where it was, the time spent added up.
+  for (int i = 0; i < 5; ++i) resumed.tick();
+  resumed.confirmSubmit();
+  ASSERT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam/result/" + examId; }));
+  const Json savedAgain = post("/v1/exams/exam/detail", Json{{"examId", toStd(examId)}});
+  EXPECT_EQ(savedAgain["exam"]["Duration"], 80);
+  router.go("/question_bank/mock_exam");
   answering.reset();
+  result.reset();
+  entry->retry();
+  ASSERT_TRUE(test::waitUntil([&] { return entry->history().size() == 1; }));
+  EXPECT_EQ(entry->history().first().toMap().value("time"), listed.value("time")) << "the record keeps its time";
 
   // Retaken from the result page: a new paper under a new id.
   router.push("/question_bank/mock_exam/result/" + examId);
