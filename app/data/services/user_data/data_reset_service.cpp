@@ -22,6 +22,12 @@ constexpr ResetTable kTables[] = {
     {"note", "草稿纸", "[Reset] Cleared note table (草稿纸)"},
 };
 
+// Cleared too, though not counted on the reset page: a mock exam kept unfinished
+// would otherwise come back after the records it belongs with are gone.
+constexpr ResetTable kAlsoCleared[] = {
+    {"mock_exam_draft", "", "[Reset] Cleared mock_exam_draft table (未交卷的模拟考试)"},
+};
+
 bool tableExists(SqliteConnection& c, const QString& name) {
   try {
     return c.tableExists(name);
@@ -79,12 +85,14 @@ QCoro::Task<> DataResetService::resetAllData() {
     auto clearing = db_->run([](SqliteConnection& c) {
       QStringList cleared;
       c.transaction([&] {
-        for (const auto& t : kTables) {
+        auto clear = [&](const ResetTable& t) {
           const QString name = QString::fromUtf8(t.name);
-          if (!tableExists(c, name)) continue;
+          if (!tableExists(c, name)) return;
           c.execute(QStringLiteral("DELETE FROM \"%1\"").arg(name));
           cleared << QString::fromUtf8(t.clearedLine);
-        }
+        };
+        for (const auto& t : kTables) clear(t);
+        for (const auto& t : kAlsoCleared) clear(t);
       });
       for (const auto& line : cleared) consolePrint(line);
       try {

@@ -162,8 +162,11 @@ TEST_F(UserDataServicesTest, ResetCountsAndClearsInOneTransaction) {
   EXPECT_EQ(count(QStringLiteral("exam")), 1);
 
   exec(QStringLiteral("DROP TRIGGER keep_notes"));
+  // A mock exam kept unfinished goes with the records (not counted on the page).
+  exec(QStringLiteral("INSERT INTO mock_exam_draft VALUES ('u1', 'e1', 's1', 1, 2, '[]', '{}', 3)"));
   pellbrook::test::waitFor(reset.resetAllData());
   EXPECT_EQ(pellbrook::test::waitFor(reset.getResetStatistics()), (Stats{{"答题记录", 0}, {"考试记录", 0}, {"草稿纸", 0}}));
+  EXPECT_EQ(count(QStringLiteral("mock_exam_draft")), 0);
   EXPECT_EQ(pellbrook::test::waitFor(kv.getStrValue(QStringLiteral("currentSubjectId"))), "s1");
 }
 
