@@ -1,7 +1,5 @@
-import QtCore
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Pellbrook
 
@@ -210,11 +208,17 @@ Item {
         onChosen: (id, name) => vm.chooseCategory(id, name)
     }
 
-    FileDialog {
+    // Made when first opened: a picker that cannot be made says so and the
+    // form keeps what was typed.
+    DialogLoader {
         id: picker
-        title: "选择云盘截图"
-        currentFolder: StandardPaths.writableLocation(StandardPaths.PicturesLocation)
-        nameFilters: ["图片 (*.png *.jpg *.jpeg *.bmp *.webp *.gif)"]
-        onAccepted: vm.screenshotPicked(selectedFile)
+        objectName: "screenshotPicker"
+        source: PageRegistry.moduleFile("ui/widgets/common/ImagePickerDialog.qml")
+        properties: ({ title: "选择云盘截图" })
+        failureText: "图片选择窗口无法打开，表单内容已保留"
+    }
+    Connections {
+        target: picker.dialog
+        function onPicked(file) { vm.screenshotPicked(file) }
     }
 }
