@@ -722,10 +722,13 @@ void filterMarket(Tour& t, const QString& categoryId, const QString& name) {
   test::runEventsFor(1200);
 }
 
-// "反馈" on the resource the member bought (res-003, among 学习资料), and
+// "反馈" on the resource the member bought (res-003, 学习资料 第1辑), and
 // with `confirm` its "确认".
 void reportBoughtResource(Tour& t, bool confirm) {
-  filterMarket(t, QStringLiteral("3"), QStringLiteral("学习资料"));
+  if (auto* vm = t.model<ResourceMarketPageModel>(QStringLiteral("resourceMarketPage"))) {
+    vm->applyFilter(QStringLiteral("3"), QStringLiteral("学习资料"), QStringLiteral("第1辑"));
+  }
+  test::runEventsFor(1200);
   QQuickItem* row = t.findVisible(QStringLiteral("marketRow-res-003"));
   t.click(row ? test::findVisibleQuickItem(row, QStringLiteral("reportButton")) : nullptr);
   if (confirm) t.click(t.findVisible(QStringLiteral("confirmReport")));
