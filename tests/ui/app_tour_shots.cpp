@@ -932,6 +932,13 @@ std::vector<Shot> signedInShots() {
       {"market-uploaded", "/resource_market?tab=2", true, [](Tour&) { test::runEventsFor(900); }},
       {"upload-picker", "/resource_upload", true,
        [](Tour& t) { openScreenshotPicker(t, pickerFolder()); }},
+      {"upload-picked", "/resource_upload", true,
+       [](Tour& t) {
+         // By keys alone: past the two folders to the first picture, Enter takes it.
+         openScreenshotPicker(t, pickerFolder());
+         for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}) QTest::keyClick(t.window, key);
+         test::runEventsFor(1500);
+       }},
       {"upload-picker-empty", "/resource_upload", true,
        [](Tour& t) { openScreenshotPicker(t, QDir(pickerFolder()).filePath(QStringLiteral("Screenshots"))); }},
       {"upload-form-rule", "/resource_upload", true,

@@ -55,6 +55,18 @@ Item {
         }
     }
 
+    // A tappable row of the card: the kit's tint for hover and press and its
+    // focus ring (the style's ripple is a loose disc without a GPU).
+    component FormRow: ItemDelegate {
+        id: formRow
+        Layout.fillWidth: true
+        background: Rectangle {
+            radius: Theme.radiusMedium
+            color: Theme.withAlpha(Theme.onSurface, formRow.down ? 0.10 : (formRow.hovered ? 0.04 : 0))
+            FocusRing { target: formRow }
+        }
+    }
+
     component RowIcon: Icon {
         Layout.alignment: Qt.AlignVCenter
         size: 22
@@ -115,9 +127,8 @@ Item {
                         text: vm.price
                         onEdited: (text) => vm.price = text
                     }
-                    ItemDelegate {
+                    FormRow {
                         objectName: "categoryRow"
-                        Layout.fillWidth: true
                         implicitHeight: 50
                         Accessible.name: "选择分类"
                         contentItem: RowLayout {
@@ -133,9 +144,8 @@ Item {
                         }
                         onClicked: categorySheet.open()
                     }
-                    ItemDelegate {
+                    FormRow {
                         objectName: "screenshotRow"
-                        Layout.fillWidth: true
                         implicitHeight: 72
                         Accessible.name: "云盘截图"
                         contentItem: RowLayout {

@@ -17,6 +17,9 @@ AppDialog {
     readonly property alias folders: folderModel
     readonly property alias grid: grid
     signal picked(url file)
+    // The entry the grid's cursor is on (read again whenever the folder changes).
+    readonly property string currentName: folderModel.folder !== "" ? folderModel.nameAt(grid.currentIndex) : ""
+    readonly property bool currentIsFolder: folderModel.folder !== "" && folderModel.isFolderAt(grid.currentIndex)
 
     width: Math.min(parent ? parent.width - 2 * Theme.spacingXLarge : 720, 760)
     height: Math.min(parent ? parent.height - 2 * Theme.spacingXLarge : 560, 620)
@@ -218,9 +221,8 @@ AppDialog {
             elide: Text.ElideMiddle
             font.pixelSize: 13
             color: Theme.onSurfaceVariant
-            text: grid.currentIndex < 0 ? "支持 PNG、JPG、BMP、WebP、GIF 图片"
-                  : (folderModel.isFolderAt(grid.currentIndex) ? "按 Enter 打开文件夹：" : "已选：")
-                    + folderModel.nameAt(grid.currentIndex)
+            text: picker.currentName === "" ? "支持 PNG、JPG、BMP、WebP、GIF 图片"
+                  : (picker.currentIsFolder ? "按 Enter 打开文件夹：" : "已选：") + picker.currentName
         }
     }
 
@@ -232,8 +234,8 @@ AppDialog {
         },
         TextButton {
             objectName: "pickerTake"
-            text: grid.currentIndex >= 0 && folderModel.isFolderAt(grid.currentIndex) ? "打开" : "选择"
-            enabled: grid.currentIndex >= 0
+            text: picker.currentIsFolder ? "打开" : "选择"
+            enabled: picker.currentName !== ""
             onClicked: picker.takeCurrent()
         }
     ]

@@ -89,14 +89,16 @@ TEST_F(ImagePickerDialogTest, TheKeyboardAloneGoesIntoAFolderBackUpAndTakesAPict
   key(Qt::Key_Return);  // the folder 相册
   ASSERT_TRUE(test::waitUntil([&] { return folder().endsWith(QStringLiteral("相册")); }));
   EXPECT_EQ(grid->property("count").toInt(), 1);
+  // The cursor is on the first entry again, and the line under the grid names it.
+  QQuickItem* choice = test::findQuickItem(window->contentItem(), QStringLiteral("pickerChoice"));
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->property("text").toString(), QStringLiteral("已选：inner.png"));
   key(Qt::Key_Backspace);
   ASSERT_TRUE(test::waitUntil([&] { return folder() == QDir::cleanPath(dir.path()); }));
 
   key(Qt::Key_Right);
   key(Qt::Key_Right);
   EXPECT_EQ(current(), 2);
-  QQuickItem* choice = test::findQuickItem(window->contentItem(), QStringLiteral("pickerChoice"));
-  ASSERT_TRUE(choice);
   EXPECT_EQ(choice->property("text").toString(), QStringLiteral("已选：b.png"));
   key(Qt::Key_Return);
   ASSERT_TRUE(test::waitUntil([&] { return !picker->property("visible").toBool(); }));
