@@ -15,7 +15,7 @@ packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-dialogs
   qml6-module-qtquick-shapes qml6-module-qtquick-pdf qml6-module-qtwebengine
   qml6-module-qtwebchannel qml6-module-qtcore qml6-module-qttest
-  qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-platform
+  qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-platform qml6-module-qt-labs-folderlistmodel
   # lld 16 also packs the Release executable's relocations (cmake/StartupCodeOrder.cmake).
   xvfb xauth xdotool fonts-wqy-microhei fonts-material-design-icons-iconfont dbus python3 lld lld-16
 )

@@ -104,6 +104,7 @@ class ResourceMarketFixture : public ApiTestFixture {
       return categoriesRefused ? ScriptedReply::refuse(QStringLiteral("分类暂不可用")) : ScriptedReply::ok(list);
     });
     server->on("GET", kList, [this](const RecordedRequest& r) {
+      if (!marketRefusal.isEmpty()) return ScriptedReply::refuse(marketRefusal);
       Json page = Json::array();
       const int index = r.queryText("pageIndex").toInt();
       for (std::size_t i = std::size_t(index) * 10; i < rows.size() && i < std::size_t(index + 1) * 10; ++i) {
@@ -124,6 +125,12 @@ class ResourceMarketFixture : public ApiTestFixture {
       ScriptedReply reply;
       reply.json = Json{{"success", true}, {"msg", bought}};
       return reply;
+    });
+    // A buyer's report of a dead share: kept, or refused.
+    server->on("POST", "/v1/resources/:id/feedback", [this](const RecordedRequest& r) {
+      if (!reportRefusal.isEmpty()) return ScriptedReply::refuse(reportRefusal).delayed(reportDelayMs);
+      reports.push_back(r.param(QStringLiteral("id")));
+      return ScriptedReply::ok(Json{{"reportId", "rep-" + std::to_string(reports.size())}}).delayed(reportDelayMs);
     });
     server->on("GET", kPurchased, [this](const RecordedRequest&) {
       if (!listRefusal.isEmpty()) return ScriptedReply::refuse(listRefusal);
@@ -150,6 +157,10 @@ class ResourceMarketFixture : public ApiTestFixture {
   qint64 gold = 100;
   QString buyRefusal;
   QString listRefusal;
+  QString marketRefusal;  // every market page refused with it
+  QString reportRefusal;
+  int reportDelayMs = 0;
+  QStringList reports;  // the resources reported, in order
   bool categoriesRefused = false;
 };
 

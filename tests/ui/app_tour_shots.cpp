@@ -25,6 +25,7 @@
 
 #include "app_bootstrap/app_bootstrap.h"
 #include "app_bootstrap/startup_host.h"
+#include "core/async/clock.h"
 #include "core/config/build_settings.h"
 #include "core/platform/desktop_platform.h"
 #include "core/platform/frame_scheduler.h"
@@ -41,6 +42,7 @@
 #include "data/providers/data_service_providers.h"
 #include "data/session/current_user_provider.h"
 #include "dev_server.h"
+#include "message_inbox.h"
 #include "ui/pages/feature_requests/create_feature_request_page_model.h"
 #include "ui/pages/gold_history/gold_history_page_model.h"
 #include "ui/pages/cheats/cheats_page_model.h"
@@ -753,6 +755,19 @@ void filterMarket(Tour& t, const QString& categoryId, const QString& name) {
   test::runEventsFor(1200);
 }
 
+// "反馈" on the resource the member bought (res-003, 学习资料 第1辑), and
+// with `confirm` its "确认".
+void reportBoughtResource(Tour& t, bool confirm) {
+  if (auto* vm = t.model<ResourceMarketPageModel>(QStringLiteral("resourceMarketPage"))) {
+    vm->applyFilter(QStringLiteral("3"), QStringLiteral("学习资料"), QStringLiteral("第1辑"));
+  }
+  test::runEventsFor(1200);
+  QQuickItem* row = t.findVisible(QStringLiteral("marketRow-res-003"));
+  t.click(row ? test::findVisibleQuickItem(row, QStringLiteral("reportButton")) : nullptr);
+  if (confirm) t.click(t.findVisible(QStringLiteral("confirmReport")));
+  test::runEventsFor(600);
+}
+
 // One resource of the member's own on sale (once, whatever the look).
 void uploadOwnResource(Tour& t) {
   static bool uploaded = false;
@@ -772,6 +787,65 @@ void uploadOwnResource(Tour& t) {
   } catch (const std::exception& e) {
     std::cerr << "an own resource: " << e.what() << std::endl;
   }
+}
+
+// A folder of pictures for the picker (made once): two albums and a few
+// screenshots of a cloud disk's share page.
+QString pickerFolder() {
+  static QTemporaryDir dir;
+  static bool made = false;
+  if (!made) {
+    made = true;
+    QDir root(dir.path());
+    root.mkdir(QStringLiteral("备考截图"));
+    root.mkdir(QStringLiteral("Screenshots"));
+    const QColor hues[] = {QColor(0x3B82F6), QColor(0x10B981), QColor(0xF59E0B), QColor(0x8B5CF6), QColor(0xEF4444)};
+    const char* names[] = {"云盘分享页.png", "资料目录.png", "真题合集封面.jpg", "笔记扫描 2024-05-01.png", "论文范文.png"};
+    for (int i = 0; i < 5; ++i) {
+      QImage picture(480, 300, QImage::Format_RGB32);
+      picture.fill(hues[i].lighter(170));
+      for (int line = 0; line < 6; ++line) {
+        for (int x = 24; x < 24 + 200 + (i * 37 + line * 53) % 200; ++x) {
+          for (int y = 40 + line * 40; y < 56 + line * 40; ++y) picture.setPixelColor(x, y, hues[i]);
+        }
+      }
+      picture.save(root.filePath(QString::fromUtf8(names[i])));
+    }
+  }
+  return dir.path();
+}
+
+// The upload form half filled in, then its picture picker opened on `folder`.
+void openScreenshotPicker(Tour& t, const QString& folder) {
+  if (auto* form = t.model<ResourceUploadPageModel>(QStringLiteral("resourceUploadPage"))) {
+    form->setTitle(QStringLiteral("系统架构设计师 历年真题解析"));
+    form->setPrice(QStringLiteral("20"));
+  }
+  test::runEventsFor(300);
+  t.click(t.findVisible(QStringLiteral("screenshotRow")));
+  QQuickItem* picker = t.find(QStringLiteral("screenshotPicker"));
+  QObject* dialog = picker ? picker->property("dialog").value<QObject*>() : nullptr;
+  if (QObject* folders = dialog ? dialog->property("folders").value<QObject*>() : nullptr) {
+    folders->setProperty("folder", folder);
+  }
+  test::runEventsFor(900);
+}
+
+// The member's messages: a reply to a comment, a like of one, a like of a
+// check-in, and a notice that concerns no question (plain text).
+void seedMessages(Tour& t) {
+  const auto& signedIn = t.bootstrap->container().read(currentUserProvider)->state();
+  const QString userId = signedIn ? signedIn->id : QString();
+  auto& inbox = t.server->shared<devserver::MessageInbox>();
+  inbox.of(userId) = Json::array();
+  inbox.post(userId, Json{{"type", "reply"},
+                          {"userName", "青岚助教"},
+                          {"replyContent", "题库已按最新考纲更新，祝你备考顺利。"},
+                          {"isRead", true}});
+  inbox.postCheckInLike(userId, {"sub-rs", shanghaiDayKey(QDateTime::currentDateTime()).toStdString(), "晚自习打卡",
+                                 "完成 10 题，客观题正确率 80%"});
+  inbox.postCommentLike(userId, {"q0014", "软考冲刺中", "画一下状态转换图就清楚了：就绪、运行、阻塞三态。"});
+  inbox.postReply(userId, {"q0002", "备考的小林", "同意，关键在题干的限定条件。", "这道题的 B 选项为什么不对？"});
 }
 
 // A material opened in the preview as the centre opens it; once it has
@@ -872,8 +946,34 @@ std::vector<Shot> signedInShots() {
          t.click(t.findVisible(QStringLiteral("thumbnail")));
          test::runEventsFor(600);
        }},
+      {"market-buy-dialog", "/resource_market", true,
+       [](Tour& t) {
+         // A resource not bought yet: the dialog shows the price and the balance.
+         filterMarket(t, QString(), QString());
+         t.click(t.findVisible(QStringLiteral("buyButton")));
+         test::runEventsFor(600);
+       }},
+      {"market-report-dialog", "/resource_market", true, [](Tour& t) { reportBoughtResource(t, false); }},
+      {"market-report-thanks", "/resource_market", true, [](Tour& t) { reportBoughtResource(t, true); }},
+      {"market-failed", "/resource_market", true,
+       [](Tour& t) {
+         // The server cannot give the category's first page: the error, not the old rows.
+         t.server->refuseNext(QStringLiteral("/v1/resources"), 1, QStringLiteral("服务繁忙，请稍后重试"), 503);
+         filterMarket(t, QStringLiteral("1"), QStringLiteral("历年真题"));
+       }},
       {"market-purchased", "/resource_market?tab=1", true, [](Tour&) { test::runEventsFor(900); }},
       {"market-uploaded", "/resource_market?tab=2", true, [](Tour&) { test::runEventsFor(900); }},
+      {"upload-picker", "/resource_upload", true,
+       [](Tour& t) { openScreenshotPicker(t, pickerFolder()); }},
+      {"upload-picked", "/resource_upload", true,
+       [](Tour& t) {
+         // By keys alone: past the two folders to the first picture, Enter takes it.
+         openScreenshotPicker(t, pickerFolder());
+         for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}) QTest::keyClick(t.window, key);
+         test::runEventsFor(1500);
+       }},
+      {"upload-picker-empty", "/resource_upload", true,
+       [](Tour& t) { openScreenshotPicker(t, QDir(pickerFolder()).filePath(QStringLiteral("Screenshots"))); }},
       {"upload-form-rule", "/resource_upload", true,
        [](Tour& t) {
          // A title too short: the first rule says so.
@@ -901,7 +1001,7 @@ std::vector<Shot> signedInShots() {
       {"messages-unread", "/home", true,
        [](Tour& t) {
          // A fresh set of messages each time: the list marks them read once shown.
-         t.server->sharedStateFile(QStringLiteral("notifications")).data()["users"] = Json::object();
+         seedMessages(t);
          t.open(QStringLiteral("/message"));
        }},
       {"messages-read", "/message", true},

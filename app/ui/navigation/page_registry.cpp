@@ -108,8 +108,9 @@ QString PageRegistry::placeholderTitle(const QString& page, const QVariantMap& a
 bool PageRegistry::isBuilt(const QString& page) { return pageFiles().contains(page); }
 
 QUrl PageRegistry::pageUrl(const QString& page) const {
-  const QString file = pageFiles().value(page, QStringLiteral("ui/navigation/PlaceholderPage.qml"));
-  return QUrl(QStringLiteral("qrc:/Pellbrook/") + file);
+  return moduleFile(pageFiles().value(page, QStringLiteral("ui/navigation/PlaceholderPage.qml")));
 }
+
+QUrl PageRegistry::moduleFile(const QString& path) { return QUrl(QStringLiteral("qrc:/Pellbrook/") + path); }
 
 }  // namespace pellbrook

@@ -16,6 +16,9 @@ class PageRegistry : public QObject {
  public:
   using QObject::QObject;
   Q_INVOKABLE QUrl pageUrl(const QString& page) const;
+  // The address of a file of the app's QML module by its path there
+  // ("ui/widgets/common/ImagePickerDialog.qml").
+  Q_INVOKABLE static QUrl moduleFile(const QString& path);
   static bool isBuilt(const QString& page);
   // The placeholder's title: the title the route gave when it is text for
   // users, else a generic one. Never the page's

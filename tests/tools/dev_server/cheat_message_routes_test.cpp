@@ -68,22 +68,63 @@ TEST_F(CheatMessageRoutesTest, AReadCountsAViewAndALikeIsTheCallersToggle) {
   EXPECT_THROW(test::waitFor(cheats().detail("no-such-tip")), ServiceError);
 }
 
-TEST_F(CheatMessageRoutesTest, MessagesOfEveryKindAreMarkedReadTogether) {
+TEST_F(CheatMessageRoutesTest, AnAccountsMessagesComeFromWhatItDid) {
+  // A new session has nothing: no notice dressed as a reply, no like of a check-in it never made.
   signInGuest("device-messages");
-  EXPECT_EQ(test::waitFor(messages().unreadCount()), 3);
-  const auto page = test::waitFor(messages().page(1));
-  ASSERT_GE(page.size(), 3u);
-  bool reply = false, like = false, checkIn = false;
-  for (const MessageItem& m : page) {
-    reply |= m.isReply() && !m.questionId.isEmpty();
-    like |= !m.isReply() && !m.isCheckInLike() && !m.questionId.isEmpty();
-    checkIn |= m.targetsDailyPractice() && !m.dayKey.isEmpty();
-  }
-  EXPECT_TRUE(reply && like && checkIn);
-  EXPECT_TRUE(test::waitFor(messages().page(2)).empty());
+  EXPECT_EQ(test::waitFor(messages().unreadCount()), 0);
+  EXPECT_TRUE(test::waitFor(messages().page(1)).empty());
+
+  const Json questions = devServer->seedBank().rows(
+      "SELECT id FROM Question WHERE subjectid = 'sub-rs' ORDER BY orderNum, id LIMIT 1", {});
+  ASSERT_EQ(questions.size(), 1u);
+  const std::string questionId = questions[0]["id"].get<std::string>();
+  registerAccount(QStringLiteral("13800000011"), QStringLiteral("secret-11"));
+  keepTokens(login(QStringLiteral("13800000011"), QStringLiteral("secret-11")), false);
+  CommentApiService comments(*client);
+  const Json created = test::waitFor(comments.create("这道题的关键在题干的限定条件", QString::fromStdString(questionId),
+                                                     QStringLiteral("sub-rs"), ""))
+                           .data;
+  ASSERT_EQ(created["success"], true) << created.dump();
+  const std::string commentId = created["data"]["id"].get<std::string>();
+  // A second comment on the same question is not answered again.
+  ASSERT_EQ(test::waitFor(comments.create("再补充一句：注意单位换算", QString::fromStdString(questionId),
+                                          QStringLiteral("sub-rs"), "")).data["success"], true);
+
+  auto mine = test::waitFor(messages().page(1));
+  ASSERT_EQ(mine.size(), 1u);
+  const MessageItem& reply = mine.front();
+  EXPECT_TRUE(reply.isReply());
+  EXPECT_EQ(reply.questionId.toStdString(), questionId);
+  EXPECT_FALSE(reply.questionTitle.isEmpty());
+  EXPECT_EQ(reply.parentContent, QStringLiteral("这道题的关键在题干的限定条件"));
+  EXPECT_TRUE(reply.replyContent.has_value());
+  // The reply is in the question's thread too, under the account's comment.
+  const Json thread = post(QStringLiteral("/v1/comments/List"), Json{{"ObjectId", questionId}});
+  bool inThread = false;
+  for (const Json& e : thread["data"]) inThread |= e.value("parentId", Json()) == Json(commentId);
+  EXPECT_TRUE(inThread) << thread.dump();
+
+  // Another learner likes the comment: the author hears of it; a like of one's own does not count.
+  registerAccount(QStringLiteral("13800000012"), QStringLiteral("secret-12"));
+  keepTokens(login(QStringLiteral("13800000012"), QStringLiteral("secret-12")), false);
+  ASSERT_EQ(test::waitFor(comments.like(QString::fromStdString(commentId), "")).data["success"], true);
+  EXPECT_TRUE(test::waitFor(messages().page(1)).empty());
+  keepTokens(login(QStringLiteral("13800000011"), QStringLiteral("secret-11")), false);
+  ASSERT_EQ(test::waitFor(comments.like(QString::fromStdString(commentId), "")).data["success"], true);
+  mine = test::waitFor(messages().page(1));
+  ASSERT_EQ(mine.size(), 2u);
+  EXPECT_FALSE(mine.front().isReply());
+  EXPECT_FALSE(mine.front().isCheckInLike());
+  EXPECT_EQ(mine.front().userName, QStringLiteral("新同学"));
+  EXPECT_EQ(mine.front().commentContent, QStringLiteral("这道题的关键在题干的限定条件"));
+
+  // Read marks only the messages named; the older request marks every one.
+  EXPECT_EQ(test::waitFor(messages().unreadCount()), 2);
+  test::waitFor(messages().markRead({mine.front().id}));
+  EXPECT_EQ(test::waitFor(messages().unreadCount()), 1);
+  EXPECT_FALSE(test::waitFor(messages().page(1)).back().isRead);
   test::waitFor(messages().markAllRead());
   EXPECT_EQ(test::waitFor(messages().unreadCount()), 0);
-  for (const MessageItem& m : test::waitFor(messages().page(1))) EXPECT_TRUE(m.isRead);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/errors/app_error.h"
 #include "data/api/services/api_service.h"
 #include "data/areas/daily_practice/daily_practice_service.h"
+#include "data/areas/messages/messages_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"
 
@@ -246,6 +247,37 @@ TEST_F(DailyPracticeRoutesTest, TheFeedPagesLikesAndTheLeaderboard) {
   EXPECT_EQ(mine.currentUser->completedDays, 1);
   EXPECT_EQ(test::waitFor(daily->feed(kSubject, QStringLiteral("mine"), day, 1)).items.size(), 1);
   EXPECT_THROW(test::waitFor(daily->leaderboard(kSubject, QStringLiteral("yearly"))), ServiceError);
+}
+
+// A finished check-in is liked by a study partner, and a like of one
+// account's log by another reaches its owner: both as messages that open
+// the workspace of that day; a like of a sample learner's log tells nobody.
+TEST_F(DailyPracticeRoutesTest, LikesOfTheCallersCheckInReachItsMessages) {
+  MessagesService messages(std::make_shared<MessageApiService>(*client));
+  EXPECT_TRUE(test::waitFor(messages.page(1)).empty());
+  finishSet(dashboard().today, "daily-m1");
+  finishSet(dashboard().today, "daily-m2");  // a redo is no new check-in
+  auto mine = test::waitFor(messages.page(1));
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_TRUE(mine.front().isCheckInLike());
+  EXPECT_TRUE(mine.front().targetsDailyPractice());
+  EXPECT_EQ(mine.front().subjectId, kSubject);
+  EXPECT_EQ(mine.front().dayKey, todayKey());
+  EXPECT_FALSE(mine.front().userName.isEmpty());
+
+  const QString day = todayKey();
+  const auto ownItem = test::waitFor(daily->feed(kSubject, QStringLiteral("mine"), day, 1)).items.first();
+  signInGuest("device-daily-liker");
+  const auto sample = test::waitFor(daily->feed(kSubject, QStringLiteral("all"), day, 1)).items.last();
+  test::waitFor(daily->likeFeed(sample.feedItemId));
+  test::waitFor(daily->likeFeed(ownItem.feedItemId));
+  test::waitFor(daily->likeFeed(ownItem.feedItemId));  // once per account
+  EXPECT_TRUE(test::waitFor(messages.page(1)).empty()) << "the liker hears nothing";
+  signInGuest("device-daily");
+  mine = test::waitFor(messages.page(1));
+  ASSERT_EQ(mine.size(), 2u);
+  EXPECT_TRUE(mine.front().targetsDailyPractice());
+  EXPECT_EQ(mine.front().dayKey, day);
 }
 
 }  // namespace

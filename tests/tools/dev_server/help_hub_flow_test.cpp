@@ -64,13 +64,13 @@ TEST_F(HelpHubFlowTest, AMemberEarnsGoldByBothClaimsAndReachesEveryDoorOfTheHub)
   EXPECT_EQ(hub.balance(), start + 50);
   test::waitFor(hub.claimReward(HelpPageModel::Reward::Douyin));
   EXPECT_EQ(hub.balance(), start + 100);
-  // The same day again: nothing more, but the targets still open.
+  // The same day again: nothing more, and said so, with nothing opened over it.
   test::waitFor(hub.claimReward(HelpPageModel::Reward::Douyin));
   EXPECT_EQ(hub.balance(), start + 100);
   EXPECT_EQ(said, (QStringList{QStringLiteral("评论成功后，请返回 app，刷新金币"),
                                QStringLiteral("关注成功后，请返回 app，刷新金币"),
                                QStringLiteral("今日已领取抖音奖励")}));
-  EXPECT_EQ(opener->opened.size(), 3);
+  EXPECT_EQ(opener->opened.size(), 2);
 
   struct Door {
     void (HelpPageModel::*press)();

@@ -40,10 +40,12 @@ TEST_F(HomeRoutesTest, TheDoneCountFollowsTheAnswersOfTheSubject) {
   EXPECT_EQ(test::waitFor(stats.getHomeStats(QString())).data["success"], false);
 }
 
-TEST_F(HomeRoutesTest, ANewAccountHasItsWelcomeNotesUnread) {
+// Messages come from what the account did (see the message routes' tests):
+// a new account has none, so its badge shows nothing.
+TEST_F(HomeRoutesTest, ANewAccountStartsWithoutMessages) {
   signInGuest("device-home");
   MessageApiService messages(*client);
-  EXPECT_EQ(countOrZero(test::waitFor(messages.getUnreadMessageCount()).data, "count"), 3);
+  EXPECT_EQ(countOrZero(test::waitFor(messages.getUnreadMessageCount()).data, "count"), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "data/api/services/gold_api_service.h"
+#include "core/errors/app_error.h"
 #include "data/areas/gold/gold_service.h"
 #include "data/areas/resources/resource_providers.h"
 #include "data/areas/resources/resource_service.h"
@@ -98,6 +99,48 @@ TEST_F(ResourceMarketPagesFlowTest, EarnedGoldBuysAResourceWhoseShareOpensFromMy
   EXPECT_TRUE(copied.startsWith(QStringLiteral("https://pan.baidu.com/s/dev-"))) << copied.toStdString();
   EXPECT_TRUE(copied.contains(QStringLiteral("  "))) << "the address, two spaces, the code";
   EXPECT_EQ(router.location(), QStringLiteral("/webview"));
+}
+
+TEST_F(ResourceMarketPagesFlowTest, ADeadShareReportedFromTheMarketIsKeptByTheServerOnce) {
+  GoldService gold(std::make_shared<GoldApiService>(*client));
+  ASSERT_TRUE(test::waitFor(gold.addForComment()).awarded);
+  test::waitFor(user->refreshGold());
+  router.go(QStringLiteral("/help"));
+  router.push(QStringLiteral("/resource_market"));
+  ResourceMarketPageModel market(container, &router);
+  hear(market);
+  ASSERT_TRUE(test::waitUntil([&] { return market.rows().size() == 10; }));
+  const QString id = market.rows().front().toMap().value("id").toString();
+  const QString other = market.rows().at(1).toMap().value("id").toString();
+  market.buy(id);
+  ASSERT_TRUE(test::waitUntil([&] { return market.canAffordBuy(); }));
+  market.confirmBuy();
+  ASSERT_TRUE(test::waitUntil([&] { return market.buyingId().isEmpty(); }));
+
+  saidBy->clear();
+  market.reportInvalid(id);
+  ASSERT_TRUE(market.confirmingReport());
+  market.confirmReport();
+  ASSERT_TRUE(test::waitUntil([&] { return market.reportingId().isEmpty(); }));
+  EXPECT_EQ(*saidBy, QStringList{QStringLiteral("感谢反馈，我们将在24小时内处理你的反馈")});
+  // Once more: taken, but kept once.
+  market.reportInvalid(id);
+  market.confirmReport();
+  ASSERT_TRUE(test::waitUntil([&] { return market.reportingId().isEmpty() && saidBy->size() == 2; }));
+  const Json reports = devServer->stateFile(QStringLiteral("resources"))->data()["reports"];
+  ASSERT_EQ(reports.size(), 1u) << reports.dump();
+  EXPECT_EQ(reports[0]["resourceId"], Json(id.toStdString()));
+  EXPECT_EQ(reports[0]["userId"], Json(user->state()->id.toStdString()));
+  EXPECT_EQ(reports[0]["status"], "pending");
+
+  // A resource not bought cannot be reported.
+  ResourceService service(std::make_shared<ResourceApiService>(*client));
+  try {
+    test::waitFor(service.reportInvalid(other));
+    ADD_FAILURE() << "a report of a resource not bought was taken";
+  } catch (const ServiceError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("购买后才能反馈该资源"));
+  }
 }
 
 TEST_F(ResourceMarketPagesFlowTest, AnUploadWithItsScreenshotShowsInMyUploads) {

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/async/clock.h"
+#include "message_inbox.h"
 
 namespace pellbrook::devserver {
 namespace {
@@ -39,6 +40,19 @@ constexpr std::array<Sample, 5> kSamples{{
     {"刷题机器", "做对了，但是选项 B 的说法也值得再看看。", 0},
 }};
 constexpr std::array<const char*, 2> kSampleReplies{{"同感，我也是看了解析才懂。", "谢谢分享，已记到笔记里。"}};
+// What a study partner answers to an account's first comment on a question.
+constexpr std::array<const char*, 3> kPartnerReplies{{
+    "说得对，补充一点：题干里的限定词最容易看漏。",
+    "我也在这里卡过，后来把相关概念列成表格就记住了。",
+    "赞同，这个思路同样适用于同一章节的其他题目。",
+}};
+
+bool isSample(const Json& entry) { return entry.value("UserId", std::string()).rfind("sample-", 0) == 0; }
+
+std::string displayName(const Caller& caller) {
+  const QString nick = caller.nickname.trimmed();
+  return str(nick.isEmpty() ? QStringLiteral("学员") + caller.userId.right(4) : nick);
+}
 
 class CommentArea {
  public:
@@ -157,12 +171,33 @@ class CommentArea {
     if (questionId.empty()) return ServerReply::refuse(QStringLiteral("缺少题目编号"));
     if (auto problem = lengthProblem(content)) return ServerReply::refuse(*problem);
     Json& ids = thread(questionId);
+    bool firstHere = true;
+    for (const Json& each : ids) firstHere = firstHere && !writtenBy(entries()[each.get<std::string>()], caller.userId);
     const std::string id = nextId();
     entries()[id] = entry(id, questionId, str(caller.userId), str(caller.nickname), str(content), nowText());
     entries()[id]["SubjectId"] = r.body.value("SubjectId", Json());
-    ids.push_back(id);
+    thread(questionId).push_back(id);
+    if (firstHere) answerFirstComment(caller, questionId, id, content);
     file_.save();
     return ServerReply::ok(Json{{"id", id}});
+  }
+
+  // A study partner answers an account's first comment on a question: the
+  // reply joins the thread and reaches the account's messages.
+  void answerFirstComment(const Caller& caller, const std::string& questionId, const std::string& commentId,
+                          const QString& content) {
+    const size_t h = std::hash<std::string>{}(commentId);
+    const Sample& partner = kSamples[h % kSamples.size()];
+    const std::string text = kPartnerReplies[h % kPartnerReplies.size()];
+    const std::string rid = nextId();
+    Json e = entry(rid, questionId, "sample-partner", partner.user, text, nowText());
+    e["parentId"] = commentId;
+    e["parentUserName"] = displayName(caller);
+    entries()[rid] = e;
+    Json& parent = entries()[commentId];  // looked up after the insertion above
+    parent["replyCount"] = parent.value("replyCount", 0) + 1;
+    thread(questionId).push_back(rid);
+    server_.shared<MessageInbox>().postReply(caller.userId, {questionId, partner.user, text, str(content)});
   }
 
   ServerReply reply(const ServerRequest& r, const Caller& caller) {
@@ -186,6 +221,13 @@ class CommentArea {
     parent["replyCount"] = parent.value("replyCount", 0) + 1;
     thread(questionId).push_back(id);
     file_.save();
+    // The author of the comment replied to hears of it (a learner of this server, not oneself).
+    const Json replied = entries()[commentId];
+    const QString author = QString::fromStdString(replied.value("UserId", std::string()));
+    if (!isSample(replied) && author != caller.userId) {
+      server_.shared<MessageInbox>().postReply(
+          author, {questionId, displayName(caller), str(content), replied.value("content", std::string())});
+    }
     return ServerReply::ok(Json{{"id", id}});
   }
 
@@ -201,6 +243,12 @@ class CommentArea {
       who.push_back(str(caller.userId));
       comment["like"] = comment.value("like", 0) + 1;
       file_.save();
+      const QString author = QString::fromStdString(comment.value("UserId", std::string()));
+      if (!isSample(comment) && author != caller.userId) {
+        server_.shared<MessageInbox>().postCommentLike(author, {comment.value("ObjectId", std::string()),
+                                                                displayName(caller),
+                                                                comment.value("content", std::string())});
+      }
     }
     return ServerReply::ok(Json{{"like", comment["like"]}});
   }

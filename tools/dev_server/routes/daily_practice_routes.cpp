@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "account_store.h"
+#include "message_inbox.h"
 #include "core/async/clock.h"
 
 namespace pellbrook::devserver {
@@ -509,6 +510,7 @@ class DailyPracticeArea {
     if (std::find(likes.begin(), likes.end(), me) == likes.end()) {
       likes.push_back(me);
       state_->save();
+      tellOwnerOfLike(itemId, caller);
     }
     int base = 0;
     // A sample learner's item starts with the likes of other learners.
@@ -523,6 +525,22 @@ class DailyPracticeArea {
       }
     }
     return ServerReply::ok(Json{{"likeCount", base + static_cast<int>(likes.size())}});
+  }
+
+  // An account's own item ("feed-daily-<subjectId>-<day>-u<userId>") liked
+  // by another account: the owner hears of it.
+  void tellOwnerOfLike(const std::string& itemId, const Caller& caller) {
+    const auto mark = itemId.rfind("-u");
+    if (mark == std::string::npos || mark < 17) return;
+    const std::string owner = itemId.substr(mark + 2);
+    const std::string setId = itemId.substr(5, mark - 5);  // daily-<subjectId>-<day>
+    if (owner.empty() || owner == caller.userId.toStdString() || setId.size() < 17) return;
+    const std::string dayKey = setId.substr(setId.size() - 10);
+    const std::string subjectId = setId.substr(6, setId.size() - 17);
+    std::string from = nicknameOf(caller.userId.toStdString());
+    if (from.empty()) from = "学员" + caller.userId.right(4).toStdString();
+    server_.shared<MessageInbox>().postCheckInLike(QString::fromStdString(owner),
+                                                   {subjectId, dayKey, from, "完成了 " + dayKey + " 的每日打卡"});
   }
 
   // --- the leaderboard ---------------------------------------------------------------------------

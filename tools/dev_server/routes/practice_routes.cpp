@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "core/async/clock.h"
+#include "message_inbox.h"
 #include "routes/comment_routes.h"
 
 namespace pellbrook::devserver {
@@ -276,7 +277,7 @@ class PracticeArea {
     return ServerReply::ok(Json{{"isFavorited", favorited}});
   }
 
-  ServerReply completeDaily(const ServerRequest& r, Json& user) {
+  ServerReply completeDaily(const ServerRequest& r, const Caller& caller, Json& user) {
     const std::string dailyId = textOf(r.body, "dailyPracticeId");
     const std::string examId = textOf(r.body, "examId");
     if (dailyId.empty() || !user["exams"].contains(examId)) return ServerReply::refuse(QStringLiteral("每日打卡记录不存在"));
@@ -298,6 +299,15 @@ class PracticeArea {
     const bool first = completed && !daily.contains(dailyId);
     if (first) daily[dailyId] = nowText();
     save();
+    if (first) {
+      // Another learner likes the day's check-in log: it reaches the account's messages.
+      const int percent = objective > 0 ? right * 100 / objective : 0;
+      const std::string subjectId = exam.value("subjectId", Json("")).is_string() ? exam["subjectId"].get<std::string>() : "";
+      const std::string dayKey = dailyId.size() >= 10 ? dailyId.substr(dailyId.size() - 10) : std::string();
+      server_.shared<MessageInbox>().postCheckInLike(
+          caller.userId, {subjectId, dayKey, "",
+                          "完成 " + std::to_string(total) + " 题，客观题正确率 " + std::to_string(percent) + "%"});
+    }
     const auto [streak, completedDays] = dailyCounts(daily, dailyId);
     return ServerReply::ok(Json{{"dailyPracticeId", dailyId},
                                 {"examId", examId},

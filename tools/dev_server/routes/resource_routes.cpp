@@ -68,11 +68,13 @@ class ResourceArea {
     seed();
     resources();
     purchases();
+    reports();
     accounts_.routeForCaller("GET", "/v1/resources", this, &ResourceArea::list);
     accounts_.routeForCaller("GET", "/v1/resources/categories", this, &ResourceArea::categoryList);
     accounts_.routeForCaller("GET", "/v1/resources/uploaded", this, &ResourceArea::uploaded);
     accounts_.routeForCaller("GET", "/v1/resources/purchased", this, &ResourceArea::purchased);
     accounts_.routeForCaller("POST", "/v1/resources/:id/buy", this, &ResourceArea::buy);
+    accounts_.routeForCaller("POST", "/v1/resources/:id/feedback", this, &ResourceArea::reportInvalid);
     server_.route(
         QStringLiteral("POST"), QStringLiteral("/v1/resources"),
         [this](const ServerRequest& request) -> ServerReply {
@@ -94,6 +96,13 @@ class ResourceArea {
   Json& purchases() {
     Json& all = file_->data()["purchases"];
     if (!all.is_object()) all = Json::object();
+    return all;
+  }
+  // The buyers' reports of shares that no longer work, oldest first, each
+  // waiting to be handled. Made before any route runs, as the purchases are.
+  Json& reports() {
+    Json& all = file_->data()["reports"];
+    if (!all.is_array()) all = Json::array();
     return all;
   }
   // The order of `userId`'s purchase of `id`; none when not bought (changes nothing).
@@ -253,6 +262,36 @@ class ResourceArea {
     file_->save();
     server_.log(QStringLiteral("资源 %1 售出：%2 -> %3，%4 金币").arg(id, caller.userId, seller).arg(price));
     return withItemInMsg(view(*resource, caller));
+  }
+
+  // A buyer reports that the share of a bought resource no longer works: the
+  // report is kept for the team (one per buyer and resource; a repeat is
+  // taken without a second record).
+  ServerReply reportInvalid(const ServerRequest& request, const Caller& caller) {
+    if (caller.guest) return ServerReply::refuse(QStringLiteral("请先登录"));
+    const Json* resource = findResource(request.param(QStringLiteral("id")));
+    if (!resource) return ServerReply::refuse(QStringLiteral("资源不存在"));
+    const QString id = qstr((*resource)["id"]);
+    if (qstr(resource->value("createUserId", Json())) == caller.userId) {
+      return ServerReply::refuse(QStringLiteral("不能反馈自己上传的资源"));
+    }
+    if (!orderOf(caller.userId, id)) return ServerReply::refuse(QStringLiteral("购买后才能反馈该资源"));
+    const Json reason = request.body.is_object() ? request.body.value("reason", Json("invalid")) : Json("invalid");
+    for (const Json& report : reports()) {
+      if (report.value("resourceId", Json()) == Json(str(id)) && report.value("userId", Json()) == Json(str(caller.userId))) {
+        return ServerReply::ok(Json{{"reportId", report["id"]}});
+      }
+    }
+    const std::string reportId = "rep-" + SecureCryptoUtils::randomBytes(6).toHex().toStdString();
+    reports().push_back(Json{{"id", reportId},
+                             {"resourceId", str(id)},
+                             {"userId", str(caller.userId)},
+                             {"reason", reason.is_string() ? reason : Json("invalid")},
+                             {"status", "pending"},
+                             {"createTime", accounts::nowSeconds()}});
+    file_->save();
+    server_.log(QStringLiteral("资源 %1 被反馈失效：%2").arg(id, caller.userId));
+    return ServerReply::ok(Json{{"reportId", reportId}});
   }
 
   ServerReply upload(const ServerRequest& request, const Caller& caller) {

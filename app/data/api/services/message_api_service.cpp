@@ -10,6 +10,12 @@ QCoro::Task<ApiResponse> MessageApiService::markMessagesAsRead() {
   return client().post(QStringLiteral("/v1/notifications/MarkMessagesAsRead"), Json::object());
 }
 
+QCoro::Task<ApiResponse> MessageApiService::markMessagesAsRead(const QStringList& ids) {
+  Json list = Json::array();
+  for (const QString& id : ids) list.push_back(id.toStdString());
+  return client().post(QStringLiteral("/v1/notifications/MarkMessagesAsRead"), Json{{"ids", list}});
+}
+
 QCoro::Task<ApiResponse> MessageApiService::getUnreadMessageCount() {
   return client().get(QStringLiteral("/v1/notifications/unread-count"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "data/api/services/endpoint_service.h"
 
 namespace pellbrook {
@@ -11,6 +13,9 @@ class MessageApiService : public EndpointService {
 
   QCoro::Task<ApiResponse> getMessages(int page);
   QCoro::Task<ApiResponse> markMessagesAsRead();
+  // The same request naming the messages to mark (`ids`); a server that
+  // reads no body marks them all, as before.
+  QCoro::Task<ApiResponse> markMessagesAsRead(const QStringList& ids);
   QCoro::Task<ApiResponse> getUnreadMessageCount();
 };
 

@@ -49,4 +49,9 @@ QCoro::Task<ApiResponse> ResourceApiService::purchased() {
   return client().get(QStringLiteral("/v1/resources/purchased"));
 }
 
+QCoro::Task<ApiResponse> ResourceApiService::reportInvalid(const QString& id) {
+  return client().post(QStringLiteral("/v1/resources/") + pathSegment(id) + QStringLiteral("/feedback"),
+                       Json{{"reason", "invalid"}});
+}
+
 }  // namespace pellbrook

@@ -18,6 +18,8 @@ class ResourceApiService : public EndpointService {
   QCoro::Task<ApiResponse> getClassifies();
   QCoro::Task<ApiResponse> buy(const QString& id);
   QCoro::Task<ApiResponse> purchased();
+  // A buyer's report that a bought resource's share no longer works.
+  QCoro::Task<ApiResponse> reportInvalid(const QString& id);
 };
 
 }  // namespace pellbrook

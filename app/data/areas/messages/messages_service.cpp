@@ -27,17 +27,18 @@ QCoro::Task<> MessagesService::markAllRead() {
   co_await request;
 }
 
-namespace {
-
-QCoro::Task<FetchedPage<MessageItem>> messagePage(std::shared_ptr<MessagesService> service, int page) {
-  auto reading = service->page(page);
-  std::vector<MessageItem> items = co_await reading;
-  co_return FetchedPage<MessageItem>{std::move(items), false};
+QCoro::Task<> MessagesService::markRead(QStringList ids) {
+  auto request = messages_->markMessagesAsRead(ids);
+  co_await request;
 }
 
-QCoro::Task<> markRead(std::shared_ptr<MessagesService> service, std::function<void()> after) {
+namespace {
+
+constexpr int kMessagePageSize = 20;
+
+QCoro::Task<> markRead(std::shared_ptr<MessagesService> service, QStringList ids, std::function<void()> after) {
   try {
-    auto marking = service->markAllRead();
+    auto marking = service->markRead(std::move(ids));
     co_await marking;
   } catch (...) {
     // The badge keeps its count until it is read again.
@@ -50,13 +51,18 @@ QCoro::Task<> markRead(std::shared_ptr<MessagesService> service, std::function<v
 }  // namespace
 
 MessageList::MessageList(std::shared_ptr<MessagesService> service, std::function<void()> afterMarkedRead)
-    : PagedList<MessageItem>([service](int page) { return messagePage(service, page); }, 1),
+    : PagedList<MessageItem>([service](int page) { return service->page(page); },
+                             PageRule{.firstPage = 1, .pageSize = kMessagePageSize}),
       service_(std::move(service)),
       afterMarkedRead_(std::move(afterMarkedRead)) {}
 
 void MessageList::pageArrived(std::vector<MessageItem>& items) {
-  Q_UNUSED(items)
-  launch(markRead(service_, afterMarkedRead_), QStringLiteral("消息标记已读"));
+  QStringList unread;
+  for (const MessageItem& item : items) {
+    if (!item.isRead && !item.id.isEmpty()) unread << item.id;
+  }
+  if (unread.isEmpty()) return;
+  launch(markRead(service_, std::move(unread), afterMarkedRead_), QStringLiteral("消息标记已读"));
 }
 
 const state::Provider<std::shared_ptr<MessagesService>> messagesServiceProvider(

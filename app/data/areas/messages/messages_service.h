@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,15 +28,19 @@ class MessagesService {
   QCoro::Task<std::vector<MessageItem>> page(int page);
   // Marks every message read; the reply says nothing more. A failed request throws.
   QCoro::Task<> markAllRead();
+  // Marks the messages `ids` read (a server that reads no body marks them
+  // all). A failed request throws.
+  QCoro::Task<> markRead(QStringList ids);
 
  private:
   std::shared_ptr<MessageApiService> messages_;
 };
 
-// The message list: its first page, loaded again on a refresh (a refresh
-// during a load makes that load's reply stale). Every page that arrives is
-// followed by one mark-all-read, not awaited; `afterMarkedRead` runs when
-// the server took it.
+// The message list, page by page (20 a page from page 1; a short page is the
+// last), loaded again from the first on a refresh (a refresh during a load
+// makes that load's reply stale). A page that arrives with unread messages
+// is followed by one request marking those read, not awaited (what was not
+// loaded stays unread); `afterMarkedRead` runs when the server took it.
 class MessageList : public PagedList<MessageItem> {
  public:
   MessageList(std::shared_ptr<MessagesService> service, std::function<void()> afterMarkedRead);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -57,6 +58,12 @@ struct PagedListState {
 // of them set up. A failed further page keeps the pages shown and waits for
 // retry() instead of being asked again by every scroll; a failed first page
 // keeps the rows too, for the page to show again after a retry.
+//
+// Rows are told apart by their `id`. Servers page by offset, so a row added
+// at the head of the list between two loads pushes a row already shown onto
+// the next page: a further page leaves out every row whose id is shown
+// already (a row without an id is always taken), and the new head comes with
+// the next refresh. A first page never repeats an id either.
 template <class Item>
 class PagedList : public PagedListBase {
  public:
@@ -156,15 +163,26 @@ class PagedList : public PagedListBase {
         next.hasMore = fetched.hasMore;
         next.nextPage = page + 1;
         next.loadedOnce = true;
-        if (fromStart) {
-          next.items = std::move(items);
-        } else {
-          // Appended to the rows as they stand now: changes made meanwhile stay.
-          for (Item& item : items) next.items.push_back(std::move(item));
-        }
+        if (fromStart) next.items.clear();
+        // Appended to the rows as they stand now: changes made meanwhile stay.
+        appendNew(next.items, std::move(items));
       }
       setState(std::move(next));
       co_return;
+    }
+  }
+
+  static void appendNew(std::vector<Item>& rows, std::vector<Item> arrived) {
+    QSet<QString> shown;
+    for (const Item& row : rows) {
+      if (!row.id.isEmpty()) shown.insert(row.id);
+    }
+    for (Item& item : arrived) {
+      if (!item.id.isEmpty()) {
+        if (shown.contains(item.id)) continue;
+        shown.insert(item.id);
+      }
+      rows.push_back(std::move(item));
     }
   }
 

@@ -103,6 +103,12 @@ QCoro::Task<ResourceItem> ResourceService::buyResource(QString id) {
   throw ServiceError(*failure);
 }
 
+QCoro::Task<> ResourceService::reportInvalid(QString id) {
+  auto request = api_->reportInvalid(id);
+  const ApiResponse reply = co_await request;
+  requireSucceeded(reply.data, QStringLiteral("反馈提交失败，请稍后重试"));
+}
+
 QCoro::Task<bool> ResourceService::createResource(QString classId, QString filePath, QString price, QString title,
                                                   QString yunPath, QString showContent) {
   try {

@@ -39,6 +39,10 @@ class ResourceService {
   // ServiceError: the server's `msg` without its blanks, "购买失败", or an
   // error's text without "Exception: ".
   virtual QCoro::Task<ResourceItem> buyResource(QString id);
+  // Reports a bought resource whose share no longer works. Done only when
+  // the server took the report; else it throws in the server's words, or
+  // "反馈提交失败，请稍后重试".
+  virtual QCoro::Task<> reportInvalid(QString id);
   // Uploads the form with the screenshot at `filePath`; fails in the
   // server's `msg`, else "上传失败", or with the error that stopped it.
   virtual QCoro::Task<bool> createResource(QString classId, QString filePath, QString price, QString title,

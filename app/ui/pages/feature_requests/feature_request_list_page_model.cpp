@@ -23,6 +23,7 @@ std::shared_ptr<FeatureRequestListNotifier> FeatureRequestListPageModel::list() 
 
 void FeatureRequestListPageModel::pageReady() {
   if (!hasContainer()) return;
+  shownList_ = list().get();
   listenToUserData(featureRequestListProvider, [this](const auto&) { update(); });
   listen(featureRequestSortProvider, [this](const auto&) { emit changed(); });
   update();
@@ -42,16 +43,22 @@ void FeatureRequestListPageModel::reload() {
 void FeatureRequestListPageModel::pageShownAgain() { reload(); }
 
 void FeatureRequestListPageModel::signedInUserChanged() {
-  rows_.clear();
+  rows_->clear();
   emit changed();
 }
 
 void FeatureRequestListPageModel::update() {
   auto l = list();
   if (!l) return;
+  if (l.get() != shownList_) {
+    // Another user's list (a sign-in, a sign-out): it starts empty and unasked.
+    shownList_ = l.get();
+    if (!l->state().loadedOnce && !l->state().isLoading) l->refresh();
+  }
   const auto& s = l->state();
-  rows_.clear();
-  for (const FeatureRequest& request : s.items) rows_.push_back(wallRow(request));
+  QVariantList rows;
+  for (const FeatureRequest& request : s.items) rows.push_back(wallRow(request));
+  rows_->setRows(rows);
   if (s.firstPageFailed()) {
     showError(*s.error);
   } else if (s.items.empty() && !s.isLoading) {

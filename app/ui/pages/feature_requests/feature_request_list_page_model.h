@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ui/page_model/page_model.h"
+#include "ui/widgets/common/row_list_model.h"
 
 namespace pellbrook {
 
@@ -19,7 +20,8 @@ class FeatureRequestListNotifier;
 class FeatureRequestListPageModel : public PageModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // The cards, keyed by id: a vote changes its card, never the whole list.
+  Q_PROPERTY(pellbrook::RowListModel* rows READ rowModel CONSTANT)
   Q_PROPERTY(QString sortBy READ sortBy NOTIFY changed)
   Q_PROPERTY(QVariantList sortChoices READ sortChoices CONSTANT)
   // Under the rows: "loading" ("加载中..."), "failed" (the error and "重试"),
@@ -32,7 +34,8 @@ class FeatureRequestListPageModel : public PageModel {
   FeatureRequestListPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                               QObject* parent = nullptr);
 
-  QVariantList rows() const { return rows_; }
+  RowListModel* rowModel() const { return rows_; }
+  QVariantList rows() const { return rows_->toList(); }
   QString sortBy() const;
   static QVariantList sortChoices();
   QString footer() const;
@@ -64,7 +67,9 @@ class FeatureRequestListPageModel : public PageModel {
   void update();
   QCoro::Task<> voteTask(QString requestId);
 
-  QVariantList rows_;
+  RowListModel* rows_ = new RowListModel(QStringLiteral("id"), this);
+  // The list whose rows are shown: a new one (another user) loads at once.
+  const FeatureRequestListNotifier* shownList_ = nullptr;
 };
 
 }  // namespace pellbrook

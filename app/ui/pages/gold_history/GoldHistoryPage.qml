@@ -33,6 +33,7 @@ Item {
             id: bar
             anchors { left: parent.left; right: parent.right; top: parent.top }
             title: "金币明细"
+            showBack: true
         }
 
         Item {
@@ -43,7 +44,7 @@ Item {
                 objectName: "firstLoadSpinner"
                 anchors.centerIn: parent
                 size: 32
-                running: vm.loading && vm.rows.length === 0
+                running: vm.loading && vm.rows.count === 0
             }
 
             Spinner {
@@ -58,7 +59,7 @@ Item {
                 id: list
                 objectName: "goldHistoryList"
                 anchors.fill: parent
-                visible: !(vm.loading && vm.rows.length === 0)
+                visible: !(vm.loading && vm.rows.count === 0)
                 clip: true
                 spacing: 12
                 topMargin: Theme.spacingLarge
@@ -73,6 +74,8 @@ Item {
                 onDragEnded: vm.released(-(contentY - originY + topMargin))
 
                 delegate: Item {
+                    required property var modelData
+                    required property int index
                     width: list.width
                     height: card.implicitHeight
                     AppCard {
@@ -155,7 +158,7 @@ Item {
                 header: Item {
                     objectName: "emptyLedger"
                     width: list.width
-                    readonly property bool shown: vm.rows.length === 0
+                    readonly property bool shown: vm.rows.count === 0
                     visible: shown
                     height: shown ? emptyColumn.implicitHeight + page.height / 5 : 0
                     Column {

@@ -45,8 +45,9 @@ void GoldHistoryPageModel::listChanged() {
     refreshing_ = false;
     errorText_ = s.error ? friendlyErrorMessage(*s.error, QStringLiteral("金币明细加载失败，请稍后重试")) : QString();
   }
-  rows_.clear();
-  for (const GoldHistoryItem& item : s.items) rows_.push_back(goldHistoryRow(item));
+  QVariantList rows;
+  for (const GoldHistoryItem& item : s.items) rows.push_back(goldHistoryRow(item));
+  rows_->setRows(rows);
   emit changed();
 }
 

@@ -7,6 +7,7 @@
 
 #include "data/areas/gold/gold_history_list.h"
 #include "ui/page_model/paged_list_page_model.h"
+#include "ui/widgets/common/row_list_model.h"
 
 namespace pellbrook {
 
@@ -14,11 +15,14 @@ namespace pellbrook {
 // asked for near the end of the list, a pull that starts again at page 0.
 // Nothing is kept between visits. A failed load while rows are shown
 // changes nothing on screen; the next scroll near the end asks for the same
-// page again.
+// page again. An entry booked meanwhile (the online reward) never shows a
+// row twice: the list tells rows apart by id, and a pull brings the new one.
 class GoldHistoryPageModel : public PagedListPageModel<GoldHistoryList> {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // The cards, keyed by the ledger's ids: a page more adds its rows, the
+  // others stay where they are.
+  Q_PROPERTY(pellbrook::RowListModel* rows READ rowModel CONSTANT)
   // The first load, with nothing to show yet: a centred spinner.
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   // A pull to refresh runs.
@@ -40,7 +44,8 @@ class GoldHistoryPageModel : public PagedListPageModel<GoldHistoryList> {
   GoldHistoryPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
   ~GoldHistoryPageModel() override;
 
-  QVariantList rows() const { return rows_; }
+  RowListModel* rowModel() const { return rows_; }
+  QVariantList rows() const { return rows_->toList(); }
   bool loading() const;
   bool refreshing() const { return refreshing_; }
   bool loadingMore() const;
@@ -65,7 +70,7 @@ class GoldHistoryPageModel : public PagedListPageModel<GoldHistoryList> {
  private:
   bool anyLoad() const { return loading() || refreshing_ || loadingMore(); }
 
-  QVariantList rows_;
+  RowListModel* rows_ = new RowListModel(QStringLiteral("id"), this);
   QString errorText_;  // the last load's failure, until a load succeeds
   bool refreshing_ = false;
 };

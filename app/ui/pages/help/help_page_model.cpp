@@ -183,8 +183,14 @@ QCoro::Task<> HelpPageModel::claimReward(Reward reward) {
     showFailure(QStringLiteral("添加金币失败: ") + failure);
     co_return;
   }
-  showMessage(*awarded ? texts.awarded : texts.alreadyToday);
-  launchFirstAvailable(targetLinks(reward), texts.cannotOpen);
+  if (*awarded) {
+    showMessage(texts.awarded);
+    launchFirstAvailable(targetLinks(reward), texts.cannotOpen);
+  } else {
+    // Nothing is left to earn there: the answer stays on screen, not hidden
+    // behind a browser or a failure to open one.
+    showMessage(texts.alreadyToday);
+  }
   co_await refreshBalance();
 }
 

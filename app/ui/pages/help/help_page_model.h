@@ -18,8 +18,8 @@ namespace pellbrook {
 //
 // Everything but browsing the market asks for a member's own account first:
 // a guest, a signed-out user or one without a nickname is sent to "/login".
-// A reward is claimed before its target opens and carries no proof; the
-// target opens whether or not the reward was still due today.
+// A reward is claimed before its target opens and carries no proof; a
+// reward already given today says so and opens nothing.
 class HelpPageModel : public PageModel {
   Q_OBJECT
   QML_ELEMENT

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellbrook
 
-// "消息": replies and likes, unread ones tinted; a tap opens the question or
-// the check-in day; a pull past the top loads again.
+// "消息": replies and likes, unread ones tinted, a page more near the end; a
+// tap opens the question or the check-in day; a pull past the top loads again.
 Item {
     id: page
     objectName: "messageListPage"
@@ -70,6 +70,8 @@ Item {
                     model: vm.rows
                     readonly property real columnWidth: Math.min(width - 2 * Theme.spacingLarge, Theme.readingWidth)
                     onDragEnded: vm.released(-(contentY - originY + topMargin))
+                    onContentYChanged: vm.scrolled(contentHeight + originY - (contentY + height))
+                    onHeightChanged: vm.scrolled(contentHeight + originY - (contentY + height))
 
                     delegate: Item {
                         width: list.width
@@ -82,6 +84,24 @@ Item {
                             message: modelData
                             last: index === list.count - 1
                             onClicked: vm.open(index)
+                        }
+                    }
+
+                    footer: Item {
+                        objectName: "messageFooter"
+                        width: list.width
+                        height: vm.footer === "" ? 0 : 56
+                        Spinner {
+                            anchors.centerIn: parent
+                            size: 22
+                            running: vm.footer === "loading"
+                        }
+                        TextButton {
+                            objectName: "retryMoreMessages"
+                            anchors.centerIn: parent
+                            visible: vm.footer === "failed"
+                            text: "加载失败，重试"
+                            onClicked: vm.retryMore()
                         }
                     }
                 }

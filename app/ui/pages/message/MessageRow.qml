@@ -10,9 +10,12 @@ ItemDelegate {
     id: row
     property var message: ({})
     property bool last: false
+    // A message about nothing that can be opened is plain text: no hover, no press.
+    readonly property bool opens: message.canOpen === true
     padding: Theme.spacingLarge
-    hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    hoverEnabled: opens
+    down: opens && pressed
+    focusPolicy: opens ? Qt.StrongFocus : Qt.NoFocus
     Accessible.name: (message.userName || "") + " " + (message.action || "")
 
     Keys.onReturnPressed: KeyActivation.press(row)
@@ -116,6 +119,7 @@ ItemDelegate {
             }
             Label {
                 objectName: "footer"
+                visible: text !== ""
                 Layout.fillWidth: true
                 text: row.message.footer || ""
                 font.pixelSize: 12

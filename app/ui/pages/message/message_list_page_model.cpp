@@ -37,9 +37,10 @@ bool MessageListPageModel::refreshing() const {
 void MessageListPageModel::listChanged() {
   const auto& s = list_->state();
   items_ = s.items;
-  rows_.clear();
+  QVariantList rows;
   const QDateTime now = AppClock::get().now();
-  for (const MessageItem& item : items_) rows_.push_back(messageRow(item, now));
+  for (const MessageItem& item : items_) rows.push_back(messageRow(item, now));
+  rows_->setRows(rows);
   if (s.isLoading) {
     // A refresh keeps what is shown; a first load or a retry shows the spinner.
     if (!s.loadedOnce || pageStatus() == PageStatus::Error) showLoading();
@@ -56,20 +57,31 @@ void MessageListPageModel::listChanged() {
 void MessageListPageModel::open(int row) {
   if (row < 0 || row >= static_cast<int>(items_.size())) return;
   const MessageTarget target = messageTarget(items_[static_cast<std::size_t>(row)]);
-  switch (target.kind) {
-    case MessageTarget::Kind::location:
-      if (router()) router()->push(target.location);
-      break;
-    case MessageTarget::Kind::questionGone:
-      showFailure(QStringLiteral("题目已不存在或无法打开"), kQuestionGoneMs);
-      break;
-    case MessageTarget::Kind::none:
-      break;
-  }
+  // A message about nothing that can be opened is only read where it stands.
+  if (!target.location.isEmpty() && router()) router()->push(target.location);
 }
 
 void MessageListPageModel::released(qreal overshoot) {
   if (overshoot >= kPullDistance && !items_.empty()) reload();
+}
+
+QString MessageListPageModel::footer() const {
+  if (!list_) return {};
+  const auto& s = list_->state();
+  if (s.isLoading && !s.loadingFromStart) return QStringLiteral("loading");
+  if (s.moreFailed) return QStringLiteral("failed");
+  return {};
+}
+
+void MessageListPageModel::scrolled(qreal distanceToEnd) {
+  if (!list_ || distanceToEnd > kLoadMoreDistance) return;
+  const auto& s = list_->state();
+  // A failed further page waits for "重试".
+  if (s.loadedOnce && !s.firstPageFailed()) list_->loadMore();
+}
+
+void MessageListPageModel::retryMore() {
+  if (list_ && list_->state().moreFailed) list_->retry();
 }
 
 }  // namespace pellbrook

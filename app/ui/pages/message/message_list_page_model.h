@@ -9,34 +9,48 @@
 #include "data/areas/messages/message_records.h"
 #include "data/areas/messages/messages_service.h"
 #include "ui/page_model/paged_list_page_model.h"
+#include "ui/widgets/common/row_list_model.h"
 
 namespace pellbrook {
 
-// "消息": the first page of the user's messages (replies and likes), newest
-// as the server orders them. Each load that arrives marks every message read
-// and then has the home's unread count fetched again. A refresh keeps the
-// list on screen while it runs; a failed load is the error view "消息加载失败".
+// "消息": the user's messages (replies and likes), newest as the server
+// orders them, a page more as the list nears its end. Each page that arrives
+// marks its unread messages read and then has the home's unread count
+// fetched again. A refresh keeps the list on screen while it runs; a failed
+// first load is the error view "消息加载失败", a failed further page the
+// footer's "重试".
 class MessageListPageModel : public PagedListPageModel<MessageList> {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // The rows, keyed by id: a page more adds its rows, the others stay put.
+  Q_PROPERTY(pellbrook::RowListModel* rows READ rowModel CONSTANT)
   Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+  // Under the rows: "loading" (a further page loads), "failed" (it failed:
+  // "重试"), or "" (nothing).
+  Q_PROPERTY(QString footer READ footer NOTIFY changed)
 
  public:
   static constexpr qreal kPullDistance = 64;
-  static constexpr int kQuestionGoneMs = 4000;
 
   explicit MessageListPageModel(QObject* parent = nullptr);
   MessageListPageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
   ~MessageListPageModel() override;
 
-  QVariantList rows() const { return rows_; }
+  static constexpr qreal kLoadMoreDistance = 240;
+
+  RowListModel* rowModel() const { return rows_; }
+  QVariantList rows() const { return rows_->toList(); }
   bool refreshing() const;
+  QString footer() const;
 
   // A tap on the row: its question or check-in day, if it has one.
   Q_INVOKABLE void open(int row);
   // The list was let go `overshoot` pixels past its top (only a list that has rows).
   Q_INVOKABLE void released(qreal overshoot);
+  // The list moved: `distanceToEnd` from the visible end to the end of the rows.
+  Q_INVOKABLE void scrolled(qreal distanceToEnd);
+  // The footer's "重试": the page that failed, again.
+  Q_INVOKABLE void retryMore();
 
  signals:
   void changed();
@@ -48,7 +62,7 @@ class MessageListPageModel : public PagedListPageModel<MessageList> {
 
  private:
   std::vector<MessageItem> items_;
-  QVariantList rows_;
+  RowListModel* rows_ = new RowListModel(QStringLiteral("id"), this);
 };
 
 }  // namespace pellbrook

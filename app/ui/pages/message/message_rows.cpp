@@ -6,7 +6,7 @@ namespace pellbrook {
 namespace {
 
 MessageTarget question(const QString& id) {
-  if (id.trimmed().isEmpty()) return {MessageTarget::Kind::questionGone, {}};
+  if (id.trimmed().isEmpty()) return {};
   return {MessageTarget::Kind::location, QStringLiteral("/question/") + id};
 }
 
@@ -21,8 +21,6 @@ MessageTarget messageTarget(const MessageItem& item) {
     if (!item.dayKey.isEmpty()) location += QStringLiteral("&dayKey=") + encoded(item.dayKey);
     return {MessageTarget::Kind::location, location};
   }
-  // A like without a question leads nowhere.
-  if (item.questionId.isEmpty()) return {};
   return question(item.questionId);
 }
 
@@ -39,10 +37,12 @@ QVariantMap messageRow(const MessageItem& item, const QDateTime& now) {
   }
   if (!reply && item.isCheckInLike()) {
     footer = QStringLiteral("工作区：") + (item.questionTitle.isEmpty() ? QStringLiteral("每日打卡") : item.questionTitle);
-  } else {
+  } else if (!item.questionTitle.isEmpty()) {
     footer = QStringLiteral("题目：") + stripMarkupTags(item.questionTitle);
   }
   return QVariantMap{
+      {QStringLiteral("id"), item.id},
+      {QStringLiteral("canOpen"), messageTarget(item).kind != MessageTarget::Kind::none},
       {QStringLiteral("reply"), reply},
       {QStringLiteral("action"), action},
       {QStringLiteral("userName"), item.userName},

@@ -135,10 +135,11 @@ QVariantList PdfResourceCenterPageModel::chips() const {
 }
 
 void PdfResourceCenterPageModel::showRows() {
-  shownRows_.clear();
+  QVariantList shown;
   for (const PdfResourceViewItem& row : filterPdfResourceItems(rows_, selected_, keyword_)) {
-    shownRows_.push_back(rowMap(row, isBusy(row.key, kPreviewAction), isBusy(row.key, kDownloadAction)));
+    shown.push_back(rowMap(row, isBusy(row.key, kPreviewAction), isBusy(row.key, kDownloadAction)));
   }
+  shownRows_->setRows(shown);
   if (isReady()) {
     setPageStatus(noSubject_ ? PageStatus::Empty : loading_ ? PageStatus::Loading : PageStatus::Ready);
   }

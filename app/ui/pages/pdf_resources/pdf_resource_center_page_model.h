@@ -12,6 +12,7 @@
 
 #include "data/areas/pdf_resources/pdf_resource_rows.h"
 #include "ui/page_model/page_model.h"
+#include "ui/widgets/common/row_list_model.h"
 
 namespace pellbrook {
 
@@ -45,8 +46,9 @@ class PdfResourceCenterPageModel : public PageModel {
   Q_PROPERTY(QString updatedText READ updatedText NOTIFY changed)
   // {key, label, icon, count, selected}: "全部" then every category.
   Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
-  // The rows of the selected category that hold the keyword, in list order.
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // The rows of the selected category that hold the keyword, in list order,
+  // keyed by "key": a busy mark changes its own row only.
+  Q_PROPERTY(pellbrook::RowListModel* rows READ rowModel CONSTANT)
 
  public:
   explicit PdfResourceCenterPageModel(QObject* parent = nullptr);
@@ -66,7 +68,8 @@ class PdfResourceCenterPageModel : public PageModel {
   int downloadableCount() const;
   QString updatedText() const;
   QVariantList chips() const;
-  QVariantList rows() const { return shownRows_; }
+  RowListModel* rowModel() const { return shownRows_; }
+  QVariantList rows() const { return shownRows_->toList(); }
 
   // A chip; "" for all. Choosing the selected one keeps it.
   Q_INVOKABLE void selectCategory(const QString& key);
@@ -113,7 +116,7 @@ class PdfResourceCenterPageModel : public PageModel {
   std::optional<QString> notice_;
   PdfResourceManifest manifest_;
   std::vector<PdfResourceViewItem> rows_;
-  QVariantList shownRows_;
+  RowListModel* shownRows_ = new RowListModel(QStringLiteral("key"), this);
   QSet<QString> busy_;
   quint64 loadSerial_ = 0;
 };

@@ -96,8 +96,10 @@ void InvitationHistoryTabModel::reload() {
 
 void InvitationHistoryTabModel::update() {
   if (!hasContainer()) return;
+  QVariantList rows = rows_->toList();
   showAsyncRows(container()->read(invitationHistoryProvider), recordRow,
-                [](const auto& v) { return friendlyErrorMessage(v.error()); }, rows_);
+                [](const auto& v) { return friendlyErrorMessage(v.error()); }, rows);
+  rows_->setRows(rows);
   emit changed();
 }
 
@@ -120,7 +122,9 @@ QCoro::Task<> InvitationHistoryTabModel::withdrawTask(QString recordId) {
     showFailure(failure);
     co_return;
   }
-  showMessage(QStringLiteral("提现申请已提交，请耐心等待处理"));
+  // The records are demonstrations: nothing was sent anywhere, and the
+  // message must not say that a request is on its way.
+  showMessage(kDemonstrationWithdrawalText);
   container()->invalidate(invitationHistoryProvider);
 }
 

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "ui/page_model/page_model.h"
+#include "ui/widgets/common/row_list_model.h"
 
 namespace pellbrook {
 
@@ -50,8 +51,9 @@ class InvitationHistoryTabModel : public PageModel {
   Q_OBJECT
   QML_ELEMENT
   // Each: id, nickname, maskedPhone, activated and claimed ("是"/"否"),
-  // activatedAt ("yyyy-MM-dd" or "N/A"), amount ("¥5.00"), canWithdraw.
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // activatedAt ("yyyy-MM-dd" or "N/A"), amount ("¥5.00"), canWithdraw;
+  // keyed by id: a claim changes its own card.
+  Q_PROPERTY(pellbrook::RowListModel* rows READ rowModel CONSTANT)
   Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
   Q_PROPERTY(QString demonstrationNotice READ demonstrationNotice CONSTANT)
 
@@ -60,9 +62,13 @@ class InvitationHistoryTabModel : public PageModel {
   InvitationHistoryTabModel(std::shared_ptr<state::Container> container, AppRouter* router,
                             QObject* parent = nullptr);
 
-  QVariantList rows() const { return rows_; }
+  RowListModel* rowModel() const { return rows_; }
+  QVariantList rows() const { return rows_->toList(); }
   static QString emptyText() { return QStringLiteral("暂无邀请记录"); }
   static QString demonstrationNotice() { return QStringLiteral("以下为演示数据，提现申请不会真实到账"); }
+  // What a claim on a demonstration record says: it is marked, nothing was submitted.
+  static inline const QString kDemonstrationWithdrawalText =
+      QStringLiteral("演示数据：已标记为已返现，并未提交提现申请");
 
   // "申请提现" of a card. A second press while one waits sends a second claim.
   Q_INVOKABLE void withdraw(const QString& recordId);
@@ -78,7 +84,7 @@ class InvitationHistoryTabModel : public PageModel {
   void update();
   QCoro::Task<> withdrawTask(QString recordId);
 
-  QVariantList rows_;
+  RowListModel* rows_ = new RowListModel(QStringLiteral("id"), this);
 };
 
 }  // namespace pellbrook

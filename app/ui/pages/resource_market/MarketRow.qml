@@ -4,14 +4,17 @@ import QtQuick.Layouts
 import Pellbrook
 
 // One resource of the market: its screenshot (tap: the preview), title and
-// introduction, uploader and price, and "购买" or, once bought, "打开".
+// introduction, uploader and price, and "购买" or, once bought, "打开" and
+// "反馈" (the share no longer works).
 AppCard {
     id: row
     objectName: "marketRow-" + resource.id
     property var resource: ({})
     property bool buying: false
+    property bool reporting: false
     signal buy()
     signal open()
+    signal report()
     signal preview()
     signal thumbnailFailed(string address)
 
@@ -109,6 +112,14 @@ AppCard {
                     busy: row.buying
                     enabled: !row.buying
                     onClicked: row.buy()
+                }
+                TextButton {
+                    objectName: "reportButton"
+                    visible: row.resource.purchased === true
+                    text: "反馈"
+                    busy: row.reporting
+                    enabled: !row.reporting
+                    onClicked: row.report()
                 }
                 OutlinedButton {
                     objectName: "openButton"

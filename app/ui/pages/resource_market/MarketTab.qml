@@ -112,6 +112,15 @@ Item {
             running: tab.market.status === "loading"
         }
 
+        FriendlyErrorView {
+            objectName: "marketError"
+            anchors.fill: parent
+            visible: tab.market.status === "error"
+            errorText: tab.market.errorText
+            title: "资源加载失败"
+            onRetry: tab.market.retry()
+        }
+
         ColumnLayout {
             objectName: "marketEmpty"
             anchors.centerIn: parent
@@ -142,7 +151,7 @@ Item {
             id: list
             objectName: "marketList"
             anchors.fill: parent
-            visible: tab.market.rows.length > 0
+            visible: tab.market.rows.count > 0
             clip: true
             spacing: Theme.spacingSmall
             bottomMargin: Theme.spacingLarge
@@ -175,8 +184,10 @@ Item {
                     width: list.columnWidth
                     resource: parent.modelData
                     buying: tab.market.buyingId === parent.modelData.id
+                    reporting: tab.market.reportingId === parent.modelData.id
                     onBuy: tab.market.buy(parent.modelData.id)
                     onOpen: tab.market.open(parent.modelData.id)
+                    onReport: tab.market.reportInvalid(parent.modelData.id)
                     onPreview: tab.preview(parent.modelData.captureUrl)
                     onThumbnailFailed: (address) => tab.market.thumbnailFailed(address)
                 }

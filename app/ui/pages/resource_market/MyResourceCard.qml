@@ -82,6 +82,14 @@ AppCard {
             color: Theme.onSurface
             elide: Text.ElideMiddle
         }
+        Label {
+            objectName: "extractionCode"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: card.resource.code || ""
+            font.pixelSize: 13
+            color: Theme.onSurface
+        }
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.spacingTiny

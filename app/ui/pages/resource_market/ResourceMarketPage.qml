@@ -87,9 +87,30 @@ Item {
         id: buyDialog
         objectName: "buyConfirmation"
         title: "购买资源"
-        text: vm.buyQuestion
         // Esc, a press outside or "取消": nothing is bought.
         onClosed: if (vm.confirmingBuy) vm.cancelBuy()
+        contentItem: ColumnLayout {
+            spacing: Theme.spacingSmall
+            Label {
+                objectName: "buyQuestion"
+                Layout.fillWidth: true
+                text: vm.buyQuestion
+                font.pixelSize: 14
+                color: Theme.onSurfaceVariant
+                wrapMode: Text.Wrap
+            }
+            RowLayout {
+                spacing: Theme.spacingTiny
+                Icon { name: "monetization_on"; size: 18; color: Theme.legibleOn(Theme.warning, Theme.cardColor, 3) }
+                Label {
+                    objectName: "buyBalance"
+                    text: vm.buyBalance
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: vm.canAffordBuy ? Theme.onSurface : Theme.legibleOn(Theme.failure, Theme.cardColor)
+                }
+            }
+        }
         buttons: [
             TextButton {
                 objectName: "cancelBuy"
@@ -98,8 +119,30 @@ Item {
             },
             TextButton {
                 objectName: "confirmBuy"
-                text: "购买"
+                text: vm.canAffordBuy ? "购买" : "金币不足"
+                enabled: vm.canAffordBuy
                 onClicked: { vm.confirmBuy(); buyDialog.close() }
+            }
+        ]
+    }
+
+    AppDialog {
+        id: reportDialog
+        objectName: "reportConfirmation"
+        title: "反馈资源无效"
+        text: "确认要反馈该资源无效吗？我们将在24小时内处理你的反馈。"
+        // Esc, a press outside or "取消": nothing is reported.
+        onClosed: if (vm.confirmingReport) vm.cancelReport()
+        buttons: [
+            TextButton {
+                objectName: "cancelReport"
+                text: "取消"
+                onClicked: reportDialog.close()
+            },
+            TextButton {
+                objectName: "confirmReport"
+                text: "确认"
+                onClicked: { vm.confirmReport(); reportDialog.close() }
             }
         ]
     }
@@ -107,6 +150,9 @@ Item {
         target: vm
         function onBuyChanged() {
             if (vm.confirmingBuy && !buyDialog.opened) buyDialog.open()
+        }
+        function onReportChanged() {
+            if (vm.confirmingReport && !reportDialog.opened) reportDialog.open()
         }
     }
 }

@@ -1,7 +1,5 @@
-import QtCore
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Pellbrook
 
@@ -54,6 +52,18 @@ Item {
                 active: vm.ready && !vm.categoriesLoading
                 sourceComponent: form
             }
+        }
+    }
+
+    // A tappable row of the card: the kit's tint for hover and press and its
+    // focus ring (the style's ripple is a loose disc without a GPU).
+    component FormRow: ItemDelegate {
+        id: formRow
+        Layout.fillWidth: true
+        background: Rectangle {
+            radius: Theme.radiusMedium
+            color: Theme.withAlpha(Theme.onSurface, formRow.down ? 0.10 : (formRow.hovered ? 0.04 : 0))
+            FocusRing { target: formRow }
         }
     }
 
@@ -117,9 +127,8 @@ Item {
                         text: vm.price
                         onEdited: (text) => vm.price = text
                     }
-                    ItemDelegate {
+                    FormRow {
                         objectName: "categoryRow"
-                        Layout.fillWidth: true
                         implicitHeight: 50
                         Accessible.name: "选择分类"
                         contentItem: RowLayout {
@@ -135,9 +144,8 @@ Item {
                         }
                         onClicked: categorySheet.open()
                     }
-                    ItemDelegate {
+                    FormRow {
                         objectName: "screenshotRow"
-                        Layout.fillWidth: true
                         implicitHeight: 72
                         Accessible.name: "云盘截图"
                         contentItem: RowLayout {
@@ -210,11 +218,17 @@ Item {
         onChosen: (id, name) => vm.chooseCategory(id, name)
     }
 
-    FileDialog {
+    // Made when first opened: a picker that cannot be made says so and the
+    // form keeps what was typed.
+    DialogLoader {
         id: picker
-        title: "选择云盘截图"
-        currentFolder: StandardPaths.writableLocation(StandardPaths.PicturesLocation)
-        nameFilters: ["图片 (*.png *.jpg *.jpeg *.bmp *.webp *.gif)"]
-        onAccepted: vm.screenshotPicked(selectedFile)
+        objectName: "screenshotPicker"
+        source: PageRegistry.moduleFile("ui/widgets/common/ImagePickerDialog.qml")
+        properties: ({ title: "选择云盘截图" })
+        failureText: "图片选择窗口无法打开，表单内容已保留"
+    }
+    Connections {
+        target: picker.dialog
+        function onPicked(file) { vm.screenshotPicked(file) }
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/pages/resource_market/my_resources_tab_model.h"
 
+#include <QUrl>
+
 #include "core/config/build_settings.h"
 #include "data/areas/resources/resource_providers.h"
 #include "ui/navigation/route_transition.h"
@@ -38,7 +40,7 @@ void MyResourcesTabModel::reload() {
 }
 
 void MyResourcesTabModel::signedInUserChanged() {
-  rows_.clear();
+  rows_->clear();
   items_.clear();
   emit changed();
 }
@@ -46,8 +48,10 @@ void MyResourcesTabModel::signedInUserChanged() {
 void MyResourcesTabModel::update() {
   if (!hasContainer()) return;
   const auto value = container()->read(purchased() ? purchasedResourcesProvider : uploadedResourcesProvider);
+  QVariantList rows = rows_->toList();
   showAsyncRows(value, resourceRow,
-                [](const auto& v) { return QStringLiteral("加载失败: ") + friendlyErrorMessage(v.error()); }, rows_);
+                [](const auto& v) { return QStringLiteral("加载失败: ") + friendlyErrorMessage(v.error()); }, rows);
+  rows_->setRows(rows);
   if (value.hasData()) items_ = value.value();
   emit changed();
 }
@@ -55,11 +59,20 @@ void MyResourcesTabModel::update() {
 void MyResourcesTabModel::open(const QString& id) {
   const auto item = findResource(items_, id);
   if (!item || !hasContainer()) return;
-  const bool opened = copyShareAndOpenCloudDisk(*container(), *item);
-  showMessage(QStringLiteral("云盘地址和提取码已复制到粘贴板"));
-  if (opened) return;
-  showMessage(QStringLiteral("没有找到网盘，正在打开网页版..."));
-  pushWebPage(router(), QString::fromUtf8(build::kCloudDiskWebUrl), QStringLiteral("百度网盘"));
+  if (copyShareAndOpenCloudDisk(*container(), *item)) {
+    showMessage(kShareCopiedText);
+    return;
+  }
+  // One message: a second one would replace the first before it is read.
+  showMessage(kShareCopiedText + QStringLiteral("；没有找到网盘，正在打开网页版..."));
+  const QString share = item->yunPath.value_or(QString()).trimmed();
+  const QUrl shareUrl(share, QUrl::StrictMode);
+  const bool webShare = shareUrl.isValid() && (shareUrl.scheme() == QLatin1String("https") ||
+                                               shareUrl.scheme() == QLatin1String("http"));
+  const QString code = item->yunPwd.value_or(QString()).trimmed();
+  const QString title = code.isEmpty() ? QStringLiteral("百度网盘")
+                                       : QStringLiteral("百度网盘（提取码 %1）").arg(code);
+  pushWebPage(router(), webShare ? share : QString::fromUtf8(build::kCloudDiskWebUrl), title);
 }
 
 }  // namespace pellbrook

@@ -42,6 +42,10 @@ void ResourceMarketPageModel::pageReady() {
     guard->listen(resourceCategoriesProvider, [g = guard](const auto&) {
       if (g) g->updateCategories();
     });
+    // The buy dialog shows the balance as it is refreshed.
+    guard->listen(currentUserProvider, [g = guard](const auto&) {
+      if (g && g->confirmingBuy()) emit g->buyChanged();
+    });
     guard->updateCategories();
     guard->watchMarket();
   });
@@ -60,25 +64,32 @@ void ResourceMarketPageModel::watchMarket() {
 
 void ResourceMarketPageModel::signedInUserChanged() {
   market_.reset();
-  rows_.clear();
+  rows_->clear();
   pendingBuy_.reset();
+  pendingReport_.reset();
   emit buyChanged();
+  emit reportChanged();
   emit changed();
 }
 
 void ResourceMarketPageModel::update() {
   if (!market_) return;
   const auto& s = market_->state();
-  rows_.clear();
-  // A reload starts from an empty list: every row comes anew from the new data.
+  QVariantList rows;
+  // A reload starts from an empty list: every row comes anew from the new
+  // data. A failed first page shows its error, never the rows kept from
+  // another filter under the new one's name.
   const bool reloading = s.isLoading && s.loadingFromStart;
-  if (!reloading) {
-    for (const ResourceItem& item : s.items) rows_.push_back(resourceRow(item));
+  if (!reloading && !s.firstPageFailed()) {
+    for (const ResourceItem& item : s.items) rows.push_back(resourceRow(item));
   }
-  if (!rows_.isEmpty()) {
+  rows_->setRows(rows);
+  if (s.firstPageFailed()) {
+    showError(friendlyErrorMessage(*s.error, QStringLiteral("资源加载失败，请稍后重试")));
+  } else if (!rows.isEmpty()) {
     setPageStatus(PageStatus::Ready);
   } else {
-    setPageStatus(s.isLoading || (!s.loadedOnce && !s.error) ? PageStatus::Loading : PageStatus::Empty);
+    setPageStatus(s.isLoading || !s.loadedOnce ? PageStatus::Loading : PageStatus::Empty);
   }
   emit changed();
 }
@@ -88,7 +99,7 @@ void ResourceMarketPageModel::updateCategories() {
   emit changed();
 }
 
-bool ResourceMarketPageModel::hasMore() const { return market_ && market_->state().hasMore && !rows_.isEmpty(); }
+bool ResourceMarketPageModel::hasMore() const { return market_ && market_->state().hasMore && rows_->count() > 0; }
 
 bool ResourceMarketPageModel::loadingMore() const { return market_ && market_->state().isLoading; }
 
@@ -146,9 +157,25 @@ void ResourceMarketPageModel::retryMore() {
   if (market_) market_->retry();
 }
 
+qint64 ResourceMarketPageModel::balance() const {
+  if (!hasContainer()) return 0;
+  const auto& user = container()->read(currentUserProvider)->state();
+  return user ? user->gold : 0;
+}
+
+bool ResourceMarketPageModel::canAffordBuy() const { return pendingBuy_ && balance() >= pendingBuy_->wholeGold(); }
+
 QString ResourceMarketPageModel::buyQuestion() const {
   if (!pendingBuy_) return {};
+  if (!canAffordBuy()) {
+    return QStringLiteral("购买「%1」需要 %2 金币，你的金币不够。").arg(pendingBuy_->title).arg(pendingBuy_->wholeGold());
+  }
   return QStringLiteral("确定花费 %1 金币购买「%2」吗？").arg(pendingBuy_->wholeGold()).arg(pendingBuy_->title);
+}
+
+QString ResourceMarketPageModel::buyBalance() const {
+  if (!pendingBuy_) return {};
+  return QStringLiteral("当前余额：%1 金币").arg(balance());
 }
 
 void ResourceMarketPageModel::buy(const QString& id) {
@@ -161,6 +188,9 @@ void ResourceMarketPageModel::buy(const QString& id) {
   }
   pendingBuy_ = item;
   emit buyChanged();
+  // The dialog shows the balance the server has now.
+  auto user = container()->read(currentUserProvider);
+  launch(user->refreshGold(), QStringLiteral("购买前刷新金币"));
 }
 
 void ResourceMarketPageModel::cancelBuy() {
@@ -169,7 +199,7 @@ void ResourceMarketPageModel::cancelBuy() {
 }
 
 void ResourceMarketPageModel::confirmBuy() {
-  if (!pendingBuy_) return;
+  if (!pendingBuy_ || !canAffordBuy()) return;
   ResourceItem item = *pendingBuy_;
   pendingBuy_.reset();
   buyingId_ = item.id;
@@ -221,9 +251,54 @@ void ResourceMarketPageModel::open(const QString& id) {
   if (!market_) return;
   const auto item = findResource(market_->state().items, id);
   if (!item) return;
-  const bool opened = copyShareAndOpenCloudDisk(*container(), *item);
-  showMessage(QStringLiteral("云盘地址和提取码已复制到粘贴板"));
-  if (!opened) showMessage(QStringLiteral("没有找到网盘，安装后才能自动打开"));
+  // One message: a second one would replace the first before it is read.
+  if (copyShareAndOpenCloudDisk(*container(), *item)) {
+    showMessage(kShareCopiedText);
+  } else {
+    showMessage(kShareCopiedText + QStringLiteral("；没有找到网盘，安装后才能自动打开"));
+  }
+}
+
+void ResourceMarketPageModel::reportInvalid(const QString& id) {
+  if (!market_ || !reportingId_.isEmpty()) return;
+  const auto item = findResource(market_->state().items, id);
+  if (!item || !item->isPurchased()) return;
+  pendingReport_ = id;
+  emit reportChanged();
+}
+
+void ResourceMarketPageModel::cancelReport() {
+  pendingReport_.reset();
+  emit reportChanged();
+}
+
+void ResourceMarketPageModel::confirmReport() {
+  if (!pendingReport_) return;
+  reportingId_ = *pendingReport_;
+  pendingReport_.reset();
+  emit reportChanged();
+  launch(reportTask(reportingId_), QStringLiteral("反馈资源无效"));
+}
+
+QCoro::Task<> ResourceMarketPageModel::reportTask(QString id) {
+  auto alive = guardOf(this);
+  auto service = container()->read(resourceServiceProvider);
+  std::optional<QString> failure;
+  try {
+    auto reporting = service->reportInvalid(id);
+    co_await reporting;
+  } catch (const std::exception& e) {
+    failure = friendlyErrorMessage(e, QStringLiteral("反馈提交失败，请稍后重试"));
+  }
+  if (!alive) co_return;
+  reportingId_.clear();
+  emit reportChanged();
+  // The thanks promise handling: they are said only once the report was taken.
+  if (failure) {
+    showFailure(*failure);
+  } else {
+    showMessage(QStringLiteral("感谢反馈，我们将在24小时内处理你的反馈"));
+  }
 }
 
 }  // namespace pellbrook

@@ -11,21 +11,25 @@
 
 #include "data/areas/resources/resource_records.h"
 #include "ui/page_model/page_model.h"
+#include "ui/widgets/common/row_list_model.h"
 
 namespace pellbrook {
 
 class MarketResourcesNotifier;
 
 // "资源市场": the page's tab (the route's `tab`, held within 0..2) and the
-// market tab: the filter bar over the market list, buying and opening a
-// row's resource. The page status follows the list: "loading" while its
-// first page loads with no rows, "empty" when none came, else "ready". The
-// filter bar shows the list's own filter, also when the page opens again.
+// market tab: the filter bar over the market list, buying, opening and
+// reporting a row's resource. The page status follows the list: "loading"
+// while its first page loads (a new filter shows no rows of the old one),
+// "error" when that page failed (with "重试"), "empty" when none came, else
+// "ready". The filter bar shows the list's own filter, also when the page
+// opens again.
 class ResourceMarketPageModel : public PageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // The rows, keyed by id: a purchase changes its row, a page more adds rows.
+  Q_PROPERTY(pellbrook::RowListModel* rows READ rowModel CONSTANT)
   // Another page may follow: the footer row is shown.
   Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
   // The footer's spinner (a page loads) or its "重试" (a further page failed).
@@ -39,11 +43,18 @@ class ResourceMarketPageModel : public PageModel {
   Q_PROPERTY(QString categoryButtonText READ categoryButtonText NOTIFY changed)
   // The search text the list is filtered by (what the field starts with).
   Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
-  // The buy confirmation: open while it asks, with its question.
+  // The buy confirmation: open while it asks, with its question and the
+  // balance; a balance short of the price cannot confirm.
   Q_PROPERTY(bool confirmingBuy READ confirmingBuy NOTIFY buyChanged)
   Q_PROPERTY(QString buyQuestion READ buyQuestion NOTIFY buyChanged)
+  Q_PROPERTY(QString buyBalance READ buyBalance NOTIFY buyChanged)
+  Q_PROPERTY(bool canAffordBuy READ canAffordBuy NOTIFY buyChanged)
   // The resource being bought ("" for none): its button is busy.
   Q_PROPERTY(QString buyingId READ buyingId NOTIFY buyChanged)
+  // The report of a dead share: open while it asks; the resource being
+  // reported ("" for none), whose button is busy.
+  Q_PROPERTY(bool confirmingReport READ confirmingReport NOTIFY reportChanged)
+  Q_PROPERTY(QString reportingId READ reportingId NOTIFY reportChanged)
 
  public:
   explicit ResourceMarketPageModel(QObject* parent = nullptr);
@@ -55,7 +66,8 @@ class ResourceMarketPageModel : public PageModel {
   int tab() const { return tab_; }
   void setTab(int tab);
 
-  QVariantList rows() const { return rows_; }
+  RowListModel* rowModel() const { return rows_; }
+  QVariantList rows() const { return rows_->toList(); }
   bool hasMore() const;
   bool loadingMore() const;
   bool moreFailed() const;
@@ -67,7 +79,11 @@ class ResourceMarketPageModel : public PageModel {
   QString searchText() const;
   bool confirmingBuy() const { return pendingBuy_.has_value(); }
   QString buyQuestion() const;
+  QString buyBalance() const;
+  bool canAffordBuy() const;
   QString buyingId() const { return buyingId_; }
+  bool confirmingReport() const { return pendingReport_.has_value(); }
+  QString reportingId() const { return reportingId_; }
 
   // Applies the filter: the category (empty: all) and the search text, trimmed.
   Q_INVOKABLE void applyFilter(const QString& categoryId, const QString& categoryName, const QString& search);
@@ -81,6 +97,11 @@ class ResourceMarketPageModel : public PageModel {
   Q_INVOKABLE void buy(const QString& id);
   Q_INVOKABLE void confirmBuy();
   Q_INVOKABLE void cancelBuy();
+  // "反馈" of a bought row: asks whether the share no longer works.
+  Q_INVOKABLE void reportInvalid(const QString& id);
+  // The report goes out; the thanks follow only once the server took it.
+  Q_INVOKABLE void confirmReport();
+  Q_INVOKABLE void cancelReport();
   // A row's thumbnail could not be loaded (only logged: the row shows its placeholder).
   Q_INVOKABLE void thumbnailFailed(const QString& address);
   // "打开": the share to the clipboard, then the cloud-disk client.
@@ -90,6 +111,7 @@ class ResourceMarketPageModel : public PageModel {
   void tabChanged();
   void changed();
   void buyChanged();
+  void reportChanged();
 
  protected:
   void pageReady() override;
@@ -101,12 +123,16 @@ class ResourceMarketPageModel : public PageModel {
   void update();
   void updateCategories();
   QCoro::Task<> buyTask(ResourceItem item);
+  QCoro::Task<> reportTask(QString id);
+  qint64 balance() const;
 
   std::shared_ptr<MarketResourcesNotifier> market_;
-  QVariantList rows_;
+  RowListModel* rows_ = new RowListModel(QStringLiteral("id"), this);
   std::optional<std::vector<ResourceCategory>> categories_;
   std::optional<ResourceItem> pendingBuy_;
   QString buyingId_;
+  std::optional<QString> pendingReport_;
+  QString reportingId_;
   int tab_ = 0;
 };
 

@@ -10,6 +10,7 @@ namespace pellbrook {
 
 QVariantMap resourceRow(const ResourceItem& item) {
   const QString address = item.yunPath.value_or(QString());
+  const QString code = item.yunPwd.value_or(QString()).trimmed();
   return QVariantMap{
       {QStringLiteral("id"), item.id},
       {QStringLiteral("title"), item.title},
@@ -19,6 +20,7 @@ QVariantMap resourceRow(const ResourceItem& item) {
       {QStringLiteral("captureUrl"), item.fullCaptureUrl()},
       {QStringLiteral("purchased"), item.isPurchased()},
       {QStringLiteral("cloudDisk"), QStringLiteral("云盘地址:") + (address.isEmpty() ? QStringLiteral("*") : address)},
+      {QStringLiteral("code"), code.isEmpty() ? QString() : QStringLiteral("提取码:") + code},
       {QStringLiteral("buyers"), QStringLiteral("购买人数: ") + QString::number(item.buyCout)},
   };
 }

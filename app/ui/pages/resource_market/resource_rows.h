@@ -18,11 +18,15 @@ class Container;
 // What a row or card of the market shows of one resource: `id`, `title`,
 // `showContent`, `createUser`, `gold` (its whole part, as text), `captureUrl`
 // (empty for no screenshot), `purchased`, `cloudDisk` ("云盘地址:" and the
-// address, "*" without one) and `buyers` ("购买人数: N").
+// address, "*" without one), `code` ("提取码:" and the code, "" without one)
+// and `buyers` ("购买人数: N").
 QVariantMap resourceRow(const ResourceItem& item);
 
 // The categories as rows of `id` and `name`.
 QVariantList resourceCategoryRows(const std::vector<ResourceCategory>& categories);
+
+// What "打开" says first: the share is on the clipboard.
+inline const QString kShareCopiedText = QStringLiteral("云盘地址和提取码已复制到粘贴板");
 
 // What goes on the clipboard for a bought resource: the address, two spaces,
 // the extraction code (a missing part is empty).

@@ -17,9 +17,9 @@
 namespace pellbrook {
 namespace {
 
-// A whole number as the server reads one: a sign, then decimal digits or 0x and hex digits.
-bool isWholeNumber(const QString& text) {
-  static const QRegularExpression pattern(QStringLiteral("^[+-]?(?:[0-9]+|0[xX][0-9a-fA-F]+)$"));
+// A price as a buyer reads it: decimal digits, nothing else (no sign, no 0x).
+bool isDecimalDigits(const QString& text) {
+  static const QRegularExpression pattern(QStringLiteral("^[0-9]+$"));
   return pattern.match(text).hasMatch();
 }
 
@@ -45,7 +45,8 @@ QString ResourceUploadPageModel::firstFailure(const ResourceUploadForm& form) {
   if (form.cloudDisk.trimmed().isEmpty()) return QStringLiteral("云盘分享地址不能为空");
   const QString price = form.price.trimmed();
   if (price.isEmpty()) return QStringLiteral("金币不能为空");
-  if (!isWholeNumber(price)) return QStringLiteral("金币只能为数字");
+  if (price.startsWith(QLatin1Char('-')) && isDecimalDigits(price.mid(1))) return QStringLiteral("金币不能为负数");
+  if (!isDecimalDigits(price)) return QStringLiteral("金币只能为数字");
   if (form.categoryId.isEmpty()) return QStringLiteral("分类不能为空");
   if (!form.hasScreenshot) return QStringLiteral("截图不能为空");
   if (!lengthWithin(form.introduction, 6, 200)) return QStringLiteral("介绍只能6-200位");

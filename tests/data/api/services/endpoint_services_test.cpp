@@ -220,6 +220,8 @@ TEST_F(EndpointServicesTest, EveryEndpointSendsItsMethodPathQueryAndBodyKeysInOr
       {"resource.buy", [](ApiService& a) { return a.resource.buy("r1"); }, "POST", "/v1/resources/r1/buy", {}, empty},
       {"resource.purchased", [](ApiService& a) { return a.resource.purchased(); }, "GET", "/v1/resources/purchased",
        {}, nullptr},
+      {"resource.reportInvalid", [](ApiService& a) { return a.resource.reportInvalid("r1"); }, "POST",
+       "/v1/resources/r1/feedback", {}, Json{{"reason", "invalid"}}},
       {"gold.dailyPunch", [](ApiService& a) { return a.gold.addForDailyPunch(); }, "POST",
        "/v1/gold/add-for-daily-punch", {}, empty},
       {"gold.history", [](ApiService& a) { return a.gold.history(3); }, "GET", "/v1/gold/history",
@@ -248,6 +250,8 @@ TEST_F(EndpointServicesTest, EveryEndpointSendsItsMethodPathQueryAndBodyKeysInOr
        "/v1/notifications/GetMessages", {}, Json{{"page", 2}, {"pageSize", 20}}},
       {"message.markRead", [](ApiService& a) { return a.message.markMessagesAsRead(); }, "POST",
        "/v1/notifications/MarkMessagesAsRead", {}, empty},
+      {"message.markReadByIds", [](ApiService& a) { return a.message.markMessagesAsRead({"m1", "m2"}); }, "POST",
+       "/v1/notifications/MarkMessagesAsRead", {}, Json{{"ids", Json::array({"m1", "m2"})}}},
       {"message.unreadCount", [](ApiService& a) { return a.message.getUnreadMessageCount(); }, "GET",
        "/v1/notifications/unread-count", {}, nullptr},
   };

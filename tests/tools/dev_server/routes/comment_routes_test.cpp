@@ -60,11 +60,15 @@ TEST_F(CommentRoutesTest, MembersPostReplyLikeAndDeleteTheirOwn) {
   }
   EXPECT_EQ(test::waitFor(comments->deleteComment(toQString(commentId), second)).data["msg"], "只能删除自己的评论");
 
+  // The comment, a study partner's answer to the member's first comment here, the second member's reply.
   Json list = thread("q-new")["data"];
-  ASSERT_EQ(list.size(), samples + 2);
+  ASSERT_EQ(list.size(), samples + 3);
+  int partnerReplies = 0;
+  for (const Json& e : list) partnerReplies += e["parentId"] == commentId && e["UserId"] == "sample-partner" ? 1 : 0;
+  EXPECT_EQ(partnerReplies, 1);
   const Json comment = entry(list, commentId);
   EXPECT_EQ(comment["like"], 1) << "a second like of the same user counts once";
-  EXPECT_EQ(comment["replyCount"], 1);
+  EXPECT_EQ(comment["replyCount"], 2);
   EXPECT_EQ(comment["userName"], "新同学");
   EXPECT_EQ(comment["UserId"], first.toStdString());
   EXPECT_TRUE(comment["parentId"].is_null());
@@ -76,7 +80,7 @@ TEST_F(CommentRoutesTest, MembersPostReplyLikeAndDeleteTheirOwn) {
   // The state outlives the server process; the author's delete takes the replies along.
   startServer();
   as(1);
-  ASSERT_EQ(thread("q-new")["data"].size(), samples + 2);
+  ASSERT_EQ(thread("q-new")["data"].size(), samples + 3);
   ASSERT_EQ(test::waitFor(comments->deleteComment(toQString(commentId), first)).data["success"], true);
   list = thread("q-new")["data"];
   EXPECT_EQ(list.size(), samples);

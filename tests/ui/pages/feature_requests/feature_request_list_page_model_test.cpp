@@ -1,10 +1,12 @@
 #include "ui/pages/feature_requests/feature_request_list_page_model.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "data/areas/feature_requests/feature_request_providers.h"
+#include "data/session/user_data_owner_provider.h"
 #include "support/feature_request_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
@@ -173,6 +175,40 @@ TEST_F(WallPageTest, AVoteShowsAtOnceAndAFailedOneIsTakenBackWithItsMessage) {
     EXPECT_EQ(row(*vm, c.id).value("voted").toBool(), c.votedAfter) << c.id;
     EXPECT_EQ(row(*vm, c.id).value("voteCount").toLongLong(), c.countAfter) << c.id;
   }
+}
+
+TEST_F(WallPageTest, AVoteChangesOnlyItsOwnCardSoTheListKeepsItsPlace) {
+  seed(5);
+  auto vm = openWall();
+  enter(*vm);
+  RowListModel* cards = vm->rowModel();
+  QSignalSpy reset(cards, &QAbstractItemModel::modelReset);
+  QSignalSpy removed(cards, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy inserted(cards, &QAbstractItemModel::rowsInserted);
+  QSignalSpy changed(cards, &QAbstractItemModel::dataChanged);
+  vm->vote(QStringLiteral("r4"));
+  ASSERT_TRUE(test::waitUntil([&] { return messages.contains(QStringLiteral("操作成功")); }));
+  EXPECT_EQ(reset.count() + removed.count() + inserted.count(), 0);
+  ASSERT_GE(changed.count(), 1);
+  for (const QList<QVariant>& change : changed) {
+    EXPECT_EQ(change.at(0).value<QModelIndex>().row(), 3);
+    EXPECT_EQ(change.at(1).value<QModelIndex>().row(), 3);
+  }
+  EXPECT_EQ(cards->get(3).value("voteCount").toLongLong(), 1);
+}
+
+TEST_F(WallPageTest, AfterASignOutTheWallLoadsTheNewSessionsListAtOnce) {
+  seed(3);
+  auto vm = openWall();
+  enter(*vm);
+  ASSERT_EQ(vm->rows().size(), 3);
+  const int asked = server->requestCount(kList);
+  container->read(userDataOwnerProvider)->setUserId(std::nullopt);
+  // Asked again without a chip being touched, and never "暂无需求" meanwhile.
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kList) == asked + 1; }));
+  EXPECT_NE(vm->status(), QStringLiteral("empty"));
+  ASSERT_TRUE(test::waitUntil([&] { return vm->footer() != "loading" && vm->rows().size() == 3; }));
+  EXPECT_EQ(vm->status(), QStringLiteral("ready"));
 }
 
 TEST_F(WallPageTest, ComingBackFromTheDetailRefreshesWithTheRowsStayingMeanwhile) {

@@ -1,9 +1,11 @@
 #include "ui/pages/gold_history/gold_history_page_model.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 
 #include "data/api/services/api_service.h"
@@ -98,6 +100,7 @@ class GoldHistoryPageTest : public test::ApiTestFixture {
         goldApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<GoldApiService>(*c); })});
     server->on("GET", kGoldHistoryPath, [this](const RecordedRequest& r) {
       const int index = r.query.queryItemValue("pageIndex").toInt();
+      if (!ledger.empty()) return ledgerPage(index);
       const Page page = pages.count(index) ? pages.at(index) : Page{};
       if (!page.refusal.isEmpty()) return ScriptedReply::refuse(page.refusal).delayed(page.delayMs);
       Json items = Json::array();
@@ -118,6 +121,16 @@ class GoldHistoryPageTest : public test::ApiTestFixture {
   }
 
   static std::string toStd(const QString& s) { return s.toStdString(); }
+
+  // `ledger` (newest first) paged by offset, 20 a page, as a server counts.
+  ScriptedReply ledgerPage(int index) const {
+    Json items = Json::array();
+    const std::size_t first = std::size_t(index) * 20;
+    for (std::size_t i = first; i < ledger.size() && i < first + 20; ++i) {
+      items.push_back(Json{{"id", toStd(ledger[i])}, {"scene", "daily_punch_reward"}, {"delta", 10}, {"balanceAfter", 0}});
+    }
+    return ScriptedReply::ok(Json{{"items", items}, {"hasMore", first + 20 < ledger.size()}});
+  }
 
   void open() {
     vm.reset();
@@ -145,6 +158,7 @@ class GoldHistoryPageTest : public test::ApiTestFixture {
   }
 
   std::map<int, Page> pages;
+  std::deque<QString> ledger;  // when not empty: served instead of `pages`
   std::shared_ptr<state::Container> container;
   AppRouter router{buildRouteTable()};
   std::unique_ptr<RouteLifecycle> route;
@@ -186,6 +200,26 @@ TEST_F(GoldHistoryPageTest, ScrollingNearTheEndAsksForTheNextPageOnlyWhileMoreFo
     EXPECT_EQ(askedPages(), s.asked) << s.distance;
   }
   EXPECT_EQ(vm->rows().size(), 25);
+}
+
+// The online reward booked between two pages moves the last row of the
+// first page onto the second: it shows once, and a pull brings the new entry.
+TEST_F(GoldHistoryPageTest, AnEntryBookedBetweenPagesLeavesEveryRowShownOnce) {
+  for (int i = 1; i <= 25; ++i) ledger.push_back(QStringLiteral("g%1").arg(i));
+  open();
+  enter();
+  ASSERT_EQ(ids().size(), 20);
+  ledger.push_front(QStringLiteral("reward"));
+  vm->scrolled(0);
+  settle();
+  QStringList expected;
+  for (int i = 1; i <= 25; ++i) expected << QStringLiteral("g%1").arg(i);
+  EXPECT_EQ(ids(), expected) << "g20 once, nothing hidden behind it";
+  vm->pullToRefresh();
+  settle();
+  EXPECT_EQ(ids().front(), QStringLiteral("reward"));
+  const QStringList shown = ids();
+  EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
 }
 
 TEST_F(GoldHistoryPageTest, AScrollDuringALoadAsksForNothingMore) {

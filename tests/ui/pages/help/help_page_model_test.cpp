@@ -152,6 +152,9 @@ TEST_F(HelpHubTest, TheBalanceIsTheUsersGoldRefreshedOnEntryAndZeroWithoutAUser)
   EXPECT_TRUE(messages.isEmpty());
 }
 
+// A reward already given today says so and stays said: its target is not
+// opened again (nothing is left to earn there, and a browser coming up or a
+// failure to open one would hide the answer).
 TEST_F(HelpHubTest, AClaimSaysWhatCameOfItOpensItsTargetThenRefreshesTheBalance) {
   struct Case {
     const char* what;
@@ -171,8 +174,10 @@ TEST_F(HelpHubTest, AClaimSaysWhatCameOfItOpensItsTargetThenRefreshesTheBalance)
       {"follow already given today", HelpPageModel::Reward::Douyin, false, {}, true, {"今日已领取抖音奖励"}, 100},
       {"review with no app store", HelpPageModel::Reward::Review, true, {}, false,
        {"评论成功后，请返回 app，刷新金币", "✗ 无法打开应用商店"}, 150},
-      {"follow with no Douyin", HelpPageModel::Reward::Douyin, false, {}, false,
-       {"今日已领取抖音奖励", "✗ 无法打开抖音"}, 100},
+      {"follow with no Douyin", HelpPageModel::Reward::Douyin, true, {}, false,
+       {"关注成功后，请返回 app，刷新金币", "✗ 无法打开抖音"}, 150},
+      {"follow already given, no Douyin", HelpPageModel::Reward::Douyin, false, {}, false,
+       {"今日已领取抖音奖励"}, 100},
       {"review refused", HelpPageModel::Reward::Review, true, "今日奖励已发完", true,
        {"✗ 添加金币失败: 今日奖励已发完"}, 100},
   };
@@ -194,10 +199,11 @@ TEST_F(HelpHubTest, AClaimSaysWhatCameOfItOpensItsTargetThenRefreshesTheBalance)
     EXPECT_EQ(messages, c.messages);
     const QString target = c.reward == HelpPageModel::Reward::Review ? review : douyin;
     const bool claimed = c.refusal.isEmpty();
-    EXPECT_EQ(opener->opened, (claimed && c.opens ? QList<QUrl>{QUrl(target)} : QList<QUrl>{}));
+    const bool tried = claimed && c.awarded;
+    EXPECT_EQ(opener->opened, (tried && c.opens ? QList<QUrl>{QUrl(target)} : QList<QUrl>{}));
     EXPECT_EQ(server->requestCount(kUser), refreshes + (claimed ? 1 : 0)) << "refreshed only after a claim";
     EXPECT_EQ(vm->balance(), c.balance);
-    const bool failedOpen = claimed && !c.opens;
+    const bool failedOpen = tried && !c.opens;
     EXPECT_EQ(logged.filter(QStringLiteral("打开外部链接失败: ") + target + QStringLiteral(", ")).size(),
               failedOpen ? 1 : 0);
   }

@@ -44,8 +44,31 @@ TEST_F(HelpPagesViewTest, BothInvitationTabsShowWithoutWarnings) {
   ASSERT_TRUE(bar);
   bar->setProperty("currentIndex", 1);
   EXPECT_TRUE(shown(QStringLiteral("demonstrationNotice")));
+  // The records came after the list was made; a view without a window lays
+  // them out only when asked (a window does it on its next frame).
+  QQuickItem* records = shown(QStringLiteral("invitationRecords"));
+  ASSERT_TRUE(records);
+  ASSERT_TRUE(test::waitUntil([&] { return records->property("count").toInt() == 3; }));
+  QMetaObject::invokeMethod(records, "forceLayout");
   EXPECT_TRUE(shown(QStringLiteral("withdrawButton"))) << "考友B's card offers the withdrawal";
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(HelpPagesViewTest, TheGoldHistoryHasTheBackArrowOfEveryPushedPage) {
+  bootstrap->router()->go(QStringLiteral("/help"));
+  ASSERT_TRUE(shown(QStringLiteral("helpPage")));
+  test::waitUntil([] { return false; }, std::chrono::milliseconds(300));  // the hub's own start-up is over
+  const QString before = bootstrap->router()->location();
+  bootstrap->router()->push(QStringLiteral("/gold-history"));
+  QQuickItem* page = shown(QStringLiteral("goldHistoryPage"));
+  ASSERT_TRUE(page);
+  QQuickItem* back = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    back = test::findVisibleQuickItem(page, QStringLiteral("appBarBack"));
+    return back != nullptr;
+  }));
+  QMetaObject::invokeMethod(back, "clicked");
+  ASSERT_TRUE(test::waitUntil([&] { return bootstrap->router()->location() == before; }));
 }
 
 }  // namespace

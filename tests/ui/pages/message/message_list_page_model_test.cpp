@@ -34,9 +34,24 @@ class MessageListPageTest : public test::ApiTestFixture {
     container = std::make_shared<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(sharedPreferencesProvider, prefs), fixedUserDataOwner(QStringLiteral("u1")),
         messageApiServiceProvider.overrideWith([c](state::Ref&) { return std::make_shared<MessageApiService>(*c); })});
-    server->on("POST", kMessagesPath, [this](const RecordedRequest&) { return page.delayed(delayMs); });
-    server->on("POST", kMarkReadPath, [this](const RecordedRequest&) {
+    server->on("POST", kMessagesPath, [this](const RecordedRequest& r) {
+      if (inbox.empty()) return page.delayed(delayMs);
+      // The inbox, 20 a page from page 1.
+      const int index = r.body.value("page", 1);
+      std::vector<Json> shown;
+      for (std::size_t i = std::size_t(index - 1) * 20; i < inbox.size() && i < std::size_t(index) * 20; ++i) {
+        shown.push_back(inbox[i]);
+      }
+      if (failingPage == index) return ScriptedReply::refuse("服务繁忙");
+      return messagesReply(shown).delayed(delayMs);
+    });
+    server->on("POST", kMarkReadPath, [this](const RecordedRequest& r) {
       unread = 0;
+      for (const Json& id : r.body.value("ids", Json::array())) {
+        for (Json& m : inbox) {
+          if (m["id"] == id) m["isRead"] = true;
+        }
+      }
       return ScriptedReply::ok();
     });
     server->on("GET", kUnreadPath, [this](const RecordedRequest&) { return ScriptedReply::ok(Json{{"count", unread}}); });
@@ -71,6 +86,8 @@ class MessageListPageTest : public test::ApiTestFixture {
   }
 
   ScriptedReply page = messagesReply({});
+  std::vector<Json> inbox;  // when not empty: served page by page instead of `page`
+  int failingPage = 0;
   int delayMs = 0;
   int unread = 3;
   std::shared_ptr<state::Container> container;
@@ -80,22 +97,74 @@ class MessageListPageTest : public test::ApiTestFixture {
   std::unique_ptr<QSignalSpy> said;
 };
 
-TEST_F(MessageListPageTest, TheFirstPageIsShownThenAllAreMarkedReadAndTheBadgeAsksAgain) {
-  page = messagesReply({Json{{"userName", "甲"}, {"isRead", false}}, Json{{"userName", "乙"}, {"type", "like"}}});
+TEST_F(MessageListPageTest, TheFirstPageIsShownThenItsUnreadAreMarkedReadAndTheBadgeAsksAgain) {
+  page = messagesReply({Json{{"id", "m1"}, {"userName", "甲"}, {"isRead", false}},
+                        Json{{"id", "m2"}, {"userName", "乙"}, {"type", "like"}},
+                        Json{{"id", "m3"}, {"userName", "丙"}, {"isRead", true}}});
   auto badge = container->listen(unreadMessageCountProvider, [](const auto&) {});
   ASSERT_TRUE(test::waitUntil([&] { return container->read(unreadMessageCountProvider).valueOrNull() == 3; }));
   open();
-  EXPECT_EQ(users(), (QStringList{"甲", "乙"}));
+  EXPECT_EQ(users(), (QStringList{"甲", "乙", "丙"}));
   EXPECT_EQ(server->requests(kMessagesPath).front().body, (Json{{"page", 1}, {"pageSize", 20}}));
   ASSERT_TRUE(test::waitUntil([&] { return container->read(unreadMessageCountProvider).valueOrNull() == 0; }))
       << "marked read, then the count fetched again";
-  EXPECT_EQ(server->requestCount(kMarkReadPath), 1);
+  ASSERT_EQ(server->requestCount(kMarkReadPath), 1);
+  EXPECT_EQ(server->requests(kMarkReadPath).front().body, (Json{{"ids", Json::array({"m1", "m2"})}}));
   EXPECT_EQ(server->requestCount(kUnreadPath), 2);
+}
+
+TEST_F(MessageListPageTest, PagesFollowAsTheListNearsItsEndAndOnlyWhatWasLoadedIsMarkedRead) {
+  for (int i = 1; i <= 25; ++i) {
+    inbox.push_back(Json{{"id", "m" + std::to_string(i)}, {"userName", "用户" + std::to_string(i)}, {"isRead", false}});
+  }
+  open();
+  ASSERT_EQ(vm->rows().size(), 20);
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kMarkReadPath) == 1; }));
+  // What was not loaded is still unread.
+  EXPECT_FALSE(inbox[20]["isRead"].get<bool>());
+  EXPECT_TRUE(inbox[19]["isRead"].get<bool>());
+
+  RowListModel* rows = vm->rowModel();
+  QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+  QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+  vm->scrolled(MessageListPageModel::kLoadMoreDistance + 1);  // far from the end: nothing
+  EXPECT_EQ(server->requestCount(kMessagesPath), 1);
+  vm->scrolled(10);
+  ASSERT_TRUE(test::waitUntil([&] { return vm->rows().size() == 25 && vm->footer().isEmpty(); }));
+  EXPECT_EQ(server->requests(kMessagesPath).back().body, (Json{{"page", 2}, {"pageSize", 20}}));
+  EXPECT_EQ(reset.count() + removed.count(), 0) << "the rows above stay where they are";
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted.front().at(1).toInt(), 20);
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kMarkReadPath) == 2; }));
+  for (const Json& m : inbox) EXPECT_TRUE(m["isRead"].get<bool>()) << m.dump();
+
+  // A short page was the last: no more is asked for.
+  vm->scrolled(0);
+  QTest::qWait(50);
+  EXPECT_EQ(server->requestCount(kMessagesPath), 2);
+}
+
+TEST_F(MessageListPageTest, AFailedFurtherPageKeepsTheRowsAndWaitsForRetry) {
+  for (int i = 1; i <= 30; ++i) inbox.push_back(Json{{"id", "m" + std::to_string(i)}, {"isRead", true}});
+  open();
+  failingPage = 2;
+  vm->scrolled(0);
+  ASSERT_TRUE(test::waitUntil([&] { return vm->footer() == "failed"; }));
+  EXPECT_EQ(vm->status(), "ready");
+  EXPECT_EQ(vm->rows().size(), 20);
+  vm->scrolled(0);  // scrolling on does not ask again
+  EXPECT_EQ(server->requestCount(kMessagesPath), 2);
+  failingPage = 0;
+  vm->retryMore();
+  ASSERT_TRUE(test::waitUntil([&] { return vm->rows().size() == 30; }));
+  EXPECT_EQ(vm->footer(), QString());
+  EXPECT_EQ(server->requestCount(kMarkReadPath), 0) << "nothing unread, nothing to mark";
 }
 
 TEST_F(MessageListPageTest, AFailedMarkLeavesTheBadgeAlone) {
   server->on("POST", kMarkReadPath, [](const RecordedRequest&) { return ScriptedReply::bytes("oops", 500); });
-  page = messagesReply({Json{{"userName", "甲"}}});
+  page = messagesReply({Json{{"id", "m1"}, {"userName", "甲"}}});
   auto badge = container->listen(unreadMessageCountProvider, [](const auto&) {});
   open();
   ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kMarkReadPath) == 1; }));
@@ -153,7 +222,7 @@ TEST_F(MessageListPageTest, ARefreshKeepsTheListOnScreenAndAnEmptyListHasNoPull)
   EXPECT_EQ(server->requestCount(kMessagesPath), asked);
 }
 
-TEST_F(MessageListPageTest, AMessageOpensItsTargetOrSaysTheQuestionIsGone) {
+TEST_F(MessageListPageTest, AMessageOpensItsTargetAndOneWithoutATargetIsPlainText) {
   page = messagesReply({Json{{"questionId", "q7"}}, Json{{"questionId", ""}},
                         Json{{"type", "like"}, {"targetType", "dailyPractice"}, {"subjectId", "sub-rs"},
                              {"dayKey", "2026-03-09"}},
@@ -168,12 +237,14 @@ TEST_F(MessageListPageTest, AMessageOpensItsTargetOrSaysTheQuestionIsGone) {
   const QString before = router.location();
   vm->open(3);
   vm->open(9);
+  vm->open(1);  // a reply without a question: no dead link, nothing said
   EXPECT_EQ(router.location(), before);
   EXPECT_EQ(said->count(), 0);
-  vm->open(1);
-  ASSERT_EQ(said->count(), 1);
-  EXPECT_EQ(said->front().at(0).toString(), "题目已不存在或无法打开");
-  EXPECT_EQ(said->front().at(2).toInt(), 4000);
+  const QVariantList rows = vm->rows();
+  EXPECT_EQ(rows.at(0).toMap().value("canOpen").toBool(), true);
+  EXPECT_EQ(rows.at(1).toMap().value("canOpen").toBool(), false);
+  EXPECT_EQ(rows.at(2).toMap().value("canOpen").toBool(), true);
+  EXPECT_EQ(rows.at(3).toMap().value("canOpen").toBool(), false);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(MessageRowsTest, TheTargetIsTheCheckInDayThenTheQuestionThenNothing) {
   const Case cases[] = {
       {"a reply", R"({"questionId":"q1"})", {Kind::location, "/question/q1"}},
       {"a reply keeps the id as sent", R"({"questionId":" q1"})", {Kind::location, "/question/ q1"}},
-      {"a reply without a question", R"({"questionId":"  "})", {Kind::questionGone, ""}},
+      {"a reply without a question is plain text", R"({"questionId":"  "})", {Kind::none, ""}},
       {"a check-in like with a day",
        R"({"type":"like","targetType":"dailyPractice","subjectId":"s 1&x","dayKey":"2026-03-09","questionId":"q1"})",
        {Kind::location, "/daily_practice?subjectId=s%201%26x&dayKey=2026-03-09"}},
@@ -58,6 +58,11 @@ TEST(MessageRowsTest, RowsSayWhatHappenedAndWhere) {
     EXPECT_EQ(row.value("hasQuote").toBool(), *c.quote != '\0') << c.json;
     EXPECT_EQ(row.value("quote").toString(), QString::fromUtf8(c.quote)) << c.json;
   }
+  // A notice about no question: no "题目：" line, and nothing to open.
+  const QVariantMap notice = messageRow(messageOf(R"({"id":"n1","replyContent":"欢迎"})"), kRowsNow);
+  EXPECT_EQ(notice.value("footer").toString(), QString());
+  EXPECT_FALSE(notice.value("canOpen").toBool());
+  EXPECT_EQ(notice.value("id").toString(), "n1");
   const QVariantMap reply = messageRow(messageOf(R"({"replyContent":"好","isRead":true})"), kRowsNow);
   EXPECT_TRUE(reply.value("hasReplyText").toBool());
   EXPECT_FALSE(reply.value("unread").toBool());

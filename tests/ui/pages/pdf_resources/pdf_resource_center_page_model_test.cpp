@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -356,6 +357,22 @@ TEST_F(MaterialCentreTest, BusyMarksBelongToOneRowAndOneAction) {
   ASSERT_TRUE(test::waitUntil([&] { return !vm->isBusy("chapter:c1", ":download"); }));
   EXPECT_EQ(server->requestCount(kMaterialUrl), 3);
   EXPECT_EQ(opener->opened.size(), 2);
+}
+
+TEST_F(MaterialCentreTest, ADownloadChangesOnlyItsOwnRowSoTheListKeepsItsPlace) {
+  auto vm = loadedCentre();
+  RowListModel* rows = vm->rowModel();
+  const int at = rows->indexOfKey(QStringLiteral("paper:p1"));
+  ASSERT_GE(at, 0);
+  QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+  QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+  QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+  vm->download("paper:p1");
+  ASSERT_TRUE(test::waitUntil([&] { return !vm->isBusy("paper:p1", ":download"); }));
+  EXPECT_EQ(reset.count() + removed.count() + inserted.count(), 0);
+  EXPECT_EQ(changed.count(), 2);  // busy, then free again
+  for (const QList<QVariant>& change : changed) EXPECT_EQ(change.at(0).value<QModelIndex>().row(), at);
 }
 
 TEST_F(MaterialCentreTest, OnlyWebAddressesGoToTheBrowser) {

@@ -1,5 +1,7 @@
 #include "ui/pages/profile/invitation_tab_models.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include "core/platform/clipboard.h"
@@ -107,10 +109,15 @@ TEST_F(InvitationPageTest, TheRecordsShowTheirStateAndOnlyAnActivatedUnclaimedOn
 
 TEST_F(InvitationPageTest, AWithdrawalIsSubmittedOnceAndTheListIsReadAgain) {
   auto vm = open<InvitationHistoryTabModel>();
+  QSignalSpy reset(vm->rowModel(), &QAbstractItemModel::modelReset);
+  QSignalSpy removed(vm->rowModel(), &QAbstractItemModel::rowsRemoved);
   vm->withdraw(QStringLiteral("rec_2"));
   ASSERT_TRUE(test::waitUntil([&] { return !card(*vm, "考友B").value("canWithdraw").toBool(); }));
+  EXPECT_EQ(reset.count() + removed.count(), 0) << "the list read again changes only the claimed card";
   EXPECT_EQ(card(*vm, "考友B").value("claimed").toString(), QStringLiteral("是"));
-  EXPECT_EQ(messages, QStringList{QStringLiteral("提现申请已提交，请耐心等待处理")});
+  // Nothing was submitted anywhere, and the message does not pretend otherwise.
+  EXPECT_EQ(messages, QStringList{QStringLiteral("演示数据：已标记为已返现，并未提交提现申请")});
+  EXPECT_FALSE(messages.front().contains(QStringLiteral("已提交")));
 
   // Refusals come out in the service's words; the records stay.
   messages.clear();

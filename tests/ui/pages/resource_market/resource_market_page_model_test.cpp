@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/config/build_settings.h"
 #include "core/errors/app_error.h"
 #include "support/resource_market_fixture.h"
 #include "support/wait.h"
@@ -114,8 +115,8 @@ TEST_F(ResourceMarketPageTest, OpenCopiesTheShareAndSaysWhenNoClientIsThere) {
   auto vm = openMarket();
   vm->open(QStringLiteral("r1"));
   EXPECT_EQ(clipboardText(), QStringLiteral("https://pan.example/s/r1  "));
-  EXPECT_EQ(messages, (QStringList{QStringLiteral("云盘地址和提取码已复制到粘贴板"),
-                                   QStringLiteral("没有找到网盘，安装后才能自动打开")}));
+  // One message saying both: a second would replace the first at once.
+  EXPECT_EQ(messages, QStringList{QStringLiteral("云盘地址和提取码已复制到粘贴板；没有找到网盘，安装后才能自动打开")});
   EXPECT_TRUE(opener->opened.isEmpty());
   EXPECT_EQ(router.location(), QStringLiteral("/resource_market")) << "the market row opens no web page";
 
@@ -126,7 +127,7 @@ TEST_F(ResourceMarketPageTest, OpenCopiesTheShareAndSaysWhenNoClientIsThere) {
   EXPECT_EQ(messages, QStringList{QStringLiteral("云盘地址和提取码已复制到粘贴板")});
 }
 
-TEST_F(ResourceMarketPageTest, ABoughtCardOpensTheWebDiskInTheAppWithoutAClient) {
+TEST_F(ResourceMarketPageTest, ABoughtCardOpensItsShareInTheAppWithoutAClientAndShowsTheCode) {
   purchased.push_back(resource(QStringLiteral("p1"), 30, true));
   router.go(QStringLiteral("/help"));
   router.push(QStringLiteral("/resource_market?tab=1"));
@@ -135,12 +136,105 @@ TEST_F(ResourceMarketPageTest, ABoughtCardOpensTheWebDiskInTheAppWithoutAClient)
   QObject::connect(&tab, &PageModel::message, &tab, [&](const QString& text, PageModel::MessageKind) { said << text; });
   ASSERT_TRUE(test::waitUntil([&] { return tab.status() == QLatin1String("ready"); }));
   EXPECT_EQ(tab.rows().front().toMap().value("cloudDisk"), QStringLiteral("云盘地址:https://pan.example/s/p1"));
+  EXPECT_EQ(tab.rows().front().toMap().value("code"), QStringLiteral("提取码:ab12"));
   tab.open(QStringLiteral("p1"));
   EXPECT_EQ(clipboardText(), QStringLiteral("https://pan.example/s/p1  ab12"));
-  EXPECT_EQ(said, (QStringList{QStringLiteral("云盘地址和提取码已复制到粘贴板"),
-                               QStringLiteral("没有找到网盘，正在打开网页版...")}));
+  EXPECT_EQ(said, QStringList{QStringLiteral("云盘地址和提取码已复制到粘贴板；没有找到网盘，正在打开网页版...")});
   EXPECT_EQ(router.location(), QStringLiteral("/webview"));
+  // The share itself, not the service's home page; its code in the title.
+  EXPECT_EQ(router.visiblePage().arguments.value("url"), QStringLiteral("https://pan.example/s/p1"));
+  EXPECT_EQ(router.visiblePage().arguments.value("title"), QStringLiteral("百度网盘（提取码 ab12）"));
+
+  // An address that is no web page: the service's web home.
+  router.pop();
+  purchased.front()["yunPath"] = "pan:p1";
+  purchased.front()["yunPwd"] = nullptr;
+  container->invalidate(purchasedResourcesProvider);
+  ASSERT_TRUE(test::waitUntil([&] { return tab.rows().front().toMap().value("code") == QString(); }));
+  tab.open(QStringLiteral("p1"));
+  EXPECT_EQ(router.visiblePage().arguments.value("url"), QString::fromUtf8(build::kCloudDiskWebUrl));
   EXPECT_EQ(router.visiblePage().arguments.value("title"), QStringLiteral("百度网盘"));
+}
+
+TEST_F(ResourceMarketPageTest, AFailedFirstPageIsAnErrorNeverTheOldRowsUnderTheNewCategory) {
+  auto vm = openMarket();
+  ASSERT_EQ(vm->rows().size(), 3);
+  marketRefusal = QStringLiteral("服务繁忙");
+  vm->applyFilter(QStringLiteral("7"), QStringLiteral("历年真题"), QString());
+  ASSERT_TRUE(test::waitUntil([&] { return vm->status() != QLatin1String("loading"); }));
+  EXPECT_EQ(vm->status(), QStringLiteral("error"));
+  EXPECT_EQ(vm->errorText(), QStringLiteral("服务繁忙"));
+  EXPECT_TRUE(vm->rows().isEmpty()) << "no unfiltered rows under 历年真题";
+  EXPECT_FALSE(vm->hasMore());
+  EXPECT_EQ(vm->categoryName(), QStringLiteral("历年真题"));
+
+  marketRefusal.clear();
+  vm->retry();
+  ASSERT_TRUE(test::waitUntil([&] { return vm->status() == QLatin1String("ready"); }));
+  EXPECT_EQ(server->requests(kList).last().queryText("classId"), QStringLiteral("7"));
+  EXPECT_EQ(vm->rows().size(), 3);
+
+  // A market that cannot be reached at first is no empty market either.
+  marketRefusal = QStringLiteral("服务繁忙");
+  container->invalidate(marketResourcesProvider);
+  auto fresh = openMarket();
+  EXPECT_EQ(fresh->status(), QStringLiteral("error"));
+}
+
+TEST_F(ResourceMarketPageTest, TheBuyDialogShowsTheBalanceAndAShortOneCannotConfirm) {
+  restoreUser(MarketCaller::member);
+  gold = 15;  // the server's balance now; the stored user still says 100
+  auto vm = openMarket();
+  vm->buy(QStringLiteral("r2"));
+  ASSERT_TRUE(vm->confirmingBuy());
+  ASSERT_TRUE(test::waitUntil([&] { return vm->buyBalance() == QStringLiteral("当前余额：15 金币"); }))
+      << vm->buyBalance().toStdString();
+  EXPECT_FALSE(vm->canAffordBuy());
+  EXPECT_EQ(vm->buyQuestion(), QStringLiteral("购买「资源 r2」需要 20 金币，你的金币不够。"));
+  vm->confirmBuy();
+  EXPECT_TRUE(vm->confirmingBuy()) << "the dialog stays; nothing is sent";
+  EXPECT_TRUE(vm->buyingId().isEmpty());
+  vm->cancelBuy();
+
+  vm->buy(QStringLiteral("r1"));
+  ASSERT_TRUE(test::waitUntil([&] { return vm->canAffordBuy(); }));
+  EXPECT_EQ(vm->buyQuestion(), QStringLiteral("确定花费 10 金币购买「资源 r1」吗？"));
+  vm->confirmBuy();
+  ASSERT_TRUE(test::waitUntil([&] { return vm->buyingId().isEmpty() && !messages.isEmpty(); }));
+  EXPECT_EQ(server->requestCount(QStringLiteral("/v1/resources/r2/buy")), 0);
+  EXPECT_EQ(server->requestCount(QStringLiteral("/v1/resources/r1/buy")), 1);
+}
+
+TEST_F(ResourceMarketPageTest, AReportOfADeadShareIsThankedOnlyOnceTheServerTookIt) {
+  restoreUser(MarketCaller::member);
+  rows.front() = resource(QStringLiteral("r1"), 10, true);
+  auto vm = openMarket();
+  vm->reportInvalid(QStringLiteral("r2"));  // not bought: no report
+  EXPECT_FALSE(vm->confirmingReport());
+  vm->reportInvalid(QStringLiteral("r1"));
+  ASSERT_TRUE(vm->confirmingReport());
+  vm->cancelReport();
+  EXPECT_FALSE(vm->confirmingReport());
+
+  reportDelayMs = 200;
+  vm->reportInvalid(QStringLiteral("r1"));
+  vm->confirmReport();
+  EXPECT_EQ(vm->reportingId(), QStringLiteral("r1"));
+  EXPECT_TRUE(messages.isEmpty()) << "no thanks before the server has the report";
+  ASSERT_TRUE(test::waitUntil([&] { return vm->reportingId().isEmpty(); }));
+  EXPECT_EQ(messages, QStringList{QStringLiteral("感谢反馈，我们将在24小时内处理你的反馈")});
+  EXPECT_EQ(reports, QStringList{QStringLiteral("r1")});
+  ASSERT_EQ(server->requests(QStringLiteral("/v1/resources/r1/feedback")).size(), 1);
+  EXPECT_EQ(server->requests(QStringLiteral("/v1/resources/r1/feedback")).front().body, (Json{{"reason", "invalid"}}));
+
+  // A report the server did not take is a failure, never thanks.
+  messages.clear();
+  reportRefusal = QStringLiteral("反馈太频繁");
+  vm->reportInvalid(QStringLiteral("r1"));
+  vm->confirmReport();
+  ASSERT_TRUE(test::waitUntil([&] { return vm->reportingId().isEmpty() && !messages.isEmpty(); }));
+  EXPECT_EQ(messages, QStringList{QStringLiteral("反馈太频繁")});
+  EXPECT_EQ(reports.size(), 1);
 }
 
 TEST_F(ResourceMarketPageTest, MyListsSayWhenEmptyAndWhyTheyFailed) {

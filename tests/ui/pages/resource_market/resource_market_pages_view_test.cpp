@@ -50,6 +50,12 @@ TEST_F(ResourceMarketPagesViewTest, TheMarketOpensOnTheTabTheRouteAsksFor) {
   ASSERT_TRUE(message);
   EXPECT_EQ(message->property("text").toString(), QStringLiteral("没有找到我的上传"));
   vm->setTab(0);
+  // The rows came after the list was made; a view without a window lays
+  // them out only when asked (a window does it on its next frame).
+  QQuickItem* list = test::findQuickItem(page, QStringLiteral("marketList"));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(test::waitUntil([&] { return list->property("count").toInt() == 3; }));
+  QMetaObject::invokeMethod(list, "forceLayout");
   EXPECT_TRUE(shown(QStringLiteral("marketRow-v2")));
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }

@@ -49,7 +49,7 @@ class ResourceUploadPageTest : public test::ResourceMarketFixture {
   void fill(ResourceUploadPageModel& vm) {
     vm.setTitle(QStringLiteral("  系统架构论文范文  "));
     vm.setCloudDisk(QStringLiteral(" https://pan.example/s/up 提取码 ab12 "));
-    vm.setPrice(QStringLiteral(" 0x1F "));
+    vm.setPrice(QStringLiteral(" 031 "));
     vm.chooseCategory(QStringLiteral("8"), QStringLiteral("学习资料"));
     vm.setIntroduction(QStringLiteral("二十篇范文，逐篇点评"));
     pick(vm, QUrl::fromLocalFile(fixturePng));
@@ -83,8 +83,11 @@ TEST_F(ResourceUploadPageTest, TheRulesRunInOrderAndOnlyTheFirstFailureIsSaid) {
       {"letters for a price", [](auto& f) { f.price = QStringLiteral("abc"); }, "金币只能为数字"},
       {"a fraction", [](auto& f) { f.price = QStringLiteral("1.5"); }, "金币只能为数字"},
       {"zero", [](auto& f) { f.price = QStringLiteral("0"); }, ""},
-      {"a signed number", [](auto& f) { f.price = QStringLiteral("-5"); }, ""},
-      {"hex", [](auto& f) { f.price = QStringLiteral("+0x1f"); }, ""},
+      {"a negative price", [](auto& f) { f.price = QStringLiteral("-5"); }, "金币不能为负数"},
+      {"a plus sign", [](auto& f) { f.price = QStringLiteral("+5"); }, "金币只能为数字"},
+      {"hex", [](auto& f) { f.price = QStringLiteral("0x1F"); }, "金币只能为数字"},
+      {"signed hex", [](auto& f) { f.price = QStringLiteral("+0x1f"); }, "金币只能为数字"},
+      {"a negative fraction", [](auto& f) { f.price = QStringLiteral("-1.5"); }, "金币只能为数字"},
       {"0x alone", [](auto& f) { f.price = QStringLiteral("0x"); }, "金币只能为数字"},
       {"no category", [](auto& f) { f.categoryId.clear(); }, "分类不能为空"},
       {"no screenshot", [](auto& f) { f.hasScreenshot = false; }, "截图不能为空"},
@@ -145,7 +148,7 @@ TEST_F(ResourceUploadPageTest, ASentFormClosesThePageAndMyUploadsLoadsAgain) {
   };
   EXPECT_EQ(text("title"), QStringLiteral("系统架构论文范文"));
   EXPECT_EQ(text("showContent"), QStringLiteral("二十篇范文，逐篇点评"));
-  EXPECT_EQ(text("price"), QStringLiteral("0x1F")) << "the price goes as typed";
+  EXPECT_EQ(text("price"), QStringLiteral("031")) << "the price goes as typed";
   EXPECT_EQ(text("classId"), QStringLiteral("8"));
   EXPECT_EQ(text("yunPath"), QStringLiteral("https://pan.example/s/up 提取码 ab12"));
   const apiserver::FormPart* shot = apiserver::findFormPart(*form, QStringLiteral("file"));
