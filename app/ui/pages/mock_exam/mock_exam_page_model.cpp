@@ -6,6 +6,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/time/shown_time.h"
 #include "core/errors/app_error.h"
 #include "data/areas/attempts/attempt_records.h"
 #include "data/areas/attempts/attempts_providers.h"
@@ -82,7 +83,7 @@ QVariantList MockExamPageModel::history() const {
   for (const ExamRecord& r : records_) {
     rows.append(QVariantMap{{QStringLiteral("id"), r.id},
                             {QStringLiteral("title"), shownAttemptTitle(r.objectName)},
-                            {QStringLiteral("time"), r.startTime.toLocalTime().toString(QStringLiteral("MM月dd日 HH:mm"))},
+                            {QStringLiteral("time"), shownTime(r.startTime, QStringLiteral("MM月dd日 HH:mm"))},
                             {QStringLiteral("progress"), QStringLiteral("进度 ") + r.score}});
   }
   return rows;
