@@ -70,7 +70,7 @@ QString MockExamResultPageModel::accuracyText() const {
   return QStringLiteral("%1%").arg(static_cast<int>(std::lround(statistics_.accuracy)));
 }
 
-QColor MockExamResultPageModel::ringColor() const { return accuracyBandColor(accuracyBand(statistics_.accuracy)); }
+QColor MockExamResultPageModel::ringColor() const { return accuracyBandColor(accuracyBand(statistics_.accuracy), AppTheme::instance().data()); }
 
 QVariantList MockExamResultPageModel::tiles() const {
   QVariantList tiles;
