@@ -1,5 +1,6 @@
 #include "ui/widgets/app_bar/app_bar_navigation.h"
 
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 #include "ui/page_model/page_scope.h"
@@ -34,7 +35,11 @@ QQuickItem* shownBackArrow(QQuickItem* item) {
 
 QQuickItem* AppBarNavigation::routedPageOf(QQuickItem* item) const {
   for (QQuickItem* i = item; i; i = i->parentItem()) {
-    if (i->objectName() == QLatin1String("routedPage")) return i;
+    if (i->objectName() == QLatin1String("routedPage")) {
+      // Handed to QML, a parentless item would pass to the script engine's care: its navigator owns it.
+      QQmlEngine::setObjectOwnership(i, QQmlEngine::CppOwnership);
+      return i;
+    }
   }
   return nullptr;
 }

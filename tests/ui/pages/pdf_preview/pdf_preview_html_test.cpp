@@ -37,7 +37,7 @@ TEST(PdfPreviewHtml, ThePageIsLaidOutLineByLine) {
       "font-family: -apple-system, BlinkMacSystemFont, \"Segoe UI\", sans-serif; }\n"
       "    .bar { height: 44px; display: flex; align-items: center; padding: 0 12px; background: #ffffff; "
       "border-bottom: 1px solid #e5e7eb; font-size: 14px; font-weight: 600; box-sizing: border-box; }\n"
-      "    .viewer { width: 100%; height: calc(100% - 44px); border: 0; background: #ffffff; }\n"
+      "    .viewer { display: block; width: 100%; height: calc(100% - 44px); border: 0; background: #ffffff; }\n"
       "    .fallback { position: fixed; left: 16px; right: 16px; bottom: 16px; padding: 10px 12px; border-radius: 8px; "
       "background: rgba(17,24,39,.82); color: #fff; font-size: 12px; line-height: 18px; text-align: center; }\n"
       "  </style>\n"
