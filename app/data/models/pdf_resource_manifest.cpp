@@ -1,12 +1,11 @@
 #include "data/models/pdf_resource_manifest.h"
 
-#include <QRegularExpression>
-
 #include <array>
 #include <cmath>
 #include <stdexcept>
 
 #include "core/json/json_fields.h"
+#include "core/time/shown_time.h"
 
 namespace pellbrook {
 namespace {
@@ -66,32 +65,7 @@ std::optional<QString> text(const Json& value) {
 
 std::optional<QDateTime> dateTime(const Json& value) {
   if (value.is_null()) return std::nullopt;
-  QString t = textForm(value).trimmed();
-  static const QRegularExpression kPattern(QStringLiteral(
-      R"(^(\d{4}-\d{2}-\d{2})(?:[T ](\d{2}:\d{2}(?::\d{2})?)(\.\d+)?)?(Z|[+-]\d{2}:?\d{2})?$)"));
-  const auto match = kPattern.match(t);
-  if (!match.hasMatch()) return std::nullopt;
-  const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
-  QTime time(0, 0);
-  if (!match.captured(2).isEmpty()) {
-    time = QTime::fromString(match.captured(2), match.captured(2).size() == 5 ? QStringLiteral("HH:mm")
-                                                                               : QStringLiteral("HH:mm:ss"));
-    if (!match.captured(3).isEmpty()) {
-      const int ms = static_cast<int>(std::lround(match.captured(3).toDouble() * 1000));
-      time = time.addMSecs(std::min(ms, 999));
-    }
-  }
-  if (!date.isValid() || !time.isValid()) return std::nullopt;
-  const QString zone = match.captured(4);
-  if (zone.isEmpty()) return QDateTime(date, time);
-  QDateTime utc(date, time, Qt::UTC);
-  if (zone != QLatin1String("Z")) {
-    QString digits = zone.mid(1);
-    digits.remove(QLatin1Char(':'));
-    const int offset = digits.left(2).toInt() * 3600 + digits.mid(2).toInt() * 60;
-    utc = utc.addSecs(zone.startsWith(QLatin1Char('+')) ? -offset : offset);
-  }
-  return utc;
+  return readServerTime(textForm(value), UnzonedTime::kServiceZone);
 }
 
 QStringList textList(const Json& value) {

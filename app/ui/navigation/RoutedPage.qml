@@ -5,8 +5,9 @@ import Pellbrook
 // One routed page: its QML (or the placeholder) with `pageName`, `arguments`,
 // `router`, `route` and `entryId` handed over; a page that fails to load shows the error
 // page. Its route lifecycle follows the StackView's activation. The page shown
-// takes the keyboard focus, and Esc leaves it as its app bar's back arrow
-// does (an open dialog, sheet or menu holds the focus and takes Esc first).
+// takes the keyboard focus, and Esc leaves it as its back arrow does (an open
+// dialog, sheet or menu holds the focus and takes Esc first; see
+// AppBarNavigation.escape).
 PageHost {
     id: host
     objectName: "routedPage"
@@ -29,7 +30,7 @@ PageHost {
         lifecycle.markEntered()
         if (!AppBarNavigation.focusInPopup(host)) host.forceActiveFocus()
     }
-    Keys.onEscapePressed: (event) => { event.accepted = AppBarNavigation.pressBack(host.item) }
+    Keys.onEscapePressed: (event) => { event.accepted = AppBarNavigation.escape(host) }
     StackView.onRemoved: lifecycle.markRemoved()
     Component.onDestruction: lifecycle.markRemoved()
 

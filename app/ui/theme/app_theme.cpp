@@ -1,5 +1,7 @@
 #include "ui/theme/app_theme.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,23 @@ QStringList themeNames() {
   QStringList names;
   for (const auto& [name, seed] : themeSeedColors()) names << name;
   return names;
+}
+
+QString themeDisplayName(const QString& name) {
+  static const QHash<QString, QString> shown{
+      {QStringLiteral("Default"), QStringLiteral("默认")},   {QStringLiteral("夜间"), QStringLiteral("夜间")},
+      {QStringLiteral("Red"), QStringLiteral("红色")},       {QStringLiteral("Pink"), QStringLiteral("粉色")},
+      {QStringLiteral("Purple"), QStringLiteral("紫色")},    {QStringLiteral("DeepPurple"), QStringLiteral("深紫")},
+      {QStringLiteral("Indigo"), QStringLiteral("靛蓝")},    {QStringLiteral("Blue"), QStringLiteral("蓝色")},
+      {QStringLiteral("LightBlue"), QStringLiteral("浅蓝")}, {QStringLiteral("Cyan"), QStringLiteral("青色")},
+      {QStringLiteral("Teal"), QStringLiteral("蓝绿")},      {QStringLiteral("Green"), QStringLiteral("绿色")},
+      {QStringLiteral("LightGreen"), QStringLiteral("浅绿")}, {QStringLiteral("Lime"), QStringLiteral("青柠")},
+      {QStringLiteral("Yellow"), QStringLiteral("黄色")},    {QStringLiteral("Amber"), QStringLiteral("琥珀")},
+      {QStringLiteral("Orange"), QStringLiteral("橙色")},    {QStringLiteral("DeepOrange"), QStringLiteral("深橙")},
+      {QStringLiteral("Brown"), QStringLiteral("棕色")},     {QStringLiteral("Grey"), QStringLiteral("灰色")},
+      {QStringLiteral("BlueGrey"), QStringLiteral("蓝灰")},
+  };
+  return shown.value(name, name);
 }
 
 namespace {
@@ -254,6 +273,20 @@ ThemeData workOutAppTheme(const QString& name) {
       theme.detailStatus[i] = theme.wallStatus[i];
     }
   }
+  theme.examRingDisc = dark ? s.surfaceContainerHigh : QColor(0xFFF5F5F5);
+  theme.examRingTrack = dark ? s.outlineVariant : QColor(0xFFE0E0E0);
+  theme.examRingText = fitContrast(dark ? s.onSurface : QColor(0xFF212121), {theme.examRingDisc}, kTextContrast);
+  theme.examRingSubtext =
+      fitContrast(dark ? s.onSurfaceVariant : QColor(0xFF757575), {theme.examRingDisc}, kTextContrast);
+  const QList<QColor> ringGrounds = {theme.examRingDisc, theme.pageBackground, theme.cardColor};
+  theme.examBandExcellent = fitContrast(QColor(0xFF66BB6A), ringGrounds, kControlContrast);
+  theme.examBandGood = fitContrast(QColor(0xFF42A5F5), ringGrounds, kControlContrast);
+  theme.examBandFair = fitContrast(QColor(0xFFFFA726), ringGrounds, kControlContrast);
+  theme.examBandPoor = fitContrast(QColor(0xFFEF5350), ringGrounds, kControlContrast);
+  theme.pdfFramePage = dark ? theme.pageBackground : QColor(0xFFF5F7FB);
+  theme.pdfFrameBar = dark ? theme.cardColor : QColor(Qt::white);
+  theme.pdfFrameText = dark ? s.onSurface : QColor(0xFF1F2937);
+  theme.pdfFrameEdge = dark ? s.outlineVariant : QColor(0xFFE5E7EB);
   theme.searchHighlight = fitContrast(dark ? QColor(0xFFB8860B) : QColor(0xFFD4A017), {theme.cardColor}, kTextContrast);
   theme.goldGain = QColor(0xFF16A34A);
   theme.goldSpend = QColor(0xFFEA580C);
@@ -341,14 +374,6 @@ const FixedColors& FixedColors::get() {
     c.videoPlayerText = QColor(0xFFD8DEE9);
     c.draftPaper = QColor(Qt::white);
     c.draftSurround = QColor(0xFFE0E0E0);
-    c.examRingDisc = QColor(0xFFF5F5F5);
-    c.examRingTrack = QColor(0xFFE0E0E0);
-    c.examRingText = QColor(0xFF212121);
-    c.examRingSubtext = fitContrast(QColor(0xFF757575), {c.examRingDisc}, kTextContrast);
-    c.examBandExcellent = fitContrast(QColor(0xFF66BB6A), {c.examRingDisc}, kControlContrast);
-    c.examBandGood = fitContrast(QColor(0xFF42A5F5), {c.examRingDisc}, kControlContrast);
-    c.examBandFair = fitContrast(QColor(0xFFFFA726), {c.examRingDisc}, kControlContrast);
-    c.examBandPoor = fitContrast(QColor(0xFFEF5350), {c.examRingDisc}, kControlContrast);
     c.examTileText = QColor(Qt::white);
     c.examTileRight = fitContrast(QColor(0xFF66BB6A), {c.examTileText}, kTextContrast);
     c.examTileWrong = fitContrast(QColor(0xFFEF5350), {c.examTileText}, kTextContrast);

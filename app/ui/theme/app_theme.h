@@ -22,6 +22,9 @@ namespace pellbrook {
 // The theme table: name and seed colour, in the order the theme dialog lists them.
 const std::vector<std::pair<QString, QColor>>& themeSeedColors();
 QStringList themeNames();
+// The name users read for a theme of the table (the stored names stay as
+// they are); a name the table does not hold as it is.
+QString themeDisplayName(const QString& name);
 bool isThemeName(const QString& name);
 // The seed of a table name; "Default"'s for any other.
 QColor themeSeedOf(const QString& name);
@@ -138,6 +141,16 @@ struct ThemeData {
   // hue (the gold reads only 2.2:1 on white); the other ranks use the accent.
   QColor rankGold, rankSilver, rankBronze;
   QColor rankGoldInk, rankSilverInk, rankBronzeInk, rankOtherInk;
+  // A mock exam's result: the accuracy ring on its disc, a step off the page
+  // (a light grey by day, a dark one at night), with its track, its figure
+  // and label; one hue per band of accuracy (80 and more, 60, 40, below),
+  // each deepened until it stands out on the disc, the page and the cards.
+  QColor examRingDisc, examRingTrack, examRingText, examRingSubtext;
+  QColor examBandExcellent, examBandGood, examBandFair, examBandPoor;
+  // The framed PDF preview (a page of HTML in the web view): its ground, the
+  // title bar (also the viewer's ground until the PDF draws) with its text
+  // and bottom edge; by day the frame's own light greys, at night the theme's.
+  QColor pdfFramePage, pdfFrameBar, pdfFrameText, pdfFrameEdge;
   // The feature-request statuses: on the wall's cards (one set of hues for
   // every theme) and on the detail page (a night set of its own).
   std::array<StatusChipColors, kRequestStatusCount> wallStatus, detailStatus;
@@ -185,11 +198,8 @@ struct FixedColors {
   // The image viewer: a picture on black whatever the theme, with white
   // controls and words over it.
   QColor imageViewerBackground, imageViewerForeground;
-  // A mock exam's result: the accuracy ring on its grey disc, one hue per
-  // band of accuracy (80 and more, 60, 40, below), each deepened until it
-  // reads on the disc; the answer card's tiles, right and wrong, under white numbers.
-  QColor examRingDisc, examRingTrack, examRingText, examRingSubtext;
-  QColor examBandExcellent, examBandGood, examBandFair, examBandPoor;
+  // A mock exam's result: the answer card's tiles, right and wrong, under
+  // white numbers (its accuracy ring follows the theme: ThemeData).
   QColor examTileRight, examTileWrong, examTileText;
   // The video player: the near-black of the player page itself, and its notices.
   QColor videoPlayerBackground, videoPlayerText;
@@ -287,6 +297,14 @@ class AppTheme : public QObject {
   PELLBROOK_THEME_RULE(QColor, failureSnackForeground)
   PELLBROOK_THEME_RULE(QColor, backdrop)
   PELLBROOK_THEME_RULE(QColor, searchHighlight)
+  PELLBROOK_THEME_RULE(QColor, examRingDisc)
+  PELLBROOK_THEME_RULE(QColor, examRingTrack)
+  PELLBROOK_THEME_RULE(QColor, examRingText)
+  PELLBROOK_THEME_RULE(QColor, examRingSubtext)
+  PELLBROOK_THEME_RULE(QColor, examBandExcellent)
+  PELLBROOK_THEME_RULE(QColor, examBandGood)
+  PELLBROOK_THEME_RULE(QColor, examBandFair)
+  PELLBROOK_THEME_RULE(QColor, examBandPoor)
   PELLBROOK_THEME_RULE(QColor, goldGain)
   PELLBROOK_THEME_RULE(QColor, goldSpend)
   PELLBROOK_THEME_RULE(QColor, rankGold)
@@ -335,14 +353,6 @@ class AppTheme : public QObject {
   PELLBROOK_FIXED(QColor, logoutBannerBackground)
   PELLBROOK_FIXED(QColor, logoutBannerIcon)
   PELLBROOK_FIXED(QColor, logoutBannerText)
-  PELLBROOK_FIXED(QColor, examRingDisc)
-  PELLBROOK_FIXED(QColor, examRingTrack)
-  PELLBROOK_FIXED(QColor, examRingText)
-  PELLBROOK_FIXED(QColor, examRingSubtext)
-  PELLBROOK_FIXED(QColor, examBandExcellent)
-  PELLBROOK_FIXED(QColor, examBandGood)
-  PELLBROOK_FIXED(QColor, examBandFair)
-  PELLBROOK_FIXED(QColor, examBandPoor)
   PELLBROOK_FIXED(QColor, videoPlayerBackground)
   PELLBROOK_FIXED(QColor, videoPlayerText)
   PELLBROOK_FIXED(QColor, examTileRight)
@@ -404,6 +414,8 @@ class AppTheme : public QObject {
   QStringList names() const { return themeNames(); }
   // The seed colour of a theme of the table ("Default"'s for any other name).
   Q_INVOKABLE QColor seedOf(const QString& name) const { return themeSeedOf(name); }
+  // What users read for a theme's name.
+  Q_INVOKABLE QString displayNameOf(const QString& name) const { return themeDisplayName(name); }
 
   // `color` as near as may be, but legible on `background` by `minimum`
   // (4.5 for text, 3 for icons and boundaries): for colours that come with data.

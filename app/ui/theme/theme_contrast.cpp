@@ -57,6 +57,16 @@ QList<ContrastPair> themeContrastPairs(const ThemeData& t) {
   onEach(pairs, QStringLiteral("warning text"), t.warning, grounds, kTextContrast);
   onEach(pairs, QStringLiteral("failure text"), t.failure, grounds, kTextContrast);
   pairs.append({QStringLiteral("filled control label"), t.onAccent, t.accent, kTextContrast});
+  pairs.append({QStringLiteral("PDF preview title"), t.pdfFrameText, t.pdfFrameBar, kTextContrast});
+  // A mock exam's accuracy ring: its figures read on its disc, each band's
+  // arc stands out on the disc and on the page.
+  pairs.append({QStringLiteral("exam result accuracy"), t.examRingText, t.examRingDisc, kTextContrast});
+  pairs.append({QStringLiteral("exam result accuracy label"), t.examRingSubtext, t.examRingDisc, kTextContrast});
+  for (const auto& [band, hue] : {std::pair{"80 and more", t.examBandExcellent}, std::pair{"60 to 80", t.examBandGood},
+                                  std::pair{"40 to 60", t.examBandFair}, std::pair{"below 40", t.examBandPoor}}) {
+    onEach(pairs, QStringLiteral("exam ring ") + QLatin1String(band), hue,
+           {{"disc", t.examRingDisc}, {"page", t.pageBackground}}, kControlContrast);
+  }
   pairs.append({QStringLiteral("destructive button label"), t.onFailure, t.failure, kTextContrast});
   pairs.append({QStringLiteral("raised button label"), t.buttonForeground, t.buttonBackground, kTextContrast});
   pairs.append({QStringLiteral("filled control on page"), t.accent, t.pageBackground, kControlContrast});
@@ -264,12 +274,6 @@ QList<ContrastPair> fixedContrastPairs() {
       {QStringLiteral("mock exam close icon"), f.webOnDark, f.webCloseButton, kControlContrast},
       {QStringLiteral("image viewer text"), f.imageViewerForeground, f.imageViewerBackground, kTextContrast},
       {QStringLiteral("mock exam close button"), f.webCloseButton, f.webPage, kControlContrast},
-      {QStringLiteral("exam result accuracy"), f.examRingText, f.examRingDisc, kTextContrast},
-      {QStringLiteral("exam result accuracy label"), f.examRingSubtext, f.examRingDisc, kTextContrast},
-      {QStringLiteral("exam ring 80 and more"), f.examBandExcellent, f.examRingDisc, kControlContrast},
-      {QStringLiteral("exam ring 60 to 80"), f.examBandGood, f.examRingDisc, kControlContrast},
-      {QStringLiteral("exam ring 40 to 60"), f.examBandFair, f.examRingDisc, kControlContrast},
-      {QStringLiteral("exam ring below 40"), f.examBandPoor, f.examRingDisc, kControlContrast},
       {QStringLiteral("exam right tile number"), f.examTileText, f.examTileRight, kTextContrast},
       {QStringLiteral("exam wrong tile number"), f.examTileText, f.examTileWrong, kTextContrast},
   };

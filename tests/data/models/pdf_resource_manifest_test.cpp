@@ -1,5 +1,7 @@
 #include "data/models/pdf_resource_manifest.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -30,13 +32,11 @@ TEST(PdfResourceManifestTest, ValueReadersAreLenient) {
   EXPECT_EQ(text(Json(12)), QStringLiteral("12"));
   EXPECT_EQ(textList(Json::array({" a", nullptr, "", 3})), (QStringList{"a", "3"}));
   EXPECT_EQ(textList(Json("a")), QStringList());
-  const auto utc = dateTime(Json("2024-03-01T08:30:00+08:00"));
-  ASSERT_TRUE(utc);
-  EXPECT_EQ(utc->timeSpec(), Qt::UTC);
-  EXPECT_EQ(utc->toString(Qt::ISODate), QStringLiteral("2024-03-01T00:30:00Z"));
-  const auto local = dateTime(Json("2024-03-01 08:30"));
-  ASSERT_TRUE(local);
-  EXPECT_EQ(local->timeSpec(), Qt::LocalTime);
+  // A stated zone is kept; a time without one is the server's (UTC+8).
+  const QDateTime moment(QDate(2024, 3, 1), QTime(0, 30), QTimeZone::utc());
+  EXPECT_EQ(dateTime(Json("2024-03-01T08:30:00+08:00")), moment);
+  EXPECT_EQ(dateTime(Json("2024-03-01T00:30:00Z")), moment);
+  EXPECT_EQ(dateTime(Json("2024-03-01 08:30")), moment);
   EXPECT_EQ(dateTime(Json("2024-03-01")).value().date(), QDate(2024, 3, 1));
   EXPECT_EQ(dateTime(Json("yesterday")), std::nullopt);
 }

@@ -67,8 +67,8 @@ TEST_F(HelpHubFlowTest, AMemberEarnsGoldByBothClaimsAndReachesEveryDoorOfTheHub)
   // The same day again: nothing more, and said so, with nothing opened over it.
   test::waitFor(hub.claimReward(HelpPageModel::Reward::Douyin));
   EXPECT_EQ(hub.balance(), start + 100);
-  EXPECT_EQ(said, (QStringList{QStringLiteral("评论成功后，请返回 app，刷新金币"),
-                               QStringLiteral("关注成功后，请返回 app，刷新金币"),
+  EXPECT_EQ(said, (QStringList{QStringLiteral("评论成功后，请返回应用，刷新金币"),
+                               QStringLiteral("关注成功后，请返回应用，刷新金币"),
                                QStringLiteral("今日已领取抖音奖励")}));
   EXPECT_EQ(opener->opened.size(), 2);
 

@@ -1,5 +1,7 @@
 #include "ui/theme/app_theme.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +19,30 @@ TEST(AppTheme, TableHoldsTheTwentyOneSeedsInOrder) {
       "Default", "夜间", "Red", "Pink", "Purple", "DeepPurple", "Indigo", "Blue", "LightBlue", "Cyan", "Teal",
       "Green", "LightGreen", "Lime", "Yellow", "Amber", "Orange", "DeepOrange", "Brown", "Grey", "BlueGrey"};
   EXPECT_EQ(themeNames(), expected);
+}
+
+// What users read: a Chinese name for every theme (the stored names stay).
+TEST(AppTheme, EveryThemeHasAChineseName) {
+  QStringList shown;
+  for (const QString& name : themeNames()) {
+    const QString display = themeDisplayName(name);
+    EXPECT_FALSE(display.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << name.toStdString();
+    EXPECT_FALSE(shown.contains(display)) << "two themes called " << display.toStdString();
+    shown << display;
+  }
+  EXPECT_EQ(themeDisplayName(QStringLiteral("Default")), "默认");
+  EXPECT_EQ(themeDisplayName(QStringLiteral("DeepPurple")), "深紫");
+  EXPECT_EQ(themeDisplayName(QStringLiteral("夜间")), "夜间");
+}
+
+// Drawn parts that lie on the page keep to its lightness: the night theme
+// has no white disc under the exam's accuracy ring.
+TEST(AppTheme, TheExamRingDiscIsAStepOffThePageInEveryTheme) {
+  for (const QString& name : themeNames()) {
+    const ThemeData theme = createAppTheme(name);
+    EXPECT_LT(contrastRatio(theme.examRingDisc, theme.pageBackground), 1.6) << name.toStdString();
+    EXPECT_GE(contrastRatio(theme.examRingTrack, theme.examRingDisc), 1.1) << "the track shows: " << name.toStdString();
+  }
 }
 
 TEST(AppTheme, ChromeForegroundFollowsTheLuminanceRuleForEverySeed) {

@@ -21,8 +21,10 @@ bool writtenBy(const Json& entry, const QString& userId) {
   return entry.value("UserId", std::string()) == str(userId);
 }
 
+// The server's clock without a zone: China Standard Time, whatever this machine's zone.
 std::string nowText() {
-  return AppClock::get().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+  const QDateTime now = AppClock::get().now().toOffsetFromUtc(kShanghaiUtcOffsetSeconds);
+  return now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
 }
 
 // The sample thread of a question: a few comments of made-up study partners,
@@ -117,7 +119,7 @@ class CommentArea {
   void seed(const std::string& questionId, Json& ids) {
     const size_t h = std::hash<std::string>{}(questionId);
     const int count = static_cast<int>(h % 4);  // 0 to 3 sample comments
-    const QDateTime base = AppClock::get().now().toLocalTime().addDays(-7);
+    const QDateTime base = AppClock::get().now().toOffsetFromUtc(kShanghaiUtcOffsetSeconds).addDays(-7);
     for (int i = 0; i < count; ++i) {
       const Sample& s = kSamples[(h / 4 + static_cast<size_t>(i)) % kSamples.size()];
       const std::string id = nextId();

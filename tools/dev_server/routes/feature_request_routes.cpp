@@ -16,8 +16,10 @@ constexpr int kCommentPage = 50;
 
 std::string str(const QString& s) { return s.toStdString(); }
 
+// The server's clock without a zone: China Standard Time, whatever this machine's zone.
 std::string nowText() {
-  return AppClock::get().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+  const QDateTime now = AppClock::get().now().toOffsetFromUtc(kShanghaiUtcOffsetSeconds);
+  return now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
 }
 
 ServerReply signInFirst() { return ServerReply::refuse(QStringLiteral("请先登录")); }

@@ -9,6 +9,7 @@
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
+#include "core/time/shown_time.h"
 #include "data/api/reply_reading.h"
 
 namespace pellbrook {
@@ -37,11 +38,10 @@ std::optional<QDateTime> readAttemptTime(const Json& value) {
     return QDateTime::fromMSecsSinceEpoch(ms);
   }
   if (!value.is_string()) return std::nullopt;
-  const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
-  QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-  if (!time.isValid()) time = QDateTime::fromString(text, Qt::ISODate);
-  if (!time.isValid()) return std::nullopt;
-  return time.toLocalTime();
+  // The start and end of an attempt are the app's own text, written in the device's zone.
+  const auto time = readServerTime(QString::fromStdString(value.get<std::string>()), UnzonedTime::kDeviceLocal);
+  if (!time) return std::nullopt;
+  return time->toLocalTime();
 }
 
 PracticeAttempt readPracticeAttempt(const Json& record, const QString& subjectId) {
@@ -112,7 +112,7 @@ bool isLegacyMockExam(const PracticeAttempt& attempt) {
 }
 
 QString attemptTimeText(const std::optional<QDateTime>& time, const QString& format) {
-  return time ? time->toString(format) : QStringLiteral("未知");
+  return time ? shownTime(*time, format) : QStringLiteral("未知");
 }
 
 std::optional<QDate> practiceDay(const PracticeAttempt& attempt) {

@@ -66,7 +66,7 @@ QString shownProgress(const QString& text);
 // An attempt of the old mock exam, which cannot be continued.
 bool isLegacyMockExam(const PracticeAttempt& attempt);
 
-// "MM-dd HH:mm:ss", or "未知" without a time.
+// The time in `format` in the device's zone (shownTime), or "未知" without one.
 QString attemptTimeText(const std::optional<QDateTime>& time, const QString& format);
 
 // The practice statistics over a list of attempts and the server's answer totals.

@@ -8,6 +8,7 @@
 
 #include "core/json/json.h"
 #include "core/json/json_required.h"
+#include "core/time/shown_time.h"
 #include "data/api/reply_reading.h"
 
 namespace pellbrook {
@@ -142,9 +143,8 @@ void requireFeatureRequestSuccess(const Json& reply, const QString& fallback) {
 }
 
 QString featureRequestTimeText(const QString& isoTime, bool withTime) {
-  const QDateTime parsed = QDateTime::fromString(isoTime.trimmed(), Qt::ISODateWithMs);
-  if (!parsed.isValid()) return {};
-  return parsed.toString(withTime ? QStringLiteral("yyyy-MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd"));
+  return shownServerTime(isoTime, withTime ? QStringLiteral("yyyy-MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd"),
+                         UnzonedTime::kServiceZone);
 }
 
 }  // namespace pellbrook

@@ -77,7 +77,7 @@ std::vector<FeatureRequestComment> readFeatureRequestComments(const Json& reply)
 // A call with no result (vote, comment, create).
 void requireFeatureRequestSuccess(const Json& reply, const QString& fallback);
 
-// A server time as the text gives it (no change of zone): "yyyy-MM-dd", or
+// A server time in the device's zone (shownServerTime): "yyyy-MM-dd", or
 // "yyyy-MM-dd HH:mm" with `withTime`; empty for a text that does not parse.
 QString featureRequestTimeText(const QString& isoTime, bool withTime);
 

@@ -1,20 +1,13 @@
 #include "data/areas/gold/gold_records.h"
 
 #include "core/json/json_fields.h"
+#include "core/time/shown_time.h"
 
 namespace pellbrook {
 
 qint64 goldInteger(const Json& value) { return lenientInteger(value).value_or(0); }
 
-std::optional<QDateTime> goldTime(const QString& text) {
-  QString iso = text.trimmed();
-  // A blank between date and time stands for the `T`.
-  if (iso.size() > 10 && iso.at(10) == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
-  QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
-  if (!parsed.isValid()) parsed = QDateTime::fromString(iso, Qt::ISODate);
-  if (!parsed.isValid()) return std::nullopt;
-  return parsed;
-}
+std::optional<QDateTime> goldTime(const QString& text) { return readServerTime(text, UnzonedTime::kServiceZone); }
 
 GoldHistoryItem readGoldHistoryItem(const Json& object) {
   const auto text = [&object](const char* key) { return textForm(fieldOrNull(object, key)); };

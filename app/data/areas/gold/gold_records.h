@@ -25,7 +25,7 @@ struct GoldHistoryItem {
   QString scene{};
   qint64 delta = 0;         // signed change
   qint64 balanceAfter = 0;  // the balance after it
-  std::optional<QDateTime> createTime{};  // as sent: its own fields, no zone conversion
+  std::optional<QDateTime> createTime{};  // in the zone sent (none: the server's)
   QString resourceTitle{};
   QString counterpartyNickName{};
 
@@ -41,7 +41,7 @@ struct GoldHistoryPage {
 // The ledger's whole numbers: a number cut towards zero, a decimal text, else 0.
 qint64 goldInteger(const Json& value);
 // An ISO 8601 date or date-time (`T` or a blank between, optional fraction and
-// zone); none when it does not parse.
+// zone; readServerTime); none when it does not parse.
 std::optional<QDateTime> goldTime(const QString& text);
 
 GoldHistoryItem readGoldHistoryItem(const Json& object);

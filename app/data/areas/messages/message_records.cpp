@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/json/json_fields.h"
+#include "core/time/shown_time.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -13,10 +14,8 @@ QString text(const Json& json, const char* key, const QString& fallback = QStrin
 }
 
 QDateTime parsedTime(const std::optional<QString>& text, const QDateTime& now) {
-  if (!text) return now;
-  QDateTime time = QDateTime::fromString(*text, Qt::ISODateWithMs);
-  if (!time.isValid()) time = QDateTime::fromString(*text, Qt::ISODate);
-  return time.isValid() ? time : now;
+  const auto time = text ? readServerTime(*text, UnzonedTime::kServiceZone) : std::nullopt;
+  return time ? *time : now;
 }
 
 }  // namespace
@@ -74,7 +73,7 @@ QString messageRelativeTime(const QDateTime& time, const QDateTime& now) {
   if (hours < 24) return QStringLiteral("%1小时前").arg(hours);
   const qint64 days = hours / 24;
   if (days < 7) return QStringLiteral("%1天前").arg(days);
-  return time.date().toString(QStringLiteral("yyyy-MM-dd"));
+  return shownTime(time, QStringLiteral("yyyy-MM-dd"));
 }
 
 QString stripMarkupTags(const QString& text) {

@@ -44,7 +44,7 @@ struct MessageItem {
 std::vector<MessageItem> readMessagePage(const Json& data, const QDateTime& now);
 
 // How long ago: "刚刚", "n分钟前", "n小时前", "n天前", from 7 days the date
-// (yyyy-MM-dd, in the time's own zone). A time ahead of `now` is "刚刚".
+// (yyyy-MM-dd, in the device's zone). A time ahead of `now` is "刚刚".
 QString messageRelativeTime(const QDateTime& time, const QDateTime& now);
 
 // Every run from "<" to the next ">" removed; entities stay as written.

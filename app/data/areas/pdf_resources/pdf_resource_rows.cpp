@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/time/shown_time.h"
+
 namespace pellbrook {
 namespace {
 
@@ -148,6 +150,13 @@ bool isAudioPdfResource(const PdfResourceViewItem& row) {
   return text.contains(QStringLiteral("音频")) || text.contains(QLatin1String("audio"));
 }
 
+QString pdfResourceFormatLabel(const PdfResourceViewItem& row) {
+  const QString format = row.format.trimmed().toLower();
+  if (format == QLatin1String("image")) return QStringLiteral("图片");
+  if (format == QLatin1String("html")) return isAudioPdfResource(row) ? QStringLiteral("音频") : QStringLiteral("网页");
+  return format.toUpper();
+}
+
 bool canPreviewPdfResource(const PdfResourceViewItem& row) {
   if (row.hasPreview) return *row.hasPreview;
   if (hasText(row.previewUrl)) return true;
@@ -182,7 +191,7 @@ QString buildPdfResourceMetaText(const PdfResourceViewItem& row) {
 
 QString formatPdfResourceDate(const std::optional<QDateTime>& value) {
   if (!value || !value->isValid()) return {};
-  return value->date().toString(QStringLiteral("yyyy-MM-dd"));
+  return shownTime(*value, QStringLiteral("yyyy-MM-dd"));
 }
 
 }  // namespace pellbrook

@@ -73,6 +73,9 @@ std::vector<PdfResourceViewItem> filterPdfResourceItems(const std::vector<PdfRes
 
 // An "html" material that speaks of 音频 or audio: played, not read.
 bool isAudioPdfResource(const PdfResourceViewItem& row);
+// The format badge: "PDF", "图片", "网页" (or "音频" for an audio page); another
+// format by its file-type name in capitals; "" for none.
+QString pdfResourceFormatLabel(const PdfResourceViewItem& row);
 bool canPreviewPdfResource(const PdfResourceViewItem& row);
 // Whether the row's download button is on: the server's word when it gave
 // one, else whether there is an online material at all.

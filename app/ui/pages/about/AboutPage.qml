@@ -63,7 +63,7 @@ Item {
                 }
                 Repeater {
                     model: [{ label: "当前版本", value: vm.version, name: "versionValue" },
-                            { label: "Native Code", value: vm.buildNumber, name: "buildValue" }]
+                            { label: "构建号", value: vm.buildNumber, name: "buildValue" }]
                     delegate: RowLayout {
                         required property var modelData
                         Layout.fillWidth: true

@@ -4,6 +4,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/time/shown_time.h"
 #include "core/errors/app_error.h"
 #include "data/areas/ai_practice/ai_practice_service.h"
 #include "data/areas/past_papers/past_papers_providers.h"
@@ -239,7 +240,7 @@ QVariantList AiPracticeFilterPageModel::entries() const {
     rows << QVariantMap{
         {QStringLiteral("id"), e.attempt.id},
         {QStringLiteral("title"), shownAttemptTitle(e.attempt.title)},
-        {QStringLiteral("timeText"), e.attempt.start ? e.attempt.start->toString(QStringLiteral("MM月dd日 HH:mm"))
+        {QStringLiteral("timeText"), e.attempt.start ? shownTime(*e.attempt.start, QStringLiteral("MM月dd日 HH:mm"))
                                                      : QStringLiteral("时间未知")},
         {QStringLiteral("progressText"), s.progressText()},
         {QStringLiteral("accuracyText"), s.judged ? QStringLiteral("%1 (%2/%3)")

@@ -371,13 +371,13 @@ QCoro::Task<bool> OtherPlatformSignInSectionModel::withWechatRecovery(std::funct
   if (!alive || !hasContainer()) std::rethrow_exception(failure);
   auto config = container()->read(wechatConfigServiceProvider);
   const bool registered = co_await config->reinitialize();
-  if (!registered) throw ServiceError(QStringLiteral("微信 SDK 初始化失败，请稍后重试"));
+  if (!registered) throw ServiceError(QStringLiteral("微信登录组件初始化失败，请稍后重试"));
   try {
     co_return co_await call();
   } catch (...) {
     failure = std::current_exception();
   }
-  if (isUnassignedWxApi(failure)) throw ServiceError(QStringLiteral("微信 SDK 尚未就绪，请稍后重试"));
+  if (isUnassignedWxApi(failure)) throw ServiceError(QStringLiteral("微信登录组件尚未就绪，请稍后重试"));
   std::rethrow_exception(failure);
 }
 

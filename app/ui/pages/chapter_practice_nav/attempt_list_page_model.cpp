@@ -7,6 +7,7 @@
 #include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/time/shown_time.h"
 #include "data/areas/past_papers/past_papers_providers.h"
 #include "ui/navigation/uri_component.h"
 #include "utils/friendly_error.h"
@@ -143,7 +144,7 @@ QVariantList AttemptListPageModel::attempts() const {
     if (k.kind == AttemptItemKind::knowledgePoint) title = k.name;
     rows << QVariantMap{{QStringLiteral("id"), exam.id},
                         {QStringLiteral("title"), title},
-                        {QStringLiteral("timeText"), exam.startTime.toString(QStringLiteral("MM月dd日 HH:mm"))},
+                        {QStringLiteral("timeText"), shownTime(exam.startTime, QStringLiteral("MM月dd日 HH:mm"))},
                         {QStringLiteral("score"), exam.score}};
   }
   return rows;

@@ -34,6 +34,7 @@ Item {
             anchors { left: parent.left; right: parent.right; top: parent.top }
             title: "秘籍"
             showBack: true
+            RefreshButton { target: vm; busy: vm.refreshing; iconColor: bar.iconColor }
         }
 
         ColumnLayout {

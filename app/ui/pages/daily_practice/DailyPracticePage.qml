@@ -27,6 +27,7 @@ Item {
         title: "每日打卡"
         showBack: true
         router: page.router
+        RefreshButton { target: vm; visible: vm.hasSubject; iconColor: bar.iconColor }
     }
 
     Label {

@@ -22,6 +22,7 @@ Item {
         title: "每日打卡排行榜"
         showBack: true
         router: page.router
+        RefreshButton { target: vm; busy: vm.refreshing; iconColor: bar.iconColor }
     }
 
     RowLayout {

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellbrook
 
-// "金币明细": the ledger's cards, newest first, more near the end, a pull
-// past the top to refresh; an empty list says why and can still be pulled.
+// "金币明细": the ledger's cards, newest first, more near the end; the app
+// bar's refresh (F5, or a pull past the top) loads again; an empty list says why.
 Item {
     id: page
     objectName: "goldHistoryPage"
@@ -34,6 +34,7 @@ Item {
             anchors { left: parent.left; right: parent.right; top: parent.top }
             title: "金币明细"
             showBack: true
+            RefreshButton { target: vm; busy: vm.refreshing; iconColor: bar.iconColor }
         }
 
         Item {

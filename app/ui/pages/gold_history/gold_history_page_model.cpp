@@ -36,7 +36,7 @@ QString GoldHistoryPageModel::emptyTitle() const {
 }
 
 QString GoldHistoryPageModel::emptyHint() const {
-  return errorText_.isEmpty() ? QStringLiteral("新的金币变动会显示在这里") : QStringLiteral("下拉重试");
+  return errorText_.isEmpty() ? QStringLiteral("新的金币变动会显示在这里") : QStringLiteral("点击右上角刷新按钮重试");
 }
 
 void GoldHistoryPageModel::listChanged() {

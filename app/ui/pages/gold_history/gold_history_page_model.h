@@ -29,7 +29,7 @@ class GoldHistoryPageModel : public PagedListPageModel<GoldHistoryList> {
   Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
   // A further page loads: a spinner under the rows.
   Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
-  // The two lines of an empty list: the error and "下拉重试", or that there
+  // The two lines of an empty list: the error and how to try again, or that there
   // is nothing yet.
   Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
   Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY changed)

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include "core/time/shown_time.h"
+
 namespace pellbrook {
 
 QString goldSceneTitle(const QString& scene) {
@@ -26,7 +28,7 @@ QString goldHistorySubtitle(const GoldHistoryItem& item) {
   } else if (!item.counterpartyNickName.isEmpty()) {
     parts << QStringLiteral("对方：") + item.counterpartyNickName;
   }
-  if (item.createTime) parts << item.createTime->toString(QStringLiteral("MM-dd HH:mm"));
+  if (item.createTime) parts << shownTime(*item.createTime, QStringLiteral("MM-dd HH:mm"));
   return parts.isEmpty() ? QStringLiteral("余额变化记录") : parts.join(QStringLiteral(" · "));
 }
 

@@ -32,10 +32,10 @@ struct RewardTexts {
 
 RewardTexts textsOf(HelpPageModel::Reward reward) {
   if (reward == HelpPageModel::Reward::Review) {
-    return {QStringLiteral("评论成功后，请返回 app，刷新金币"), QStringLiteral("今日已领取评论奖励"),
+    return {QStringLiteral("评论成功后，请返回应用，刷新金币"), QStringLiteral("今日已领取评论奖励"),
             QStringLiteral("无法打开应用商店")};
   }
-  return {QStringLiteral("关注成功后，请返回 app，刷新金币"), QStringLiteral("今日已领取抖音奖励"),
+  return {QStringLiteral("关注成功后，请返回应用，刷新金币"), QStringLiteral("今日已领取抖音奖励"),
           QStringLiteral("无法打开抖音")};
 }
 

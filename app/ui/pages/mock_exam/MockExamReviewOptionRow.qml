@@ -32,7 +32,7 @@ Rectangle {
                 text: row.option.key || ""
                 font.pixelSize: 13
                 font.bold: true
-                color: Theme.onAccent
+                color: row.option.keyText || Theme.onSurface
             }
         }
         QuestionHtml {

@@ -6,6 +6,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/time/shown_time.h"
 #include "core/errors/app_error.h"
 #include "data/areas/attempts/attempt_records.h"
 #include "data/areas/attempts/attempts_providers.h"
@@ -102,7 +103,7 @@ void MockExamPageModel::showEntries(std::vector<Entry> entries) {
     }
     rows.append(QVariantMap{{QStringLiteral("id"), e.id},
                             {QStringLiteral("title"), title},
-                            {QStringLiteral("time"), e.startTime().toLocalTime().toString(QStringLiteral("MM月dd日 HH:mm"))},
+                            {QStringLiteral("time"), shownTime(e.startTime(), QStringLiteral("MM月dd日 HH:mm"))},
                             {QStringLiteral("progress"), progress},
                             {QStringLiteral("reviewable"), e.record.has_value()},
                             {QStringLiteral("notHandedIn"), e.kept.has_value()}});

@@ -79,7 +79,7 @@ QString MockExamResultPageModel::accuracyText() const {
   return QStringLiteral("%1%").arg(static_cast<int>(std::lround(statistics_.accuracy)));
 }
 
-QColor MockExamResultPageModel::ringColor() const { return accuracyBandColor(accuracyBand(statistics_.accuracy)); }
+QColor MockExamResultPageModel::ringColor() const { return accuracyBandColor(accuracyBand(statistics_.accuracy), AppTheme::instance().data()); }
 
 QString MockExamResultPageModel::unansweredText() const {
   if (statistics_.unanswered < 1) return {};

@@ -54,6 +54,7 @@ QVariantMap reviewCard(const Question& question, const AnswerResultRecord& recor
           {QStringLiteral("fill"), look.background},
           {QStringLiteral("edge"), look.border},
           {QStringLiteral("keyFill"), look.border},
+          {QStringLiteral("keyText"), look.keyText},
       });
     }
   } catch (...) {
@@ -91,7 +92,7 @@ QVariantMap reviewCard(const Question& question, const AnswerResultRecord& recor
 }
 
 QString missingQuestionLine(const QString& questionId) {
-  return QStringLiteral("题目不存在 (ID: ") + questionId + QStringLiteral(")");
+  return QStringLiteral("题目不存在（编号：") + questionId + QStringLiteral("）");
 }
 
 }  // namespace pellbrook

@@ -38,15 +38,14 @@ AccuracyBand accuracyBand(double accuracy) {
   return AccuracyBand::Poor;
 }
 
-QColor accuracyBandColor(AccuracyBand band) {
-  const FixedColors& f = FixedColors::get();
+QColor accuracyBandColor(AccuracyBand band, const ThemeData& theme) {
   switch (band) {
-    case AccuracyBand::Excellent: return f.examBandExcellent;
-    case AccuracyBand::Good: return f.examBandGood;
-    case AccuracyBand::Fair: return f.examBandFair;
+    case AccuracyBand::Excellent: return theme.examBandExcellent;
+    case AccuracyBand::Good: return theme.examBandGood;
+    case AccuracyBand::Fair: return theme.examBandFair;
     case AccuracyBand::Poor: break;
   }
-  return f.examBandPoor;
+  return theme.examBandPoor;
 }
 
 QString mockExamShareText(const MockExamStatistics& statistics) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "data/areas/mock_exam/mock_exam_records.h"
+#include "ui/theme/app_theme.h"
 
 namespace pellbrook {
 
@@ -23,7 +24,7 @@ double stripScrollTarget(int index, double windowWidth, double maxScroll);
 // The bands of accuracy a result is drawn in.
 enum class AccuracyBand { Excellent, Good, Fair, Poor };
 AccuracyBand accuracyBand(double accuracy);  // ≥ 80, ≥ 60, ≥ 40, below
-QColor accuracyBandColor(AccuracyBand band);
+QColor accuracyBandColor(AccuracyBand band, const ThemeData& theme);
 
 // "我在模拟考试中得了45分，正确率60.0%，快来挑战我吧！": the score is the right answers.
 QString mockExamShareText(const MockExamStatistics& statistics);

@@ -78,7 +78,7 @@ Rectangle {
             }
             TextButton {
                 objectName: "mockExamBackButton"
-                text: "返回 App"
+                text: "返回应用"
                 textColor: Theme.webAccent
                 onClicked: vm.back()
             }
@@ -87,6 +87,7 @@ Rectangle {
 
     IconButton {
         objectName: "mockExamCloseButton"
+        readonly property bool backControl: true
         visible: vm.status !== "error"
         x: 8; y: 8
         width: 38; height: 38
@@ -107,7 +108,7 @@ Rectangle {
     AppDialog {
         id: leaveDialog
         objectName: "mockExamLeaveDialog"
-        title: "返回 App"
+        title: "返回应用"
         text: "未同步的答案仍需恢复页面后确认，请勿清除应用数据。"
         closePolicy: Popup.CloseOnEscape
         buttons: [

@@ -76,9 +76,9 @@ class MockExamWebViewModel : public pellbrook::HostedWebPageModel {
 
   bool leaveDialogOpen() const { return leaveDialog_.has_value(); }
 
-  // The close button, the error view's "返回 App", and every pop of the page.
+  // The close button, the error view's "返回应用", and every pop of the page.
   Q_INVOKABLE void back();
-  // The "返回 App" dialog's answer: true leaves the page.
+  // The "返回应用" dialog's answer: true leaves the page.
   Q_INVOKABLE void answerLeaveDialog(bool leave);
 
   // For tests.

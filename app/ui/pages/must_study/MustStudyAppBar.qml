@@ -38,6 +38,7 @@ Item {
             MustStudyIconButton {
                 id: back
                 objectName: "mustStudyBack"
+                readonly property bool backControl: true
                 iconName: "arrow_back"
                 label: "返回"
                 onClicked: {

@@ -31,12 +31,11 @@ Item {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         router: page.router
-        MustStudyIconButton {
+        RefreshButton {
             objectName: "mustStudyRefresh"
-            iconName: "refresh"
-            label: "刷新"
-            enabled: !vm.isRefreshing
-            onClicked: vm.refresh()
+            target: vm
+            busy: vm.isRefreshing
+            iconColor: bar.colors.text
         }
     }
 

@@ -1,5 +1,6 @@
 #include "ui/pages/notes/all_notes_page_model.h"
 
+#include "core/time/shown_time.h"
 #include "ui/navigation/question_collection_routes.h"
 #include "ui/widgets/drawing_board/draft_json.h"
 #include "utils/content_decoding.h"
@@ -41,7 +42,7 @@ void AllNotesPageModel::update() {
             {QStringLiteral("title"), questionContentToPlainText(decodeQuestionContent(e.question.title()))},
             {QStringLiteral("drawing"), drawingSummary(e.note.content)},
             {QStringLiteral("updated"),
-             QStringLiteral("更新于: ") + e.note.updateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm"))}};
+             QStringLiteral("更新于: ") + shownTime(e.note.updateTime, QStringLiteral("yyyy-MM-dd HH:mm"))}};
       },
       [](const auto& failed) { return friendlyErrorMessage(failed.error()); }, rows_);
   if (value.hasError()) {

@@ -15,16 +15,21 @@ QString escapePdfPreviewHtml(const QString& text) {
   return out;
 }
 
-QString buildPdfPreviewHtml(const QString& title, const QString& url) {
+QString buildPdfPreviewHtml(const QString& title, const QString& url, const ThemeData& theme) {
+  const auto css = [](const QColor& c) { return c.name(QColor::HexRgb); };
   const QStringList lines{
       QStringLiteral("<!doctype html>"),
       QStringLiteral("<html>"),
       QStringLiteral("<head>"),
       QStringLiteral(R"(  <meta name="viewport" content="width=device-width,initial-scale=1,maximum-scale=1,user-scalable=no">)"),
       QStringLiteral("  <style>"),
-      QStringLiteral(R"(    html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #f5f7fb; color: #1f2937; font-family: -apple-system, BlinkMacSystemFont, "Segoe UI", sans-serif; })"),
-      QStringLiteral("    .bar { height: 44px; display: flex; align-items: center; padding: 0 12px; background: #fff; border-bottom: 1px solid #e5e7eb; font-size: 14px; font-weight: 600; box-sizing: border-box; }"),
-      QStringLiteral("    .viewer { width: 100%; height: calc(100% - 44px); border: 0; background: #fff; }"),
+      QStringLiteral(R"(    html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: %1; color: %2; font-family: -apple-system, BlinkMacSystemFont, "Segoe UI", sans-serif; })")
+          .arg(css(theme.pdfFramePage), css(theme.pdfFrameText)),
+      QStringLiteral("    .bar { height: 44px; display: flex; align-items: center; padding: 0 12px; background: %1; border-bottom: 1px solid %2; font-size: 14px; font-weight: 600; box-sizing: border-box; }")
+          .arg(css(theme.pdfFrameBar), css(theme.pdfFrameEdge)),
+      // A block, not inline: an inline frame's line box would overflow the page by a few pixels and give it a scroll bar.
+      QStringLiteral("    .viewer { display: block; width: 100%; height: calc(100% - 44px); border: 0; background: %1; }")
+          .arg(css(theme.pdfFrameBar)),
       QStringLiteral("    .fallback { position: fixed; left: 16px; right: 16px; bottom: 16px; padding: 10px 12px; border-radius: 8px; background: rgba(17,24,39,.82); color: #fff; font-size: 12px; line-height: 18px; text-align: center; }"),
       QStringLiteral("  </style>"),
       QStringLiteral("</head>"),

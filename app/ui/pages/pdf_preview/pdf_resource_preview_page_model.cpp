@@ -107,7 +107,7 @@ QCoro::Task<> PdfResourcePreviewPageModel::initialize() {
     webView_.hold(controller);
     emit changed();
     if (kind == PdfPreviewKind::Pdf) {
-      auto loading = WindowsWebViewImpl::loadHtml(controller, buildPdfPreviewHtml(title_, url_));
+      auto loading = WindowsWebViewImpl::loadHtml(controller, buildPdfPreviewHtml(title_, url_, AppTheme::instance().data()));
       co_await std::move(loading);
     } else {
       auto loading = WindowsWebViewImpl::loadUrl(controller, *address);

@@ -5,7 +5,7 @@ import Pellbrook
 
 // The study-material centre: the subject's papers, chapters, knowledge points
 // and online materials in one list under a header with counts, a search field
-// and category chips; pull down to refresh.
+// and category chips; the app bar's refresh (and F5, or a pull) loads again.
 Item {
     id: page
     objectName: "pdfResourceCenterPage"
@@ -37,6 +37,7 @@ Item {
             id: bar
             anchors { left: parent.left; right: parent.right; top: parent.top }
             title: "资料下载"
+            RefreshButton { target: vm; busy: vm.refreshing; iconColor: bar.iconColor }
         }
 
         AsyncValueView {

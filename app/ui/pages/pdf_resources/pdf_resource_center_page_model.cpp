@@ -50,7 +50,7 @@ QVariantMap rowMap(const PdfResourceViewItem& row, bool previewBusy, bool downlo
       {QStringLiteral("tone"), static_cast<int>(look.tone)},
       {QStringLiteral("meta"), buildPdfResourceMetaText(row)},
       {QStringLiteral("placeholder"), row.source == PdfResourceSource::catalog},
-      {QStringLiteral("format"), row.format.toUpper()},
+      {QStringLiteral("format"), pdfResourceFormatLabel(row)},
       {QStringLiteral("thumbnailUrl"), row.thumbnailUrl.value_or(QString()).trimmed()},
       {QStringLiteral("audio"), audio},
       {QStringLiteral("canPreview"), canPreview},

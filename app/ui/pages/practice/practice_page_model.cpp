@@ -6,6 +6,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/json/json.h"
+#include "data/areas/attempts/attempt_records.h"
 #include "data/session/auth_state_provider.h"
 #include "ui/pages/practice/session/practice_session.h"
 #include "ui/providers/practice_swipe_paging_provider.h"
@@ -155,7 +156,7 @@ void PracticePageModel::onSessionChanged() {
 
 // --- what the screen shows ----------------------------------------------------------------
 
-QString PracticePageModel::title() const { return arguments_.value(QStringLiteral("title")).toString(); }
+QString PracticePageModel::title() const { return shownAttemptTitle(arguments_.value(QStringLiteral("title")).toString()); }
 
 QString PracticePageModel::action() const {
   const PracticeSessionState* s = sessionState();

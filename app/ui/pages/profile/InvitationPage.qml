@@ -79,17 +79,13 @@ Item {
                                     font.bold: true
                                     color: Theme.onSurface
                                 }
-                                TextEdit {
+                                Label {
                                     objectName: "invitationLink"
                                     Layout.fillWidth: true
-                                    text: info.link
-                                    readOnly: true
-                                    selectByMouse: true
-                                    wrapMode: TextEdit.WrapAnywhere
+                                    text: info.linkNote
+                                    wrapMode: Text.Wrap
                                     font.pixelSize: 14
-                                    color: Theme.accent
-                                    selectionColor: Theme.accent
-                                    selectedTextColor: Theme.onAccent
+                                    color: Theme.onSurfaceVariant
                                 }
                                 FilledButton {
                                     objectName: "copyInvitationLink"

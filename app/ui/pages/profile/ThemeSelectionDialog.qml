@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Pellbrook
 
 // The theme centre: one tile per theme in the table's order, filled with its
-// seed colour. A tile closes the dialog at once and reports its name.
+// seed colour and labelled with its Chinese name. A tile closes the dialog at
+// once and reports the theme's stored name.
 AppDialog {
     id: dialog
     objectName: "themeSelectionDialog"
@@ -37,7 +38,7 @@ AppDialog {
                     focusPolicy: Qt.StrongFocus
                     hoverEnabled: true
                     Accessible.role: Accessible.Button
-                    Accessible.name: modelData
+                    Accessible.name: Theme.displayNameOf(modelData)
                     Keys.onReturnPressed: KeyActivation.press(tile)
                     Keys.onEnterPressed: KeyActivation.press(tile)
                     onClicked: {
@@ -52,7 +53,7 @@ AppDialog {
                         FocusRing { target: tile }
                     }
                     contentItem: Label {
-                        text: tile.modelData
+                        text: Theme.displayNameOf(tile.modelData)
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         wrapMode: Text.WrapAnywhere

@@ -3,6 +3,7 @@
 #include "core/async/guard.h"
 #include "core/async/holding.h"
 #include "core/async/launch.h"
+#include "core/time/shown_time.h"
 #include "core/platform/clipboard.h"
 #include "data/areas/invitation/invitation_providers.h"
 #include "utils/friendly_error.h"
@@ -18,7 +19,7 @@ QVariantMap recordRow(const InvitationRecord& r) {
           {QStringLiteral("maskedPhone"), r.maskedPhone},
           {QStringLiteral("activated"), yesNo(r.activated)},
           {QStringLiteral("activatedAt"),
-           r.activatedAt ? r.activatedAt->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("N/A")},
+           r.activatedAt ? shownTime(*r.activatedAt, QStringLiteral("yyyy-MM-dd")) : QStringLiteral("未激活")},
           {QStringLiteral("claimed"), yesNo(r.rewardClaimed)},
           {QStringLiteral("amount"), QStringLiteral("¥") + QString::number(r.rewardAmount, 'f', 2)},
           {QStringLiteral("canWithdraw"), r.activated && !r.rewardClaimed}};
@@ -67,6 +68,10 @@ void InvitationInfoTabModel::update() {
     showLoading();
   }
   emit changed();
+}
+
+QString InvitationInfoTabModel::linkNote() const {
+  return link_.isEmpty() ? QString() : QStringLiteral("你的专属邀请链接已生成。复制后发给好友，好友通过链接注册并激活后即计入你的邀请。");
 }
 
 void InvitationInfoTabModel::copyLink() {

@@ -13,13 +13,15 @@
 namespace pellbrook {
 
 // "我的邀请": the rules and the signed-in user's link, which "复制链接" puts
-// on the clipboard. Signed out, the tab's error reads "用户未登录"; another
+// on the clipboard. The page shows what the link does, not the link: it
+// carries the user's account id, which is no text for people. Signed out, the tab's error reads "用户未登录"; another
 // user's sign-in brings that user's link.
 class InvitationInfoTabModel : public PageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString rules READ rules NOTIFY changed)
   Q_PROPERTY(QString link READ link NOTIFY changed)
+  Q_PROPERTY(QString linkNote READ linkNote NOTIFY changed)
 
  public:
   explicit InvitationInfoTabModel(QObject* parent = nullptr);
@@ -27,6 +29,8 @@ class InvitationInfoTabModel : public PageModel {
 
   QString rules() const { return rules_; }
   QString link() const { return link_; }
+  // In the link's place: what it does; empty without a link.
+  QString linkNote() const;
   Q_INVOKABLE void copyLink();
 
  signals:
@@ -51,7 +55,7 @@ class InvitationHistoryTabModel : public PageModel {
   Q_OBJECT
   QML_ELEMENT
   // Each: id, nickname, maskedPhone, activated and claimed ("是"/"否"),
-  // activatedAt ("yyyy-MM-dd" or "N/A"), amount ("¥5.00"), canWithdraw;
+  // activatedAt ("yyyy-MM-dd" or "未激活"), amount ("¥5.00"), canWithdraw;
   // keyed by id: a claim changes its own card.
   Q_PROPERTY(pellbrook::RowListModel* rows READ rowModel CONSTANT)
   Q_PROPERTY(QString emptyText READ emptyText CONSTANT)

@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
+#include "data/areas/attempts/attempt_records.h"
 
 namespace pellbrook {
 
@@ -58,7 +59,7 @@ ExamAttemptReview buildExamAttemptReview(const Json& exam, const std::vector<Exa
   }
   review.subjectId = firstNonBlankText(exam, {"subjectId", "SubjectId"});
   if (review.subjectId.isEmpty() && !review.entries.empty()) review.subjectId = review.entries.front().question.subjectid();
-  review.summaryTitle = firstNonBlankText(exam, {"objectName", "ObjectName"});
+  review.summaryTitle = shownAttemptTitle(firstNonBlankText(exam, {"objectName", "ObjectName"}));
   if (review.summaryTitle.isEmpty()) {
     review.summaryTitle = pageTitle.trimmed().isEmpty() ? QStringLiteral("历史记录") : pageTitle;
   }

@@ -33,7 +33,7 @@ void SrsStudyPageModel::setDeckTitle(const QString& title) {
 QString SrsStudyPageModel::deck() const { return deckId_.isEmpty() ? QString::fromLatin1(kDefaultDeck) : deckId_; }
 
 QString SrsStudyPageModel::title() const {
-  const QString name = deckTitle_.isEmpty() ? QStringLiteral("SRS 学习") : deckTitle_;
+  const QString name = deckTitle_.isEmpty() ? QStringLiteral("卡片学习") : deckTitle_;
   return hasCards() ? name + QLatin1Char(' ') + positionText() : name;
 }
 

@@ -52,7 +52,7 @@ class SrsStudyPageModel : public PageModel {
   void setDeckTitle(const QString& title);
   // The deck asked for: `deckId`, else "default".
   QString deck() const;
-  // The deck title (else "SRS 学习"), then " i/n" once cards are shown.
+  // The deck title (else "卡片学习"), then " i/n" once cards are shown.
   QString title() const;
   bool hasCards() const { return !cards_.empty(); }
   bool flipped() const { return flipped_; }

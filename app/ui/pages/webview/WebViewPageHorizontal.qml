@@ -169,6 +169,7 @@ Rectangle {
     // Mock-exam pages: a round close button, windowed or in full screen.
     IconButton {
         objectName: "mockExamCloseButton"
+        readonly property bool backControl: true
         visible: model.showMockExamClose
         x: 8; y: 8
         width: 38; height: 38

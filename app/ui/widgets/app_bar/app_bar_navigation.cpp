@@ -1,5 +1,6 @@
 #include "ui/widgets/app_bar/app_bar_navigation.h"
 
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 #include "ui/page_model/page_scope.h"
@@ -15,11 +16,15 @@ QQuickItem* AppBarNavigation::navigatorOf(QQuickItem* item) const {
 
 namespace {
 
-// The first back arrow shown under `item`, depth first: the page's own bar
-// comes before the bars of anything it nests.
+bool isBackControl(const QQuickItem* item) {
+  return item->objectName() == QLatin1String("appBarBack") || item->property("backControl").toBool();
+}
+
+// The first back control shown under `item`, depth first: the page's own bar
+// comes before the bars of anything it nests. It may be disabled.
 QQuickItem* shownBackArrow(QQuickItem* item) {
-  if (!item || !item->isVisible() || !item->isEnabled()) return nullptr;
-  if (item->objectName() == QLatin1String("appBarBack")) return item;
+  if (!item || !item->isVisible()) return nullptr;
+  if (isBackControl(item)) return item;
   for (QQuickItem* child : item->childItems()) {
     if (QQuickItem* found = shownBackArrow(child)) return found;
   }
@@ -28,9 +33,40 @@ QQuickItem* shownBackArrow(QQuickItem* item) {
 
 }  // namespace
 
+QQuickItem* AppBarNavigation::routedPageOf(QQuickItem* item) const {
+  for (QQuickItem* i = item; i; i = i->parentItem()) {
+    if (i->objectName() == QLatin1String("routedPage")) {
+      // Handed to QML, a parentless item would pass to the script engine's care: its navigator owns it.
+      QQmlEngine::setObjectOwnership(i, QQmlEngine::CppOwnership);
+      return i;
+    }
+  }
+  return nullptr;
+}
+
 bool AppBarNavigation::pressBack(QQuickItem* page) const {
   QQuickItem* arrow = shownBackArrow(page);
-  return arrow && QMetaObject::invokeMethod(arrow, "clicked");
+  return arrow && arrow->isEnabled() && QMetaObject::invokeMethod(arrow, "clicked");
+}
+
+bool AppBarNavigation::escape(QQuickItem* item) const {
+  QQuickItem* host = routedPageOf(item);
+  if (!host) return false;
+  // A page that shows a back control is left only through it: a disabled one
+  // (a page that may not be left just now) keeps the page.
+  if (QQuickItem* arrow = shownBackArrow(host->property("item").value<QQuickItem*>())) {
+    return arrow->isEnabled() && QMetaObject::invokeMethod(arrow, "clicked");
+  }
+  // None: a page over another still has a way out. Only the page shown goes;
+  // the first page of a tab stays.
+  AppRouter* router = host->property("router").value<AppRouter*>();
+  if (!router) router = routerOf(host);
+  if (!router || host->property("entry").toMap().value(QStringLiteral("id")).toInt() != router->visibleEntryId()) {
+    return false;
+  }
+  if (!router->canPop()) return false;
+  router->back();
+  return true;
 }
 
 bool AppBarNavigation::focusInPopup(QQuickItem* item) const {

@@ -76,7 +76,7 @@ QCoro::Task<QByteArray> loadQuestionImageBytes(QString source, QuestionImageHttp
     QByteArray encoded = source.mid(marker + 7).toLatin1();
     encoded.replace(' ', QByteArray()).replace('\n', QByteArray()).replace('\r', QByteArray());
     auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) throw AppError(QStringLiteral("内嵌图片的 Base64 数据无效"));
+    if (!decoded) throw AppError(QStringLiteral("内嵌图片的数据无效"));
     co_return *decoded;
   }
   co_return co_await client.get(source);

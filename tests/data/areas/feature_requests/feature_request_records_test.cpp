@@ -4,6 +4,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
+#include "support/fixed_shown_time_zone.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {
@@ -207,18 +208,24 @@ TEST(FeatureRequestRepliesTest, ARefusalSpeaksInTheServersMessageElseInAGeneralT
   EXPECT_NO_THROW(requireFeatureRequestSuccess(Json{{"success", true}, {"data", nullptr}}, QStringLiteral("x")));
 }
 
-TEST(FeatureRequestRepliesTest, TimesShowAsTheTextGivesThemAndNothingForAnUnreadableOne) {
-  const std::vector<std::tuple<const char*, bool, const char*>> cases{
-      {"2024-05-01T08:05:00", false, "2024-05-01"},
-      {"2024-05-01T23:30:00Z", true, "2024-05-01 23:30"},
-      {"2024-05-01T23:30:00.125-05:00", true, "2024-05-01 23:30"},
-      {"2024-12-31T22:15:00+08:00", false, "2024-12-31"},
-      {"", false, ""},
-      {"昨天", true, ""},
-      {"2024-13-01T00:00:00", false, ""},
+TEST(FeatureRequestRepliesTest, TimesShowInTheDevicesZoneAndNothingForAnUnreadableOne) {
+  const std::vector<std::tuple<const char*, bool, const char*, const char*>> cases{
+      {"2024-05-01T08:05:00", false, "Asia/Shanghai", "2024-05-01"},  // no zone: the server's
+      {"2024-05-01T07:05:00", true, "UTC", "2024-04-30 23:05"},
+      {"2024-05-01T23:30:00Z", true, "UTC", "2024-05-01 23:30"},
+      {"2024-05-01T23:30:00Z", true, "Asia/Shanghai", "2024-05-02 07:30"},
+      {"2024-05-01T23:30:00.125-05:00", true, "UTC", "2024-05-02 04:30"},
+      {"2024-12-31T22:15:00+08:00", false, "Asia/Shanghai", "2024-12-31"},
+      {"2024-12-31T22:15:00+08:00", false, "UTC", "2024-12-31"},
+      {"2025-01-01T02:15:00+08:00", false, "UTC", "2024-12-31"},
+      {"", false, "UTC", ""},
+      {"昨天", true, "UTC", ""},
+      {"2024-13-01T00:00:00", false, "UTC", ""},
   };
-  for (const auto& [text, withTime, shown] : cases) {
-    EXPECT_EQ(featureRequestTimeText(QString::fromUtf8(text), withTime), QString::fromUtf8(shown)) << text;
+  test::FixedShownTimeZone shownIn("UTC");
+  for (const auto& [text, withTime, zone, shown] : cases) {
+    shownIn.set(zone);
+    EXPECT_EQ(featureRequestTimeText(QString::fromUtf8(text), withTime), QString::fromUtf8(shown)) << text << " in " << zone;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json_fields.h"
+#include "support/fixed_shown_time_zone.h"
 
 namespace pellbrook {
 namespace {
@@ -32,6 +33,9 @@ TEST(MessageRecordsTest, AMessageTakesTheDefaultsForWhatIsMissing) {
   EXPECT_EQ(full.createTime, QDateTime(QDate(2026, 3, 10), QTime(11, 30), Qt::UTC));
   EXPECT_TRUE(full.targetsDailyPractice());
 
+  // Without a zone the time is the server's (UTC+8).
+  EXPECT_EQ(MessageItem::fromJson(Json::parse(R"({"createTime":"2026-03-10 19:30:00"})"), kMessagesNow).createTime,
+            full.createTime);
   const MessageItem unreadable = MessageItem::fromJson(Json::parse(R"({"createTime":"昨天"})"), kMessagesNow);
   EXPECT_EQ(unreadable.createTime, kMessagesNow);
 }
@@ -61,10 +65,14 @@ TEST(MessageRecordsTest, RelativeTimesCountWholeUnitsAndShowTheDateFromAWeek) {
     EXPECT_EQ(messageRelativeTime(kMessagesNow.addSecs(-c.secondsAgo), kMessagesNow), QString::fromUtf8(c.text))
         << c.secondsAgo;
   }
-  // The date is the time's own: 23:30 UTC is already the next day at UTC+8.
+  // The date is the device's: 23:30 UTC is already the next day at UTC+8,
+  // whatever zone the time came in.
   const QDateTime utc(QDate(2026, 2, 1), QTime(23, 30), Qt::UTC);
+  test::FixedShownTimeZone shownIn("UTC");
   EXPECT_EQ(messageRelativeTime(utc, kMessagesNow), "2026-02-01");
-  EXPECT_EQ(messageRelativeTime(utc.toOffsetFromUtc(8 * 3600), kMessagesNow), "2026-02-02");
+  EXPECT_EQ(messageRelativeTime(utc.toOffsetFromUtc(8 * 3600), kMessagesNow), "2026-02-01");
+  shownIn.set("Asia/Shanghai");
+  EXPECT_EQ(messageRelativeTime(utc, kMessagesNow), "2026-02-02");
 }
 
 TEST(MessageRecordsTest, MarkupTagsGoAndEntitiesStay) {

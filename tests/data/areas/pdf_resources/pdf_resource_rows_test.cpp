@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
+#include "support/fixed_shown_time_zone.h"
 
 namespace pellbrook {
 namespace {
@@ -302,6 +303,21 @@ TEST(PdfResourceRowsTest, AudioIsAnHtmlMaterialThatSaysSo) {
   }
 }
 
+TEST(PdfResourceRowsTest, TheFormatBadgeIsInWordsUsersRead) {
+  const std::pair<QString, QString> cases[] = {
+      {"pdf", "PDF"}, {" PDF ", "PDF"}, {"image", "图片"}, {"IMAGE", "图片"},
+      {"html", "网页"}, {"docx", "DOCX"}, {"", ""},
+  };
+  for (const auto& [format, badge] : cases) {
+    PdfResourceViewItem row = pdfRowOf(Cat::other, 0, QStringLiteral("第一讲"));
+    row.format = format;
+    EXPECT_EQ(pdfResourceFormatLabel(row), badge) << format.toStdString();
+  }
+  PdfResourceViewItem audio = pdfRowOf(Cat::other, 0, QStringLiteral("第一讲音频"));
+  audio.format = QStringLiteral("html");
+  EXPECT_EQ(pdfResourceFormatLabel(audio), "音频");
+}
+
 TEST(PdfResourceRowsTest, PreviewAndDownloadFlags) {
   struct Case {
     const char* name;
@@ -391,20 +407,25 @@ TEST(PdfResourceRowsTest, MetaTextJoinsLabelSubtitleTagsAndDate) {
   }
 }
 
-TEST(PdfResourceRowsTest, DatesShowInTheirOwnZone) {
+TEST(PdfResourceRowsTest, DatesShowInTheDevicesZone) {
   struct Case {
     const char* text;
+    const char* shownIn;
     QString want;
   };
   const Case cases[] = {
-      {"2024-03-05T23:30:00Z", "2024-03-05"},
-      {"2024-03-05T23:30:00-02:00", "2024-03-06"},  // read into UTC
-      {"2024-03-05 23:30", "2024-03-05"},           // local, left as it is
-      {"2024-03-05", "2024-03-05"},
-      {"5 March", ""},
+      {"2024-03-05T23:30:00Z", "UTC", "2024-03-05"},
+      {"2024-03-05T23:30:00Z", "Asia/Shanghai", "2024-03-06"},
+      {"2024-03-05T23:30:00-02:00", "UTC", "2024-03-06"},
+      {"2024-03-05 23:30", "Asia/Shanghai", "2024-03-05"},  // the server's zone
+      {"2024-03-05 03:30", "UTC", "2024-03-04"},
+      {"2024-03-05", "America/New_York", "2024-03-05"},  // a day stays that day
+      {"5 March", "UTC", ""},
   };
+  test::FixedShownTimeZone shownIn("UTC");
   for (const Case& c : cases) {
-    EXPECT_EQ(formatPdfResourceDate(manifest_read::dateTime(Json(c.text))), c.want) << c.text;
+    shownIn.set(c.shownIn);
+    EXPECT_EQ(formatPdfResourceDate(manifest_read::dateTime(Json(c.text))), c.want) << c.text << " in " << c.shownIn;
   }
   EXPECT_EQ(formatPdfResourceDate(std::nullopt), QString());
 }

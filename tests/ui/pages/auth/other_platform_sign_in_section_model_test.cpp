@@ -308,7 +308,7 @@ TEST_F(OtherPlatformSignInTest, WechatFlowEndsInAMessageOrASignIn) {
        "请先安装微信客户端", false},
       {"request not sent", [&] { sdk->authAnswer = Answer([] { return false; }); }, std::nullopt,
        "无法唤起微信，请稍后重试", false},
-      {"SDK never ready", [&] { sdk->installedAnswer = unassigned; }, std::nullopt, "微信 SDK 尚未就绪，请稍后重试",
+      {"SDK never ready", [&] { sdk->installedAnswer = unassigned; }, std::nullopt, "微信登录组件尚未就绪，请稍后重试",
        false},
       {"user cancelled", [] {}, WechatResponse{true, -4, std::nullopt, std::nullopt}, "已取消微信登录", false},
       {"refused by WeChat", [] {}, WechatResponse{true, -2, std::nullopt, std::nullopt},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/feature_request_fixture.h"
+#include "support/fixed_shown_time_zone.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/route_transition.h"
@@ -58,6 +59,7 @@ struct ShownCase {
 };
 
 TEST_F(DetailPageTest, ThePanelsShowWhatTheRecordHolds) {
+  test::FixedShownTimeZone shownIn("Asia/Shanghai");  // the server's own zone
   const std::vector<ShownCase> cases{
       {"voted, with a reply", Json{{"hasVoted", true}, {"voteCount", 12}, {"adminReply", "排期中"},
                                    {"replyTime", "2024-05-02T09:30:00"}},

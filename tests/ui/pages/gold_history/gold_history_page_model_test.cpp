@@ -12,6 +12,7 @@
 #include "data/api/services/gold_api_service.h"
 #include "data/providers/preferences_provider.h"
 #include "support/api_test_fixture.h"
+#include "support/fixed_shown_time_zone.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/route_transition.h"
@@ -55,10 +56,14 @@ TEST(GoldHistoryRowsTest, TheSubtitleJoinsWhoOrWhatWithTheTime) {
       {"", "小青", std::nullopt, "对方：小青"},
       {"", "", std::nullopt, "余额变化记录"},
   };
+  test::FixedShownTimeZone shownIn("Asia/Shanghai");
   for (const auto& c : cases) {
     GoldHistoryItem item{.createTime = c.when, .resourceTitle = c.resource, .counterpartyNickName = c.nick};
     EXPECT_EQ(goldHistorySubtitle(item), c.subtitle) << c.subtitle.toStdString();
   }
+  // The same minute on a device in UTC: the time is the device's.
+  shownIn.set("UTC");
+  EXPECT_EQ(goldHistorySubtitle(GoldHistoryItem{.createTime = time}), "03-03 21:06");
 }
 
 TEST(GoldHistoryRowsTest, AmountsCarryTheirSignAndHue) {
@@ -243,9 +248,9 @@ TEST_F(GoldHistoryPageTest, AnEmptyListSaysWhyAndAPullTriesPageZeroAgain) {
   };
   const std::vector<Case> cases{
       {"nothing yet", {.rows = 0}, "暂无金币记录", "新的金币变动会显示在这里"},
-      {"refused in words", {.refusal = "金币服务维护中"}, "金币服务维护中", "下拉重试"},
+      {"refused in words", {.refusal = "金币服务维护中"}, "金币服务维护中", "点击右上角刷新按钮重试"},
       {"refused technically", {.refusal = "NullReferenceException at Gold.cs:12"}, "金币明细加载失败，请稍后重试",
-       "下拉重试"},
+       "点击右上角刷新按钮重试"},
   };
   for (const Case& c : cases) {
     pages.clear();

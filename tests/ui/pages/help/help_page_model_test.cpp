@@ -168,14 +168,14 @@ TEST_F(HelpHubTest, AClaimSaysWhatCameOfItOpensItsTargetThenRefreshesTheBalance)
   const QString review = QString::fromUtf8(build::kReviewPageUrl);
   const QString douyin = QString::fromUtf8(build::kDouyinProfileUrl);
   const std::vector<Case> cases = {
-      {"review awarded", HelpPageModel::Reward::Review, true, {}, true, {"评论成功后，请返回 app，刷新金币"}, 150},
-      {"follow awarded", HelpPageModel::Reward::Douyin, true, {}, true, {"关注成功后，请返回 app，刷新金币"}, 150},
+      {"review awarded", HelpPageModel::Reward::Review, true, {}, true, {"评论成功后，请返回应用，刷新金币"}, 150},
+      {"follow awarded", HelpPageModel::Reward::Douyin, true, {}, true, {"关注成功后，请返回应用，刷新金币"}, 150},
       {"review already given today", HelpPageModel::Reward::Review, false, {}, true, {"今日已领取评论奖励"}, 100},
       {"follow already given today", HelpPageModel::Reward::Douyin, false, {}, true, {"今日已领取抖音奖励"}, 100},
       {"review with no app store", HelpPageModel::Reward::Review, true, {}, false,
-       {"评论成功后，请返回 app，刷新金币", "✗ 无法打开应用商店"}, 150},
+       {"评论成功后，请返回应用，刷新金币", "✗ 无法打开应用商店"}, 150},
       {"follow with no Douyin", HelpPageModel::Reward::Douyin, true, {}, false,
-       {"关注成功后，请返回 app，刷新金币", "✗ 无法打开抖音"}, 150},
+       {"关注成功后，请返回应用，刷新金币", "✗ 无法打开抖音"}, 150},
       {"follow already given, no Douyin", HelpPageModel::Reward::Douyin, false, {}, false,
        {"今日已领取抖音奖励"}, 100},
       {"review refused", HelpPageModel::Reward::Review, true, "今日奖励已发完", true,

@@ -333,7 +333,7 @@ TEST_F(MockExamPagesTest, TheResultCountsTheAnswersAndSharesTheScore) {
   EXPECT_EQ(page.correct(), 3);
   EXPECT_EQ(page.wrong(), 2) << "an essay answer is not right";
   EXPECT_EQ(page.accuracyText(), "60%");
-  EXPECT_EQ(page.ringColor(), FixedColors::get().examBandGood);
+  EXPECT_EQ(page.ringColor(), AppTheme::instance().data().examBandGood);
   QStringList states;
   for (const QVariant& tile : page.tiles()) states << tile.toMap().value("state").toString();
   EXPECT_EQ(states, (QStringList{"right", "wrong", "wrong", "right", "right"})) << "an essay answer is drawn as not right";
@@ -423,7 +423,7 @@ TEST_F(MockExamPagesTest, TheWrongQuestionsAreNumberedInOrderAndOneIsPractised) 
   for (const QVariant& o : cards[0].toMap().value("options").toList()) marks << o.toMap().value("mark").toString();
   EXPECT_EQ(marks, (QStringList{"check_circle", "check_circle", "check_circle"})) << "every right key of several";
   EXPECT_TRUE(cards[1].toMap().value("missing").toBool());
-  EXPECT_EQ(cards[1].toMap().value("line"), "题目不存在 (ID: q404)");
+  EXPECT_EQ(cards[1].toMap().value("line"), "题目不存在（编号：q404）");
   EXPECT_EQ(cards[2].toMap().value("heading"), "第3题");
   EXPECT_EQ(cards[2].toMap().value("optionsError").toString().left(8), "选项加载失败: ");
   EXPECT_EQ(cards[2].toMap().value("titleHtml"), "<p>错二</p>") << "the rest of the card stays";

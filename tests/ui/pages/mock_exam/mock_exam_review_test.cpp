@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 #include "ui/pages/mock_exam/mock_exam_review.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/contrast.h"
 
 namespace pellbrook {
 namespace mock_exam_review_test {
@@ -138,6 +139,21 @@ TEST(MockExamReviewTest, TheUsersAnswerIsDrawnRightWrongOrUnanswered) {
   }
 }
 
+// Every key reads on its circle, in both themes: a plain option's too.
+TEST(MockExamReviewTest, EveryOptionKeyIsLegibleOnItsCircle) {
+  for (const QString& name : {kDefaultThemeName, kNightThemeName}) {
+    const ThemeData theme = createAppTheme(name);
+    const QVariantMap card = reviewCard(reviewQuestion(kFourOptions, "A"), reviewRecord("B"), 1, theme);
+    for (const QVariant& option : card.value("options").toList()) {
+      const QVariantMap o = option.toMap();
+      const QColor key = o.value("keyText").value<QColor>();
+      ASSERT_TRUE(key.isValid()) << "the card names its key's colour";
+      const double ratio = contrastRatio(key, o.value("keyFill").value<QColor>());
+      EXPECT_GE(ratio, 4.5) << name.toStdString() << " key " << o.value("key").toString().toStdString();
+    }
+  }
+}
+
 TEST(MockExamReviewTest, UnreadableOptionsSaySoAndTheRestOfTheCardStays) {
   const ThemeData theme = createAppTheme(kDefaultThemeName);
   for (const QString& content : {QStringLiteral("{not json"), QStringLiteral(R"({"key":"A"})"),
@@ -176,7 +192,7 @@ TEST(MockExamReviewTest, TheAnalysisIsShownOnlyWhenThereIsOne) {
 }
 
 TEST(MockExamReviewTest, AMissingQuestionIsNamedByItsId) {
-  EXPECT_EQ(missingQuestionLine("q-404"), "题目不存在 (ID: q-404)");
+  EXPECT_EQ(missingQuestionLine("q-404"), "题目不存在（编号：q-404）");
 }
 
 }  // namespace mock_exam_review_test

@@ -58,7 +58,7 @@ TEST(MockExamTextsTest, TheRingTakesTheColourOfItsBand) {
   }
   QSet<QRgb> colours;
   for (AccuracyBand band : {AccuracyBand::Excellent, AccuracyBand::Good, AccuracyBand::Fair, AccuracyBand::Poor}) {
-    colours.insert(accuracyBandColor(band).rgba());
+    colours.insert(accuracyBandColor(band, createAppTheme(kDefaultThemeName)).rgba());
   }
   EXPECT_EQ(colours.size(), 4) << "each band its own colour";
 }

@@ -25,7 +25,8 @@ TEST(PdfPreviewHtml, EscapingReplacesTheAmpersandFirst) {
 
 TEST(PdfPreviewHtml, ThePageIsLaidOutLineByLine) {
   const QString html = buildPdfPreviewHtml(QStringLiteral("真题 <A&B> \"x\" 'y'"),
-                                           QStringLiteral("https://h/a.pdf?x=1&y=\"2\"#page=3"));
+                                           QStringLiteral("https://h/a.pdf?x=1&y=\"2\"#page=3"),
+                                           createAppTheme(kDefaultThemeName));
   const QString expected = QStringLiteral(
       "<!doctype html>\n"
       "<html>\n"
@@ -34,9 +35,9 @@ TEST(PdfPreviewHtml, ThePageIsLaidOutLineByLine) {
       "  <style>\n"
       "    html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #f5f7fb; color: #1f2937; "
       "font-family: -apple-system, BlinkMacSystemFont, \"Segoe UI\", sans-serif; }\n"
-      "    .bar { height: 44px; display: flex; align-items: center; padding: 0 12px; background: #fff; "
+      "    .bar { height: 44px; display: flex; align-items: center; padding: 0 12px; background: #ffffff; "
       "border-bottom: 1px solid #e5e7eb; font-size: 14px; font-weight: 600; box-sizing: border-box; }\n"
-      "    .viewer { width: 100%; height: calc(100% - 44px); border: 0; background: #fff; }\n"
+      "    .viewer { display: block; width: 100%; height: calc(100% - 44px); border: 0; background: #ffffff; }\n"
       "    .fallback { position: fixed; left: 16px; right: 16px; bottom: 16px; padding: 10px 12px; border-radius: 8px; "
       "background: rgba(17,24,39,.82); color: #fff; font-size: 12px; line-height: 18px; text-align: center; }\n"
       "  </style>\n"
@@ -48,6 +49,15 @@ TEST(PdfPreviewHtml, ThePageIsLaidOutLineByLine) {
       "</body>\n"
       "</html>");
   EXPECT_EQ(html, expected);
+}
+
+// At night the frame takes the theme's dark grounds: no white bar over the viewer.
+TEST(PdfPreviewHtml, TheNightFrameHasNoWhite) {
+  const ThemeData night = createAppTheme(QStringLiteral("夜间"));
+  const QString html = buildPdfPreviewHtml(QStringLiteral("真题"), QStringLiteral("https://h/a.pdf"), night);
+  EXPECT_FALSE(html.contains(QStringLiteral("background: #ffffff"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QStringLiteral("background: ") + night.cardColor.name())) << "the bar is a card's grey";
+  EXPECT_TRUE(html.contains(QStringLiteral("color: ") + night.scheme.onSurface.name()));
 }
 
 TEST(PdfPreviewHtml, ImagesAreRecognisedFirstThenPdfs) {

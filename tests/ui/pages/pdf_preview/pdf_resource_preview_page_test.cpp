@@ -150,6 +150,9 @@ TEST_F(PdfPreviewPageTest, APdfRendersInTheEnginesViewerAndClosingReleasesTheWeb
             QStringLiteral("真题 & 解析"));
   EXPECT_EQ(evaluate(model->webView(), QStringLiteral("document.querySelector('iframe').getAttribute('src')")),
             devFile("sample.pdf") + QStringLiteral("#toolbar=1&navpanes=0"));
+  EXPECT_EQ(evaluate(model->webView(), QStringLiteral("document.scrollingElement.scrollHeight > window.innerHeight")),
+            QStringLiteral("false"))
+      << "the frame fits its page: no scroll bar beside the viewer";
   // The viewer's own side colour shows only when it draws the PDF.
   EXPECT_TRUE(showsColour(QColor(50, 54, 57))) << "the PDF viewer was not drawn";
   EXPECT_EQ(WindowsWebViewImpl::liveControllers(), 1);

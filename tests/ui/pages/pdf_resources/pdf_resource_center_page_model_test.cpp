@@ -193,6 +193,7 @@ TEST_F(MaterialCentreTest, CatalogueAndManifestMergeIntoOneCountedList) {
   const QVariantMap audio = shownRow(*vm, "resource:m-audio");
   EXPECT_EQ(audio.value("previewLabel"), QStringLiteral("播放"));
   EXPECT_EQ(audio.value("downloadLabel"), QStringLiteral("浏览器"));
+  EXPECT_EQ(audio.value("format"), QStringLiteral("音频")) << "the badge is in words users read";
 }
 
 TEST_F(MaterialCentreTest, ChipsCountEveryRowWhateverTheKeyword) {

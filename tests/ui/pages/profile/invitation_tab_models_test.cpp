@@ -51,11 +51,13 @@ class InvitationPageTest : public ::testing::Test {
   QStringList messages;
 };
 
-TEST_F(InvitationPageTest, MyInvitationShowsTheRulesAndCopiesExactlyTheShownLink) {
+TEST_F(InvitationPageTest, MyInvitationShowsTheRulesAndCopiesTheLinkWithoutShowingTheAccountId) {
   auto vm = open<InvitationInfoTabModel>();
   EXPECT_EQ(vm->status(), QStringLiteral("ready"));
   EXPECT_EQ(vm->rules(), QStringLiteral("邀请好友注册并完成激活，可获得5元奖励，具体规则以活动页面为准。"));
   EXPECT_TRUE(vm->link().endsWith(QStringLiteral("inviter=42")));
+  EXPECT_FALSE(vm->linkNote().isEmpty());
+  EXPECT_FALSE(vm->linkNote().contains(QStringLiteral("42"))) << "the account id is no text for people";
   vm->copyLink();
   EXPECT_EQ(clipboard->copied, QStringList{vm->link()});
   EXPECT_EQ(messages, QStringList{QStringLiteral("邀请链接已复制")});
@@ -71,6 +73,7 @@ TEST_F(InvitationPageTest, MyInvitationFollowsTheSignedInUser) {
   ASSERT_TRUE(test::waitUntil([&] { return vm->status() == QLatin1String("error"); }));
   EXPECT_EQ(vm->errorText(), QStringLiteral("用户未登录"));
   EXPECT_TRUE(vm->link().isEmpty());
+  EXPECT_TRUE(vm->linkNote().isEmpty());
   vm->copyLink();
   EXPECT_TRUE(clipboard->copied.isEmpty()) << "nothing to copy while signed out";
 }
@@ -92,7 +95,7 @@ TEST_F(InvitationPageTest, TheRecordsShowTheirStateAndOnlyAnActivatedUnclaimedOn
   const Case cases[] = {
       {"考友A", "138****1234", "是", fiveDaysAgo, "是", false},
       {"考友B", "139****5678", "是", yesterday, "否", true},
-      {"考友C", "137****2468", "否", QStringLiteral("N/A"), "否", false},
+      {"考友C", "137****2468", "否", QStringLiteral("未激活"), "否", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nickname);

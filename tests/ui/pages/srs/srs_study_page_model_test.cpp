@@ -163,9 +163,9 @@ TEST_F(SrsStudyPageTest, NewCardsAreAskedOnlyWhenNoneAreDueAndNoneAtAllIsAnEmpty
     const char* title;
   };
   const Case cases[] = {
-      {"cards due", cards({"c1", "c2"}), cards({"n1"}), 0, "ready", "SRS 学习 1/2"},
-      {"nothing due", Json::array(), cards({"n1", "n2", "n3"}), 1, "ready", "SRS 学习 1/3"},
-      {"nothing at all", Json::array(), Json::array(), 1, "empty", "SRS 学习"},
+      {"cards due", cards({"c1", "c2"}), cards({"n1"}), 0, "ready", "卡片学习 1/2"},
+      {"nothing due", Json::array(), cards({"n1", "n2", "n3"}), 1, "ready", "卡片学习 1/3"},
+      {"nothing at all", Json::array(), Json::array(), 1, "empty", "卡片学习"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,7 +193,7 @@ TEST_F(SrsStudyPageTest, AFailedBatchKeepsItsLogsAndTheNextRatingSendsThemAll) {
   ASSERT_TRUE(test::waitUntil([&] { return messages.size() == 1; }));
   EXPECT_EQ(messages.back(), QStringLiteral("提交失败: 服务暂时不可用，请稍后重试"));
   EXPECT_TRUE(studyShown());
-  EXPECT_EQ(vm->title(), QStringLiteral("SRS 学习 2/2"));
+  EXPECT_EQ(vm->title(), QStringLiteral("卡片学习 2/2"));
 
   // 201 is no success either.
   clock->advanceSeconds(1);

@@ -5,6 +5,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/time/shown_time.h"
 #include "data/session/current_user_id_provider.h"
 #include "ui/pages/practice/practice_page_model.h"
 #include "ui/pages/practice/session/practice_session.h"
@@ -166,12 +167,7 @@ QVariantList CommentSectionModel::buildComments(const CommentThreadState& t) con
 }
 
 QString CommentSectionModel::formatDate(const QString& createTime) {
-  QString text = createTime.trimmed();
-  // "2024-05-01 08:05:00" is the same moment as "2024-05-01T08:05:00".
-  if (text.size() > 10 && text.at(10) == QChar(u' ')) text[10] = QChar(u'T');
-  const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-  if (!parsed.isValid()) return createTime;
-  return parsed.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  return shownServerTime(createTime, QStringLiteral("yyyy-MM-dd HH:mm"), UnzonedTime::kServiceZone, createTime);
 }
 
 void CommentSectionModel::setSort(const QString& sort) {

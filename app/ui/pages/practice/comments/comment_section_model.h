@@ -63,8 +63,8 @@ class CommentSectionModel : public pellbrook::PageModel {
   // The thread of the row's question while it is the current one; null otherwise.
   std::shared_ptr<CommentThreadNotifier> thread() const { return thread_; }
 
-  // "yyyy-MM-dd HH:mm" of an ISO date and time (a space may stand for the T),
-  // in the time zone it was written in; any other text as it is.
+  // "yyyy-MM-dd HH:mm" of a server time in the device's zone
+  // (shownServerTime); any other text as it is.
   static QString formatDate(const QString& createTime);
 
   Q_INVOKABLE void setSort(const QString& sort);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "data/session/current_user_id_provider.h"
+#include "support/fixed_shown_time_zone.h"
 #include "support/practice_page_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/practice/comments/comment_section_model.h"
@@ -80,6 +81,7 @@ TEST_F(CommentSectionTest, ShowsOnTheCurrentQuestionOnceAnsweredOrInReciteMode) 
 }
 
 TEST_F(CommentSectionTest, EntriesShowLikesRepliesAndTheirCollapse) {
+  test::FixedShownTimeZone shownIn("Asia/Shanghai");  // the server's own zone
   const QString five = comments().add("q1", "五条回复", 12, "2024-05-03T08:05:00");
   const QString three = comments().add("q1", "三条回复", 0, "2024-05-02 21:30:00");
   comments().add("q1", "我的评论", 0, "不是日期", {}, "u1", "小青");
@@ -264,17 +266,29 @@ TEST_F(CommentSectionTest, AnEmptySetLoadsNoThread) {
   EXPECT_EQ(server->requestCount(QStringLiteral("/v1/comments/List")), 0);
 }
 
-TEST(CommentSectionDates, AreWrittenAsTheyWereGivenOrLeftAsTheyCame) {
-  const std::vector<std::pair<QString, QString>> cases = {
-      {"2024-05-01T08:05:00", "2024-05-01 08:05"},
-      {"2024-05-01 08:05:59", "2024-05-01 08:05"},
-      {"2024-05-01T08:05:00.123", "2024-05-01 08:05"},
-      {"2024-05-01T23:30:00Z", "2024-05-01 23:30"},
-      {"2024-05-01T23:30:00+08:00", "2024-05-01 23:30"},
-      {"昨天", "昨天"},
-      {"", ""},
+TEST(CommentSectionDates, AreShownInTheDevicesZoneOrLeftAsTheyCame) {
+  struct Case {
+    const char* given;
+    const char* shownIn;
+    const char* shown;
   };
-  for (const auto& [given, shown] : cases) EXPECT_EQ(CommentSectionModel::formatDate(given), shown) << given.toStdString();
+  const Case cases[] = {
+      {"2024-05-01T08:05:00", "Asia/Shanghai", "2024-05-01 08:05"},  // no zone: the server's
+      {"2024-05-01T08:05:00", "UTC", "2024-05-01 00:05"},
+      {"2024-05-01 08:05:59", "Asia/Shanghai", "2024-05-01 08:05"},
+      {"2024-05-01T08:05:00.123", "Asia/Shanghai", "2024-05-01 08:05"},
+      {"2024-05-01T23:30:00Z", "Asia/Shanghai", "2024-05-02 07:30"},
+      {"2024-05-01T23:30:00+08:00", "Asia/Shanghai", "2024-05-01 23:30"},
+      {"2024-05-01T23:30:00+08:00", "America/New_York", "2024-05-01 11:30"},
+      {"昨天", "UTC", "昨天"},
+      {"", "UTC", ""},
+  };
+  test::FixedShownTimeZone shownIn("UTC");
+  for (const Case& c : cases) {
+    shownIn.set(c.shownIn);
+    EXPECT_EQ(CommentSectionModel::formatDate(QString::fromUtf8(c.given)), QString::fromUtf8(c.shown))
+        << c.given << " in " << c.shownIn;
+  }
 }
 
 }  // namespace
