@@ -18,6 +18,8 @@ packages=(
   qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-platform qml6-module-qt-labs-folderlistmodel
   # lld 16 also packs the Release executable's relocations (cmake/StartupCodeOrder.cmake).
   xvfb xauth xdotool fonts-wqy-microhei fonts-material-design-icons-iconfont dbus python3 lld lld-16
+  # The Debian package and the checks of it and of its desktop entry and AppStream data.
+  dpkg-dev file gzip lintian desktop-file-utils appstream
 )
 
 source "$(dirname "$0")/lib/install_packages.sh"

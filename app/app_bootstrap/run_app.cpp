@@ -62,6 +62,9 @@ int runPellbrookApp(int argc, char** argv) {
   QGuiApplication::setOrganizationName(QStringLiteral("Ambervale"));
   QGuiApplication::setApplicationName(QStringLiteral("Pellbrook"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("青岚题库"));
+  // The desktop entry's name (Wayland's app id); on X11 the window's class is
+  // the application name, which the entry names as StartupWMClass.
+  QGuiApplication::setDesktopFileName(QStringLiteral("tech.ambervale.pellbrook"));
   QQuickStyle::setStyle(QStringLiteral("Material"));
 
   // --screenshot FILE: save the window after --screenshot-delay ms and quit

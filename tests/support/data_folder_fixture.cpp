@@ -59,7 +59,7 @@ bool DataFolderFixture::logged(const QString& part) const {
   return false;
 }
 
-QByteArray seedDatabaseBytes() { return readFile(QString::fromLatin1(kSeedDatabaseResource)); }
+QByteArray seedDatabaseBytes() { return readFile(seedDatabasePath()); }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());

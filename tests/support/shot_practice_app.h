@@ -12,6 +12,7 @@
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/platform/frame_scheduler.h"
 #include "data/api/api_client.h"
+#include "data/services/database/database_locations.h"
 #include "data/services/database/user_database_bootstrap.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/practice_session_fixture.h"
@@ -26,7 +27,7 @@ namespace pellbrook::test {
 // in `scratch`; its path.
 inline QString copySeedBank(const ShotScratch& scratch) {
   const QString bank = scratch.filePath(QStringLiteral("question.db"));
-  QFile::copy(QStringLiteral(":/assets/pellbrook.db"), bank);
+  QFile::copy(pellbrook::seedDatabasePath(), bank);
   QFile::setPermissions(bank, QFile::ReadOwner | QFile::WriteOwner);
   return bank;
 }

@@ -7,10 +7,10 @@
 
 #include <stdexcept>
 
+#include "data/services/database/database_locations.h"
+
 namespace pellbrook::devserver {
 namespace {
-
-const QString kBuiltInBank = QStringLiteral(":/assets/pellbrook.db");
 
 std::runtime_error sqliteError(sqlite3* db, const char* what) {
   return std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -21,9 +21,12 @@ std::runtime_error sqliteError(sqlite3* db, const char* what) {
 SeedBank::SeedBank(const QString& folder) {
   // Refreshed on every start: a rebuilt app may carry a new bank.
   const QString path = QDir(folder).filePath(QStringLiteral("seed_bank.db"));
+  const QString builtIn = seedDatabasePath();
   QFile::remove(path);
-  if (!QFile::copy(kBuiltInBank, path)) throw std::runtime_error("cannot copy the built-in question bank");
-  // A copy of a resource is read-only, which would stop the next start replacing it.
+  if (!QFile::copy(builtIn, path)) {
+    throw std::runtime_error("cannot copy the built-in question bank " + builtIn.toStdString());
+  }
+  // An installed bank is read-only, and so would its copy be, which would stop the next start replacing it.
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     const auto error = sqliteError(db_, "cannot open the question bank");

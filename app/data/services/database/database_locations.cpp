@@ -1,10 +1,13 @@
 #include "data/services/database/database_locations.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
 #include <mutex>
 
+#include "core/config/install_layout.h"
 #include "core/errors/app_error.h"
 
 namespace pellbrook {
@@ -25,6 +28,12 @@ QString standardFolder(QStandardPaths::StandardLocation location, const char* wh
 }
 }  // namespace
 
+QString seedDatabasePath() {
+  const QDir dataFolder(QDir(QCoreApplication::applicationDirPath())
+                            .filePath(QString::fromUtf8(install_layout::kDataFolderFromExecutable)));
+  return QDir::cleanPath(dataFolder.filePath(QStringLiteral("pellbrook.db")));
+}
+
 DatabaseLocations DatabaseLocations::platformDefaults() {
   DatabaseLocations l;
   l.documentsFolder = [] { return standardFolder(QStandardPaths::DocumentsLocation, "documents"); };
@@ -35,7 +44,7 @@ DatabaseLocations DatabaseLocations::platformDefaults() {
            QStringLiteral("/databases");
   };
   l.loadSeed = [] {
-    QFile file(QString::fromLatin1(kSeedDatabaseResource));
+    QFile file(seedDatabasePath());
     if (!file.open(QIODevice::ReadOnly)) {
       throw FileSystemError(QStringLiteral("Cannot read the seed database: ") + file.errorString(),
                             file.fileName());

@@ -22,7 +22,9 @@ struct DatabaseLocations {
   static void setForTesting(std::optional<DatabaseLocations> locations);
 };
 
-// The seed question bank shipped inside the app.
-inline constexpr const char* kSeedDatabaseResource = ":/assets/pellbrook.db";
+// The seed question bank shipped with the app: pellbrook.db in the app's data
+// folder, found from the running executable's folder (in the build tree as in
+// an install under any prefix). Needs the QCoreApplication.
+QString seedDatabasePath();
 
 }  // namespace pellbrook

@@ -25,6 +25,7 @@
 
 #include "core/json/json.h"
 #include "core/platform/qml_engine_setup.h"
+#include "data/services/database/database_locations.h"
 #include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/sqlite/sqlite_connection.h"
 #include "ui/pages/practice/practice_question_list_model.h"
@@ -46,7 +47,7 @@ namespace {
 QVariantList seedQuestions(const QStringList& ids) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("seed.db"));
-  QFile::copy(QStringLiteral(":/assets/pellbrook.db"), path);
+  QFile::copy(pellbrook::seedDatabasePath(), path);
   sqlite3* db = nullptr;
   QVariantList out;
   if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
@@ -84,7 +85,7 @@ QVariantList seedQuestions(const QStringList& ids) {
 std::map<QString, SessionQuestion> seedViewModels(const QStringList& ids) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("seed.db"));
-  QFile::copy(QStringLiteral(":/assets/pellbrook.db"), path);
+  QFile::copy(pellbrook::seedDatabasePath(), path);
   SqliteConnection db(path, SqliteConnection::Mode::ReadOnly);
   std::map<QString, SessionQuestion> out;
   int index = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
+#include "data/services/database/database_locations.h"
 #include "data/sqlite/sqlite_connection.h"
 #include "ui/widgets/common/question_html_extensions.h"
 #include "utils/content_decoding.h"
@@ -17,7 +18,7 @@ namespace {
 QStringList seedFragments() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("seed.db"));
-  if (!QFile::copy(QStringLiteral(":/assets/pellbrook.db"), path)) return {};
+  if (!QFile::copy(pellbrook::seedDatabasePath(), path)) return {};
   SqliteConnection db(path, SqliteConnection::Mode::ReadOnly);
   QStringList fragments;
   const auto text = [](const SqlValue& v) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/qml_engine_setup.h"
+#include "data/services/database/database_locations.h"
 #include "data/services/question_bank/answer_service_sqlite.h"
 #include "data/sqlite/sqlite_connection.h"
 #include "support/quick_items.h"
@@ -287,7 +288,7 @@ TEST_F(PageModelTest, FontMultipleScalesEveryStyleSheet) {
 TEST(QuestionPageSeedTest, SeedQuestionOnThePage) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("seed.db"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(":/assets/pellbrook.db"), path));
+  ASSERT_TRUE(QFile::copy(pellbrook::seedDatabasePath(), path));
   SqliteConnection db(path, SqliteConnection::Mode::ReadOnly);
   const auto rows = db.query(QStringLiteral("SELECT * FROM Question WHERE id = ?"), {QStringLiteral("q0001")});
   ASSERT_EQ(rows.size(), 1u);
