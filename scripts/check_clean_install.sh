@@ -8,6 +8,7 @@
 #   check_clean_install.sh [ROOT_DIR [SCREENSHOT]]
 # ROOT_DIR (default /tmp/pellbrook-clean-root) is made once and reused; delete
 # it (nothing is mounted in it after the script ends) to start from scratch.
+# PELLBROOK_DEB: a package built before (default: scripts/package.sh builds it).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${PELLBROOK_BUILD_DIR:-$repo/build}
@@ -17,7 +18,7 @@ mirror=${PELLBROOK_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 source "$repo/scripts/lib/install_packages.sh"
 install_packages check_clean_install debootstrap
-deb=$("$repo/scripts/package.sh" | tail -n1)
+deb=${PELLBROOK_DEB:-$("$repo/scripts/package.sh" | tail -n1)}
 
 if [[ ! -x $chroot_dir/usr/bin/apt-get ]]; then
   debootstrap --variant=minbase bookworm "$chroot_dir" "$mirror"
@@ -43,14 +44,19 @@ chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LAN
   apt-get update -qq
   # The package and what it needs; xvfb and xauth only to show the window here.
   apt-get install -y -qq --no-install-recommends /tmp/pellbrook.deb xvfb xauth >/tmp/apt.log
+  rm -rf /tmp/user
   mkdir -p -m 700 /tmp/xdg /tmp/user/Ambervale/Pellbrook
   printf '[General]\nprivacy_agreement_accepted=b:true\n' >/tmp/user/Ambervale/Pellbrook/preferences.ini
   echo \"installed: \$(dpkg-query -W -f='\${Package} \${Version}' pellbrook) at \$(command -v pellbrook)\"
   cd /tmp
-  LOCALAPPDATA=/tmp/user XDG_RUNTIME_DIR=/tmp/xdg QTWEBENGINE_DISABLE_SANDBOX=1 \
-    QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu PELLBROOK_API_BASE_URL=http://127.0.0.1:$port/qlv4 \
-    xvfb-run -a -s '-screen 0 1280x800x24' /usr/bin/pellbrook --report-startup --window-size 1280x800 \
-    --screenshot /tmp/home.png --screenshot-delay 8000
+  # The first start prepares the bank and takes the dev server's question
+  # update (its page opens over the home tab); the second shows the home tab.
+  for shot in first home; do
+    LOCALAPPDATA=/tmp/user XDG_RUNTIME_DIR=/tmp/xdg QTWEBENGINE_DISABLE_SANDBOX=1 \
+      QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu PELLBROOK_API_BASE_URL=http://127.0.0.1:$port/qlv4 \
+      xvfb-run -a -s '-screen 0 1280x800x24' /usr/bin/pellbrook --window-size 1280x800 \
+      --screenshot /tmp/\$shot.png --screenshot-delay 8000 >/tmp/\$shot.log 2>&1
+  done
   ls -l /tmp/user/Ambervale/Pellbrook/question.db
 "
 INNER
