@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian package on a fresh Debian 12 root (debootstrap, minimal
 # variant) and starts the installed app there under a virtual X server against
-# the dev server of the build tree, saving a screenshot of its home tab. The
+# the dev server of the build tree, saving a screenshot of its home tab, then
+# removes it and checks that no file of it is left and the user's data is. The
 # root sees neither the source nor the build folder, so everything the app
 # reads comes from the package and what apt installed for it. Needs root (for
 # debootstrap and chroot) and Debian's package mirror.
@@ -58,6 +59,12 @@ chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LAN
       --screenshot /tmp/\$shot.png --screenshot-delay 8000 >/tmp/\$shot.log 2>&1
   done
   ls -l /tmp/user/Ambervale/Pellbrook/question.db
+  # Removal takes every file of the package and leaves the user's data.
+  files=\$(dpkg-query -L pellbrook | while read -r f; do [[ -f \$f ]] && echo \$f; done)
+  apt-get remove -y -qq pellbrook >>/tmp/apt.log
+  for f in \$files; do [[ ! -e \$f ]] || { echo \"left after removal: \$f\" >&2; exit 1; }; done
+  [[ -f /tmp/user/Ambervale/Pellbrook/user_data.db ]] || { echo 'the user data went with the package' >&2; exit 1; }
+  echo \"removed: \$(echo \$files | wc -w) files gone, the user's folder kept\"
 "
 INNER
 cp "$chroot_dir/tmp/home.png" "$shot"
