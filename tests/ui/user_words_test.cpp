@@ -25,7 +25,8 @@ const QSet<QString>& allowedWords() {
       QStringLiteral("Pellbrook"), QStringLiteral("Ambervale"), QStringLiteral("Apple"), QStringLiteral("Windows"),
       QStringLiteral("QQ"),
       // formats and fields users know by these names
-      QStringLiteral("PDF"), QStringLiteral("AI"),
+      QStringLiteral("PDF"), QStringLiteral("AI"), QStringLiteral("PNG"), QStringLiteral("JPG"), QStringLiteral("BMP"),
+      QStringLiteral("WebP"), QStringLiteral("GIF"),
       // keys
       QStringLiteral("Esc"), QStringLiteral("Tab"), QStringLiteral("Enter"), QStringLiteral("F5"),
       // exam content: an example search of the project-management subjects

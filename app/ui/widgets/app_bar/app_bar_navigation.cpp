@@ -7,9 +7,22 @@
 
 namespace pellbrook {
 
+namespace {
+
+// A parentless object returned to QML passes to the script engine's care, which
+// deletes it when its wrapper is collected or the engine goes: what these hand
+// out (a navigator, a routed page, the generation's router) has its owner already.
+template <typename T>
+T* keptByCpp(T* object) {
+  if (object) QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+  return object;
+}
+
+}  // namespace
+
 QQuickItem* AppBarNavigation::navigatorOf(QQuickItem* item) const {
   for (QQuickItem* i = item ? item->parentItem() : nullptr; i; i = i->parentItem()) {
-    if (i->inherits("QQuickStackView")) return i;
+    if (i->inherits("QQuickStackView")) return keptByCpp(i);
   }
   return nullptr;
 }
@@ -36,9 +49,7 @@ QQuickItem* shownBackArrow(QQuickItem* item) {
 QQuickItem* AppBarNavigation::routedPageOf(QQuickItem* item) const {
   for (QQuickItem* i = item; i; i = i->parentItem()) {
     if (i->objectName() == QLatin1String("routedPage")) {
-      // Handed to QML, a parentless item would pass to the script engine's care: its navigator owns it.
-      QQmlEngine::setObjectOwnership(i, QQmlEngine::CppOwnership);
-      return i;
+      return keptByCpp(i);
     }
   }
   return nullptr;
@@ -79,7 +90,7 @@ bool AppBarNavigation::focusInPopup(QQuickItem* item) const {
 
 AppRouter* AppBarNavigation::routerOf(QObject* object) const {
   PageScope* scope = PageScope::of(object);
-  return scope ? scope->router() : nullptr;
+  return scope ? keptByCpp(scope->router()) : nullptr;
 }
 
 }  // namespace pellbrook
