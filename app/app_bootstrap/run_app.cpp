@@ -52,6 +52,28 @@ void shareFewerHeapArenas() {
 
 }  // namespace
 
+void setAppIdentity() {
+  QGuiApplication::setOrganizationName(QStringLiteral("Ambervale"));
+  QGuiApplication::setApplicationName(QStringLiteral("Pellbrook"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("青岚题库"));
+  QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, StartupHost& host) {
+  engine.load(QUrl(QStringLiteral("qrc:/Pellbrook/app_bootstrap/Main.qml")));
+  auto* window = engine.rootObjects().isEmpty()
+                     ? nullptr
+                     : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+  if (!window) return nullptr;
+  OneShot<bool> firstFrame;
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [firstFrame]() mutable { firstFrame.complete(true); },
+                   Qt::SingleShotConnection);
+  host.setFirstFrame(firstFrame);
+  // From now on "after the next frame" means after the window has drawn it.
+  host.setFrameScheduler(windowFrameScheduler(window));
+  return window;
+}
+
 int runPellbrookApp(int argc, char** argv) {
   shareFewerHeapArenas();
   growSqlitePageCachesOnDemand();
@@ -59,10 +81,7 @@ int runPellbrookApp(int argc, char** argv) {
   // milliseconds to work out: that runs beside Qt's own start-up.
   const auto themeColors = std::async(std::launch::async, prepareDefaultThemeColors);
   QGuiApplication app(argc, argv);
-  QGuiApplication::setOrganizationName(QStringLiteral("Ambervale"));
-  QGuiApplication::setApplicationName(QStringLiteral("Pellbrook"));
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("青岚题库"));
-  QQuickStyle::setStyle(QStringLiteral("Material"));
+  setAppIdentity();
 
   // --screenshot FILE: save the window after --screenshot-delay ms and quit
   // (documentation and visual checks under a virtual display).
@@ -133,10 +152,7 @@ int runPellbrookApp(int argc, char** argv) {
     }, Qt::SingleShotConnection);
   }
 
-  engine.load(QUrl(QStringLiteral("qrc:/Pellbrook/app_bootstrap/Main.qml")));
-  auto* window = engine.rootObjects().isEmpty()
-                     ? nullptr
-                     : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+  QQuickWindow* window = loadMainWindow(engine, host);
   if (!window) {
     LogUtils::log(QStringLiteral("❌ 主窗口创建失败"));
     return 1;
@@ -147,12 +163,6 @@ int runPellbrookApp(int argc, char** argv) {
   auto appTypes = std::make_unique<QQmlComponent>(
       &engine, QUrl(QStringLiteral("qrc:/Pellbrook/app_bootstrap/AppGenerations.qml")), QQmlComponent::Asynchronous);
   if (parser.isSet(reportStartupOption)) reportStartupFrames(window);
-  OneShot<bool> firstFrame;
-  QObject::connect(window, &QQuickWindow::frameSwapped, &app, [firstFrame]() mutable { firstFrame.complete(true); },
-                   Qt::SingleShotConnection);
-  host.setFirstFrame(firstFrame);
-  // From now on "after the next frame" means after the window has drawn it.
-  host.setFrameScheduler(windowFrameScheduler(window));
   DesktopWindowOptions windowOptions;
   if (parser.isSet(windowSizeOption)) {
     const QStringList parts = parser.value(windowSizeOption).split(QLatin1Char('x'));
