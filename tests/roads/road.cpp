@@ -136,6 +136,25 @@ QQuickItem* flickableAbove(QQuickItem* item) {
   return nullptr;
 }
 
+// A control a user presses: a button, a mouse area, or what says it is one.
+bool pressable(const QQuickItem* item) {
+  for (int up = 0; item && up <= 3; ++up, item = item->parentItem()) {
+    if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickMouseArea")) return true;
+    switch (accessibleRole(item)) {
+      case QAccessible::Button:
+      case QAccessible::CheckBox:
+      case QAccessible::RadioButton:
+      case QAccessible::PageTab:
+      case QAccessible::MenuItem:
+      case QAccessible::Link:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 bool isTextInput(const QQuickItem* item) {
   return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
@@ -284,21 +303,34 @@ AppBootstrap* Road::bootstrap() const { return host_ ? host_->bootstrap() : null
 
 // ---- finding ----
 
-QQuickItem* Road::findShown(const QString& text) const {
+QQuickItem* Road::findShown(const QString& text, bool toPress) const {
   if (!window_) return nullptr;
   std::vector<QQuickItem*> items;
   collectShown(window_->contentItem(), items);
-  // On top first; one scrolled out of its list only when none is in view.
-  QQuickItem* scrolledOut = nullptr;
+  // On top first; one scrolled out of its list only when none is in view;
+  // to be pressed, a control before a text that only reads the same (a
+  // dialog's title and its button).
+  QQuickItem* best = nullptr;
+  int bestRank = 0;
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     QQuickItem* item = *it;
     if (!reads(item, text) || !shown(item)) continue;
-    if (!seenRect(item).isEmpty()) return item;
-    // Its list must be in view: another tab's list is not scrolled to.
-    QQuickItem* list = flickableAbove(item);
-    if (!scrolledOut && list && !seenRect(list).isEmpty()) scrolledOut = item;
+    int rank = 0;
+    if (!seenRect(item).isEmpty()) {
+      rank = 2;
+    } else {
+      // Its list must be in view: another tab's list is not scrolled to.
+      QQuickItem* list = flickableAbove(item);
+      if (list && !seenRect(list).isEmpty()) rank = 1;
+    }
+    if (rank == 0) continue;
+    if (toPress && pressable(item)) rank += 2;
+    if (rank > bestRank) {
+      best = item;
+      bestRank = rank;
+    }
   }
-  return scrolledOut;
+  return best;
 }
 
 bool Road::sees(const QString& text) const { return findShown(text) != nullptr; }
@@ -359,11 +391,28 @@ void Road::scrollIntoView(QQuickItem* item) {
     }
     QQuickItem* flickable = flickableAbove(item);
     if (!flickable) return;
+    // A list the page is scrolling itself (to a question picked on a card)
+    // comes to rest first.
+    if (turn == 0) {
+      double last = flickable->property("contentY").toDouble();
+      auto still = std::chrono::steady_clock::now();
+      const auto limit = still + 2s;
+      while (std::chrono::steady_clock::now() < limit && std::chrono::steady_clock::now() - still < 150ms) {
+        settle();
+        const double now = flickable->property("contentY").toDouble();
+        if (now != last) {
+          last = now;
+          still = std::chrono::steady_clock::now();
+        }
+      }
+      continue;
+    }
     const QRectF view = flickable->mapRectToScene(QRectF(0, 0, flickable->width(), flickable->height()));
     const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     const bool down = now.center().y() > view.center().y();
-    // A touchpad's scroll over the list, a third of its height at a time.
-    const QPointF at = view.center();
+    // A touchpad's scroll over the list's edge (a control in its middle may
+    // take the wheel itself), a third of its height at a time.
+    const QPointF at(view.left() + 2, view.center().y());
     const int step = int(std::max(40.0, view.height() / 3)) * (down ? -1 : 1);
     const double before = flickable->property("contentY").toDouble();
     QWheelEvent wheel(at, window_->mapToGlobal(at), QPoint(0, step), QPoint(0, step), Qt::NoButton, Qt::NoModifier,
@@ -379,13 +428,13 @@ void Road::click(const QString& text, std::chrono::milliseconds limit) {
   QQuickItem* item = nullptr;
   waitUntil(
       [&] {
-        item = findShown(text);
+        item = findShown(text, true);
         return item && item->isEnabled();
       },
       QStringLiteral("\"%1\" to be clickable").arg(text), limit);
   if (seenRect(item).isEmpty()) {
     scrollIntoView(item);
-    item = findShown(text);
+    item = findShown(text, true);
     if (!item) fail(QStringLiteral("\"%1\" went away while scrolled to").arg(text));
   }
   clickItem(item, QStringLiteral("\"%1\"").arg(text));

@@ -139,7 +139,7 @@ class Road {
 
  private:
   void startServer(quint16 port);
-  QQuickItem* findShown(const QString& text) const;
+  QQuickItem* findShown(const QString& text, bool toPress = false) const;
   void scrollIntoView(QQuickItem* item);
   void throwOnFault() const;
 
