@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QWheelEvent>
 
 #include <iostream>
@@ -90,7 +91,13 @@ int accessibleRole(const QQuickItem* item) {
 
 QString stringProperty(const QQuickItem* item, const char* name) {
   const QVariant value = item->property(name);
-  return value.metaType().id() == QMetaType::QString ? value.toString().trimmed() : QString();
+  if (value.metaType().id() != QMetaType::QString) return {};
+  const QString text = value.toString();
+  // Rich text reads as the user reads it.
+  if (text.startsWith(QLatin1Char('<')) && Qt::mightBeRichText(text)) {
+    return QTextDocumentFragment::fromHtml(text).toPlainText().trimmed();
+  }
+  return text.trimmed();
 }
 
 // Whether `item` reads `text`: what it shows, its accessible name, a field's placeholder.
@@ -179,6 +186,16 @@ bool popupInTransition(QQuickWindow* window) {
         return true;
       }
     }
+  }
+  return false;
+}
+
+// A page sliding in or out: its navigator takes no clicks meanwhile.
+bool pageInTransition(QQuickWindow* window) {
+  std::vector<QQuickItem*> items;
+  collectShown(window->contentItem(), items);
+  for (QQuickItem* item : items) {
+    if (item->inherits("QQuickStackView") && item->property("busy").toBool()) return true;
   }
   return false;
 }
@@ -280,7 +297,9 @@ void Road::start() {
   configureQmlEngine(*engine_);
   window_ = loadMainWindow(*engine_, *host_);
   if (!window_) fail(QStringLiteral("the window did not load"));
-  initDesktopWindow(window_);
+  DesktopWindowOptions windowOptions;
+  if (options_.windowSize.isValid()) windowOptions.size = options_.windowSize;
+  initDesktopWindow(window_, windowOptions);
   if (!QTest::qWaitForWindowExposed(window_)) fail(QStringLiteral("the window was never shown"));
   // Keys go to the active window only.
   window_->requestActivate();
@@ -320,8 +339,11 @@ QQuickItem* Road::findShown(const QString& text, bool toPress) const {
       rank = 2;
     } else {
       // Its list must be in view: another tab's list is not scrolled to.
+      // Only a list scrolled up or down: a pager's next page is not on the screen.
       QQuickItem* list = flickableAbove(item);
-      if (list && !seenRect(list).isEmpty()) rank = 1;
+      const QRectF listSeen = list ? seenRect(list) : QRectF();
+      const QRectF whole = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+      if (!listSeen.isEmpty() && whole.left() < listSeen.right() && whole.right() > listSeen.left()) rank = 1;
     }
     if (rank == 0) continue;
     if (toPress && pressable(item)) rank += 2;
@@ -442,7 +464,8 @@ void Road::click(const QString& text, std::chrono::milliseconds limit) {
 
 void Road::clickItem(QQuickItem* item, const QString& what) {
   // A dialog that is still opening or closing takes the click for itself.
-  waitUntil([this] { return !popupInTransition(window_); }, QStringLiteral("dialogs to finish opening or closing"));
+  waitUntil([this] { return !popupInTransition(window_) && !pageInTransition(window_); },
+            QStringLiteral("dialogs and pages to finish coming and going"));
   scrollIntoView(item);
   const QRectF seen = seenRect(item);
   if (seen.isEmpty()) fail(what + QStringLiteral(" cannot be reached to click"));
@@ -511,7 +534,17 @@ void Road::typeText(const QString& text) {
 }
 
 void Road::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  waitUntil([this] { return !popupInTransition(window_) && !pageInTransition(window_); },
+            QStringLiteral("dialogs and pages to finish coming and going"));
   QTest::keyClick(window_, key, modifiers);
+  settle();
+  throwOnFault();
+}
+
+void Road::resize(const QSize& size) {
+  window_->resize(size);
+  waitUntil([&] { return window_->size() == size && window_->contentItem()->size() == QSizeF(size); },
+            QStringLiteral("the window to take its new size"));
   settle();
   throwOnFault();
 }

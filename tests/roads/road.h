@@ -18,6 +18,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -62,6 +63,8 @@ class Road {
     // The server has newer questions than the app: the update page opens
     // some seconds after the start page shows.
     bool questionUpdate = false;
+    // The window's size (the executable's own when empty).
+    QSize windowSize;
   };
 
   Road();
@@ -70,6 +73,8 @@ class Road {
   Road(const Road&) = delete;
   Road& operator=(const Road&) = delete;
 
+  // What start() does; change before it.
+  Options& options() { return options_; }
   // Starts the dev server and the app; returns once the app's root is up (on
   // the privacy agreement at a first start, else on the home tab).
   void start();
@@ -103,6 +108,8 @@ class Road {
   void choose(const QString& near, int n);
   // Clicks the middle of the seen part of `item` (scrolled into view).
   void clickItem(QQuickItem* item, const QString& what);
+  // The user drags the window to another size.
+  void resize(const QSize& size);
   // The back arrow of the page shown ("返回").
   void back();
   // Runs the app until `condition` holds, or fails the road with `what`.

@@ -6,6 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#if defined(__GLIBC__)
+#include <execinfo.h>
+#include <unistd.h>
+#endif
+
 #include "api_server_kit/test_tls.h"
 #include "app_bootstrap/run_app.h"
 #include "core/platform/web_view/web_engine_setup.h"
@@ -14,8 +23,29 @@
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
+namespace {
+
+// A road that crashes says where, then dies as it would have.
+void reportCrash(int signal) {
+#if defined(__GLIBC__)
+  const char* name = signal == SIGSEGV ? "SIGSEGV" : signal == SIGABRT ? "SIGABRT" : "a fatal signal";
+  const char* head = "\nthe road crashed: ";
+  (void)!write(STDERR_FILENO, head, std::strlen(head));
+  (void)!write(STDERR_FILENO, name, std::strlen(name));
+  (void)!write(STDERR_FILENO, "\n", 1);
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+#endif
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   pellbrook::roads::installFaultCatcher();
+  std::signal(SIGSEGV, reportCrash);
+  std::signal(SIGABRT, reportCrash);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Pages show at once: a road waits for what it needs, never for an animation.
   if (qEnvironmentVariableIsEmpty("PELLBROOK_REDUCED_MOTION")) qputenv("PELLBROOK_REDUCED_MOTION", "1");
