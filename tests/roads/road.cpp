@@ -270,7 +270,11 @@ void Road::startServer(quint16 port) {
   devserver::DevServer::Options options;
   options.port = port;
   options.dataDir = folder_.filePath(QStringLiteral("dev-server"));
-  options.log = [this](const QString& line) { console_ << line; };
+  // PELLBROOK_ROAD_VERBOSE=1 also prints the server's lines (seeing what a road asked).
+  options.log = [this](const QString& line) {
+    console_ << line;
+    if (qEnvironmentVariableIntValue("PELLBROOK_ROAD_VERBOSE") == 1) std::cerr << line.toStdString() << std::endl;
+  };
   server_ = std::make_unique<devserver::DevServer>(options);
   QString error;
   if (!server_->start(&error)) throw RoadFailure("the dev server did not start: " + error.toStdString());
@@ -605,6 +609,7 @@ void Road::registerAndSignIn(const QString& phone, const QString& password, cons
 
 void Road::signOut() {
   openTab(QStringLiteral("我"));
+  waitFor(QStringLiteral("主题中心"));
   click(QStringLiteral("设置"));
   click(QStringLiteral("退出登录"));
   click(QStringLiteral("确定"));
