@@ -41,14 +41,14 @@ TEST_F(RoadTest, AMemberFinishesTheDailyCheckInAndOpensTheLeaderboardFromTheResu
     road.waitFor("每日打卡排行榜", 15s);
     road.waitFor("我的排名");
     road.waitFor("打卡同学");
-    // The other period, and back, as a curious member does.
-    for (int look = 0; look < 2; ++look) {
-      road.click("近 30 天");
-      road.waitFor("我的排名");
-      road.resize(QSize(900, 600));
-      road.click("近 7 天");
-      road.waitFor("我的排名");
-      road.resize(QSize(1280, 800));
+    // The other period and back, as a curious member does, resizing the
+    // window while the board loads.
+    for (int look = 0; look < 6; ++look) {
+      for (const char* period : {"近 30 天", "近 7 天"}) {
+        road.click(period);
+        for (int drag = 0; drag < 6; ++drag) road.resize(drag % 2 == 0 ? QSize(900, 600) : QSize(1280, 800));
+        road.waitFor("我的排名");
+      }
     }
     road.back();
     road.waitFor("今日完成");
