@@ -1,6 +1,6 @@
 // Every way out of the start page, as a guest and as a member: each home
 // entry, each tab, the bell, search and the subject chooser opens its page,
-// and Esc brings the user back to the start page.
+// and its back arrow or Esc brings the user back to the start page.
 #include "roads/road.h"
 
 namespace pellbrook::roads {
@@ -31,19 +31,25 @@ const Way kStartPageWays[] = {
     {"搜索", "搜索题目关键字..."},
 };
 
-void backToStartPage(Road& road) {
-  road.press(Qt::Key_Escape);
+enum class LeaveBy { escape, backArrow };
+
+void backToStartPage(Road& road, LeaveBy leave) {
+  if (leave == LeaveBy::escape) {
+    road.press(Qt::Key_Escape);
+  } else {
+    road.back();
+  }
   road.waitGone("返回");
   road.waitFor("智能练题");
 }
 
-void sweepStartPage(Road& road) {
+void sweepStartPage(Road& road, LeaveBy leave) {
   for (const Way& way : kStartPageWays) {
     SCOPED_TRACE(way.control);
     road.click(way.control);
     road.waitFor("返回");
     road.waitFor(way.shows);
-    backToStartPage(road);
+    backToStartPage(road, leave);
   }
   // The subject chooser: a dialog over the start page, closed by Esc.
   road.click("软设");
@@ -55,7 +61,7 @@ void sweepStartPage(Road& road) {
 
 TEST_F(RoadTest, AGuestOpensEveryPageOfTheStartPageAndEveryTab) {
   road.start();
-  sweepStartPage(road);
+  sweepStartPage(road, LeaveBy::escape);
   road.openTab("资料");
   road.waitFor("资料下载");
   road.openTab("需求墙");
@@ -84,7 +90,7 @@ TEST_F(RoadTest, AMemberOpensEveryPageOfTheStartPageAndEveryTab) {
   road.waitFor("资料下载");
   road.openTab("练题");
   road.waitFor("智能练题");
-  sweepStartPage(road);
+  sweepStartPage(road, LeaveBy::backArrow);
 }
 
 }  // namespace
