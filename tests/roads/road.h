@@ -138,6 +138,9 @@ class Road {
   void setClock(const QDateTime& now);
   void advanceClock(qint64 seconds);
 
+  // The user's home folder of this road (pictures go in "Pictures").
+  QString homeFolder() const { return folder_.filePath(QStringLiteral("home")); }
+
   // ---- for checks ----
   QQuickWindow* window() const { return window_; }
   AppBootstrap* bootstrap() const;
