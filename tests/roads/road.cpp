@@ -471,11 +471,42 @@ void Road::clickItem(QQuickItem* item, const QString& what) {
   waitUntil([this] { return !popupInTransition(window_) && !pageInTransition(window_); },
             QStringLiteral("dialogs and pages to finish coming and going"));
   scrollIntoView(item);
+  // A user clicks what stands still: a page sliding in is waited for.
+  QPointer<QQuickItem> target(item);
+  QPointF last = item->mapToScene(QPointF());
+  int stillPolls = 0;
+  waitUntil(
+      [&] {
+        if (!target) return true;
+        const QPointF now = target->mapToScene(QPointF());
+        stillPolls = now == last ? stillPolls + 1 : 0;
+        last = now;
+        return stillPolls >= 3;
+      },
+      what + QStringLiteral(" to stand still"), 3s);
+  if (!target) fail(what + QStringLiteral(" went away before it was clicked"));
   const QRectF seen = seenRect(item);
   if (seen.isEmpty()) fail(what + QStringLiteral(" cannot be reached to click"));
   QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, seen.center().toPoint());
   settle();
   throwOnFault();
+}
+
+void Road::clickNear(const QString& text, const QString& near) {
+  QQuickItem* label = waitFor(near);
+  for (QQuickItem* around = label; around; around = around->parentItem()) {
+    std::vector<QQuickItem*> items;
+    collectShown(around, items);
+    QQuickItem* found = nullptr;
+    for (QQuickItem* item : items) {
+      if (reads(item, text) && shown(item) && (!found || (pressable(item) && !pressable(found)))) found = item;
+    }
+    if (!found) continue;
+    if (!found->isEnabled()) fail(QStringLiteral("\"%1\" near \"%2\" is not enabled").arg(text, near));
+    clickItem(found, QStringLiteral("\"%1\" near \"%2\"").arg(text, near));
+    return;
+  }
+  fail(QStringLiteral("no \"%1\" near \"%2\"").arg(text, near));
 }
 
 void Road::choose(const QString& near, int n) {

@@ -95,6 +95,9 @@ class Road {
   // ---- what a user does ----
   // Clicks the shown, enabled control reading `text` (scrolled into view).
   void click(const QString& text, std::chrono::milliseconds limit = 10s);
+  // Clicks the control reading `text` in the nearest part of the page around
+  // the text `near` that has one: "练习" of the chapter "数据表示".
+  void clickNear(const QString& text, const QString& near);
   // Clicks the field named `field` (its label or placeholder) and types
   // `text` over what it holds.
   void type(const QString& field, const QString& text);
