@@ -177,8 +177,9 @@ class RoadTest : public ::testing::Test {
 // The same for a road that starts as a first start.
 class FirstStartRoadTest : public ::testing::Test {
  protected:
+  FirstStartRoadTest() { road.options().firstStart = true; }
   void TearDown() override;
-  Road road{Road::Options{.firstStart = true}};
+  Road road;
 };
 
 }  // namespace pellbrook::roads
