@@ -52,13 +52,7 @@ void shareFewerHeapArenas() {
 
 }  // namespace
 
-int runPellbrookApp(int argc, char** argv) {
-  shareFewerHeapArenas();
-  growSqlitePageCachesOnDemand();
-  // The first frame draws in the default theme's colours, which take tens of
-  // milliseconds to work out: that runs beside Qt's own start-up.
-  const auto themeColors = std::async(std::launch::async, prepareDefaultThemeColors);
-  QGuiApplication app(argc, argv);
+void setAppIdentity() {
   QGuiApplication::setOrganizationName(QStringLiteral("Ambervale"));
   QGuiApplication::setApplicationName(QStringLiteral("Pellbrook"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("青岚题库"));
@@ -66,6 +60,31 @@ int runPellbrookApp(int argc, char** argv) {
   // the application name, which the entry names as StartupWMClass.
   QGuiApplication::setDesktopFileName(QStringLiteral("tech.ambervale.pellbrook"));
   QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, StartupHost& host) {
+  engine.load(QUrl(QStringLiteral("qrc:/Pellbrook/app_bootstrap/Main.qml")));
+  auto* window = engine.rootObjects().isEmpty()
+                     ? nullptr
+                     : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+  if (!window) return nullptr;
+  OneShot<bool> firstFrame;
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [firstFrame]() mutable { firstFrame.complete(true); },
+                   Qt::SingleShotConnection);
+  host.setFirstFrame(firstFrame);
+  // From now on "after the next frame" means after the window has drawn it.
+  host.setFrameScheduler(windowFrameScheduler(window));
+  return window;
+}
+
+int runPellbrookApp(int argc, char** argv) {
+  shareFewerHeapArenas();
+  growSqlitePageCachesOnDemand();
+  // The first frame draws in the default theme's colours, which take tens of
+  // milliseconds to work out: that runs beside Qt's own start-up.
+  const auto themeColors = std::async(std::launch::async, prepareDefaultThemeColors);
+  QGuiApplication app(argc, argv);
+  setAppIdentity();
 
   // --screenshot FILE: save the window after --screenshot-delay ms and quit
   // (documentation and visual checks under a virtual display).
@@ -136,10 +155,7 @@ int runPellbrookApp(int argc, char** argv) {
     }, Qt::SingleShotConnection);
   }
 
-  engine.load(QUrl(QStringLiteral("qrc:/Pellbrook/app_bootstrap/Main.qml")));
-  auto* window = engine.rootObjects().isEmpty()
-                     ? nullptr
-                     : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+  QQuickWindow* window = loadMainWindow(engine, host);
   if (!window) {
     LogUtils::log(QStringLiteral("❌ 主窗口创建失败"));
     return 1;
@@ -150,12 +166,6 @@ int runPellbrookApp(int argc, char** argv) {
   auto appTypes = std::make_unique<QQmlComponent>(
       &engine, QUrl(QStringLiteral("qrc:/Pellbrook/app_bootstrap/AppGenerations.qml")), QQmlComponent::Asynchronous);
   if (parser.isSet(reportStartupOption)) reportStartupFrames(window);
-  OneShot<bool> firstFrame;
-  QObject::connect(window, &QQuickWindow::frameSwapped, &app, [firstFrame]() mutable { firstFrame.complete(true); },
-                   Qt::SingleShotConnection);
-  host.setFirstFrame(firstFrame);
-  // From now on "after the next frame" means after the window has drawn it.
-  host.setFrameScheduler(windowFrameScheduler(window));
   DesktopWindowOptions windowOptions;
   if (parser.isSet(windowSizeOption)) {
     const QStringList parts = parser.value(windowSizeOption).split(QLatin1Char('x'));

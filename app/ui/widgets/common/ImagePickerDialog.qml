@@ -38,7 +38,7 @@ AppDialog {
     function takeCurrent() { activate(grid.currentIndex) }
 
     onAboutToShow: {
-        folderModel.folder = startFolder !== "" ? startFolder : ImageFolderModel.defaultFolder()
+        folderModel.folder = startFolder !== "" ? startFolder : folderModel.defaultFolder()
         folderModel.reload()
         grid.currentIndex = folderModel.count > 0 ? 0 : -1
     }
