@@ -37,14 +37,16 @@ class DailyPracticeRoutesTest : public test::DevServerTest {
     ASSERT_EQ(test::waitFor(exams.create(exam)).data["success"], true);
   }
   // Starts the attempt (a repeat of a creation changes nothing), answers every question right, completes.
-  DailyPracticeCompletion finishSet(const DailyPracticeToday& today, const char* examId) {
+  // The first `wrong` answers are wrong.
+  DailyPracticeCompletion finishSet(const DailyPracticeToday& today, const char* examId, int wrong = 0) {
     startSet(today, examId);
     AnswerApiService answers(*client);
     int n = 0;
     for (const QString& id : today.questionIds) {
       // Answer ids are the server's keys of a retry: unique across sets.
+      const int result = n < wrong ? 0 : 1;
       Json body{{"id", std::string(examId) + "-a" + std::to_string(++n)}, {"questionId", toStd(id)}, {"subjectId", toStd(kSubject)},
-                {"examId", examId}, {"result", 1}, {"content", "A"}};
+                {"examId", examId}, {"result", result}, {"content", "A"}};
       EXPECT_EQ(test::waitFor(answers.create(body)).data["success"], true);
     }
     const DailyPracticeCompletion done =
@@ -84,6 +86,11 @@ TEST_F(DailyPracticeRoutesTest, AFreshUserGetsTodaysSetAndTheMonthFromMonday) {
   // The sample learners: a feed and a count of participants from the start.
   EXPECT_FALSE(d.feedPreview.items.isEmpty());
   EXPECT_GT(d.heroStats.participantCount, 0);
+  for (int back = 0; back < 20; ++back) {
+    const DailyPracticeDashboard past = dashboard(dayBefore(back));
+    EXPECT_LE(past.heroStats.todayCheckinCount, past.heroStats.participantCount)
+        << "more check-ins on a day than participants, " << back << " days back";
+  }
 
   // Whole weeks from a Monday, covering the month, today marked.
   const QDate day = QDate::fromString(todayKey(), QStringLiteral("yyyy-MM-dd"));
@@ -204,6 +211,51 @@ TEST_F(DailyPracticeRoutesTest, RedoKeepsTheQuestionsAndDropsTheOpenAttempt) {
   EXPECT_THROW(test::waitFor(daily->reset(kSubject, QStringLiteral("daily-other"))), ServiceError);
 }
 
+// A redo of the finished set is practice only: the workspace, the feed and
+// the leaderboard keep the figures of the day's first completion.
+TEST_F(DailyPracticeRoutesTest, ARedoLeavesTheFirstCompletionsFigures) {
+  const DailyPracticeToday today = dashboard().today;
+  ASSERT_GE(today.questionIds.size(), 2);
+  const DailyPracticeCompletion first = finishSet(today, "daily-k1", 2);
+  ASSERT_TRUE(first.firstCompletion);
+  const double firstAccuracy = first.objectiveAccuracy;
+  ASSERT_LT(firstAccuracy, 1.0);
+  test::waitFor(daily->reset(kSubject, today.dailyPracticeId));
+  const DailyPracticeCompletion redo = finishSet(today, "daily-k2");
+  EXPECT_FALSE(redo.firstCompletion);
+  EXPECT_DOUBLE_EQ(redo.objectiveAccuracy, 1.0) << "the redo's own result";
+
+  const DailyPracticeDashboard after = dashboard();
+  ASSERT_TRUE(after.themeCard.resultSummary.has_value());
+  EXPECT_DOUBLE_EQ(after.themeCard.resultSummary->objectiveAccuracy, firstAccuracy);
+  const DailyPracticeFeed mine = test::waitFor(daily->feed(kSubject, QStringLiteral("mine"), todayKey(), 1));
+  ASSERT_EQ(mine.items.size(), 1);
+  EXPECT_DOUBLE_EQ(mine.items.first().objectiveAccuracy, firstAccuracy);
+  const DailyPracticeLeaderboard board = test::waitFor(daily->leaderboard(kSubject, QStringLiteral("weekly")));
+  ASSERT_TRUE(board.currentUser.has_value());
+  EXPECT_EQ(board.currentUser->completedDays, 1);
+  EXPECT_DOUBLE_EQ(board.currentUser->objectiveAccuracy, firstAccuracy);
+}
+
+// Answers of an attempt under way show on the day's card before it is finished.
+TEST_F(DailyPracticeRoutesTest, TheCardFollowsTheAnswersOfAnOpenAttempt) {
+  const DailyPracticeToday today = dashboard().today;
+  ASSERT_GE(today.questionIds.size(), 3);
+  EXPECT_FALSE(dashboard().themeCard.resultSummary.has_value()) << "nothing answered yet";
+  startSet(today, "daily-p1");
+  AnswerApiService answers(*client);
+  for (int i = 0; i < 3; ++i) {
+    Json body{{"id", "daily-p1-a" + std::to_string(i)}, {"questionId", toStd(today.questionIds[i])},
+              {"subjectId", toStd(kSubject)}, {"examId", "daily-p1"}, {"result", i == 0 ? 0 : 1}, {"content", "A"}};
+    ASSERT_EQ(test::waitFor(answers.create(body)).data["success"], true);
+  }
+  const DailyPracticeDashboard d = dashboard();
+  EXPECT_EQ(d.themeCard.actionType, "resume");
+  ASSERT_TRUE(d.themeCard.resultSummary.has_value());
+  EXPECT_EQ(d.themeCard.resultSummary->questionCount, today.questionIds.size());
+  EXPECT_NEAR(d.themeCard.resultSummary->objectiveAccuracy, 2.0 / 3.0, 1e-9);
+}
+
 TEST_F(DailyPracticeRoutesTest, TheFeedPagesLikesAndTheLeaderboard) {
   const QString day = todayKey();
   const DailyPracticeFeed first = test::waitFor(daily->feed(kSubject, QStringLiteral("all"), day, 1));
@@ -224,10 +276,16 @@ TEST_F(DailyPracticeRoutesTest, TheFeedPagesLikesAndTheLeaderboard) {
   EXPECT_EQ(liked, target.likeCount + 1);
   EXPECT_EQ(test::waitFor(daily->likeFeed(target.feedItemId)), liked);
   EXPECT_TRUE(test::waitFor(daily->feed(kSubject, QStringLiteral("all"), day, 1)).items.first().liked);
+  // Taken back once; a second time changes nothing; given again.
+  EXPECT_EQ(test::waitFor(daily->unlikeFeed(target.feedItemId)), target.likeCount);
+  EXPECT_EQ(test::waitFor(daily->unlikeFeed(target.feedItemId)), target.likeCount);
+  EXPECT_FALSE(test::waitFor(daily->feed(kSubject, QStringLiteral("all"), day, 1)).items.first().liked);
+  EXPECT_EQ(test::waitFor(daily->likeFeed(target.feedItemId)), liked);
   signInGuest("device-daily-2");
   const DailyPracticeFeedItem seen = test::waitFor(daily->feed(kSubject, QStringLiteral("all"), day, 1)).items.first();
   EXPECT_FALSE(seen.liked) << "a like is its account's";
   EXPECT_EQ(seen.likeCount, *liked);
+
 
   // The ranking, best first; the caller on it once a set is finished.
   for (const QString& range : {QStringLiteral("weekly"), QStringLiteral("monthly")}) {
@@ -245,7 +303,9 @@ TEST_F(DailyPracticeRoutesTest, TheFeedPagesLikesAndTheLeaderboard) {
   const DailyPracticeLeaderboard mine = test::waitFor(daily->leaderboard(kSubject, QStringLiteral("weekly")));
   ASSERT_TRUE(mine.currentUser.has_value());
   EXPECT_EQ(mine.currentUser->completedDays, 1);
-  EXPECT_EQ(test::waitFor(daily->feed(kSubject, QStringLiteral("mine"), day, 1)).items.size(), 1);
+  const DailyPracticeFeed own = test::waitFor(daily->feed(kSubject, QStringLiteral("mine"), day, 1));
+  ASSERT_EQ(own.items.size(), 1);
+  EXPECT_THROW(test::waitFor(daily->likeFeed(own.items.first().feedItemId)), ServiceError) << "not one's own entry";
   EXPECT_THROW(test::waitFor(daily->leaderboard(kSubject, QStringLiteral("yearly"))), ServiceError);
 }
 

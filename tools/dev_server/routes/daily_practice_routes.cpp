@@ -57,6 +57,7 @@ class DailyPracticeArea {
     accounts_.routeForCaller("GET", "/v1/daily-practice/dashboard", this, &DailyPracticeArea::dashboard);
     accounts_.routeForCaller("GET", "/v1/daily-practice/feed", this, &DailyPracticeArea::feed);
     accounts_.routeForCaller("POST", "/v1/daily-practice/feed/like", this, &DailyPracticeArea::like);
+    accounts_.routeForCaller("POST", "/v1/daily-practice/feed/unlike", this, &DailyPracticeArea::unlike);
     accounts_.routeForCaller("GET", "/v1/daily-practice/leaderboard", this, &DailyPracticeArea::leaderboard);
     accounts_.routeForCaller("POST", "/v1/daily-practice/reset", this, &DailyPracticeArea::reset);
   }
@@ -155,8 +156,15 @@ class DailyPracticeArea {
     return entry;
   }
 
-  // The finished attempt of a set (the latest), empty when none.
+  // The attempt that first finished a set, empty when none: the day's
+  // check-in keeps its figures, whatever a redo came to.
   static std::string finishedExamOf(const Json& user, const std::string& setId) {
+    const Json first = user.value("dailyFirstExams", Json::object()).value(setId, Json(""));
+    if (first.is_string() && !first.get<std::string>().empty() &&
+        user.value("exams", Json::object()).contains(first.get<std::string>())) {
+      return first.get<std::string>();
+    }
+    // Records from before the first finish was kept: the earliest finished.
     std::string found;
     std::string foundAt;
     const Json finished = user.value("dailyExams", Json::object());
@@ -164,7 +172,7 @@ class DailyPracticeArea {
     for (const auto& [examId, id] : finished.items()) {
       if (id != setId || !exams.contains(examId)) continue;
       const std::string at = exams[examId].value("createTime", "");
-      if (found.empty() || at >= foundAt) {
+      if (found.empty() || at < foundAt) {
         found = examId;
         foundAt = at;
       }
@@ -323,7 +331,10 @@ class DailyPracticeArea {
                 {"validTimeText", dayText + " 00:00 - 23:59"},
                 {"deadlineText", future ? "尚未开放" : (isToday ? "今日 24:00 截止" : "已结束")},
                 {"emptyState", future ? Json{{"title", "还未开始"}, {"message", "这一天的题目还没有发布"}} : Json(nullptr)},
-                {"resultSummary", finished.empty() ? Json(nullptr) : summaryOf(user, finished)}};
+                // An attempt under way shows what its answers come to so far.
+                {"resultSummary", !finished.empty() ? summaryOf(user, finished)
+                                  : isToday && canResume ? summaryOf(user, todaySet["currentAttemptExamId"].get<std::string>())
+                                                         : Json(nullptr)}};
   }
 
   ServerReply dashboard(const ServerRequest& r, const Caller& caller) {
@@ -394,9 +405,12 @@ class DailyPracticeArea {
     if (day > today()) return entries;
     const std::string dayText = dayKeyOf(day);
     const std::uint64_t seed = fnv1a(subjectId + dayText);
-    const int count = 6 + static_cast<int>(seed % 26);
+    // Each sample learner checks in at most once a day: the day's count never
+    // exceeds the participants.
+    const int count = 6 + static_cast<int>(seed % (kSampleLearners - 5));
     for (int i = 0; i < count; ++i) {
-      const std::uint64_t h = fnv1a(std::to_string(seed) + "#" + std::to_string(i));
+      const std::uint64_t learner = (seed + static_cast<std::uint64_t>(i)) % kSampleLearners;
+      const std::uint64_t h = fnv1a(std::to_string(seed) + "#" + std::to_string(i)) / kSampleLearners * kSampleLearners + learner;
       const int minute = 6 * 60 + static_cast<int>(h % (16 * 60));
       const std::string clock = QTime(minute / 60, minute % 60).toString(QStringLiteral("HH:mm")).toStdString();
       entries.push_back(Json{{"feedItemId", "feed-" + subjectId + "-" + dayText + "-s" + std::to_string(i)},
@@ -500,11 +514,15 @@ class DailyPracticeArea {
     return ServerReply::ok(feedPage(caller, subjectId, day, tab, page, sizeOk && pageSize > 0 ? std::min(pageSize, 50) : kFeedPageSize));
   }
 
-  // One like per user and item; a second changes nothing.
+  // One like per user and item; a second changes nothing. Nobody likes their own entry.
   ServerReply like(const ServerRequest& r, const Caller& caller) {
     const Json id = r.body.is_object() ? r.body.value("feedItemId", Json()) : Json();
     if (!id.is_string() || id.get<std::string>().rfind("feed-", 0) != 0) return ServerReply::refuse(QStringLiteral("打卡日志不存在"));
     const std::string itemId = id.get<std::string>();
+    const auto mark = itemId.rfind("-u");
+    if (mark != std::string::npos && itemId.substr(mark + 2) == caller.userId.toStdString()) {
+      return ServerReply::refuse(QStringLiteral("不能给自己的打卡点赞"));
+    }
     Json& likes = likesOf(itemId);
     const Json me(caller.userId.toStdString());
     if (std::find(likes.begin(), likes.end(), me) == likes.end()) {
@@ -512,6 +530,25 @@ class DailyPracticeArea {
       state_->save();
       tellOwnerOfLike(itemId, caller);
     }
+    return ServerReply::ok(Json{{"likeCount", baseLikesOf(itemId) + static_cast<int>(likes.size())}});
+  }
+
+  // The caller's like taken back; none to take changes nothing.
+  ServerReply unlike(const ServerRequest& r, const Caller& caller) {
+    const Json id = r.body.is_object() ? r.body.value("feedItemId", Json()) : Json();
+    if (!id.is_string() || id.get<std::string>().rfind("feed-", 0) != 0) return ServerReply::refuse(QStringLiteral("打卡日志不存在"));
+    const std::string itemId = id.get<std::string>();
+    Json& likes = likesOf(itemId);
+    const auto mine = std::find(likes.begin(), likes.end(), Json(caller.userId.toStdString()));
+    if (mine != likes.end()) {
+      likes.erase(mine);
+      state_->save();
+    }
+    return ServerReply::ok(Json{{"likeCount", baseLikesOf(itemId) + static_cast<int>(likes.size())}});
+  }
+
+  // The likes a sample learner's item starts with; 0 for an account's.
+  int baseLikesOf(const std::string& itemId) {
     int base = 0;
     // A sample learner's item starts with the likes of other learners.
     const auto sample = itemId.rfind("-s");
@@ -524,7 +561,7 @@ class DailyPracticeArea {
         }
       }
     }
-    return ServerReply::ok(Json{{"likeCount", base + static_cast<int>(likes.size())}});
+    return base;
   }
 
   // An account's own item ("feed-daily-<subjectId>-<day>-u<userId>") liked

@@ -102,7 +102,12 @@ class MustStudyArea {
       card.order = qint64(deck.cards.size()) + 1;
       card.title = plain.size() > 40 ? plain.left(40) + QStringLiteral("…") : plain;
       card.keyPoints = keyPointsOf(decodeQuestionContent(CryptoUtils::decryptParse(toQString(str(row["parse"])))));
-      card.mnemonic = QStringLiteral("答案：") + toQString(str(row["rightanswer"]));
+      // A mnemonic of the key points' headings; none rather than the bare answer.
+      QStringList headings;
+      for (const MustStudyKeyPoint& point : card.keyPoints) {
+        if (!point.title.trimmed().isEmpty()) headings << point.title.trimmed();
+      }
+      card.mnemonic = headings.size() >= 2 ? QStringLiteral("抓住要点：") + headings.join(QStringLiteral(" → ")) : QString();
       card.questionId = toQString(str(row["id"]));
       card.quiz.stemHtml = stem;
       card.quiz.rightAnswer = toQString(str(row["rightanswer"]));

@@ -297,7 +297,11 @@ class PracticeArea {
     if (completed) user["dailyExams"][examId] = dailyId;
     Json& daily = user["daily"];
     const bool first = completed && !daily.contains(dailyId);
-    if (first) daily[dailyId] = nowText();
+    if (first) {
+      daily[dailyId] = nowText();
+      // A redo of the same set later does not replace the day's figures.
+      user["dailyFirstExams"][dailyId] = examId;
+    }
     save();
     if (first) {
       // Another learner likes the day's check-in log: it reaches the account's messages.

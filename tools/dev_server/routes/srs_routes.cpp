@@ -210,6 +210,15 @@ class SrsArea {
     if (!body.is_object() || !body.contains("logs") || !body["logs"].is_array()) {
       return badRequest(QStringLiteral("logs 必须是数组"));
     }
+    // A batch sent again under a key already taken (its first answer was lost)
+    // is answered as before and not counted twice.
+    const std::string key = request.header(QStringLiteral("Idempotency-Key")).trimmed().toStdString();
+    const Json takenBefore = state_->data().value("takenBatchKeys", Json::array());
+    if (!key.empty() && takenBefore.is_array() &&
+        std::find(takenBefore.begin(), takenBefore.end(), Json(key)) != takenBefore.end()) {
+      server_.log(QStringLiteral("记忆卡片: 重复的学习记录批次，已忽略"));
+      return ServerReply::plain(Json{{"success", true}});
+    }
     Json accepted = Json::array();
     const qint64 now = AppClock::get().nowMs();
     for (const Json& log : body["logs"]) {
@@ -228,6 +237,14 @@ class SrsArea {
                               {"atMs", now}});
     }
     for (Json& log : accepted) state_->data()["logs"].push_back(std::move(log));
+    if (!key.empty()) {
+      Json& taken = state_->data()["takenBatchKeys"];
+      if (!taken.is_array()) taken = Json::array();
+      taken.push_back(key);
+      // The newest keys are enough: a batch is sent again soon after, or not at all.
+      constexpr std::size_t kKeptKeys = 1000;
+      if (taken.size() > kKeptKeys) taken.erase(taken.begin(), taken.begin() + static_cast<long>(taken.size() - kKeptKeys));
+    }
     state_->save();
     server_.log(QStringLiteral("记忆卡片: 收到 %1 条学习记录").arg(accepted.size()));
     return ServerReply::plain(Json{{"success", true}});

@@ -32,6 +32,11 @@ QCoro::Task<ApiResponse> DailyPracticeApiService::likeFeed(const QString& feedIt
   return client().post(QStringLiteral("/v1/daily-practice/feed/like"), std::move(body));
 }
 
+QCoro::Task<ApiResponse> DailyPracticeApiService::unlikeFeed(const QString& feedItemId) {
+  Json body{{"feedItemId", toStd(feedItemId)}};
+  return client().post(QStringLiteral("/v1/daily-practice/feed/unlike"), std::move(body));
+}
+
 QCoro::Task<ApiResponse> DailyPracticeApiService::reset(const QString& subjectId, const QString& dailyPracticeId) {
   Json body{{"subjectId", toStd(subjectId)}, {"dailyPracticeId", toStd(dailyPracticeId)}, {"timeZone", toStd(kTimeZone)}};
   return client().post(QStringLiteral("/v1/daily-practice/reset"), std::move(body));

@@ -20,6 +20,8 @@ class DailyPracticeApiService : public EndpointService {
   // `range`: "weekly" or "monthly".
   QCoro::Task<ApiResponse> leaderboard(const QString& subjectId, const QString& range);
   QCoro::Task<ApiResponse> likeFeed(const QString& feedItemId);
+  // Takes the caller's like of the item back.
+  QCoro::Task<ApiResponse> unlikeFeed(const QString& feedItemId);
   QCoro::Task<ApiResponse> reset(const QString& subjectId, const QString& dailyPracticeId);
   // Completes the day's set practised in the attempt `examId`.
   QCoro::Task<ApiResponse> complete(const QString& dailyPracticeId, const QString& examId);

@@ -31,12 +31,22 @@ QCoro::Task<DailyPracticeLeaderboard> DailyPracticeService::leaderboard(QString 
 QCoro::Task<std::optional<int>> DailyPracticeService::likeFeed(QString feedItemId) {
   auto request = api_->likeFeed(feedItemId);
   const ApiResponse reply = co_await request;
+  co_return likeCountOf(reply);
+}
+
+QCoro::Task<std::optional<int>> DailyPracticeService::unlikeFeed(QString feedItemId) {
+  auto request = api_->unlikeFeed(feedItemId);
+  const ApiResponse reply = co_await request;
+  co_return likeCountOf(reply);
+}
+
+std::optional<int> DailyPracticeService::likeCountOf(const ApiResponse& reply) {
   const Json data = requireIntegerCodeZero(reply.data, kRefusalFallback);
   // The server took the like; a count that is not a whole number does not
   // undo it (the caller keeps its own count).
   const auto count = data.find("likeCount");
-  if (count == data.end() || !count->is_number_integer()) co_return std::nullopt;
-  co_return static_cast<int>(count->get<qint64>());
+  if (count == data.end() || !count->is_number_integer()) return std::nullopt;
+  return static_cast<int>(count->get<qint64>());
 }
 
 QCoro::Task<DailyPracticeToday> DailyPracticeService::reset(QString subjectId, QString dailyPracticeId) {

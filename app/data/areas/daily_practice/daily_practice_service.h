@@ -13,6 +13,8 @@
 
 namespace pellbrook {
 
+struct ApiResponse;
+
 class DailyPracticeApiService;
 
 // A dashboard as read, beside the reply's data it was read from (what the
@@ -38,6 +40,8 @@ class DailyPracticeService {
   QCoro::Task<DailyPracticeLeaderboard> leaderboard(QString subjectId, QString range);
   // The item's like count after the like, when the server tells it.
   QCoro::Task<std::optional<int>> likeFeed(QString feedItemId);
+  // The item's like count after the like was taken back, when the server tells it.
+  QCoro::Task<std::optional<int>> unlikeFeed(QString feedItemId);
   // The new set of the day.
   QCoro::Task<DailyPracticeToday> reset(QString subjectId, QString dailyPracticeId);
   // Completes the daily set practised in the attempt: the server's record of
@@ -46,6 +50,10 @@ class DailyPracticeService {
   QCoro::Task<DailyPracticeCompletion> complete(QString dailyPracticeId, QString examId);
 
  private:
+  // The reply's `likeCount` when it is a whole number (the server took the
+  // change either way; the caller keeps its own count otherwise).
+  static std::optional<int> likeCountOf(const ApiResponse& reply);
+
   std::shared_ptr<DailyPracticeApiService> api_;
 };
 

@@ -11,6 +11,8 @@
 #include "utils/log_utils.h"
 
 namespace pellbrook {
+
+QString MustStudyCacheService::databasePath() const { return store_ ? store_->databasePath() : QString(); }
 namespace {
 
 const QString kPrefix = QStringLiteral("must-study:v1:");
@@ -158,6 +160,16 @@ QCoro::Task<> MustStudyCacheService::saveRefusals(QString userKey, QString deckI
   Json counts = Json::object();
   for (auto it = refusals.cbegin(); it != refusals.cend(); ++it) counts[toStd(it.key())] = it.value();
   auto writing = store_->insertOrUpdate(refusalsKey(userKey, deckId), toQString(counts.dump()));
+  co_await writing;
+}
+
+QCoro::Task<QString> MustStudyCacheService::loadSetAsideReason(QString userKey, QString deckId) {
+  auto reading = store_->getValue(keyOf("setaside-reason", userKey, deckId));
+  co_return co_await reading;
+}
+
+QCoro::Task<> MustStudyCacheService::saveSetAsideReason(QString userKey, QString deckId, QString reason) {
+  auto writing = store_->insertOrUpdate(keyOf("setaside-reason", userKey, deckId), reason);
   co_await writing;
 }
 

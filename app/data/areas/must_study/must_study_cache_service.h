@@ -26,6 +26,9 @@ class MustStudyCacheService {
  public:
   explicit MustStudyCacheService(std::shared_ptr<KeyValueServiceSqlite> store) : store_(std::move(store)) {}
 
+  // The database file the cache lives in ("" without one).
+  QString databasePath() const;
+
   static QString snapshotKey(const QString& userKey, const QString& subjectId);
   static QString eventsKey(const QString& userKey, const QString& deckId);
   static QString rejectedKey(const QString& userKey, const QString& deckId);
@@ -49,6 +52,9 @@ class MustStudyCacheService {
   // Events the server refused too often: kept, never sent, never replayed.
   QCoro::Task<std::vector<MustStudyOfflineEvent>> loadRejected(QString userKey, QString deckId);
   QCoro::Task<> saveRejected(QString userKey, QString deckId, std::vector<MustStudyOfflineEvent> events);
+  // The server's words on the last event it set aside ("" for none said).
+  QCoro::Task<QString> loadSetAsideReason(QString userKey, QString deckId);
+  QCoro::Task<> saveSetAsideReason(QString userKey, QString deckId, QString reason);
   // How often the server refused each queued event (by id).
   QCoro::Task<QHash<QString, int>> loadRefusals(QString userKey, QString deckId);
   QCoro::Task<> saveRefusals(QString userKey, QString deckId, QHash<QString, int> refusals);

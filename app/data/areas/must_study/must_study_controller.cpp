@@ -45,8 +45,11 @@ QString mustStudyErrorMessage(const std::exception_ptr& error) {
   return text.isEmpty() ? kOffline : text;
 }
 
-QString mustStudySetAsideText(int count) {
-  return count > 0 ? QStringLiteral("%1 条学习记录未能保存到服务器").arg(count) : QString();
+QString mustStudySetAsideText(int count, const QString& reason) {
+  if (count <= 0) return {};
+  QString text = QStringLiteral("%1 条学习记录未能保存到服务器").arg(count);
+  if (!reason.trimmed().isEmpty()) text += QStringLiteral("：") + reason.trimmed();
+  return text + QStringLiteral("，相关题目按服务器的记录显示");
 }
 
 MustStudyController::MustStudyController(std::shared_ptr<state::Ref> ref, QString subjectId, QString userId)
@@ -81,8 +84,7 @@ QCoro::Task<> MustStudyController::bootstrap() {
     auto store = co_await std::move(storeWaiting);
     if (!alive || gone()) co_return;
     userKey_ = !userId_.isEmpty() ? userId_ : !deviceId.isEmpty() ? deviceId : QStringLiteral("guest");
-    repository_ = std::make_shared<MustStudyRepository>(subjectId_, userKey_, api,
-                                                        std::make_shared<MustStudyCacheService>(store));
+    repository_ = MustStudyRepository::shared(subjectId_, userKey_, api, std::make_shared<MustStudyCacheService>(store));
     auto repository = repository_;
     auto reading = repository->loadCached();
     const std::optional<MustStudySnapshot> cached = co_await reading;
@@ -180,9 +182,15 @@ QCoro::Task<> MustStudyController::updateSetAsideCount(QString deckId) {
   auto repository = repository_;
   auto counting = repository->setAsideCount(deckId);
   const int count = co_await counting;
+  QString reason;
+  if (count > 0) {
+    auto asking = repository->setAsideReason(deckId);
+    reason = co_await asking;
+  }
   if (!alive || gone()) co_return;
   MustStudyViewState next = state_;
   next.setAsideCount = count;
+  next.setAsideReason = reason;
   setState(std::move(next));
 }
 

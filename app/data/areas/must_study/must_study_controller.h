@@ -12,7 +12,8 @@
 //       when no deck is shown); a failure (for example kCardGone) is thrown for
 //       the page to show
 //   toggleFavorite(cardId), setCurrentOrder(order)
-//   mustStudySetAsideText(state.setAsideCount)   the line to show, "" for none
+//   mustStudySetAsideText(state.setAsideCount, state.setAsideReason)
+//                                            the line to show, "" for none
 //
 // Every action changes the local snapshot at once and uploads in the
 // background; a failed server contact makes the state offline with a message
@@ -43,6 +44,7 @@ struct MustStudyViewState {
   bool isOffline = false;                       // the last server contact failed
   std::optional<QString> error{};               // what to tell the learner about it
   int setAsideCount = 0;                        // events the server kept refusing
+  QString setAsideReason{};                     // the server's words on the last of them
   bool operator==(const MustStudyViewState&) const = default;
 };
 
@@ -95,8 +97,9 @@ class MustStudyController : public QObject {
 // (time-outs, sockets, HTTP errors, and texts that name them), else the text
 // without a leading "Exception:".
 QString mustStudyErrorMessage(const std::exception_ptr& error);
-// "N 条学习记录未能保存到服务器", "" for none.
-QString mustStudySetAsideText(int count);
+// "N 条学习记录未能保存到服务器" and, when the server said why, "：" and its
+// words; then that the cards show what the server kept. "" for none.
+QString mustStudySetAsideText(int count, const QString& reason = {});
 
 // One controller per subject id, released when nothing listens.
 extern const state::NotifierProviderFamily<MustStudyController, QString> mustStudyControllerProvider;

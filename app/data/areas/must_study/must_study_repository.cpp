@@ -1,5 +1,7 @@
 #include "data/areas/must_study/must_study_repository.h"
 
+#include <QHash>
+
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUuid>
@@ -186,6 +188,14 @@ QCoro::Task<int> MustStudyRepository::setAsideCount(QString deckId) {
   co_return co_await std::move(running);
 }
 
+QCoro::Task<QString> MustStudyRepository::setAsideReason(QString deckId) {
+  std::function<QCoro::Task<QString>()> action = [self = shared_from_this(), deckId] {
+    return self->cache_->loadSetAsideReason(self->userKey_, deckId);
+  };
+  auto running = serialized<QString>(std::move(action));
+  co_return co_await std::move(running);
+}
+
 QCoro::Task<int> MustStudyRepository::countSetAside(QString deckId) {
   auto reading = cache_->loadRejected(userKey_, deckId);
   const auto rejected = co_await reading;
@@ -193,6 +203,19 @@ QCoro::Task<int> MustStudyRepository::countSetAside(QString deckId) {
 }
 
 // ---- the server ----
+
+std::shared_ptr<MustStudyRepository> MustStudyRepository::shared(QString subjectId, QString userKey,
+                                                                std::shared_ptr<MustStudyApiService> api,
+                                                                std::shared_ptr<MustStudyCacheService> cache) {
+  static QHash<QString, std::weak_ptr<MustStudyRepository>> inUse;
+  const QString database = cache ? cache->databasePath() : QString();
+  if (database.isEmpty()) return std::make_shared<MustStudyRepository>(subjectId, userKey, api, cache);
+  const QString key = database + QLatin1Char('\n') + subjectId + QLatin1Char('\n') + userKey;
+  if (auto existing = inUse.value(key).lock()) return existing;
+  auto made = std::make_shared<MustStudyRepository>(subjectId, userKey, std::move(api), std::move(cache));
+  inUse.insert(key, made);
+  return made;
+}
 
 QCoro::Task<MustStudySnapshot> MustStudyRepository::refresh() {
   auto self = shared_from_this();
@@ -310,6 +333,9 @@ QCoro::Task<std::optional<MustStudySnapshot>> MustStudyRepository::performSync()
         verdict.acknowledged.insert(item.clientEventId);
       } else {
         verdict.refused.insert(item.clientEventId);
+        if (item.error && !item.error->trimmed().isEmpty()) {
+          verdict.refusalWords.insert(item.clientEventId, item.error->trimmed());
+        }
       }
       if (stale) needsBootstrap = true;
       if (item.success && item.progress) verdict.serverProgress = item.progress;
@@ -368,6 +394,9 @@ QCoro::Task<std::pair<MustStudySnapshot, bool>> MustStudyRepository::storeBatch(
     }
     auto keeping = cache_->saveRejected(userKey_, deckId, std::move(rejected));
     co_await keeping;
+    // Why, for the learner to read beside the count.
+    auto saying = cache_->saveSetAsideReason(userKey_, deckId, verdict.refusalWords.value(setAside.back().id()));
+    co_await saying;
   }
   auto queueWriting = cache_->saveEvents(userKey_, deckId, remaining);
   co_await queueWriting;

@@ -22,6 +22,7 @@
 // that is of the same deck and not older than the page's copy: a stored deck
 // never goes back to an older content version.
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -56,6 +57,13 @@ class MustStudyRepository : public std::enable_shared_from_this<MustStudyReposit
   MustStudyRepository(QString subjectId, QString userKey, std::shared_ptr<MustStudyApiService> api,
                       std::shared_ptr<MustStudyCacheService> cache);
 
+  // The repository of the subject and user key over the same database that
+  // is still in use in this process (a controller made anew while an upload
+  // runs), else a new one: one sender per queue, so no event goes out twice.
+  static std::shared_ptr<MustStudyRepository> shared(QString subjectId, QString userKey,
+                                                     std::shared_ptr<MustStudyApiService> api,
+                                                     std::shared_ptr<MustStudyCacheService> cache);
+
   const QString& subjectId() const { return subjectId_; }
   const QString& userKey() const { return userKey_; }
 
@@ -67,6 +75,8 @@ class MustStudyRepository : public std::enable_shared_from_this<MustStudyReposit
   QCoro::Task<MustStudySnapshot> toggleFavorite(MustStudySnapshot snapshot, QString cardId);
   QCoro::Task<MustStudySnapshot> applyState(MustStudySnapshot snapshot, qint64 currentOrder);
   QCoro::Task<int> setAsideCount(QString deckId);
+  // The server's words on the last event set aside ("" when it said none).
+  QCoro::Task<QString> setAsideReason(QString deckId);
 
   // "ms-" + the time in microseconds in base 36 + "-" + 8 hex digits of a UUID v4.
   static QString newEventId();
@@ -99,6 +109,7 @@ class MustStudyRepository : public std::enable_shared_from_this<MustStudyReposit
   struct BatchVerdict {
     QSet<QString> acknowledged;
     QSet<QString> refused;
+    QHash<QString, QString> refusalWords;  // what the server said of a refused event
     std::optional<MustStudyProgress> serverProgress;
   };
   // Drops the acknowledged events, counts the refusals (setting aside those

@@ -36,12 +36,14 @@ SrsApiService::SrsApiService(QString baseUrl, Options options)
 SrsApiService::~SrsApiService() = default;
 
 QCoro::Task<SrsApiService::Answer> SrsApiService::send(QString method, QString path, QUrlQuery query, Json body,
-                                                        QString failure) {
+                                                        QString failure,
+                                                        QList<std::pair<QByteArray, QByteArray>> headers) {
   QUrl url(baseUrl_ + path);
   if (!query.isEmpty()) url.setQuery(query);
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
   const auto network = network_;
   QNetworkReply* reply = body.is_null()
                              ? network->get(request)
@@ -104,13 +106,15 @@ QCoro::Task<SrsUserStats> SrsApiService::getUserStats() {
   co_return SrsUserStats::fromJson(*data);
 }
 
-QCoro::Task<> SrsApiService::submitStudyLogs(std::vector<SrsStudyLog> logs) {
+QCoro::Task<> SrsApiService::submitStudyLogs(std::vector<SrsStudyLog> logs, QString idempotencyKey) {
   Json list = Json::array();
   for (const SrsStudyLog& log : logs) list.push_back(log.toJson());
   Json body = Json::object();
   body["logs"] = std::move(list);
+  QList<std::pair<QByteArray, QByteArray>> headers;
+  if (!idempotencyKey.isEmpty()) headers.append({QByteArrayLiteral("Idempotency-Key"), idempotencyKey.toUtf8()});
   auto sending = send(QStringLiteral("POST"), QStringLiteral("/v1/srs/study-logs/batch"), {}, std::move(body),
-                      kSubmitFailure);
+                      kSubmitFailure, std::move(headers));
   const Answer answer = co_await std::move(sending);
   // Any other success status (201 included) means the batch was not taken as sent.
   if (answer.status != 200) throw ServiceError(kSubmitFailure);

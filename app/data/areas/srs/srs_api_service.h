@@ -2,11 +2,14 @@
 
 // The flash-card review server's client. A client of its own: no tokens, no
 // body encryption, no envelope; plain JSON to and from `/v1/srs/`.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrlQuery>
 
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QCoro/QCoroTask>
@@ -45,7 +48,10 @@ class SrsApiService {
   // The user's figures, under `data`.
   QCoro::Task<SrsUserStats> getUserStats();
   // One batch {"logs": [...]}; taken only when the server answers exactly 200.
-  QCoro::Task<> submitStudyLogs(std::vector<SrsStudyLog> logs);
+  // A non-empty `idempotencyKey` goes in the "Idempotency-Key" header: the
+  // same batch sent again carries the same key, and a server that took it
+  // already answers without counting it twice.
+  QCoro::Task<> submitStudyLogs(std::vector<SrsStudyLog> logs, QString idempotencyKey = {});
 
  private:
   struct Answer {
@@ -55,7 +61,8 @@ class SrsApiService {
   // One request; throws the transport's ApiError for no answer or a status
   // outside 200 to 299, and ServiceError(`failure`) for a body that is no
   // JSON object.
-  QCoro::Task<Answer> send(QString method, QString path, QUrlQuery query, Json body, QString failure);
+  QCoro::Task<Answer> send(QString method, QString path, QUrlQuery query, Json body, QString failure,
+                           QList<std::pair<QByteArray, QByteArray>> headers = {});
   QCoro::Task<std::vector<SrsCard>> cardList(QString path, QUrlQuery query, const char* listKey, QString failure);
 
   QString baseUrl_;

@@ -21,8 +21,8 @@ QCoro::Task<std::shared_ptr<SrsStudyLogOutbox>> makeOutbox(std::shared_ptr<state
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("⚠️ [SRS] 用户数据库不可用，学习记录只在本次运行中保留: ") + errorText(e));
   }
-  SrsStudyLogOutbox::Sender sender = [api](std::vector<SrsStudyLog> logs) {
-    return holding(api, api->submitStudyLogs(std::move(logs)));
+  SrsStudyLogOutbox::Sender sender = [api](std::vector<SrsStudyLog> logs, QString key) {
+    return holding(api, api->submitStudyLogs(std::move(logs), std::move(key)));
   };
   SrsStudyLogOutbox::Owner owner = [owners]() -> QCoro::Task<QString> {
     if (owners->userId() && !owners->userId()->isEmpty()) co_return *owners->userId();

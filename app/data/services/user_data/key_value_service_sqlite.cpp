@@ -5,6 +5,8 @@
 
 namespace pellbrook {
 
+QString KeyValueServiceSqlite::databasePath() const { return db_ ? db_->path() : QString(); }
+
 QCoro::Task<> KeyValueServiceSqlite::insertOrUpdate(QString key, QString value) {
   auto writing = db_->run([key, value](SqliteConnection& c) {
     c.execute(QStringLiteral("INSERT OR REPLACE INTO key_value (key, value) VALUES (?, ?)"), {key, value});

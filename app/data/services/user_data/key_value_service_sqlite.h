@@ -28,6 +28,8 @@ class KeyValueServiceSqlite {
   QCoro::Task<QStringList> keysWithPrefix(QString prefix);
   // Removes the key's row; nothing when there is none.
   QCoro::Task<> remove(QString key);
+  // The database file the values live in ("" without a database).
+  QString databasePath() const;
 
  private:
   std::shared_ptr<SqliteDatabase> db_;

@@ -72,7 +72,7 @@ Rectangle {
                 text: String(entry.modelData.likeCount)
                 textColor: entry.modelData.liked ? Theme.accent : Theme.onSurfaceVariant
                 enabled: entry.modelData.likeEnabled
-                Accessible.name: "点赞"
+                Accessible.name: entry.modelData.own ? "我的打卡" : entry.modelData.liked ? "取消点赞" : "点赞"
                 onClicked: entry.liked()
             }
         }

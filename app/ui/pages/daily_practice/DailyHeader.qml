@@ -35,8 +35,8 @@ Rectangle {
             spacing: Theme.spacingLarge
             Repeater {
                 model: [
-                    { icon: "groups", label: "参与", value: banner.header.participants || "" },
-                    { icon: "today", label: "今日", value: banner.header.todayCount || "" },
+                    { icon: "groups", label: banner.header.participantsLabel || "", value: banner.header.participants || "" },
+                    { icon: "today", label: banner.header.dayCountLabel || "", value: banner.header.todayCount || "" },
                     { icon: "local_fire_department", label: "连续", value: banner.header.streak || "" }
                 ]
                 delegate: RowLayout {

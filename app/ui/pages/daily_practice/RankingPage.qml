@@ -16,6 +16,24 @@ Item {
 
     RankingPageModel { id: vm; route: page.route }
 
+    // One figure of the "我的排名" card.
+    component RankStat: Rectangle {
+        id: stat
+        property string label
+        property string value
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: 60
+        radius: Theme.radiusMedium
+        color: Theme.withAlpha(Theme.onPrimary, 0.14)
+        ColumnLayout {
+            anchors.centerIn: parent
+            spacing: 2
+            Label { Layout.alignment: Qt.AlignHCenter; text: stat.label; font.pixelSize: 12; color: Theme.onPrimary }
+            Label { Layout.alignment: Qt.AlignHCenter; text: stat.value; font.pixelSize: 18; font.weight: Font.DemiBold; color: Theme.onPrimary }
+        }
+    }
+
     StandardAppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
@@ -125,28 +143,21 @@ Item {
                         }
                         Label { text: vm.currentUser.rank || ""; font.pixelSize: 24; font.weight: Font.Bold; color: Theme.onPrimary }
                     }
+                    // Two fixed tiles, not a Repeater: a model rebuilt on every
+                    // change of the board would replace them while the layout
+                    // polishes.
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: Theme.spacingMedium
-                        Repeater {
-                            model: [
-                                { label: "累计完成", value: (vm.currentUser.completedDays || "0") + " 次" },
-                                { label: "客观题正确率", value: vm.currentUser.accuracy || "" }
-                            ]
-                            delegate: Rectangle {
-                                required property var modelData
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1
-                                implicitHeight: 60
-                                radius: Theme.radiusMedium
-                                color: Theme.withAlpha(Theme.onPrimary, 0.14)
-                                ColumnLayout {
-                                    anchors.centerIn: parent
-                                    spacing: 2
-                                    Label { Layout.alignment: Qt.AlignHCenter; text: modelData.label; font.pixelSize: 12; color: Theme.onPrimary }
-                                    Label { Layout.alignment: Qt.AlignHCenter; text: modelData.value; font.pixelSize: 18; font.weight: Font.DemiBold; color: Theme.onPrimary }
-                                }
-                            }
+                        RankStat {
+                            objectName: "myCompletedDays"
+                            label: "累计完成"
+                            value: (vm.currentUser.completedDays || "0") + " 次"
+                        }
+                        RankStat {
+                            objectName: "myAccuracy"
+                            label: "客观题正确率"
+                            value: vm.currentUser.accuracy || ""
                         }
                     }
                 }

@@ -1,5 +1,5 @@
 // The learners' feed of the daily workspace: the preview taken in, further
-// pages, tabs and one-way likes.
+// pages, tabs and likes (given and taken back, never on one's own entry).
 #include <exception>
 
 #include "core/async/guard.h"
@@ -9,6 +9,8 @@
 #include "data/session/user_data_owner_provider.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/pages/daily_practice/daily_practice_page_model.h"
+
+#include <algorithm>
 #include "ui/pages/daily_practice/daily_practice_texts.h"
 #include "utils/friendly_error.h"
 
@@ -54,7 +56,10 @@ QVariantList DailyPracticePageModel::feedItems() const {
         {QStringLiteral("meta"), formatDailyPracticeFeedMeta(item.relativeTimeText, item.streakCount)},
         {QStringLiteral("liked"), item.liked},
         {QStringLiteral("likeCount"), item.likeCount},
-        {QStringLiteral("likeEnabled"), likedIdsLoaded_ && !item.liked && !pendingLikeIds_.contains(item.feedItemId)},
+        // A like can be given and taken back, never on one's own entry.
+        {QStringLiteral("likeEnabled"),
+         likedIdsLoaded_ && !pendingLikeIds_.contains(item.feedItemId) && !isOwnEntry(item)},
+        {QStringLiteral("own"), isOwnEntry(item)},
         {QStringLiteral("duration"), daily::logDuration(item.durationSeconds)},
         {QStringLiteral("questionCount"), QString::number(item.questionCount)},
         {QStringLiteral("accuracy"), daily::percent(item.objectiveAccuracy)},
@@ -263,6 +268,13 @@ QCoro::Task<> DailyPracticePageModel::forgetLikedId(QString owner, QString subje
 
 void DailyPracticePageModel::like(const QString& feedItemId) { launch(likeTask(feedItemId), QStringLiteral("点赞")); }
 
+bool DailyPracticePageModel::isOwnEntry(const DailyPracticeFeedItem& item) const {
+  if (!hasContainer() || item.userId.isEmpty()) return false;
+  const std::optional<QString> me = container()->read(userDataOwnerProvider)->userId();
+  return me && *me == item.userId;
+}
+
+// A like given, or taken back when the entry is liked already.
 QCoro::Task<> DailyPracticePageModel::likeTask(QString feedItemId) {
   const QString subjectId = currentSubjectId_;
   if (subjectId.isEmpty() || !hasContainer()) co_return;
@@ -278,18 +290,20 @@ QCoro::Task<> DailyPracticePageModel::likeTask(QString feedItemId) {
     if (!alive) co_return;
   }
   const std::optional<DailyPracticeFeedItem> before = feedItem(feedItemId);
-  if (!before || before->liked || localLikedIds_.contains(feedItemId) || pendingLikeIds_.contains(feedItemId)) {
-    co_return;
-  }
+  if (!before || pendingLikeIds_.contains(feedItemId) || isOwnEntry(*before)) co_return;
+  const bool wanted = !(before->liked || localLikedIds_.contains(feedItemId));
   pendingLikeIds_.insert(feedItemId);
-  const int optimisticCount = before->likeCount + 1;
+  const int optimisticCount = std::max(0, before->likeCount + (wanted ? 1 : -1));
   auto snapshot = controller_;
   const QString tab = feedTab_;
-  launch(rememberLikedId(owner, subjectId, feedItemId), QStringLiteral("点赞"));
-  replaceFeedItem(before->copyWith(true, optimisticCount));
+  const auto keepLocally = [this, owner, subjectId, feedItemId](bool liked) {
+    return liked ? rememberLikedId(owner, subjectId, feedItemId) : forgetLikedId(owner, subjectId, feedItemId);
+  };
+  launch(keepLocally(wanted), QStringLiteral("点赞"));
+  replaceFeedItem(before->copyWith(wanted, optimisticCount));
   emit changed();
   if (snapshot) {
-    auto patching = snapshot->patchFeedLikeSnapshot(feedItemId, feedTab_, optimisticCount, true);
+    auto patching = snapshot->patchFeedLikeSnapshot(feedItemId, feedTab_, optimisticCount, wanted);
     co_await patching;
     if (!alive) co_return;
   }
@@ -298,14 +312,15 @@ QCoro::Task<> DailyPracticePageModel::likeTask(QString feedItemId) {
   QString failure;
   try {
     auto service = container()->read(dailyPracticeServiceProvider);
-    auto liking = service->likeFeed(feedItemId);
-    accepted = (co_await liking).value_or(optimisticCount);
+    auto sending = wanted ? service->likeFeed(feedItemId) : service->unlikeFeed(feedItemId);
+    accepted = (co_await sending).value_or(optimisticCount);
   } catch (const std::exception& error) {
     failure = friendlyErrorMessage(error);
   }
+  const bool nowLiked = accepted ? wanted : before->liked;
   if (!alive) {
     // The page closed meanwhile: only the stored ids and the snapshot follow the answer.
-    auto storing = storeLikedId(owner, subjectId, feedItemId, accepted.has_value());
+    auto storing = storeLikedId(owner, subjectId, feedItemId, nowLiked);
     co_await storing;
     if (snapshot && !accepted) {
       auto patching = snapshot->patchFeedLikeSnapshot(feedItemId, tab, before->likeCount, before->liked);
@@ -314,29 +329,16 @@ QCoro::Task<> DailyPracticePageModel::likeTask(QString feedItemId) {
     co_return;
   }
 
-  if (accepted) {
-    auto remembering = rememberLikedId(owner, subjectId, feedItemId);
-    co_await remembering;
-    if (!alive) co_return;
-    replaceFeedItem(before->copyWith(true, *accepted));
-    pendingLikeIds_.remove(feedItemId);
-    emit changed();
-    if (snapshot) {
-      auto patching = snapshot->patchFeedLikeSnapshot(feedItemId, feedTab_, *accepted, true);
-      co_await patching;
-    }
-    co_return;
-  }
-
-  auto forgetting = forgetLikedId(owner, subjectId, feedItemId);
-  co_await forgetting;
+  auto keeping = keepLocally(nowLiked);
+  co_await keeping;
   if (!alive) co_return;
-  replaceFeedItem(before->copyWith(before->liked, before->likeCount));
+  const int count = accepted ? *accepted : before->likeCount;
+  replaceFeedItem(before->copyWith(nowLiked, count));
   pendingLikeIds_.remove(feedItemId);
   emit changed();
-  showFailure(QStringLiteral("点赞失败：") + failure);
+  if (!accepted) showFailure((wanted ? QStringLiteral("点赞失败：") : QStringLiteral("取消点赞失败：")) + failure);
   if (controller_) {
-    auto patching = controller_->patchFeedLikeSnapshot(feedItemId, feedTab_, before->likeCount, before->liked);
+    auto patching = controller_->patchFeedLikeSnapshot(feedItemId, feedTab_, count, nowLiked);
     co_await patching;
   }
 }

@@ -171,7 +171,10 @@ QVariantMap DailyPracticePageModel::header() const {
   if (!d) return {};
   return {{QStringLiteral("badge"), daily::headerBadge(d->calendar.selectedDayKey)},
           {QStringLiteral("title"), d->themeCard.title},
+          {QStringLiteral("participantsLabel"), QStringLiteral("累计参与")},
           {QStringLiteral("participants"), QString::number(d->heroStats.participantCount) + QStringLiteral("人")},
+          // The count is of the day shown, which is not always today.
+          {QStringLiteral("dayCountLabel"), d->themeCard.isToday ? QStringLiteral("今日打卡") : QStringLiteral("当日打卡")},
           {QStringLiteral("todayCount"), QString::number(d->heroStats.todayCheckinCount) + QStringLiteral("人")},
           {QStringLiteral("streak"), daily::streakFigure(d->themeCard.streakText)},
           {QStringLiteral("validTime"), d->themeCard.validTimeText},

@@ -32,7 +32,7 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   Q_PROPERTY(bool hasSubject READ hasSubject NOTIFY changed)
   // The error view's message (its title is "每日打卡加载失败").
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
-  // {badge, title, participants, todayCount, streak, validTime, deadline}
+  // {badge, title, participantsLabel, participants, dayCountLabel, todayCount, streak, validTime, deadline}
   Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
   Q_PROPERTY(QString monthKey READ monthKey NOTIFY changed)
   Q_PROPERTY(bool calendarExpanded READ calendarExpanded NOTIFY changed)
@@ -45,7 +45,7 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   Q_PROPERTY(bool redoConfirmationOpen READ redoConfirmationOpen NOTIFY changed)
   // [{key, title, selected}]
   Q_PROPERTY(QVariantList feedTabs READ feedTabs NOTIFY changed)
-  // [{id, nickName, initial, avatarUrl, meta, liked, likeCount, likeEnabled, duration, questionCount, accuracy, dayKey}]
+  // [{id, nickName, initial, avatarUrl, meta, liked, likeCount, likeEnabled, own, duration, questionCount, accuracy, dayKey}]
   Q_PROPERTY(QVariantList feedItems READ feedItems NOTIFY changed)
   Q_PROPERTY(bool feedLoading READ feedLoading NOTIFY changed)
 
@@ -93,6 +93,7 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   Q_INVOKABLE void selectFeedTab(const QString& key);
   // The body scrolled: `distanceToEnd` from the visible end to the end.
   Q_INVOKABLE void scrolled(qreal distanceToEnd);
+  // Likes the entry, or takes the like back when it is liked; never one's own entry.
   Q_INVOKABLE void like(const QString& feedItemId);
 
   // Tests await what the invokables start.
@@ -132,6 +133,8 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   std::optional<DailyPracticeFeedItem> feedItem(const QString& id) const;
   // The liked ids belong to the signed-in user and the subject.
   QString likedIdsOwner() const;
+  // The signed-in user's own entry (not to be liked by them).
+  bool isOwnEntry(const DailyPracticeFeedItem& item) const;
   void ensureLikedIdsLoaded();
   QCoro::Task<> loadLikedIds(QString owner, QString subjectId);
   QCoro::Task<> rememberLikedId(QString owner, QString subjectId, QString id);

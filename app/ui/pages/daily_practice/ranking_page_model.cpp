@@ -19,6 +19,12 @@ QString medalOf(int rank) {
   return {};
 }
 
+// A blank or spaces-only name still shows someone.
+QString shownNickName(const QString& nickName, const QString& fallback) {
+  const QString trimmed = nickName.trimmed();
+  return trimmed.isEmpty() ? fallback : trimmed;
+}
+
 }  // namespace
 
 RankingPageModel::RankingPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
@@ -90,7 +96,7 @@ QCoro::Task<> RankingPageModel::load() {
 QVariantMap RankingPageModel::currentUser() const {
   if (!board_ || !board_->currentUser) return {};
   const DailyPracticeLeaderboardEntry& me = *board_->currentUser;
-  return {{QStringLiteral("nickName"), me.nickName.isEmpty() ? QStringLiteral("我") : me.nickName},
+  return {{QStringLiteral("nickName"), shownNickName(me.nickName, QStringLiteral("我"))},
           {QStringLiteral("rank"), QStringLiteral("#") + QString::number(me.rank)},
           {QStringLiteral("completedDays"), QString::number(me.completedDays)},
           {QStringLiteral("accuracy"), daily::percent(me.objectiveAccuracy)}};
@@ -101,7 +107,7 @@ QVariantList RankingPageModel::rows() const {
   if (!board_) return rows;
   for (const DailyPracticeLeaderboardEntry& entry : board_->items) {
     rows << QVariantMap{{QStringLiteral("rank"), entry.rank},
-                        {QStringLiteral("nickName"), entry.nickName},
+                        {QStringLiteral("nickName"), shownNickName(entry.nickName, QStringLiteral("匿名学员"))},
                         {QStringLiteral("completedDays"),
                          QStringLiteral("累计完成 %1 次").arg(entry.completedDays)},
                         {QStringLiteral("accuracy"), daily::percent(entry.objectiveAccuracy)},

@@ -106,6 +106,11 @@ Item {
                         width: parent.width
                         spacing: Theme.spacingLarge
 
+                        MustStudySetAsideNotice {
+                            width: parent.width
+                            text: vm.setAsideText
+                        }
+
                         Rectangle {
                             objectName: "mustStudyOfflineNotice"
                             visible: vm.isOffline
@@ -135,15 +140,6 @@ Item {
                                         font.pointSize: 12
                                         color: page.colors.secondaryInk
                                     }
-                                }
-                                Label {
-                                    objectName: "mustStudySetAside"
-                                    Layout.fillWidth: true
-                                    visible: vm.setAsideText !== ""
-                                    wrapMode: Text.Wrap
-                                    text: vm.setAsideText
-                                    font.pointSize: 12
-                                    color: page.colors.redInk
                                 }
                             }
                         }

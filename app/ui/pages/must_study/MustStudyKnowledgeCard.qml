@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Pellbrook
 
 // The study half of a session card: the chip, the title, then the knowledge
-// (numbered key points, the mnemonic, the confusion) or the recall space,
+// (numbered key points) or the recall space,
 // cross-fading on "再想一想" / "查看要点".
 MustStudySurface {
     id: card
@@ -143,54 +143,6 @@ MustStudySurface {
                                     }
                                 }
                             }
-                        }
-                    }
-                }
-
-                Rectangle {
-                    objectName: "mustStudyMnemonic"
-                    Layout.fillWidth: true
-                    Layout.topMargin: -7
-                    implicitHeight: mnemonicColumn.implicitHeight + 2 * Theme.spacingLarge
-                    radius: Theme.radiusMedium
-                    color: card.colors.goldTint
-                    ColumnLayout {
-                        id: mnemonicColumn
-                        anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingLarge }
-                        spacing: Theme.spacingSmall
-                        MustStudySectionLabel {
-                            iconName: "lightbulb"
-                            text: "记忆口诀"
-                            textColor: card.colors.goldInk
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            text: card.session.mnemonic
-                            font.pixelSize: 15
-                            color: card.colors.text
-                        }
-                        Rectangle {
-                            Layout.fillWidth: true
-                            visible: card.session.hasConfusion
-                            implicitHeight: 1
-                            color: card.colors.border
-                        }
-                        Label {
-                            objectName: "mustStudyConfusionTitle"
-                            visible: card.session.hasConfusion
-                            text: card.session.confusionTitle
-                            font.pixelSize: 14
-                            font.weight: Font.Black
-                            color: card.colors.redInk
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            visible: card.session.hasConfusion
-                            wrapMode: Text.Wrap
-                            text: card.session.confusionContent
-                            font.pixelSize: 14
-                            color: card.colors.text
                         }
                     }
                 }

@@ -97,6 +97,11 @@ Item {
                             width: parent.width
                             spacing: Theme.spacingLarge
 
+                            MustStudySetAsideNotice {
+                                width: parent.width
+                                text: vm.setAsideText
+                            }
+
                             Rectangle {
                                 objectName: "mustStudySessionOffline"
                                 visible: vm.isOffline
@@ -223,6 +228,13 @@ Item {
                                         }
                                     }
                                 }
+                            }
+
+                            MustStudyMnemonic {
+                                visible: vm.submitted && vm.hasMnemonicBox
+                                width: parent.width
+                                session: vm
+                                windowWidth: page.width
                             }
 
                             MustStudySurface {

@@ -82,7 +82,9 @@ const MustStudySnapshot* MustStudyDashboardPageModel::snapshot() const {
   return s ? &*s : nullptr;
 }
 
-QString MustStudyDashboardPageModel::setAsideText() const { return mustStudySetAsideText(viewState().setAsideCount); }
+QString MustStudyDashboardPageModel::setAsideText() const {
+  return mustStudySetAsideText(viewState().setAsideCount, viewState().setAsideReason);
+}
 
 QString MustStudyDashboardPageModel::deckTitle() const { return snapshot() ? snapshot()->deck.title : QString(); }
 

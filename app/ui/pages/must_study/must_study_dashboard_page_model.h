@@ -26,7 +26,7 @@ class MustStudyDashboardPageModel : public PageModel {
   Q_PROPERTY(QString subjectId READ subjectId WRITE setSubjectId NOTIFY subjectIdChanged)
   Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY changed)
   Q_PROPERTY(bool isOffline READ isOffline NOTIFY changed)
-  // Under the offline strip: events the server kept refusing, "" for none.
+  // Events the server kept refusing and why, shown online or not; "" for none.
   Q_PROPERTY(QString setAsideText READ setAsideText NOTIFY changed)
   // The pull indicator spins until the pulled refresh ends.
   Q_PROPERTY(bool pullRefreshing READ pullRefreshing NOTIFY changed)
@@ -68,7 +68,7 @@ class MustStudyDashboardPageModel : public PageModel {
   Q_INVOKABLE void refresh();
   // Pulling the page down: like "刷新", the indicator spinning until it ends.
   Q_INVOKABLE void pullToRefresh();
-  // "继续学习": the card named next, else the current one, else the first.
+  // "继续学习": see mustStudyNextCardState.
   Q_INVOKABLE void continueLearning();
   // A grid cell, by its place in `cells`.
   Q_INVOKABLE void openCell(int index);

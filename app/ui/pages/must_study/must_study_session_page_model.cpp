@@ -162,6 +162,10 @@ bool MustStudySessionPageModel::isFavorite() const {
 
 bool MustStudySessionPageModel::isOffline() const { return viewState().isOffline; }
 
+QString MustStudySessionPageModel::setAsideText() const {
+  return mustStudySetAsideText(viewState().setAsideCount, viewState().setAsideReason);
+}
+
 QString MustStudySessionPageModel::chipText() const {
   const MustStudyCard* c = card();
   return c ? QStringLiteral("必背第 %1 题").arg(c->order) : QString();
@@ -192,7 +196,11 @@ QVariantList MustStudySessionPageModel::keyPoints() const {
   return out;
 }
 
-QString MustStudySessionPageModel::mnemonic() const { return card() ? card()->mnemonic : QString(); }
+QString MustStudySessionPageModel::mnemonic() const {
+  return card() ? mustStudyShownMnemonic(card()->mnemonic, card()->quiz.rightAnswer) : QString();
+}
+
+bool MustStudySessionPageModel::hasMnemonicBox() const { return !mnemonic().isEmpty() || hasConfusion(); }
 
 bool MustStudySessionPageModel::hasConfusion() const { return card() && !card()->confusionContent.isEmpty(); }
 

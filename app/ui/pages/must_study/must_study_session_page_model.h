@@ -35,6 +35,8 @@ class MustStudySessionPageModel : public PageModel {
   Q_PROPERTY(bool hasCard READ hasCard NOTIFY changed)
   Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY changed)
   Q_PROPERTY(bool isOffline READ isOffline NOTIFY changed)
+  // Events the server kept refusing and why; "" for none.
+  Q_PROPERTY(QString setAsideText READ setAsideText NOTIFY changed)
   // The card on screen.
   Q_PROPERTY(QString shownCardId READ shownCardId NOTIFY changed)
   Q_PROPERTY(QString chipText READ chipText NOTIFY changed)
@@ -42,7 +44,10 @@ class MustStudySessionPageModel : public PageModel {
   Q_PROPERTY(QString cardSubtitle READ cardSubtitle NOTIFY changed)
   // {number, title, bulleted, segments: [{label, runs: [{text, highlighted}]}]}.
   Q_PROPERTY(QVariantList keyPoints READ keyPoints NOTIFY changed)
+  // "" when there is none worth showing (mustStudyShownMnemonic).
   Q_PROPERTY(QString mnemonic READ mnemonic NOTIFY changed)
+  // A mnemonic or a confusion to show below the answered quiz.
+  Q_PROPERTY(bool hasMnemonicBox READ hasMnemonicBox NOTIFY changed)
   Q_PROPERTY(bool hasConfusion READ hasConfusion NOTIFY changed)
   Q_PROPERTY(QString confusionTitle READ confusionTitle NOTIFY changed)
   Q_PROPERTY(QString confusionContent READ confusionContent NOTIFY changed)
@@ -80,12 +85,14 @@ class MustStudySessionPageModel : public PageModel {
   bool hasCard() const { return card() != nullptr; }
   bool isFavorite() const;
   bool isOffline() const;
+  QString setAsideText() const;
   QString shownCardId() const { return cardId_; }
   QString chipText() const;
   QString cardTitle() const;
   QString cardSubtitle() const;
   QVariantList keyPoints() const;
   QString mnemonic() const;
+  bool hasMnemonicBox() const;
   bool hasConfusion() const;
   QString confusionTitle() const;
   QString confusionContent() const;

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "data/models/must_study/must_study_rules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,15 @@ int mustStudyMasteryPercent(qint64 masteredCount, qint64 cardCount) {
 
 std::optional<MustStudyCardState> mustStudyNextCardState(const MustStudyProgress& progress) {
   const auto& cards = progress.cards;
+  // A card opened from the grid moves the current one; the learner still
+  // resumes where the unlearned cards begin.
+  const MustStudyCardState* firstUnlearned = nullptr;
+  for (const MustStudyCardState& s : cards) {
+    if (s.status == MustStudyStatus::unlearned && (!firstUnlearned || s.order < firstUnlearned->order)) {
+      firstUnlearned = &s;
+    }
+  }
+  if (firstUnlearned) return *firstUnlearned;
   if (progress.nextCardId) {
     const auto named = std::find_if(cards.begin(), cards.end(),
                                     [&](const MustStudyCardState& s) { return s.cardId == *progress.nextCardId; });
@@ -37,6 +48,19 @@ const MustStudyCard* mustStudySessionCard(const MustStudySnapshot& snapshot, con
   if (const MustStudyCard* asked = byId(cardId)) return asked;
   if (const MustStudyCard* next = byId(snapshot.progress.nextCardId.value_or(QString()))) return next;
   return snapshot.cards.empty() ? nullptr : &snapshot.cards.front();
+}
+
+QString mustStudyShownMnemonic(const QString& mnemonic, const QString& rightAnswer) {
+  const QString text = mnemonic.trimmed();
+  if (text.isEmpty()) return {};
+  QString rest = text;
+  for (const char* word : {"正确答案", "参考答案", "答案", "选项", "选"}) rest.remove(QString::fromUtf8(word));
+  static const QString separators = QStringLiteral(" \t,，、;；:：.。");
+  for (const QChar c : rest) {
+    const bool keyChar = c.unicode() < 128 && c.isLetterOrNumber();
+    if (!keyChar && !separators.contains(c)) return text;  // words of its own
+  }
+  return normalizeMustStudyAnswer(rest) == normalizeMustStudyAnswer(rightAnswer) ? QString() : text;
 }
 
 int mustStudyGridColumns(double windowWidth) {

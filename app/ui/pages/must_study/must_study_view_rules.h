@@ -17,12 +17,17 @@ namespace pellbrook {
 // Mastered cards in percent, rounded half away from zero; 0 for an empty deck.
 int mustStudyMasteryPercent(qint64 masteredCount, qint64 cardCount);
 
-// The card "继续学习" opens: the one named next, else the current one, else the first.
+// The card "继续学习" opens: the first unlearned one by order; when every card
+// was studied, the one named next, else the current one, else the first.
 std::optional<MustStudyCardState> mustStudyNextCardState(const MustStudyProgress& progress);
 
 // The card the session shows: the asked-for id, else the one named next, else
 // the deck's first; none for a deck without cards.
 const MustStudyCard* mustStudySessionCard(const MustStudySnapshot& snapshot, const QString& cardId);
+
+// The mnemonic to show: "" when it is blank or only restates the right
+// answer ("答案：A", "正确答案 B、C"), which is no help to remember anything.
+QString mustStudyShownMnemonic(const QString& mnemonic, const QString& rightAnswer);
 
 // Grid columns and the frame's side margins by window width.
 int mustStudyGridColumns(double windowWidth);

@@ -39,7 +39,15 @@ FocusScope {
     }
 
     Keys.onPressed: (event) => {
-        event.accepted = logic.handleKey(event.key, logic.isEditingText(root.Window.activeFocusItem))
+        const editing = logic.isEditingText(root.Window.activeFocusItem)
+        // Down from the pager reaches the shown question's first option or answer field.
+        if (event.key === Qt.Key_Down && !editing && !root.interactionLocked) {
+            const shown = list.itemAtIndex(logic.visibleIndex)
+            const content = shown ? shown.content : null
+            event.accepted = !!(content && content.takeArrivalFocus && content.takeArrivalFocus())
+            return
+        }
+        event.accepted = logic.handleKey(event.key, editing)
     }
 
     // A tap anywhere brings the arrow keys back, unless a text field is being edited.
@@ -58,10 +66,26 @@ FocusScope {
     }
 
     // The keyboard focus to page `index`'s first control, else to the pager.
-    function focusPage(index) {
+    // A page takes input only once it is the visible one and the pager is at
+    // rest: until then the focus waits a frame or two rather than falling back.
+    function focusPage(index, tries) {
         const shown = list.itemAtIndex(index)
         const content = shown ? shown.content : null
-        if (!(content && content.takeArrivalFocus && content.takeArrivalFocus())) root.takeKeys()
+        if (content && content.takeArrivalFocus && content.takeArrivalFocus()) return
+        if (shown && !shown.enabled && (tries || 0) < 20) {
+            arrival.index = index
+            arrival.tries = (tries || 0) + 1
+            arrival.restart()
+            return
+        }
+        root.takeKeys()
+    }
+    Timer {
+        id: arrival
+        property int index: -1
+        property int tries: 0
+        interval: 16
+        onTriggered: root.focusPage(index, tries)
     }
 
     Connections {

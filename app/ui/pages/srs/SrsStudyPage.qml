@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellbrook
 
-// One deck's study: the card (tap to flip) and the four ratings under it.
+// One deck's study: the card (tap or Space to flip) and the four ratings under it.
 Item {
     id: page
     objectName: "srsStudyPage"
@@ -13,6 +13,17 @@ Item {
     property RouteLifecycle route
     readonly property alias model: vm
     readonly property var colors: Theme.flashCards
+
+    // Space flips the card; Esc closes the study as 关闭 does.
+    focus: true
+    Keys.onSpacePressed: (event) => {
+        event.accepted = vm.hasCards
+        if (event.accepted) vm.flip()
+    }
+    Keys.onEscapePressed: (event) => {
+        event.accepted = vm.hasCards
+        if (event.accepted) vm.close()
+    }
 
     SrsStudyPageModel {
         id: vm

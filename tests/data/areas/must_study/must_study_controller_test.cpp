@@ -61,7 +61,9 @@ TEST(MustStudyErrorMessageTest, TransportFailuresReadAsNoConnectionAndServerWord
   };
   for (const Case& c : cases) EXPECT_EQ(mustStudyErrorMessage(c.error), c.shown) << c.what;
   EXPECT_EQ(mustStudySetAsideText(0), "");
-  EXPECT_EQ(mustStudySetAsideText(2), "2 条学习记录未能保存到服务器");
+  EXPECT_EQ(mustStudySetAsideText(2), "2 条学习记录未能保存到服务器，相关题目按服务器的记录显示");
+  EXPECT_EQ(mustStudySetAsideText(1, QStringLiteral(" 答案格式错误 ")),
+            "1 条学习记录未能保存到服务器：答案格式错误，相关题目按服务器的记录显示");
 }
 
 class MustStudyControllerTest : public test::ApiTestFixture {
@@ -96,9 +98,11 @@ class MustStudyControllerTest : public test::ApiTestFixture {
       if (offline) return ScriptedReply::plain(Json{{"error", "unavailable"}}, 503);
       Json items = Json::array();
       for (const Json& e : r.body["events"]) {
-        items.push_back(test::mustStudyItem(toQString(e["attempt"]["clientEventId"]), true));
+        items.push_back(refusalWords.isEmpty()
+                            ? test::mustStudyItem(toQString(e["attempt"]["clientEventId"]), true)
+                            : test::mustStudyItem(toQString(e["attempt"]["clientEventId"]), false, refusalWords));
       }
-      return ScriptedReply::plain(Json{{"items", items}});
+      return ScriptedReply::plain(Json{{"items", items}}).delayed(batchDelayMs);
     });
   }
   void TearDown() override {
@@ -157,6 +161,8 @@ class MustStudyControllerTest : public test::ApiTestFixture {
   bool offline = false;
   bool member = false;
   int bootstrapDelayMs = 0;
+  int batchDelayMs = 0;
+  QString refusalWords;  // every event refused with these words; none when empty
   Json bootstrapReply = test::mustStudyBootstrapReply(mustStudyDeck(3), true);
   Json userJson = {{"id", "u1"}, {"nickname", "小青"}, {"mobile", "13800000000"}};
   std::vector<std::shared_ptr<test::ManualTicker>> tickers;
@@ -275,6 +281,47 @@ TEST_F(MustStudyControllerTest, ARestartUploadsTheBacklogLeftQueued) {
     for (const Json& e : r.body["events"]) sent.insert(toQString(e["attempt"]["clientEventId"]));
   }
   EXPECT_EQ(sent, (QSet<QString>{"g1", "g2", "g3"}));
+}
+
+// An answer the server refuses three times is set aside: the learner is told
+// what and why while online, and the card shows what the server kept.
+TEST_F(MustStudyControllerTest, ARefusedAnswerIsToldWithItsReasonAndTheCardFollowsTheServer) {
+  storeGuestDeckWithQueue({});
+  startApp();
+  ASSERT_TRUE(test::waitUntil([&] { return settled() && !shown().isOffline; }));
+  refusalWords = QStringLiteral("答案格式错误");
+  const MustStudyCard card = shown().snapshot->cards[0];
+  EXPECT_TRUE(test::waitFor(controller()->submitAnswer(card, "A", 900)));
+  EXPECT_EQ(shown().snapshot->progress.cards[0].status, MustStudyStatus::correct) << "shown at once";
+  for (int refresh = 0; refresh < 2; ++refresh) {
+    ASSERT_TRUE(test::waitUntil([&] { return settled(); }));
+    test::waitFor(controller()->refresh());
+  }
+  ASSERT_TRUE(test::waitUntil([&] { return settled() && shown().setAsideCount == 1; }));
+  EXPECT_FALSE(shown().isOffline);
+  EXPECT_EQ(shown().setAsideReason, "答案格式错误");
+  EXPECT_EQ(mustStudySetAsideText(shown().setAsideCount, shown().setAsideReason),
+            "1 条学习记录未能保存到服务器：答案格式错误，相关题目按服务器的记录显示");
+  EXPECT_TRUE(queued(deviceId).isEmpty());
+  EXPECT_EQ(shown().snapshot->progress.cards[0].status, MustStudyStatus::unlearned) << "as the server has it";
+}
+
+// The app made anew (a new controller) while the queue's upload is out: the
+// new one does not send the same events beside it.
+TEST_F(MustStudyControllerTest, AControllerMadeAnewDuringAnUploadSendsNothingTwice) {
+  storeGuestDeckWithQueue({"g1", "g2", "g3"});
+  batchDelayMs = 600;
+  startApp();
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kBatch) == 1; }));
+  startApp();
+  ASSERT_TRUE(test::waitUntil([&] { return settled() && queued(deviceId).isEmpty(); }));
+  test::waitUntil([] { return false; }, std::chrono::milliseconds(700));
+  QStringList sent;
+  for (const auto& r : server->requests(kBatch)) {
+    for (const Json& e : r.body["events"]) sent << toQString(e["attempt"]["clientEventId"]);
+  }
+  sent.sort();
+  EXPECT_EQ(sent, (QStringList{"g1", "g2", "g3"})) << "each queued event went out once";
 }
 
 }  // namespace

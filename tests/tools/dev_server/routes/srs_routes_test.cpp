@@ -30,9 +30,9 @@ class SrsRoutesTest : public test::DevServerTest {
     SrsApiService service(devServer->baseUrl());
     return test::waitFor(service.getUserStats());
   }
-  void submit(std::vector<SrsStudyLog> logs) {
+  void submit(std::vector<SrsStudyLog> logs, const QString& key = {}) {
     SrsApiService service(devServer->baseUrl());
-    test::waitFor(service.submitStudyLogs(std::move(logs)));
+    test::waitFor(service.submitStudyLogs(std::move(logs), key));
   }
 
   static QStringList idsOf(const std::vector<SrsCard>& cards) {
@@ -105,6 +105,31 @@ TEST_F(SrsRoutesTest, RatedCardsComeBackWhenDueAndTheFiguresFollowTheLogs) {
   // The logs are kept in the data folder.
   startServer();
   EXPECT_EQ(stats().totalStudyCount, 4);
+}
+
+// A batch sent again under its key (its answer was lost) is answered, not counted again.
+TEST_F(SrsRoutesTest, ABatchSentAgainUnderItsKeyCountsOnce) {
+  const QStringList all = idsOf(newCards(QStringLiteral("deck_1")));
+  ASSERT_GE(all.size(), 2);
+  struct Step {
+    const char* what;
+    QString key;
+    int total;
+  };
+  const Step steps[] = {
+      {"first under k1", QStringLiteral("k1"), 2},
+      {"again under k1", QStringLiteral("k1"), 2},
+      {"another batch, k2", QStringLiteral("k2"), 4},
+      {"without a key: every time", QString(), 6},
+      {"without a key, again", QString(), 8},
+  };
+  for (const Step& step : steps) {
+    submit({{all[0], 3, 10}, {all[1], 3, 10}}, step.key);
+    EXPECT_EQ(stats().totalStudyCount, step.total) << step.what;
+  }
+  startServer();
+  submit({{all[0], 3, 10}, {all[1], 3, 10}}, QStringLiteral("k2"));
+  EXPECT_EQ(stats().totalStudyCount, 8) << "the keys taken outlive a restart of the server";
 }
 
 TEST_F(SrsRoutesTest, ABatchWithABadLogIsRefusedWhole) {

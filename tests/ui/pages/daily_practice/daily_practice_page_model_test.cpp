@@ -27,6 +27,7 @@ using test::ScriptedReply;
 const QString kDailyDashboard = QStringLiteral("/v1/daily-practice/dashboard");
 const QString kDailyFeed = QStringLiteral("/v1/daily-practice/feed");
 const QString kDailyLike = QStringLiteral("/v1/daily-practice/feed/like");
+const QString kDailyUnlike = QStringLiteral("/v1/daily-practice/feed/unlike");
 const QString kDailyReset = QStringLiteral("/v1/daily-practice/reset");
 
 Json dailyFeedItem(const std::string& id, int likes, bool liked = false) {
@@ -47,6 +48,7 @@ class DailyPracticePageFixture : public test::ApiTestFixture {
       Json data = dashboard;
       const QString day = r.query.queryItemValue(QStringLiteral("dayKey"));
       if (!day.isEmpty()) data["calendar"]["selectedDayKey"] = toStd(day);
+      data["themeCard"]["isToday"] = day.isEmpty() || day == QLatin1String("2026-03-05");
       return dashboardReply ? *dashboardReply : ScriptedReply::ok(data);
     });
     server->on("GET", kDailyFeed, [this](const RecordedRequest& r) {
@@ -58,6 +60,7 @@ class DailyPracticePageFixture : public test::ApiTestFixture {
       return ScriptedReply::ok(Json{{"tab", tab}, {"hasMore", more}, {"items", items}}).delayed(feedDelays[tab]);
     });
     server->on("POST", kDailyLike, [this](const RecordedRequest&) { return likeReply.delayed(likeDelayMs); });
+    server->on("POST", kDailyUnlike, [this](const RecordedRequest&) { return unlikeReply.delayed(likeDelayMs); });
     server->on("POST", kDailyReset, [this](const RecordedRequest&) {
       return ScriptedReply::ok(Json{{"dailyPracticeId", "daily-today"},
                                     {"subjectId", "s1"},
@@ -165,6 +168,7 @@ class DailyPracticePageFixture : public test::ApiTestFixture {
       {{"mine", 1}, Json::array({dailyFeedItem("m1", 0)})}};
   std::map<std::string, int> feedDelays;
   ScriptedReply likeReply = ScriptedReply::ok(Json{{"likeCount", 9}});
+  ScriptedReply unlikeReply = ScriptedReply::ok(Json{{"likeCount", 8}});
   int likeDelayMs = 0;
   QStringList messages;
   std::shared_ptr<state::Container> container;
@@ -185,6 +189,8 @@ TEST_F(DailyPracticePageTest, TheDayShowsItsHeaderCardAndCalendar) {
   auto& model = open();
   EXPECT_EQ(model.header().value("badge"), "[03.05]");
   EXPECT_EQ(model.header().value("participants"), "120人");
+  EXPECT_EQ(model.header().value("participantsLabel"), "累计参与");
+  EXPECT_EQ(model.header().value("dayCountLabel"), "今日打卡");
   EXPECT_EQ(model.header().value("streak"), "3天");
   EXPECT_EQ(model.card().value("questionCount"), "0");
   EXPECT_EQ(model.card().value("accuracy"), "0%");
@@ -207,6 +213,7 @@ TEST_F(DailyPracticePageTest, TheDayShowsItsHeaderCardAndCalendar) {
   const auto asked = server->requests(kDailyDashboard);
   ASSERT_EQ(asked.size(), 1);
   EXPECT_EQ(asked[0].query.queryItemValue("dayKey"), "2026-03-02");
+  EXPECT_EQ(model.header().value("dayCountLabel"), "当日打卡") << "a past day's count is not today's";
 }
 
 TEST_F(DailyPracticePageTest, TheQueryDayIsLoadedOnceTrimmed) {
@@ -386,9 +393,15 @@ TEST_F(DailyPracticeFeedTest, ALikeShowsAtOnceAndTheServersCountFollows) {
     ASSERT_TRUE(test::waitUntil([&] { return shown("f1")->likeCount == c.count && inSnapshot("f1")->likeCount == c.count; }));
     EXPECT_TRUE(shown("f1")->liked);
     EXPECT_TRUE(storedLikes().contains("f1"));
-    // One-way: a second tap sends nothing.
+    EXPECT_TRUE(test::waitUntil([&] { return model.feedItems().at(0).toMap().value("likeEnabled").toBool(); }))
+        << "a like can be taken back";
+    // A second tap takes the like back.
     model.like(QStringLiteral("f1"));
-    QTest::qWait(30);
+    ASSERT_TRUE(test::waitUntil([&] { return !shown("f1")->liked; }));
+    EXPECT_EQ(shown("f1")->likeCount, c.count - 1) << "shown at once";
+    ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kDailyUnlike) == 1 && !inSnapshot("f1")->liked; }));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("f1")->likeCount == 8; })) << "the server's count";
+    EXPECT_FALSE(storedLikes().contains("f1"));
     EXPECT_EQ(server->requestCount(kDailyLike), 1);
     EXPECT_TRUE(messages.isEmpty());
     server->clearRequests();
@@ -413,6 +426,23 @@ TEST_F(DailyPracticeFeedTest, ARefusedLikeIsUndoneEverywhere) {
   ASSERT_TRUE(test::waitUntil([&] { return inSnapshot("f2") && !inSnapshot("f2")->liked; }));
   EXPECT_EQ(inSnapshot("f2")->likeCount, 4);
   EXPECT_TRUE(model.feedItems().at(1).toMap().value("likeEnabled").toBool());
+}
+
+// The user's own entry is not theirs to like.
+TEST_F(DailyPracticeFeedTest, OnesOwnEntryCannotBeLiked) {
+  dashboard["feedPreview"]["items"][0]["userId"] = "u1";
+  dashboard["feedPreview"]["items"][1]["userId"] = "u7";
+  feedPages[{"all", 1}][0]["userId"] = "u1";
+  feedPages[{"all", 1}][1]["userId"] = "u7";
+  auto& model = open();
+  const QVariantMap mine = model.feedItems().at(0).toMap();
+  EXPECT_TRUE(mine.value("own").toBool());
+  EXPECT_FALSE(mine.value("likeEnabled").toBool());
+  EXPECT_TRUE(model.feedItems().at(1).toMap().value("likeEnabled").toBool());
+  model.like(QStringLiteral("f1"));
+  QTest::qWait(50);
+  EXPECT_EQ(server->requestCount(kDailyLike), 0);
+  EXPECT_FALSE(shown("f1")->liked);
 }
 
 TEST_F(DailyPracticeFeedTest, LikedIdsAreTheSignedInUsersOwn) {

@@ -1,16 +1,22 @@
 #include "ui/pages/daily_practice/daily_practice_result_page_model.h"
 
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "core/platform/qml_engine_setup.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/subject_providers.h"
 #include "support/api_test_fixture.h"
 #include "support/qt_printers.h"
+#include "support/quick_items.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/route_transition.h"
+#include "ui/page_model/page_scope.h"
 #include "ui/pages/daily_practice/ranking_page_model.h"
 
 namespace pellbrook {
@@ -141,8 +147,8 @@ class RankingPageTest : public test::ApiTestFixture {
   std::optional<Subject> subject = Subject{"s1", "中级 软件设计师", 1};
   ScriptedReply reply = ScriptedReply::ok(Json{
       {"range", "weekly"},
-      {"items", Json::array({entry(1, "甲", 7, 0.9), entry(2, "乙", 6, 0.8), entry(3, "丙", 5, 0.7),
-                             entry(4, "丁", 4, 0.125)})},
+      {"items", Json::array({entry(1, "甲", 7, 0.9), entry(2, "  ", 6, 0.8), entry(3, "丙", 5, 0.7),
+                             entry(4, "", 4, 0.125)})},
       {"currentUser", entry(4, "", 4, 0.125)}});
   int delayMs = 0;
   QStringList ranges;
@@ -165,6 +171,10 @@ TEST_F(RankingPageTest, ShowsTheBoardWithTheUsersOwnRank) {
   for (const QVariant& row : rows) medals << row.toMap().value("medal").toString();
   EXPECT_EQ(medals, QStringList({"gold", "silver", "bronze", ""}));
   EXPECT_EQ(rows[1].toMap().value("completedDays"), "累计完成 6 次");
+  // A blank name still shows someone.
+  EXPECT_EQ(rows[1].toMap().value("nickName"), "匿名学员");
+  EXPECT_EQ(rows[3].toMap().value("nickName"), "匿名学员");
+  EXPECT_EQ(rows[0].toMap().value("nickName"), "甲");
 
   // Another range loads at once; the list stays while it does; the same range does nothing.
   delayMs = 200;
@@ -225,6 +235,45 @@ TEST_F(RankingPageTest, APageClosedBeforeItsTransitionAsksNothing) {
   entering.markEntered();
   ASSERT_TRUE(test::waitUntil([&] { return shown->hasBoard(); }));
   EXPECT_EQ(ranges.size(), 1);
+}
+
+// The page itself in a window: a member who has a rank sees the "我的排名"
+// card, and the board reloads under it without taking the window down.
+TEST_F(RankingPageTest, TheMembersOwnCardLaysOutAndSurvivesReloads) {
+  PageScope scope(container, &router);
+  QQmlEngine engine;
+  configureQmlEngine(engine);
+  PageScope::install(engine.rootContext(), &scope);
+  std::string error;
+  auto window = test::showQmlWindow(engine, R"(
+    import QtQuick
+    import Pellbrook
+    Window {
+      width: 900; height: 600; visible: true
+      RankingPage { anchors.fill: parent }
+    })", &error);
+  ASSERT_TRUE(window) << error;
+  QQuickItem* card = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    card = test::findVisibleQuickItem(window->contentItem(), QStringLiteral("currentUserCard"));
+    return card && card->height() > 0;
+  }));
+  QObject* page = test::findQuickItem(window->contentItem(), QStringLiteral("rankingPage"));
+  ASSERT_TRUE(page);
+  auto* model = page->property("model").value<RankingPageModel*>();
+  ASSERT_TRUE(model);
+  // Each reload changes the card's figures while the window polishes.
+  for (int i = 0; i < 4; ++i) {
+    reply = ScriptedReply::ok(Json{{"items", Json::array({entry(1, "甲", 7, 0.9), entry(2, "", 3 + i, 0.5)})},
+                                   {"currentUser", entry(2, "", 3 + i, 0.5)}});
+    model->selectRange(i % 2 ? QStringLiteral("weekly") : QStringLiteral("monthly"));
+    ASSERT_TRUE(test::waitUntil([&] { return !model->refreshing(); }));
+    QTest::qWait(30);
+  }
+  card = test::findVisibleQuickItem(window->contentItem(), QStringLiteral("currentUserCard"));
+  ASSERT_TRUE(card);
+  EXPECT_GT(card->height(), 60);
+  EXPECT_EQ(model->currentUser().value("completedDays"), "6");
 }
 
 }  // namespace

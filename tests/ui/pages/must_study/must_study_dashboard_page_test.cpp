@@ -64,8 +64,9 @@ TEST_F(MustStudyDashboardPageTest, TheDeckShowsItsMasteryCountersAndGridByState)
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
-TEST_F(MustStudyDashboardPageTest, ContinueMakesTheNamedCardCurrentBeforeOpeningTheSessionAtIt) {
-  deck.progress.nextCardId = QStringLiteral("c4");
+TEST_F(MustStudyDashboardPageTest, ContinueMakesTheFirstUnlearnedCardCurrentBeforeOpeningTheSessionAtIt) {
+  deck.progress.nextCardId = QStringLiteral("c2");
+  for (int i = 0; i < 3; ++i) deck.progress.cards[static_cast<size_t>(i)].status = MustStudyStatus::correct;
   auto* vm = openDashboard();
   ASSERT_TRUE(vm && visible("must-study-continue"));
   vm->continueLearning();

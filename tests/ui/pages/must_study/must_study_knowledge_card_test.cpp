@@ -68,19 +68,30 @@ TEST_F(MustStudyKnowledgeCardTest, KeyPointsAreNumberedBulletedOnlyWhenSplitAndH
             "&lt;b&gt;不&lt;/b&gt;要混淆")
       << "text is escaped, never markup";
   EXPECT_EQ(bulletsShown(), 2);
-  EXPECT_TRUE(visible("mustStudyMnemonic"));
+  // The mnemonic waits below the quiz until it was answered.
+  EXPECT_FALSE(shows("mustStudyMnemonic"));
+  vm->selectOption(QStringLiteral("B"));
+  ASSERT_TRUE(test::waitUntil([&] { return vm->submitted(); }));
+  QQuickItem* mnemonic = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (mnemonic = visible("mustStudyMnemonic")) != nullptr; }));
+  EXPECT_EQ(textOf("mustStudyMnemonicText"), "先来先服务，短者优先");
   EXPECT_EQ(textOf("mustStudyConfusionTitle"), "最容易混淆");
   EXPECT_EQ(textOf("mustStudyCardChip"), "必背第 1 题");
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
-TEST_F(MustStudyKnowledgeCardTest, ACardWithoutKeyPointsOrConfusionShowsOnlyTheMnemonicBox) {
+// A mnemonic that only restates the answer, without a confusion: no box at all.
+TEST_F(MustStudyKnowledgeCardTest, AMnemonicThatIsOnlyTheAnswerShowsNoBox) {
   deck.cards[0].keyPoints.clear();
-  deck.cards[0].mnemonic.clear();
+  deck.cards[0].mnemonic = QStringLiteral("答案：A");
   deck.cards[0].confusionTitle = QStringLiteral("易混点");
   auto* vm = openCard();
-  ASSERT_TRUE(vm && visible("mustStudyMnemonic"));
+  ASSERT_TRUE(vm);
+  EXPECT_EQ(vm->mnemonic(), "");
   EXPECT_FALSE(vm->hasConfusion());
+  vm->selectOption(QStringLiteral("A"));
+  ASSERT_TRUE(test::waitUntil([&] { return vm->submitted(); }));
+  EXPECT_FALSE(shows("mustStudyMnemonic"));
   EXPECT_FALSE(shows("mustStudyConfusionTitle"));
   EXPECT_FALSE(shows("mustStudyKeyPoint0"));
   vm->toggleKnowledge();

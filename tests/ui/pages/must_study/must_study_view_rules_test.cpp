@@ -22,29 +22,60 @@ TEST(MustStudyViewRulesTest, MasteryIsRoundedHalfAwayFromZeroAndZeroForAnEmptyDe
   }
 }
 
-TEST(MustStudyViewRulesTest, TheNextCardIsTheNamedOneElseTheCurrentElseTheFirst) {
+TEST(MustStudyViewRulesTest, TheNextCardIsTheFirstUnlearnedElseTheNamedElseTheCurrentElseTheFirst) {
   const MustStudyProgress deck = test::mustStudyDeck(4).progress;
   struct Case {
     const char* what;
+    std::vector<MustStudyStatus> statuses;  // c1..c4
     std::optional<QString> next;
     qint64 currentOrder;
     bool empty;
     std::optional<QString> opened;
   };
+  using S = MustStudyStatus;
+  const std::vector<S> studied{S::correct, S::wrong, S::mastered, S::correct};
   const Case cases[] = {
-      {"named", QStringLiteral("c3"), 2, false, QStringLiteral("c3")},
-      {"named card gone: the current", QStringLiteral("c9"), 2, false, QStringLiteral("c2")},
-      {"none named: the current", std::nullopt, 4, false, QStringLiteral("c4")},
-      {"no current: the first", std::nullopt, 7, false, QStringLiteral("c1")},
-      {"no card states", QStringLiteral("c1"), 1, true, std::nullopt},
+      {"the first unlearned, not the card opened last", {S::correct, S::unlearned, S::wrong, S::unlearned},
+       QStringLiteral("c4"), 4, false, QStringLiteral("c2")},
+      {"all unlearned: the first", {S::unlearned, S::unlearned, S::unlearned, S::unlearned}, QStringLiteral("c3"), 3,
+       false, QStringLiteral("c1")},
+      {"all studied: the named", studied, QStringLiteral("c3"), 2, false, QStringLiteral("c3")},
+      {"named card gone: the current", studied, QStringLiteral("c9"), 2, false, QStringLiteral("c2")},
+      {"none named: the current", studied, std::nullopt, 4, false, QStringLiteral("c4")},
+      {"no current: the first", studied, std::nullopt, 7, false, QStringLiteral("c1")},
+      {"no card states", studied, QStringLiteral("c1"), 1, true, std::nullopt},
   };
   for (const Case& c : cases) {
     MustStudyProgress progress = deck;
+    ASSERT_EQ(progress.cards.size(), c.statuses.size());
+    for (size_t i = 0; i < c.statuses.size(); ++i) progress.cards[i].status = c.statuses[i];
     progress.nextCardId = c.next;
     progress.currentOrder = c.currentOrder;
     if (c.empty) progress.cards.clear();
     const auto chosen = mustStudyNextCardState(progress);
     EXPECT_EQ(chosen ? std::optional<QString>(chosen->cardId) : std::nullopt, c.opened) << c.what;
+  }
+}
+
+TEST(MustStudyViewRulesTest, AMnemonicThatOnlyGivesTheAnswerIsNotShown) {
+  struct Case {
+    const char* mnemonic;
+    const char* right;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"答案：A", "A", ""},
+      {"  正确答案 b、c ", "BC", ""},
+      {"C", "C", ""},
+      {"   ", "A", ""},
+      {"答案：B", "A", "答案：B"},  // not this card's answer: left as written
+      {"先来先服务，短者优先", "A", "先来先服务，短者优先"},
+      {"记住 A 类地址", "A", "记住 A 类地址"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mustStudyShownMnemonic(QString::fromUtf8(c.mnemonic), QString::fromUtf8(c.right)),
+              QString::fromUtf8(c.shown))
+        << c.mnemonic;
   }
 }
 

@@ -37,11 +37,11 @@ class PracticePageKeysTest : public test::PracticeSessionFixture {
   }
 
   // The practice screen of `location` in a window of its own, once its set shows.
-  void open(const QString& location) {
+  void open(const QString& location, const QVariantMap& extra = {}) {
     bootstrap = std::make_unique<AppBootstrap>(prefs, eventLoopFrameScheduler(),
                                                test::practiceServiceOverrides(client.get(), questionDb, userDb));
     AppRouter* router = bootstrap->router();
-    router->go(location);
+    router->go(location, extra);
     ASSERT_EQ(router->visiblePage().page, QStringLiteral("PracticePage"));
     scope = std::make_unique<PageScope>(bootstrap->sharedContainer(), router);
     engine = std::make_unique<QQmlApplicationEngine>();
@@ -270,6 +270,34 @@ TEST_F(PracticePageKeysTest, PagingFromTheKeyboardPutsTheFocusOnTheShownQuestion
   // From the first option one Tab reaches the next.
   QTest::keyClick(window, Qt::Key_Tab);
   EXPECT_EQ(focusedName(), QStringLiteral("question-option-B"));
+}
+
+// A daily set from the keyboard alone: Down reaches the first option from the
+// pager, Down and Up move between the options, Enter answers.
+TEST_F(PracticePageKeysTest, DownAndUpMoveBetweenTheOptionsOfADailyQuestion) {
+  open(QStringLiteral("/daily_practice/do"), QVariantMap{{"subjectId", "s1"},
+                                                         {"objectName", "每日打卡"},
+                                                         {"questionIds", QStringList{"q1", "q4", "q5"}},
+                                                         {"dailyPracticeId", "d1"},
+                                                         {"dayKey", "2026-12-14"}});
+  waitForPager();
+  auto* vm = window->findChild<PracticePageModel*>();
+  ASSERT_TRUE(vm);
+  const auto answered = [vm](int index) { return vm->notifier()->state().questions.at(index).isAnswered; };
+
+  // The first question: Down from the pager reaches its first option, Down
+  // and Up move between them, Enter answers with the focused one.
+  QTest::keyClick(window, Qt::Key_Down);
+  EXPECT_TRUE(test::waitUntil([&] { return focusedName() == QStringLiteral("question-option-A"); }))
+      << "Down from the pager: " << focusedName().toStdString();
+  QTest::keyClick(window, Qt::Key_Down);
+  EXPECT_EQ(focusedName(), QStringLiteral("question-option-B")) << "Down moves to the next option";
+  QTest::keyClick(window, Qt::Key_Down);
+  EXPECT_EQ(focusedName(), QStringLiteral("question-option-B")) << "the last option keeps the focus";
+  QTest::keyClick(window, Qt::Key_Up);
+  EXPECT_EQ(focusedName(), QStringLiteral("question-option-A")) << "Up moves back";
+  QTest::keyClick(window, Qt::Key_Return);
+  EXPECT_TRUE(test::waitUntil([&] { return answered(0); })) << "Enter answered the first question";
 }
 
 // The draft paper button's tool tip would lie over the sheet's 保存: it goes

@@ -1,7 +1,14 @@
 #include "ui/pages/srs/srs_study_page_model.h"
 
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,9 +20,12 @@
 #include "data/services/user_data/key_value_service_sqlite.h"
 #include "data/session/user_data_owner_provider.h"
 #include "data/sqlite/sqlite_database.h"
+#include "core/platform/qml_engine_setup.h"
 #include "support/api_test_fixture.h"
+#include "support/quick_items.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
+#include "ui/page_model/page_scope.h"
 
 namespace pellbrook {
 namespace {
@@ -105,6 +115,13 @@ class SrsStudyPageTest : public test::ApiTestFixture {
     return sent;
   }
 
+  // The idempotency key of each batch sent, in order.
+  QStringList batchKeys() const {
+    QStringList keys;
+    for (const RecordedRequest& r : server->requests(kBatch)) keys << r.header(QStringLiteral("Idempotency-Key"));
+    return keys;
+  }
+
   std::vector<SrsStudyLog> pendingLogs() {
     auto outbox = test::waitFor(state::awaitFuture(*container, srsStudyLogOutboxProvider));
     return test::waitFor(outbox->pending());
@@ -183,7 +200,7 @@ TEST_F(SrsStudyPageTest, NewCardsAreAskedOnlyWhenNoneAreDueAndNoneAtAllIsAnEmpty
   }
 }
 
-TEST_F(SrsStudyPageTest, AFailedBatchKeepsItsLogsAndTheNextRatingSendsThemAll) {
+TEST_F(SrsStudyPageTest, AFailedBatchKeepsItsLogsAndItsKeyAndGoesAgainBeforeTheNewOnes) {
   reviewCards = cards({"c1", "c2"});
   batchReplies = {ScriptedReply::plain({{"success", true}}, 503), ScriptedReply::plain({{"success", true}}, 201)};
   SrsStudyPageModel* vm = openStudy();
@@ -203,11 +220,21 @@ TEST_F(SrsStudyPageTest, AFailedBatchKeepsItsLogsAndTheNextRatingSendsThemAll) {
 
   vm->rate(1);
   ASSERT_TRUE(test::waitUntil([&] { return !studyShown(); }));
+  // The failed batch goes again as it was, under its key, until taken; the
+  // ratings given since follow in a batch of their own.
   const auto sent = batches();
-  ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[0], Json::array({studyLog("c1", 2, 0), studyLog("c2", 3, 3)}));
-  EXPECT_EQ(sent[1], Json::array({studyLog("c1", 2, 0), studyLog("c2", 3, 3), studyLog("c2", 4, 4)}));
-  EXPECT_EQ(sent[2], Json::array({studyLog("c1", 2, 0), studyLog("c2", 3, 3), studyLog("c2", 4, 4), studyLog("c2", 1, 4)}));
+  ASSERT_EQ(sent.size(), 4u);
+  const Json first = Json::array({studyLog("c1", 2, 0), studyLog("c2", 3, 3)});
+  EXPECT_EQ(sent[0], first);
+  EXPECT_EQ(sent[1], first);
+  EXPECT_EQ(sent[2], first);
+  EXPECT_EQ(sent[3], Json::array({studyLog("c2", 4, 4), studyLog("c2", 1, 4)}));
+  const QStringList keys = batchKeys();
+  EXPECT_FALSE(keys[0].isEmpty());
+  EXPECT_EQ(keys[1], keys[0]);
+  EXPECT_EQ(keys[2], keys[0]);
+  EXPECT_FALSE(keys[3].isEmpty());
+  EXPECT_NE(keys[3], keys[0]);
   EXPECT_EQ(messages.back(), QStringLiteral("学习记录已提交"));
   EXPECT_TRUE(pendingLogs().empty());
 }
@@ -253,10 +280,133 @@ TEST_F(SrsStudyPageTest, PendingLogsOutliveARestartAndGoOnlyInTheirOwnersBatch) 
   clock->advanceSeconds(1);
   again->rate(3);
   ASSERT_TRUE(test::waitUntil([&] { return !studyShown(); }));
-  ASSERT_EQ(batches().size(), 3u);
-  EXPECT_EQ(batches()[2], Json::array({studyLog("c1", 2, 5), studyLog("c1", 3, 1)}));
+  ASSERT_EQ(batches().size(), 4u);
+  EXPECT_EQ(batches()[2], Json::array({studyLog("c1", 2, 5)}));
+  EXPECT_EQ(batchKeys()[2], batchKeys()[0]) << "the batch of the earlier run goes under its key";
+  EXPECT_EQ(batches()[3], Json::array({studyLog("c1", 3, 1)}));
   EXPECT_EQ(storedLogs("u1"), "[]");
   EXPECT_EQ(storedLogs("u2"), "[]");
+}
+
+// From the keyboard: Space flips the card, Esc closes the study.
+TEST_F(SrsStudyPageTest, SpaceFlipsAndEscClosesTheStudy) {
+  router->pushPage(QStringLiteral("SrsStudyPage"), {{"deckId", ""}, {"deckTitle", ""}});
+  PageScope scope(container, router.get());
+  QQmlEngine engine;
+  configureQmlEngine(engine);
+  PageScope::install(engine.rootContext(), &scope);
+  std::string error;
+  auto window = test::showQmlWindow(engine, R"(
+    import QtQuick
+    import Pellbrook
+    Window {
+      width: 800; height: 600; visible: true
+      FocusScope {
+        anchors.fill: parent
+        focus: true
+        SrsStudyPage { anchors.fill: parent }
+      }
+    })", &error);
+  ASSERT_TRUE(window) << error;
+  QQuickItem* page = test::findQuickItem(window->contentItem(), QStringLiteral("srsStudyPage"));
+  ASSERT_TRUE(page);
+  auto* vm = page->property("model").value<SrsStudyPageModel*>();
+  ASSERT_TRUE(vm && test::waitUntil([vm] { return vm->hasCards(); }));
+  QTest::keyClick(window.get(), Qt::Key_Space);
+  EXPECT_TRUE(vm->flipped());
+  QTest::keyClick(window.get(), Qt::Key_Space);
+  EXPECT_FALSE(vm->flipped()) << "Space turns it back";
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_TRUE(test::waitUntil([&] { return !studyShown(); })) << "Esc closes the study";
+}
+
+// A stand-in for a server that takes each batch once per idempotency key,
+// and counts the logs it took per card.
+class SrsKeyedServerTest : public SrsStudyPageTest {
+ protected:
+  void SetUp() override {
+    SrsStudyPageTest::SetUp();
+    server->on("POST", kBatch, [this](const RecordedRequest& r) {
+      const QString key = r.header(QStringLiteral("Idempotency-Key"));
+      if (key.isEmpty() || !takenKeys.contains(key)) {
+        for (const Json& log : r.body.value("logs", Json::array())) ++taken[log["cardId"].get<std::string>()];
+        if (!key.isEmpty()) takenKeys.insert(key);
+      }
+      // The answer of a batch taken can still be lost on its way back.
+      if (!lostAnswers.empty()) {
+        ScriptedReply lost = lostAnswers.front();
+        lostAnswers.erase(lostAnswers.begin());
+        return lost;
+      }
+      return ScriptedReply::plain({{"success", true}});
+    });
+  }
+  QSet<QString> takenKeys;
+  std::map<std::string, int> taken;
+  std::vector<ScriptedReply> lostAnswers;
+};
+
+// A second session while the first one's batch is still out (and its answer
+// then lost): every rating reaches the server once.
+TEST_F(SrsKeyedServerTest, ASecondSessionDuringAHeldBatchSendsNoRatingTwice) {
+  lostAnswers = {ScriptedReply::plain({{"success", true}}, 503).delayed(400)};
+  SrsStudyPageModel* first = openStudy();
+  first->rate(3);
+  first->rate(3);
+  first->rate(3);
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kBatch) == 1; }));
+
+  SrsStudyPageModel* second = openStudy();
+  ASSERT_TRUE(second->hasCards());
+  second->rate(2);
+  second->rate(2);
+  second->rate(2);
+  // The first batch's answer is lost: its logs wait for the next session, under their key.
+  ASSERT_TRUE(test::waitUntil([&] { return messages.contains(QStringLiteral("提交失败: 服务暂时不可用，请稍后重试")); }));
+  ASSERT_TRUE(test::waitUntil([&] { return messages.contains(QStringLiteral("学习记录已提交")); }));
+  reviewCards = cards({"c1"});
+  SrsStudyPageModel* third = openStudy();
+  third->rate(4);
+  ASSERT_TRUE(test::waitUntil([&] { return pendingLogs().empty(); }));
+  EXPECT_EQ(taken, (std::map<std::string, int>{{"c1", 3}, {"c2", 2}, {"c3", 2}})) << "7 ratings, 7 logs";
+  // No batch ever held a log another batch held.
+  const auto sent = batches();
+  const QStringList keys = batchKeys();
+  std::map<QString, Json> byKey;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (byKey.contains(keys[i])) {
+      EXPECT_EQ(byKey[keys[i]], sent[i]) << "a key always names the same logs";
+    }
+    byKey[keys[i]] = sent[i];
+  }
+  size_t logs = 0;
+  for (const auto& [key, batch] : byKey) logs += batch.size();
+  EXPECT_EQ(logs, 7u);
+}
+
+// The app gone after the server took a batch but before it heard so: the next
+// start sends the batch again under its key, kept with it on disk.
+TEST_F(SrsKeyedServerTest, ABatchCutOffByARestartGoesAgainUnderItsKey) {
+  lostAnswers = {ScriptedReply::plain({{"success", true}}, 502)};
+  SrsStudyPageModel* first = openStudy();
+  first->rate(3);
+  first->rate(3);
+  first->rate(3);
+  ASSERT_TRUE(test::waitUntil([&] { return messages.size() == 1; }));
+  ASSERT_EQ(batchKeys().size(), 1);
+  const QString key = batchKeys().front();
+  EXPECT_TRUE(storedLogs("u1").contains(key)) << "the key is kept with the batch";
+
+  startApp(QStringLiteral("u1"));
+  SrsStudyPageModel* again = openStudy();
+  again->rate(4);
+  again->rate(4);
+  again->rate(4);
+  ASSERT_TRUE(test::waitUntil([&] { return !studyShown(); }));
+  ASSERT_EQ(batchKeys().size(), 3);
+  EXPECT_EQ(batchKeys()[1], key);
+  EXPECT_EQ(taken, (std::map<std::string, int>{{"c1", 2}, {"c2", 2}, {"c3", 2}}));
+  EXPECT_EQ(storedLogs("u1"), "[]");
 }
 
 TEST_F(SrsStudyPageTest, ANewPageStartsOnTheFrontOfItsFirstCard) {

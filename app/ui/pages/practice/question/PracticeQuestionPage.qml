@@ -50,9 +50,16 @@ Item {
             const first = optionRepeater.itemAt(0)
             if (!first) return false
             first.forceActiveFocus(Qt.TabFocusReason)
-            return true
+            // A page not yet taking input (paging still settles) refuses the focus.
+            return first.activeFocus
         }
         return page.arrivalFocus === "answerField" && essayInput.takeFocus()
+    }
+
+    // The option at `index` takes the keyboard focus, when there is one.
+    function focusOption(index) {
+        const target = optionRepeater.itemAt(index)
+        if (target) target.forceActiveFocus(Qt.TabFocusReason)
     }
 
     // An answer given here: its result is scrolled into view once it shows.
@@ -292,6 +299,9 @@ Item {
                         Keys.onSpacePressed: root.answerWith(option.index)
                         Keys.onReturnPressed: root.answerWith(option.index)
                         Keys.onEnterPressed: root.answerWith(option.index)
+                        // Down and Up move between the options; the last and first keep the focus.
+                        Keys.onDownPressed: root.focusOption(option.index + 1)
+                        Keys.onUpPressed: root.focusOption(option.index - 1)
                         // The arrow keys page from a focused option as from the pager.
                         Keys.onLeftPressed: (event) => {
                             if (root.screen) root.screen.previous(true)
