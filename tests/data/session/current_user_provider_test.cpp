@@ -101,10 +101,11 @@ class CurrentUserTest : public test::ApiTestFixture {
   }
   std::shared_ptr<CurrentUserNotifier> signedInNotifier() {
     auto notifier = restored(*container);
+    const int before = server->requestCount("/v1/auth/user");
     test::waitFor(notifier->login("13800000000", "pw"));
-    // The warm-up re-read of the user has landed.
-    EXPECT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/user") >= 2; }));
+    // The sign-in read the user once, and no warm-up reads it again.
     QTest::qWait(50);
+    EXPECT_EQ(server->requestCount("/v1/auth/user"), before + 1);
     return notifier;
   }
 
@@ -237,7 +238,7 @@ TEST_F(CurrentUserTest, ALateRefreshAfterLogoutCommitsNothing) {
   auto notifier = signedInNotifier();
   userDelayMs = 300;
   auto refresh = notifier->refreshUser(notifier->sessionEpoch());
-  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/user") == 3; }));
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/user") == 2; }));
   test::waitFor(notifier->logout());
   test::waitFor(std::move(refresh));
   EXPECT_FALSE(notifier->signedIn());
