@@ -284,6 +284,23 @@ TEST_F(CurrentUserTest, AGuestSessionStillInFlightNeverLandsOverANewLogin) {
   EXPECT_TRUE(userCached());
 }
 
+// A request made while a sign-out opens its guest session waits for it: one
+// guest login, and the request carries that session's token, never none and
+// never one of its own that the sign-out would then replace.
+TEST_F(CurrentUserTest, ARequestDuringASignOutWaitsForItsGuestSession) {
+  auto notifier = signedInNotifier();
+  server->on("GET", "/v1/probe", [](const RecordedRequest&) { return ScriptedReply::ok(Json::object()); });
+  logoutDelayMs = 300;
+  test::waitFor(notifier->logout());
+  test::waitFor(client->get(QStringLiteral("/v1/probe")));
+  QTest::qWait(600);  // the server's logout answered and the sign-out ended
+  ASSERT_TRUE(guestSessionStored());
+  EXPECT_EQ(server->requestCount("/v1/auth/guest"), 1);
+  const auto probes = server->requests("/v1/probe");
+  ASSERT_EQ(probes.size(), 1);
+  EXPECT_EQ(probes.front().bearerToken(), stored("access_token").value_or(QString()));
+}
+
 TEST_F(CurrentUserTest, ASlowServerLogoutKeepsTheCacheOfALoginThatCommittedMeanwhile) {
   auto notifier = signedInNotifier();
   logoutDelayMs = 400;
