@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -90,6 +91,14 @@ class ApiClient : public QObject {
   QString baseUrl() const;
   bool authOperationInFlight() const { return pendingAuth_ != nullptr; }
 
+  // Holds every request that carries the session's token (not the auth
+  // endpoints) at its start until `released` finishes: a sign-out changing
+  // the stored credentials lets them go out with the new ones, never with
+  // the ended ones, with none, or after a guest login of their own that the
+  // sign-out would undo. Requests already on their way go on. Ends when
+  // released; holds asked for meanwhile follow one another.
+  QCoro::Task<> holdRequestsUntil(QFuture<void> released);
+
   // Yes when the JWT's "exp" is under 120 s away (or past, or unreadable).
   static bool isTokenExpiringSoon(const QString& token, qint64 nowMs);
   static bool isPublicAuthPath(const QString& path);
@@ -127,6 +136,7 @@ class ApiClient : public QObject {
   std::shared_ptr<ApiSession> session_;
   QNetworkAccessManager* network_;
   std::shared_ptr<SharedFlight> pendingAuth_;
+  std::shared_ptr<SharedFlight> credentialHold_;  // see holdRequestsUntil
   bool closing_ = false;
 };
 

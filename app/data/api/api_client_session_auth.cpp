@@ -3,6 +3,8 @@
 #include <coroutine>
 #include <vector>
 
+#include <QCoro/QCoroFuture>
+
 #include "core/async/clock.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
@@ -93,6 +95,14 @@ QCoro::Task<> ApiClient::onRequest(ApiRequest& request) {
       if (token) request.headers[kAuthorization] = bearer(*token);
     }
     co_return;
+  }
+
+  // The stored credentials are changing hands (a sign-out): the token is the
+  // one they end with.
+  while (auto hold = credentialHold_) {
+    SharedFlight::Awaiter held(hold);
+    co_await held;  // a hold never fails
+    if (!alive) throw cancelled(request);
   }
 
   auto token = co_await tokens->getAccessToken();
@@ -225,6 +235,33 @@ QCoro::Task<> ApiClient::runAuthOperation(std::function<QCoro::Task<>()> operati
   }
   SharedFlight::Awaiter awaiter(flight);
   co_await awaiter;
+}
+
+// ---- a hold while the credentials change hands ----
+
+namespace {
+
+QCoro::Task<> untilReleased(QFuture<void> released) {
+  co_await released;
+}
+
+}  // namespace
+
+QCoro::Task<> ApiClient::holdRequestsUntil(QFuture<void> released) {
+  auto alive = guardOf(this);
+  while (auto earlier = credentialHold_) {
+    SharedFlight::Awaiter waiting(earlier);
+    co_await waiting;
+    if (!alive) co_return;
+  }
+  auto hold = std::make_shared<SharedFlight>();
+  credentialHold_ = hold;
+  std::function<void()> landed = [client = QPointer<ApiClient>(this), hold] {
+    if (client && client->credentialHold_ == hold) client->credentialHold_.reset();
+  };
+  SharedFlight::Operation operation = [released] { return untilReleased(released); };
+  auto holding = SharedFlight::drive(hold, std::move(operation), std::move(landed));
+  co_await holding;
 }
 
 // ---- guest login and refresh ----

@@ -211,6 +211,12 @@ QCoro::Task<> AuthService::logout() {
   co_await StorageService::clearAll();
 }
 
+QCoro::Task<> AuthService::holdRequestsUntil(QFuture<void> released) {
+  auto api = api_;  // kept for the hold's length
+  auto holding = api->client().holdRequestsUntil(std::move(released));
+  co_await holding;
+}
+
 QCoro::Task<Json> AuthService::wechatLogin(QString code, QString appId, QString deviceId) {
   logStart("wechatLogin");
   auto api = api_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 #include <functional>
@@ -48,6 +49,9 @@ class AuthService {
   // Tells the server; a failed request is logged and ignored. Then the cached
   // user and the legacy session token are removed.
   QCoro::Task<> logout();
+  // The client's requests that carry the session's token wait at their start
+  // until `released` finishes (ApiClient::holdRequestsUntil).
+  QCoro::Task<> holdRequestsUntil(QFuture<void> released);
 
   // Sign-in and binding through outside identity services. The sign-in
   // replies are the success-checked reply maps.

@@ -209,16 +209,8 @@ void CurrentUserNotifier::schedulePostLoginWarmup(const User& user, int epoch, c
   log(QStringLiteral("🪪 [UserProvider] 安排登录后后台同步, user=%1, provider=%2, epoch=%3")
           .arg(user.id, label)
           .arg(epoch));
+  // The user was read from the server by the sign-in itself: no second read.
   launch(postLoginAnalytics(user, epoch, label), QStringLiteral("登录后 Analytics 同步"));
-  launch(postLoginRefresh(user, epoch, label), QStringLiteral("登录后 refreshUser"));
-}
-
-QCoro::Task<> CurrentUserNotifier::postLoginRefresh(User user, int epoch, QString label) {
-  auto alive = guardOf(this);
-  log(QStringLiteral("🪪 [UserProvider] 登录后开始后台 refreshUser(), user=%1, provider=%2").arg(user.id, label));
-  co_await refreshUser(epoch, /*syncAnalytics=*/false);
-  if (!alive) co_return;
-  log(QStringLiteral("🪪 [UserProvider] 登录后后台 refreshUser() 完成, user=%1, provider=%2").arg(user.id, label));
 }
 
 // ---- refresh ----

@@ -21,6 +21,7 @@ namespace pellbrook {
 
 class AuthService;
 class NativeVendorLoginAdapter;
+class SessionRequestHold;
 
 // The one holder and writer of the signed-in user, of the sign-in tokens and of
 // the cached user. Every sign-in or sign-out attempt takes a new session epoch;
@@ -115,7 +116,6 @@ class CurrentUserNotifier : public QObject {
                                          QString provider = QStringLiteral("APP"));
   void schedulePostLoginWarmup(const User& user, int epoch, const QString& label);
   QCoro::Task<> postLoginAnalytics(User user, int epoch, QString label);
-  QCoro::Task<> postLoginRefresh(User user, int epoch, QString label);
   QCoro::Task<> signInByPhone(QString phone, QString password, bool bind);
   QCoro::Task<> loadUserFromStorage();
   QCoro::Task<> restoreStoredUser();
@@ -123,7 +123,8 @@ class CurrentUserNotifier : public QObject {
   QCoro::Task<QString> requiredDeviceId();
   // Stores the session of a sign-in the server has accepted and commits its user.
   QCoro::Task<> completeExternalLogin(Json reply, QString label);
-  QCoro::Task<> finishLogoutInBackground(QString userId, int epoch, QCoro::Task<> serverLogout);
+  QCoro::Task<> finishLogoutInBackground(QString userId, int epoch, QCoro::Task<> serverLogout,
+                                         std::shared_ptr<SessionRequestHold> hold);
   QCoro::Task<> openGuestSessionAfterLogout(QString userId, int epoch, QCoro::Task<> serverLogout);
 
   std::shared_ptr<state::Ref> ref_;

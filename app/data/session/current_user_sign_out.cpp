@@ -1,5 +1,7 @@
 #include "data/session/current_user_provider.h"
 
+#include <QPromise>
+
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/async/timeout.h"
@@ -17,6 +19,29 @@ namespace pellbrook {
 
 using namespace current_user_internal;
 
+// Requests that carry the session's token wait at their start from here until
+// release (or until the hold goes): the stored credentials are changing hands.
+class SessionRequestHold {
+ public:
+  explicit SessionRequestHold(AuthService& service) {
+    promise_.start();
+    launch(service.holdRequestsUntil(promise_.future()), QStringLiteral("登录凭据切换"));
+  }
+  ~SessionRequestHold() { release(); }
+  SessionRequestHold(const SessionRequestHold&) = delete;
+  SessionRequestHold& operator=(const SessionRequestHold&) = delete;
+
+  void release() {
+    if (released_) return;
+    released_ = true;
+    promise_.finish();
+  }
+
+ private:
+  QPromise<void> promise_;
+  bool released_ = false;
+};
+
 namespace {
 
 // The cached user and the stored legacy session token go, and the legacy
@@ -24,6 +49,21 @@ namespace {
 QCoro::Task<> clearCachedSession() {
   co_await StorageService::clearAll();
   AppSession::instance().clear();
+}
+
+// Analytics is told beside the rest of a sign-out: nothing waits for it.
+QCoro::Task<> signOffAnalytics(std::shared_ptr<UserSessionAnalytics> analytics, std::chrono::milliseconds limit,
+                               QString prefix) {
+  log(prefix + QStringLiteral("执行 Analytics signOff()"));
+  try {
+    auto call = withTimeout(analytics->signOff(), limit, QStringLiteral("Analytics signOff"));
+    co_await std::move(call);
+    log(prefix + QStringLiteral("Analytics 已登出"));
+  } catch (const TimeoutError&) {
+    log(prefix + QStringLiteral("Analytics signOff 超时，继续执行"));
+  } catch (const std::exception& e) {
+    log(prefix + QStringLiteral("Analytics signOff 失败: ") + errorText(e));
+  }
 }
 
 }  // namespace
@@ -42,8 +82,12 @@ QCoro::Task<> CurrentUserNotifier::logout() {
   // out, and the secure store runs accesses in the order they were asked for,
   // so it still carries the session's token. Its reply is awaited in the
   // background.
-  QCoro::Task<> serverLogout = authService()->logout();
+  auto service = authService();
+  QCoro::Task<> serverLogout = service->logout();
   log(QStringLiteral("🚪 [UserProvider] 已向后端发出 logout 请求"));
+  // From here until the guest session is stored, requests wait for it: none
+  // goes out without a token, and none opens a guest session of its own.
+  auto hold = std::make_shared<SessionRequestHold>(*service);
 
   co_await clearCachedSession();
   log(QStringLiteral("🚪 [UserProvider] 已清除本地存储"));
@@ -54,33 +98,30 @@ QCoro::Task<> CurrentUserNotifier::logout() {
   // Whose data is shown changes once the guest session is stored (or could
   // not be opened): what is fetched then goes with its token, never with the
   // ended one or with none.
-  launch(finishLogoutInBackground(userId, epoch, std::move(serverLogout)), QStringLiteral("退出收尾"));
+  launch(finishLogoutInBackground(userId, epoch, std::move(serverLogout), std::move(hold)), QStringLiteral("退出收尾"));
   log(QStringLiteral("🚪 [UserProvider] 退出收尾任务已转入后台"));
 }
 
-QCoro::Task<> CurrentUserNotifier::finishLogoutInBackground(QString userId, int epoch, QCoro::Task<> serverLogout) {
+QCoro::Task<> CurrentUserNotifier::finishLogoutInBackground(QString userId, int epoch, QCoro::Task<> serverLogout,
+                                                            std::shared_ptr<SessionRequestHold> hold) {
   auto alive = guardOf(this);
-  auto finishing = openGuestSessionAfterLogout(std::move(userId), epoch, std::move(serverLogout));
-  co_await std::move(finishing);
+  auto analytics = collaborators_.analytics;
+  auto signingOff = signOffAnalytics(analytics, collaborators_.analyticsTimeout, QStringLiteral("🚪 [UserProvider] 后台"));
+  try {
+    auto finishing = openGuestSessionAfterLogout(std::move(userId), epoch, std::move(serverLogout));
+    co_await std::move(finishing);
+  } catch (const std::exception& e) {
+    log(QStringLiteral("🚪 [UserProvider] 退出收尾失败: ") + errorText(e));
+  }
+  hold->release();
   if (alive) credentialsCleared(epoch);
+  co_await std::move(signingOff);
 }
 
 QCoro::Task<> CurrentUserNotifier::openGuestSessionAfterLogout(QString userId, int epoch, QCoro::Task<> serverLogout) {
   auto alive = guardOf(this);
-  auto analytics = collaborators_.analytics;
   if (!isSessionEpochActive(epoch, QStringLiteral("logout background start"))) co_return;
   log(QStringLiteral("🚪 [UserProvider] 后台退出收尾开始, user=%1, epoch=%2").arg(orNull(userId)).arg(epoch));
-  log(QStringLiteral("🚪 [UserProvider] 后台执行 Analytics signOff()"));
-  try {
-    auto call = withTimeout(analytics->signOff(), collaborators_.analyticsTimeout, QStringLiteral("Analytics signOff"));
-    co_await std::move(call);
-    log(QStringLiteral("🚪 [UserProvider] 后台 Analytics 已登出"));
-  } catch (const TimeoutError&) {
-    log(QStringLiteral("🚪 [UserProvider] 后台 Analytics signOff 超时，继续执行"));
-  } catch (const std::exception& e) {
-    log(QStringLiteral("🚪 [UserProvider] 后台 Analytics signOff 失败: ") + errorText(e));
-  }
-  if (!alive || !isSessionEpochActive(epoch, QStringLiteral("logout before api"))) co_return;
 
   log(QStringLiteral("🚪 [UserProvider] 后台等待后端 logout 接口"));
   try {
@@ -123,22 +164,22 @@ QCoro::Task<> CurrentUserNotifier::invalidateSession() {
   auto alive = guardOf(this);
   const int epoch = beginSessionEpoch(QStringLiteral("invalidate session"));
   log(QStringLiteral("🚪 [UserProvider] 会话失效，清理本地登录态"));
+  // Requests wait until the ended session is cleared: one that opened a
+  // guest session meanwhile would lose it to the clean-up, and the next
+  // would open another.
+  SessionRequestHold hold(*authService());
   setState(std::nullopt);
-  auto analytics = collaborators_.analytics;
-  try {
-    auto call = withTimeout(analytics->signOff(), collaborators_.analyticsTimeout, QStringLiteral("Analytics signOff"));
-    co_await std::move(call);
-  } catch (const TimeoutError&) {
-    log(QStringLiteral("🚪 [UserProvider] Analytics signOff 超时，继续清理登录态"));
-  } catch (const std::exception& e) {
-    log(QStringLiteral("🚪 [UserProvider] Analytics signOff 失败: ") + errorText(e));
-  }
+  auto signingOff = signOffAnalytics(collaborators_.analytics, collaborators_.analyticsTimeout,
+                                     QStringLiteral("🚪 [UserProvider] "));
   // The clean-up touches only the stores: it runs even if this holder went away.
   co_await clearCachedSession();
   co_await SecureStorageService::clearAuthAndMarkExplicitlySignedOut();
-  if (!alive) co_return;
-  setGuestSession(false);
-  credentialsCleared(epoch);
+  hold.release();
+  if (alive) {
+    setGuestSession(false);
+    credentialsCleared(epoch);
+  }
+  co_await std::move(signingOff);
 }
 
 }  // namespace pellbrook

@@ -101,10 +101,11 @@ class CurrentUserTest : public test::ApiTestFixture {
   }
   std::shared_ptr<CurrentUserNotifier> signedInNotifier() {
     auto notifier = restored(*container);
+    const int before = server->requestCount("/v1/auth/user");
     test::waitFor(notifier->login("13800000000", "pw"));
-    // The warm-up re-read of the user has landed.
-    EXPECT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/user") >= 2; }));
+    // The sign-in read the user once, and no warm-up reads it again.
     QTest::qWait(50);
+    EXPECT_EQ(server->requestCount("/v1/auth/user"), before + 1);
     return notifier;
   }
 
@@ -237,7 +238,7 @@ TEST_F(CurrentUserTest, ALateRefreshAfterLogoutCommitsNothing) {
   auto notifier = signedInNotifier();
   userDelayMs = 300;
   auto refresh = notifier->refreshUser(notifier->sessionEpoch());
-  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/user") == 3; }));
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/user") == 2; }));
   test::waitFor(notifier->logout());
   test::waitFor(std::move(refresh));
   EXPECT_FALSE(notifier->signedIn());
@@ -281,6 +282,23 @@ TEST_F(CurrentUserTest, AGuestSessionStillInFlightNeverLandsOverANewLogin) {
   EXPECT_EQ(stored("is_guest"), "false");
   EXPECT_FALSE(stored("explicitly_signed_out"));
   EXPECT_TRUE(userCached());
+}
+
+// A request made while a sign-out opens its guest session waits for it: one
+// guest login, and the request carries that session's token, never none and
+// never one of its own that the sign-out would then replace.
+TEST_F(CurrentUserTest, ARequestDuringASignOutWaitsForItsGuestSession) {
+  auto notifier = signedInNotifier();
+  server->on("GET", "/v1/probe", [](const RecordedRequest&) { return ScriptedReply::ok(Json::object()); });
+  logoutDelayMs = 300;
+  test::waitFor(notifier->logout());
+  test::waitFor(client->get(QStringLiteral("/v1/probe")));
+  QTest::qWait(600);  // the server's logout answered and the sign-out ended
+  ASSERT_TRUE(guestSessionStored());
+  EXPECT_EQ(server->requestCount("/v1/auth/guest"), 1);
+  const auto probes = server->requests("/v1/probe");
+  ASSERT_EQ(probes.size(), 1);
+  EXPECT_EQ(probes.front().bearerToken(), stored("access_token").value_or(QString()));
 }
 
 TEST_F(CurrentUserTest, ASlowServerLogoutKeepsTheCacheOfALoginThatCommittedMeanwhile) {

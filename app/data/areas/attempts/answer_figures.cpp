@@ -13,7 +13,7 @@ namespace pellbrook {
 
 void invalidateAnswerFigures(state::Container& container) {
   if (container.isDisposed()) return;
-  invalidateHomeStats(container);
+  invalidateHomeAnswerCounts(container);
   invalidateWrongAnswers(container);
   container.invalidateFamily(chapterListFlatProvider);
   container.invalidateFamily(chapterTreeProvider);

@@ -206,6 +206,12 @@ void invalidateHomeStats(state::Container& container) {
   container.invalidate(offlineStatsProvider);
 }
 
+void invalidateHomeAnswerCounts(state::Container& container) {
+  if (container.isDisposed()) return;
+  container.invalidate(onlineStatsProvider);
+  container.invalidate(homeStatsProvider);
+}
+
 void FilterOldQuestionsNotifier::setStatus(Status status, std::exception_ptr error) {
   status_ = status;
   error_ = std::move(error);

@@ -56,9 +56,15 @@ extern const state::FutureProvider<bool> filterOldQuestionsProvider;
 // Makes every home figure fresh: the unread count is dropped, and with it the
 // figures that count it (home, online), then the offline ones, whose
 // countdown reads the start-up data fetched again; each is computed again
-// once, at its next read, at once for whatever is on screen. Called when the practice screen is
-// left, after a mock-exam submission and by the filter switch.
+// once, at its next read, at once for whatever is on screen. Called by the
+// filter switch.
 void invalidateHomeStats(state::Container& container);
+
+// Makes the home figures that count the user's answers (the done count)
+// fresh, once each, after answers were given (a practice set was left, a mock
+// exam handed in). The unread count and the start-up data did not change:
+// the figures computed again take them as they are, with no request.
+void invalidateHomeAnswerCounts(state::Container& container);
 
 // The old-question filter switch. Its state is idle, busy or failed (with the
 // error); it starts idle.

@@ -7,6 +7,8 @@
 #include "data/sqlite/sqlite_database.h"
 #include "utils/log_utils.h"
 
+#include <sqlite3.h>
+
 namespace pellbrook {
 namespace {
 
@@ -48,31 +50,47 @@ bool indexExists(SqliteConnection& c, const QString& name) {
   }
 }
 
-void createIndexIfNotExists(SqliteConnection& c, const IndexDefinition& index) {
+// Another connection holds the file (a second instance at its first start):
+// waiting longer or starting again later may succeed.
+bool lockedOut(const std::exception& e) {
+  const auto* db = dynamic_cast<const DatabaseError*>(&e);
+  if (!db) return false;
+  const int primary = db->resultCode() & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Thrown out of the transaction when the file is held elsewhere: nothing of it
+// is kept, and the version stays unrecorded so that a later open tries again.
+struct LockedOut {
+  QString detail;
+};
+
+// Whether the index was there or made. A failure of the file's content (a
+// missing table) is logged and the rest go on; a locked file ends the run.
+bool createIndexIfNotExists(SqliteConnection& c, const IndexDefinition& index) {
   const QString name = QLatin1String(index.name);
   const QString table = QLatin1String(index.table);
   const QString columns = QLatin1String(index.columns);
   if (indexExists(c, name)) {
     LogUtils::log(QStringLiteral("  ⏭️  索引已存在: ") + name);
-    return;
+    return true;
   }
   try {
     c.executeScript(createStatement(index));
     LogUtils::log(QStringLiteral("  ✅ 创建索引: ") + name + QStringLiteral(" ON ") + table + QLatin1Char('(') +
                   columns + QLatin1Char(')'));
+    return true;
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("  ❌ 创建索引失败: ") + name + QStringLiteral(" - ") + errorText(e));
+    if (lockedOut(e)) throw LockedOut{errorText(e)};
+    return false;
   }
 }
 
 void setIndexVersion(SqliteConnection& c) {
-  try {
-    c.executeScript(QStringLiteral("INSERT OR REPLACE INTO _metadata (key, value) VALUES ('index_version', '%1')")
-                        .arg(DatabaseIndexManager::kIndexVersion));
-    LogUtils::log(QStringLiteral("✅ [IndexManager] 索引版本已更新: v%1").arg(DatabaseIndexManager::kIndexVersion));
-  } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("❌ [IndexManager] 设置索引版本失败: ") + errorText(e));
-  }
+  c.executeScript(QStringLiteral("INSERT OR REPLACE INTO _metadata (key, value) VALUES ('index_version', '%1')")
+                      .arg(DatabaseIndexManager::kIndexVersion));
+  LogUtils::log(QStringLiteral("✅ [IndexManager] 索引版本已更新: v%1").arg(DatabaseIndexManager::kIndexVersion));
 }
 
 }  // namespace
@@ -100,28 +118,48 @@ int DatabaseIndexManager::indexVersion(SqliteConnection& c) {
   }
 }
 
-void DatabaseIndexManager::ensureIndexesBlocking(SqliteConnection& c) {
-  try {
-    LogUtils::log(QStringLiteral("🔧 [IndexManager] 开始检查数据库索引..."));
-    const int current = indexVersion(c);
-    if (current >= kIndexVersion) {
-      LogUtils::log(QStringLiteral("✅ [IndexManager] 索引已是最新版本 v%1").arg(kIndexVersion));
-      return;
-    }
-    LogUtils::log(QStringLiteral("🔧 [IndexManager] 当前索引版本: v%1，目标版本: v%2").arg(current).arg(kIndexVersion));
-    LogUtils::log(QStringLiteral("🔧 [IndexManager] 开始创建索引..."));
-    QElapsedTimer timer;
-    timer.start();
-    // One transaction: one journal write for all indexes. A failed CREATE
-    // undoes only its own statement; the others and the version still commit.
-    c.executeScript(QStringLiteral("BEGIN"));
-    for (const auto& index : kIndexes) createIndexIfNotExists(c, index);
-    setIndexVersion(c);
-    c.executeScript(QStringLiteral("COMMIT"));
-    LogUtils::log(QStringLiteral("✅ [IndexManager] 索引创建完成，耗时: %1ms").arg(timer.elapsed()));
-  } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("❌ [IndexManager] 索引创建失败: ") + errorText(e));
+bool DatabaseIndexManager::ensureIndexesBlocking(SqliteConnection& c) {
+  LogUtils::log(QStringLiteral("🔧 [IndexManager] 开始检查数据库索引..."));
+  if (indexVersion(c) >= kIndexVersion) {
+    LogUtils::log(QStringLiteral("✅ [IndexManager] 索引已是最新版本 v%1").arg(kIndexVersion));
+    return true;
   }
+  QElapsedTimer timer;
+  timer.start();
+  int failed = 0;
+  try {
+    // IMMEDIATE: the write lock is taken first, waiting out the busy timeout
+    // for a connection that holds it. A deferred transaction would read first
+    // and then be refused the upgrade at once, for every index.
+    const bool alreadyDone = c.transaction([&] {
+      // Made meanwhile by the connection that held the lock.
+      if (indexVersion(c) >= kIndexVersion) return true;
+      LogUtils::log(QStringLiteral("🔧 [IndexManager] 开始创建索引，目标版本: v%1").arg(kIndexVersion));
+      // One transaction: one journal write for all indexes. A CREATE that the
+      // file's content refuses undoes only its own statement.
+      for (const auto& index : kIndexes) {
+        if (!createIndexIfNotExists(c, index)) ++failed;
+      }
+      setIndexVersion(c);
+      return false;
+    });
+    if (alreadyDone) {
+      LogUtils::log(QStringLiteral("✅ [IndexManager] 索引已由另一个实例创建 v%1").arg(kIndexVersion));
+      return true;
+    }
+  } catch (const LockedOut& locked) {
+    LogUtils::log(QStringLiteral("❌ [IndexManager] 索引创建失败，数据库被占用，下次启动时重试: ") + locked.detail);
+    return false;
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("❌ [IndexManager] 索引创建失败，下次启动时重试: ") + errorText(e));
+    return false;
+  }
+  if (failed > 0) {
+    LogUtils::log(QStringLiteral("❌ [IndexManager] 索引创建未全部完成: %1 个失败，耗时: %2ms").arg(failed).arg(timer.elapsed()));
+    return false;
+  }
+  LogUtils::log(QStringLiteral("✅ [IndexManager] 索引创建完成，耗时: %1ms").arg(timer.elapsed()));
+  return true;
 }
 
 }  // namespace pellbrook

@@ -58,6 +58,10 @@ constexpr SchemaStep kSchemaSteps[] = {
      "CREATE TABLE mock_exam_draft (userId TEXT NOT NULL, examId TEXT NOT NULL, subjectId TEXT NOT NULL, "
      "startTime INTEGER NOT NULL, timeSpent INTEGER NOT NULL, paper TEXT NOT NULL, answers TEXT NOT NULL, "
      "updateTime INTEGER NOT NULL, PRIMARY KEY (userId, examId));"},
+    // The time spent on each practice record on this machine, for a continued set.
+    {6,
+     "CREATE TABLE practice_time (examId TEXT PRIMARY KEY, seconds INTEGER NOT NULL, "
+     "updateTime INTEGER NOT NULL);"},
 };
 static_assert(std::size(kSchemaSteps) == UserDatabaseBootstrap::kSchemaVersion);
 

@@ -282,7 +282,7 @@ QCoro::Task<> MockExamInterfacePageModel::submit() {
     showFailure(QStringLiteral("提交失败: ") + *failure);
     co_return;
   }
-  invalidateHomeStats(*c);
+  invalidateHomeAnswerCounts(*c);
   if (router()) router()->go(QStringLiteral("/question_bank/mock_exam/result/") + examId_);
 }
 

@@ -243,7 +243,7 @@ QCoro::Task<> MockExamPracticePageModel::submit() {
   invalidateExamHistoryOfCurrentSubject(*c);
   // A logout the server announced waited for the exam to end.
   finishPendingForcedLogout(*c);
-  invalidateHomeStats(*c);
+  invalidateHomeAnswerCounts(*c);
   if (!router()) co_return;
   auto opened = router()->pushForResult(QStringLiteral("/question_bank/mock_exam/result/") + examId);
   const QVariant closedWith = co_await opened;

@@ -118,12 +118,10 @@ void ProfilePageModel::signInFromBanner() { launch(signInThenReload(), QStringLi
 
 QCoro::Task<> ProfilePageModel::signInThenReload() {
   if (!router()) co_return;
-  auto alive = guardOf(this);
   auto signingIn = router()->pushForResult(kLogin);
-  const QVariant result = co_await signingIn;
-  if (!alive || result != QVariant(true)) co_return;
-  auto loading = loadProfileState();
-  co_await loading;
+  // A sign-in reads the user from the server itself: the header follows the
+  // session as it changes, with no second read.
+  co_await signingIn;
 }
 
 void ProfilePageModel::openAppDownload() {

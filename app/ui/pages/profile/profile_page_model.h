@@ -62,7 +62,7 @@ class ProfilePageModel : public pellbrook::PageModel {
   // The avatar or the name: the settings with a formal account, else sign-in.
   Q_INVOKABLE void openHeader();
   Q_INVOKABLE void openSettings();
-  // The guest banner's "登录账号": signs in, then reads the state again.
+  // The guest banner's "登录账号": the sign-in page; the header follows the session.
   Q_INVOKABLE void signInFromBanner();
   QCoro::Task<> signInThenReload();
   Q_INVOKABLE void openAppDownload();

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "data/sqlite/sqlite_connection.h"
 #include "support/data_folder_fixture.h"
 
@@ -49,6 +55,74 @@ TEST(DatabaseIndexManagerTest, AnUnreadableVersionCountsAsNoneAndAFailedIndexDoe
   EXPECT_EQ(indexCount(c), 12);
   EXPECT_TRUE(folder.logged(QStringLiteral("  ❌ 创建索引失败: idx_testpaper_subjectid - ")));
   EXPECT_EQ(DatabaseIndexManager::indexVersion(c), 1);
+}
+
+// Another instance holding the file's write lock for `holdMs` (as the one that
+// just copied the seed does while it prepares the bank).
+class LockHolder {
+ public:
+  LockHolder(const QString& path, int holdMs) {
+    std::promise<void> locked;
+    auto lockedFuture = locked.get_future();
+    thread_ = std::thread([path, holdMs, locked = std::move(locked)]() mutable {
+      SqliteConnection other(path, SqliteConnection::Mode::ReadWrite);
+      other.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+      other.executeScript(QStringLiteral("CREATE TABLE other_instance (x INTEGER)"));
+      locked.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+      other.executeScript(QStringLiteral("COMMIT"));
+    });
+    lockedFuture.wait();
+  }
+  ~LockHolder() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+// A second instance at first start: it waits for the lock instead of failing
+// every index, and a lock held beyond its patience is a failure that leaves
+// the version unrecorded, so that the next open makes the indexes.
+TEST(DatabaseIndexManagerTest, AFileHeldByAnotherInstanceIsWaitedForOrReportedAsFailed) {
+  struct Case {
+    const char* name;
+    int holdMs;
+    int busyTimeoutMs;
+    bool made;
+  };
+  const Case cases[] = {
+      {"the lock is let go in time", 300, 5000, true},
+      {"the lock is held beyond the busy timeout", 1500, 200, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    pellbrook::test::DataFolderFixture folder;
+    const QString path = folder.path(QStringLiteral("bank.db"));
+    pellbrook::test::writeQuestionBank(path);
+    SqliteConnection c(path, SqliteConnection::Mode::ReadWrite);
+    EXPECT_EQ(DatabaseIndexManager::indexVersion(c), 0);  // creates _metadata
+    sqlite3_busy_timeout(c.handle(), k.busyTimeoutMs);
+    bool made = false;
+    {
+      LockHolder other(path, k.holdMs);
+      made = DatabaseIndexManager::ensureIndexesBlocking(c);
+    }
+    EXPECT_EQ(made, k.made);
+    if (k.made) {
+      EXPECT_EQ(indexCount(c), 14);
+      EXPECT_EQ(DatabaseIndexManager::indexVersion(c), 1);
+      EXPECT_FALSE(folder.logged(QStringLiteral("❌")));
+      EXPECT_TRUE(folder.logged(QStringLiteral("✅ [IndexManager] 索引创建完成")));
+    } else {
+      EXPECT_EQ(indexCount(c), 0);
+      EXPECT_EQ(DatabaseIndexManager::indexVersion(c), 0) << "not recorded: the next open tries again";
+      EXPECT_TRUE(folder.logged(QStringLiteral("❌ [IndexManager] 索引创建失败")));
+      EXPECT_FALSE(folder.logged(QStringLiteral("✅ [IndexManager] 索引创建完成")));
+      // The next open, with the file free.
+      EXPECT_TRUE(DatabaseIndexManager::ensureIndexesBlocking(c));
+      EXPECT_EQ(indexCount(c), 14);
+    }
+  }
 }
 
 }  // namespace

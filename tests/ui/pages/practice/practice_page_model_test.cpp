@@ -2,8 +2,11 @@
 
 #include <QSignalSpy>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
+#include "data/areas/attempts/practice_time_store.h"
 #include "data/services/auth_service.h"
 #include "data/services/user_data/answer_outbox.h"
 #include "data/services/secure_storage_service.h"
@@ -394,30 +397,47 @@ TEST_F(PracticePageModelTest, AFailedResumeOffersBothChoicesAndEachDoesWhatItSay
   }
 }
 
-// "继续" goes on from the time already spent: the saved position carries it,
-// the clock starts from it, and the next save carries it on.
+// "继续" goes on from the time already spent: this machine keeps it beside the
+// record, the clock starts from it, and each save keeps the time up to then.
+// The position sent to the server says nothing of time.
 TEST_F(PracticePageModelTest, AContinuedSetKeepsTheTimeAlreadySpent) {
   struct Case {
     const char* name;
     QString location;
-    Json savedProgress;  // null: a new set
+    Json savedProgress;            // null: a new set
+    std::optional<qint64> kept;    // the time this machine kept for the record
     const char* shown;
+    qint64 spentBefore;
   };
   const Json list = Json::array({"q2", "q1"});
+  const Json position{{"version", "1.0"}, {"questionIds", list}, {"currentIndex", 1}};
+  Json earlierText = position;
+  earlierText["elapsedSeconds"] = 95;
   const std::vector<Case> cases = {
-      {"continued with 12:34 spent", QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=spent-1"),
-       Json{{"version", "1.0"}, {"questionIds", list}, {"currentIndex", 1}, {"elapsedSeconds", 754}}, "12:34"},
-      {"continued from AI practice", QStringLiteral("/ai_practice/practice?examId=spent-2"),
-       Json{{"version", "1.0"}, {"questionIds", list}, {"currentIndex", 0}, {"elapsedSeconds", 3605}}, "60:05"},
-      {"continued without a saved time", QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=spent-3"),
-       Json{{"version", "1.0"}, {"questionIds", list}, {"currentIndex", 1}}, "00:00"},
-      {"a new set", QStringLiteral("/question_bank/subject/s1/chapter/c1/practice"), Json(), "00:00"},
+      {"continued with 12:34 kept", QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=spent-1"),
+       position, 754, "12:34", 754},
+      {"continued from AI practice", QStringLiteral("/ai_practice/practice?examId=spent-2"), position, 3605, "60:05",
+       3605},
+      {"continued without a kept time", QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=spent-3"),
+       position, std::nullopt, "00:00", 0},
+      {"continued, the time only in a text an earlier build saved",
+       QStringLiteral("/question_bank/subject/s1/chapter/c1/practice?examId=spent-4"), earlierText, std::nullopt,
+       "01:35", 95},
+      {"a new set", QStringLiteral("/question_bank/subject/s1/chapter/c1/practice"), Json(), std::nullopt, "00:00", 0},
+  };
+  auto store = test::waitFor(state::awaitFuture(*shared, practiceTimeStoreProvider));
+  const std::set<std::string> positionKeys{"version", "questionIds", "currentIndex"};
+  auto keysOf = [](const Json& text) {
+    std::set<std::string> keys;
+    for (auto it = text.begin(); it != text.end(); ++it) keys.insert(it.key());
+    return keys;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QVariant extra;
     if (!c.savedProgress.is_null()) {
       const QString examId = c.location.section(QLatin1Char('='), -1);
+      if (c.kept) test::waitFor(store->keep(examId, *c.kept));
       practice->serveDetail(examId);
       practice->detailReply = Json{{"code", 0}, {"msg", "ok"},
           {"data", {{"exam", {{"id", toStd(examId)}, {"questionIds", c.savedProgress.dump()}}}, {"answers", Json::array()}}}};
@@ -427,23 +447,27 @@ TEST_F(PracticePageModelTest, AContinuedSetKeepsTheTimeAlreadySpent) {
     ASSERT_EQ(vm.status(), QStringLiteral("ready"));
     ASSERT_TRUE(test::waitUntil([&] { return vm.notifier()->recordReady(); }));
     EXPECT_EQ(PracticeElapsedClock::format(vm.startTime(), clock->now()), QString::fromLatin1(c.shown));
+    const QString examId = vm.notifier()->examId().value_or(QString());
+    auto keptNow = [&] { return test::waitFor(store->find(examId)); };
 
-    // Six seconds on, the next save of the position carries the whole time.
+    // Six seconds on, the next save of the position keeps the whole time here
+    // and sends the position alone.
     clock->advanceSeconds(6);
     server->clearRequests();
     vm.notifier()->jumpToQuestion(vm.currentIndex() == 0 ? 1 : 0);
     ASSERT_TRUE(test::waitUntil([&] { return !server->requests(QStringLiteral("/v1/exams/update-progress")).isEmpty(); }));
     const Json saved = Json::parse(server->requests(QStringLiteral("/v1/exams/update-progress")).back().body["doSeri"].get<std::string>());
-    const qint64 spent = c.savedProgress.is_null() ? 0 : c.savedProgress.value("elapsedSeconds", qint64(0));
-    EXPECT_EQ(saved.value("elapsedSeconds", qint64(-1)), spent + 6);
+    EXPECT_EQ(keysOf(saved), positionKeys);
+    EXPECT_TRUE(test::waitUntil([&] { return keptNow() == c.spentBefore + 6; })) << keptNow().value_or(-1);
 
-    // Leaving four seconds later stores the time up to then.
+    // Leaving four seconds later keeps the time up to then.
     clock->advanceSeconds(4);
     server->clearRequests();
     router->back();
     ASSERT_TRUE(test::waitUntil([&] { return !server->requests(QStringLiteral("/v1/exams/update-progress")).isEmpty(); }));
     const Json left = Json::parse(server->requests(QStringLiteral("/v1/exams/update-progress")).back().body["doSeri"].get<std::string>());
-    EXPECT_EQ(left.value("elapsedSeconds", qint64(-1)), spent + 10);
+    EXPECT_EQ(keysOf(left), positionKeys);
+    EXPECT_TRUE(test::waitUntil([&] { return keptNow() == c.spentBefore + 10; })) << keptNow().value_or(-1);
   }
 }
 

@@ -58,8 +58,8 @@ class PracticeSession : public QObject {
   QCoro::Task<QString> saveDraft(QString drawingJson, std::optional<int> questionIndex = std::nullopt);
 
   void jumpToQuestion(int index);
-  // The screen is left: the position goes out once more, with the time spent
-  // up to now, so that "继续" goes on from it.
+  // The screen is left: the position goes out once more, and the time spent
+  // up to now is kept on this machine, so that "继续" goes on from it.
   void keepTimeSpent();
   void toggleReciteMode();
   void toggleAnswerCard();
@@ -86,6 +86,8 @@ class PracticeSession : public QObject {
   QCoro::Task<> createExam();
   QCoro::Task<> ensureExamRecordReady();
   QCoro::Task<> saveProgress();
+  // The time spent on the record so far, into the user database.
+  void keepTimeLocally();
   void saveProgressInBackground();
 
   Json creationBody() const;

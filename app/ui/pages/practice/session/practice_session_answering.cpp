@@ -6,6 +6,7 @@
 #include "core/errors/state_error.h"
 #include "core/json/json_fields.h"
 #include "data/areas/attempts/attempts_service.h"
+#include "data/areas/attempts/practice_time_store.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
 #include "utils/guid.h"
 #include "utils/log_utils.h"
@@ -32,10 +33,27 @@ QString PracticeSession::progressText() const {
   doSeri["version"] = "1.0";
   doSeri["questionIds"] = std::move(ids);
   doSeri["currentIndex"] = state_.currentIndex;
-  // The time spent so far, so that a continued set goes on from it.
-  const qint64 spent = state_.startTime.secsTo(AppClock::get().now());
-  if (spent > 0) doSeri["elapsedSeconds"] = spent;
+  // Exactly these keys: the server and the account's other clients read the
+  // text. The time spent stays on this machine (keepTimeLocally).
   return toQString(doSeri.dump());
+}
+
+namespace {
+
+QCoro::Task<> keepTime(state::Container& container, QString examId, qint64 seconds) {
+  auto opening = state::awaitFuture(container, practiceTimeStoreProvider);
+  auto store = co_await opening;
+  auto keeping = store->keep(std::move(examId), seconds);
+  co_await keeping;
+}
+
+}  // namespace
+
+void PracticeSession::keepTimeLocally() {
+  if (!examId_ || examId_->isEmpty()) return;
+  const qint64 spent = state_.startTime.secsTo(AppClock::get().now());
+  if (spent <= 0) return;
+  launch(keepTime(ref_->container(), *examId_, spent), QStringLiteral("保存练题用时"));
 }
 
 Json PracticeSession::creationBody() const {
@@ -111,6 +129,7 @@ QCoro::Task<> PracticeSession::ensureExamRecordReady() {
 
 QCoro::Task<> PracticeSession::saveProgress() {
   if (!examId_) co_return;
+  keepTimeLocally();
   auto attempts = ref_->container().read(attemptsServiceProvider);
   auto saver = ref_->container().read(practiceProgressSaversProvider)
                    ->forRecord(*examId_, [attempts, examId = *examId_](QString progress) {
@@ -123,6 +142,7 @@ void PracticeSession::saveProgressInBackground() { launch(saveProgress(), QStrin
 
 void PracticeSession::keepTimeSpent() {
   if (recordReady_) saveProgressInBackground();
+  else keepTimeLocally();
 }
 
 void PracticeSession::jumpToQuestion(int index) {

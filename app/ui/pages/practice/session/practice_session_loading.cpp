@@ -16,6 +16,7 @@
 #include "core/json/json_fields.h"
 #include "core/json/json_input.h"
 #include "data/areas/attempts/attempts_service.h"
+#include "data/areas/attempts/practice_time_store.h"
 #include "data/areas/favorites/favorites_service.h"
 #include "data/providers/data_service_providers.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
@@ -49,7 +50,9 @@ QDateTime parseUseTime(const Json& answer) {
 struct StoredProgress {
   QStringList ids;
   int savedIndex = 0;
-  qint64 elapsedSeconds = 0;  // the time spent on the set before; 0 when none was saved
+  // The time an earlier build of this app put into the text; this machine's
+  // own record of the time (practice_time) comes first.
+  qint64 elapsedSeconds = 0;
 };
 
 StoredProgress readStoredProgress(const QString& stored) {
@@ -251,6 +254,21 @@ QCoro::Task<QList<SessionQuestion>> modelsOfOlderLayout(PracticeDataServices ser
   co_return models;
 }
 
+// The time this machine kept for the record; none when it kept none or
+// cannot read it (logged): the set then goes on from the text's own, or 0.
+QCoro::Task<std::optional<qint64>> timeKeptFor(state::Container& container, QString examId) {
+  std::optional<qint64> seconds;
+  try {
+    auto opening = state::awaitFuture(container, practiceTimeStoreProvider);
+    auto store = co_await opening;
+    auto reading = store->find(std::move(examId));
+    seconds = co_await reading;
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("⚠️ 读取练题用时失败: ") + errorText(e));
+  }
+  co_return seconds;
+}
+
 }  // namespace
 
 QCoro::Task<> PracticeSession::initialize() {
@@ -435,6 +453,7 @@ QCoro::Task<> PracticeSession::loadFromExamData(Json data) {
     }
     const Json exam = *examIt;
     examId_ = textOf(exam, "id");
+    auto readingTime = timeKeptFor(ref_->container(), *examId_);
     auto gathering = dataServices();
     const PracticeDataServices services = co_await gathering;
     if (!alive) co_return;
@@ -455,6 +474,10 @@ QCoro::Task<> PracticeSession::loadFromExamData(Json data) {
     if (!alive) co_return;
     for (SessionQuestion& vm : models) vm.isFavorite = favoriteSet.contains(vm.question.id());
 
+    const std::optional<qint64> keptTime = co_await readingTime;
+    if (!alive) co_return;
+    const qint64 spent = keptTime.value_or(stored.elapsedSeconds);
+
     const int count = static_cast<int>(models.size());
     const int current = resumeIndex(models, stored.savedIndex);
     decodeOptionsAround(models, current);
@@ -465,7 +488,7 @@ QCoro::Task<> PracticeSession::loadFromExamData(Json data) {
                              .progress = progressOf(models, count),
                              .rightCount = rightCountOf(models),
                              .isLoading = false,
-                             .startTime = AppClock::get().now().addSecs(-stored.elapsedSeconds)}));
+                             .startTime = AppClock::get().now().addSecs(-spent)}));
   } catch (const std::exception& e) {
     if (!alive) co_return;
     LogUtils::log(QStringLiteral("❌ _loadFromExamData 失败: ") + errorText(e));

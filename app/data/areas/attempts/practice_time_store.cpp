@@ -1,0 +1,57 @@
+#include "data/areas/attempts/practice_time_store.h"
+
+#include <algorithm>
+
+#include "core/async/clock.h"
+#include "core/errors/app_error.h"
+#include "data/providers/provider_await.h"
+#include "data/providers/sqlite_provider.h"
+#include "data/sqlite/sqlite_database.h"
+#include "utils/log_utils.h"
+
+namespace pellbrook {
+
+QCoro::Task<> PracticeTimeStore::keep(QString examId, qint64 seconds) {
+  if (!db_ || examId.isEmpty()) co_return;
+  const std::vector<SqlValue> values = {examId, std::max<qint64>(0, seconds),
+                                        static_cast<qint64>(AppClock::get().now().toMSecsSinceEpoch())};
+  auto writing = db_->run([values](SqliteConnection& c) {
+    c.execute(QStringLiteral("INSERT INTO practice_time (examId, seconds, updateTime) VALUES (?, ?, ?) "
+                             "ON CONFLICT (examId) DO UPDATE SET seconds = max(seconds, excluded.seconds), "
+                             "updateTime = excluded.updateTime"),
+              values);
+  });
+  co_await writing;
+}
+
+QCoro::Task<std::optional<qint64>> PracticeTimeStore::find(QString examId) {
+  std::optional<qint64> seconds;
+  if (!db_ || examId.isEmpty()) co_return seconds;
+  auto reading = db_->run([examId](SqliteConnection& c) {
+    return c.query(QStringLiteral("SELECT seconds FROM practice_time WHERE examId = ?"), {examId});
+  });
+  const SqlRows rows = co_await reading;
+  if (rows.empty()) co_return seconds;
+  if (const auto* n = std::get_if<qint64>(&rows.front().value(0))) seconds = std::max<qint64>(0, *n);
+  co_return seconds;
+}
+
+namespace {
+
+QCoro::Task<std::shared_ptr<PracticeTimeStore>> openTimeStore(std::shared_ptr<state::Ref> ref) {
+  std::shared_ptr<SqliteDatabase> db;
+  try {
+    auto opening = watchFuture(ref, userSqliteProvider);
+    db = co_await opening;
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("⚠️ 用户数据库不可用，继续练习时不会接着已用的时间: ") + errorText(e));
+  }
+  co_return std::make_shared<PracticeTimeStore>(std::move(db));
+}
+
+}  // namespace
+
+const state::FutureProvider<std::shared_ptr<PracticeTimeStore>> practiceTimeStoreProvider(
+    [](state::Ref& ref) { return openTimeStore(ref.shared()); }, QStringLiteral("practiceTimeStoreProvider"));
+
+}  // namespace pellbrook
