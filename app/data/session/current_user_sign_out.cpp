@@ -31,6 +31,7 @@ QCoro::Task<> clearCachedSession() {
 QCoro::Task<> CurrentUserNotifier::logout() {
   auto alive = guardOf(this);
   const int epoch = beginSessionEpoch(QStringLiteral("logout start"));
+  signingOutEpoch_ = epoch;
   log(QStringLiteral("🚪 [UserProvider] 开始退出登录..."));
   const QString userId = user_ ? user_->id : QString();
   log(QStringLiteral("🚪 [UserProvider] 当前用户: ") + orNull(userId));
@@ -62,7 +63,9 @@ QCoro::Task<> CurrentUserNotifier::finishLogoutInBackground(QString userId, int 
   auto alive = guardOf(this);
   auto finishing = openGuestSessionAfterLogout(std::move(userId), epoch, std::move(serverLogout));
   co_await std::move(finishing);
-  if (alive) credentialsCleared(epoch);
+  if (!alive) co_return;
+  if (signingOutEpoch_ == epoch) signingOutEpoch_.reset();
+  credentialsCleared(epoch);
 }
 
 QCoro::Task<> CurrentUserNotifier::openGuestSessionAfterLogout(QString userId, int epoch, QCoro::Task<> serverLogout) {
@@ -122,6 +125,7 @@ QCoro::Task<> CurrentUserNotifier::openGuestSessionAfterLogout(QString userId, i
 QCoro::Task<> CurrentUserNotifier::invalidateSession() {
   auto alive = guardOf(this);
   const int epoch = beginSessionEpoch(QStringLiteral("invalidate session"));
+  signingOutEpoch_ = epoch;
   log(QStringLiteral("🚪 [UserProvider] 会话失效，清理本地登录态"));
   setState(std::nullopt);
   auto analytics = collaborators_.analytics;
@@ -137,6 +141,7 @@ QCoro::Task<> CurrentUserNotifier::invalidateSession() {
   co_await clearCachedSession();
   co_await SecureStorageService::clearAuthAndMarkExplicitlySignedOut();
   if (!alive) co_return;
+  if (signingOutEpoch_ == epoch) signingOutEpoch_.reset();
   setGuestSession(false);
   credentialsCleared(epoch);
 }
