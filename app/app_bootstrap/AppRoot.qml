@@ -15,6 +15,7 @@ Item {
         id: app
         bootstrap: root.bootstrap
         onUpdateReadyToInstall: root.showUpdateDialog()
+        onNotice: (text) => appSnackBar.show(text, 4000, false)
     }
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light

@@ -130,6 +130,8 @@ QCoro::Task<> AppRoot::initializeThirdPartyServices() {
   authStatusPoller_ = container_->read(authStatusPollerProvider);
   authStatusPoller_->startPolling();
   onlineTimeTracker_ = container_->read(onlineTimeTrackerProvider);
+  connect(onlineTimeTracker_.get(), &OnlineTimeTracker::rewardArrived, this,
+          [this] { emit notice(OnlineTimeTracker::kRewardArrivedText); });
   onlineTimeTracker_->start();
   co_await AnalyticsService::instance().initialize();
 }

@@ -72,6 +72,8 @@ class AppRoot : public QObject, public QQmlParserStatus {
   void servicesStartedChanged();
   // The update client has an installer ready; the window shows the update dialog.
   void updateReadyToInstall();
+  // A word for the window's snack bar from a service of the app (the online reward).
+  void notice(const QString& text);
 
  private:
   void followTheme();

@@ -304,6 +304,7 @@ QCoro::Task<> OnlineTimeTracker::claimSteps(Scope scope, bool& asked) {
   auto refresh = account->refreshGold();
   co_await refresh;
   logLine(QStringLiteral("今日在线奖励已到账"));
+  if (alive && started_ && isCurrentScope(scope)) emit rewardArrived();
 }
 
 void OnlineTimeTracker::countRefusal(const Scope& scope) {

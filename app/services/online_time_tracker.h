@@ -67,6 +67,13 @@ class OnlineTimeTracker : public QObject {
   // The current scope's seconds with the running session's whole seconds.
   qint64 liveSeconds() const;
 
+  // What the user is told when the day's reward arrived.
+  static inline const QString kRewardArrivedText = QStringLiteral("今日在线满 1 分钟，奖励 10 金币已到账");
+
+ signals:
+  // The day's reward was given to the current user and their balance read again.
+  void rewardArrived();
+
  private:
   void handleLifecycleState(AppLifecycleState state);
   void onTick();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "data/api/api_auth_hooks.h"
@@ -139,6 +140,12 @@ TEST_F(AppRootTest, AcceptedAgreementServicesStartOnceWithinAFewChecks) {
   EXPECT_TRUE(tracker->started());
   EXPECT_TRUE(AnalyticsService::instance().initialized());
   EXPECT_TRUE(AnalyticsService::instance().disabled()) << "desktop: statistics off";
+
+  // The online reward's arrival is a word for the window.
+  QSignalSpy notices(app.get(), &AppRoot::notice);
+  emit tracker->rewardArrived();
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_EQ(notices.at(0).at(0).toString(), OnlineTimeTracker::kRewardArrivedText);
 
   // Start exactly once: a later stop is not undone by a second start.
   poller->stopPolling();

@@ -1,5 +1,6 @@
 #include "services/online_time_tracker.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -242,8 +243,10 @@ TEST_F(OnlineTimeTrackerTest, TheServersAnswerMarksTheDayTriedAndOnlyARewardRefr
     Rig rig;
     rig.gold->answer = c.answer;
     auto tracker = rig.start();
+    QSignalSpy arrived(tracker.get(), &OnlineTimeTracker::rewardArrived);
     rig.tick(60);
     ASSERT_EQ(rig.gold->calls, 1);
+    EXPECT_EQ(arrived.size(), c.refreshes) << "the user is told of a reward, and only of one";
     EXPECT_EQ(rig.pref(kAttemptedKey), "1");
     EXPECT_EQ(rig.pref(scoped(kAttemptedKey, kToday, "u1")), "1");
     EXPECT_EQ(rig.account->refreshes, c.refreshes);

@@ -90,6 +90,8 @@ bool CurrentUserNotifier::formalAccount() const {
   return !guestSession_ && user_ && !user_->nickname.trimmed().isEmpty();
 }
 
+bool CurrentUserNotifier::memberSignedIn() const { return !guestSession_ && user_ && !user_->id.trimmed().isEmpty(); }
+
 void CurrentUserNotifier::credentialsCleared(int epoch) {
   if (!sessionOwner_ || !isSessionEpochActive(epoch, QStringLiteral("credentials cleared"))) return;
   sessionOwner_.reset();
@@ -217,18 +219,26 @@ void CurrentUserNotifier::schedulePostLoginWarmup(const User& user, int epoch, c
 
 QCoro::Task<> CurrentUserNotifier::refreshUser(std::optional<int> expectedEpoch, bool syncAnalytics) {
   auto alive = guardOf(this);
+  // A sign-in or sign-out while the read is under way owns the state then:
+  // the user read is of the session the refresh began in.
+  const int epoch = expectedEpoch.value_or(sessionEpoch_);
   try {
-    if (!isSessionEpochActive(expectedEpoch, QStringLiteral("refreshUser start"))) co_return;
+    if (!isSessionEpochActive(epoch, QStringLiteral("refreshUser start"))) co_return;
+    if (signingOut()) {
+      // The token still stored is the ended session's: its user must not come back.
+      log(QStringLiteral("⏭️ [UserProvider] 正在退出登录，跳过 refreshUser"));
+      co_return;
+    }
     log(QStringLiteral("🔄 [UserProvider] refreshUser start"));
     const User user = co_await authService()->getUserInfo();
-    if (!alive || !isSessionEpochActive(expectedEpoch, QStringLiteral("refreshUser after getUserInfo"))) co_return;
+    if (!alive || !isSessionEpochActive(epoch, QStringLiteral("refreshUser after getUserInfo"))) co_return;
     log(QStringLiteral("🔄 [UserProvider] refreshUser getUserInfo 完成, user=") + user.id);
-    if (!isSessionEpochActive(expectedEpoch, QStringLiteral("refreshUser before commit"))) co_return;
+    if (!isSessionEpochActive(epoch, QStringLiteral("refreshUser before commit")) || signingOut()) co_return;
     setState(user);
     co_await collaborators_.saveUser(user);
     if (!alive) co_return;
     if (syncAnalytics) {
-      co_await syncAnalyticsUserSession(user, expectedEpoch);
+      co_await syncAnalyticsUserSession(user, epoch);
       if (!alive) co_return;
     }
     log(QStringLiteral("🔄 [UserProvider] refreshUser 完成, user=") + user.id);

@@ -62,6 +62,9 @@ class CurrentUserNotifier : public QObject {
   // A member signed in with an account of their own (what a guest may not do):
   // not a guest session, and a user with a nickname.
   bool formalAccount() const;
+  // Signed in as a member, whatever the nickname: not a guest session, and a
+  // user with an id. Such a user can sign out and edit the account.
+  bool memberSignedIn() const;
   // The guest session's account was bound to a phone outside this holder (by
   // the profile area): its credentials are a member's now.
   void guestAccountBound();
@@ -110,6 +113,9 @@ class CurrentUserNotifier : public QObject {
   // The sign-out of `epoch` has cleared the stored credentials.
   void credentialsCleared(int epoch);
   void setGuestSession(bool guest);
+  // A sign-out has begun and not yet ended: the stored credentials may still
+  // be the ended session's, so nothing read with them is committed.
+  bool signingOut() const { return signingOutEpoch_ == sessionEpoch_; }
 
   QCoro::Task<> persistAuthSession(Json reply, QString label, bool isGuest = false);
   QCoro::Task<> syncAnalyticsUserSession(User user, std::optional<int> expectedEpoch = std::nullopt,
@@ -132,6 +138,8 @@ class CurrentUserNotifier : public QObject {
   std::optional<User> user_;
   std::optional<QString> sessionOwner_;
   int sessionEpoch_ = 0;
+  // The epoch of the sign-out under way, if any.
+  std::optional<int> signingOutEpoch_;
   bool restored_ = false;
   bool guestSession_ = false;
 };

@@ -71,6 +71,7 @@ QCoro::Task<> signOffAnalytics(std::shared_ptr<UserSessionAnalytics> analytics, 
 QCoro::Task<> CurrentUserNotifier::logout() {
   auto alive = guardOf(this);
   const int epoch = beginSessionEpoch(QStringLiteral("logout start"));
+  signingOutEpoch_ = epoch;
   log(QStringLiteral("🚪 [UserProvider] 开始退出登录..."));
   const QString userId = user_ ? user_->id : QString();
   log(QStringLiteral("🚪 [UserProvider] 当前用户: ") + orNull(userId));
@@ -114,7 +115,10 @@ QCoro::Task<> CurrentUserNotifier::finishLogoutInBackground(QString userId, int 
     log(QStringLiteral("🚪 [UserProvider] 退出收尾失败: ") + errorText(e));
   }
   hold->release();
-  if (alive) credentialsCleared(epoch);
+  if (alive) {
+    if (signingOutEpoch_ == epoch) signingOutEpoch_.reset();
+    credentialsCleared(epoch);
+  }
   co_await std::move(signingOff);
 }
 
@@ -163,6 +167,7 @@ QCoro::Task<> CurrentUserNotifier::openGuestSessionAfterLogout(QString userId, i
 QCoro::Task<> CurrentUserNotifier::invalidateSession() {
   auto alive = guardOf(this);
   const int epoch = beginSessionEpoch(QStringLiteral("invalidate session"));
+  signingOutEpoch_ = epoch;
   log(QStringLiteral("🚪 [UserProvider] 会话失效，清理本地登录态"));
   // Requests wait until the ended session is cleared: one that opened a
   // guest session meanwhile would lose it to the clean-up, and the next
@@ -176,6 +181,7 @@ QCoro::Task<> CurrentUserNotifier::invalidateSession() {
   co_await SecureStorageService::clearAuthAndMarkExplicitlySignedOut();
   hold.release();
   if (alive) {
+    if (signingOutEpoch_ == epoch) signingOutEpoch_.reset();
     setGuestSession(false);
     credentialsCleared(epoch);
   }

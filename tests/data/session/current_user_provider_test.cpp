@@ -245,6 +245,40 @@ TEST_F(CurrentUserTest, ALateRefreshAfterLogoutCommitsNothing) {
   EXPECT_FALSE(userCached());
 }
 
+// A refresh that names no session (a page asking who is signed in) is still
+// the session's it began in: one in flight when the sign-out starts, or one
+// a listener starts as the sign-out clears the user (while the ended
+// session's token is still stored), brings nobody back.
+TEST_F(CurrentUserTest, ARefreshWithoutAnEpochNeverBringsBackASignedOutUser) {
+  for (const bool startedBySignOut : {false, true}) {
+    SCOPED_TRACE(startedBySignOut ? "started as the user is cleared" : "in flight at the sign-out");
+    auto notifier = signedInNotifier();
+    std::optional<QCoro::Task<>> refresh;
+    QMetaObject::Connection onClear;
+    if (startedBySignOut) {
+      onClear = QObject::connect(notifier.get(), &CurrentUserNotifier::changed, notifier.get(), [&] {
+        if (!notifier->signedIn() && !refresh) refresh.emplace(notifier->refreshUser(std::nullopt, false));
+      });
+    } else {
+      userDelayMs = 300;
+      const int asked = server->requestCount("/v1/auth/user");
+      refresh.emplace(notifier->refreshUser(std::nullopt, false));
+      ASSERT_TRUE(test::waitUntil([&] { return server->requestCount("/v1/auth/user") > asked; }));
+    }
+    test::waitFor(notifier->logout());
+    ASSERT_TRUE(refresh.has_value());
+    test::waitFor(std::move(*refresh));
+    QObject::disconnect(onClear);
+    ASSERT_TRUE(test::waitUntil([&] { return guestSessionStored(); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(notifier->signedIn());
+    EXPECT_FALSE(userCached());
+    userDelayMs = 0;
+    container->dispose();
+    container = makeContainer();
+  }
+}
+
 TEST_F(CurrentUserTest, TheStartUpRefreshDoesNotBringBackAUserWhoSignedOutMeanwhile) {
   storeTokens(server->issueTokens(), /*guest=*/false);
   cacheSignedInUser();

@@ -232,6 +232,12 @@ QCoro::Task<> MockExamLauncher::start() {
 }
 
 QCoro::Task<> MockExamLauncher::load(bool more, std::optional<QString> selectKind) {
+  return loadPage(more, std::move(selectKind), /*keepRows=*/false);
+}
+
+QCoro::Task<> MockExamLauncher::refresh() { return loadPage(false, std::nullopt, /*keepRows=*/true); }
+
+QCoro::Task<> MockExamLauncher::loadPage(bool more, std::optional<QString> selectKind, bool keepRows) {
   if (!alive_ || state_.stage != MockExamLaunchStage::Papers || state_.busy) co_return;
   if (selectKind && !isKind(*selectKind)) co_return;
   if (more && (state_.loading || !state_.nextCursor)) co_return;
@@ -242,7 +248,7 @@ QCoro::Task<> MockExamLauncher::load(bool more, std::optional<QString> selectKin
 
   const MockExamCancellation cancellation = renewCancellation();
   const int step = nextStep();
-  if (!more) {
+  if (!more && !keepRows) {
     state_.items.clear();
     state_.nextCursor.reset();
   }
@@ -261,7 +267,7 @@ QCoro::Task<> MockExamLauncher::load(bool more, std::optional<QString> selectKin
     const Json answer = co_await std::move(asking);
     if (!self || !current(step)) co_return;
     ListPage page = readListPage(answer, kind, options_.subjectId, cursor);
-    std::vector<MockExamPaper> items = merged(state_.items, page.items);
+    std::vector<MockExamPaper> items = merged(more ? state_.items : std::vector<MockExamPaper>(), page.items);
 
     auto rechecking = stepHolds(step);
     const bool stillHolds = co_await std::move(rechecking);

@@ -83,6 +83,9 @@ class MockExamLauncher : public QObject {
   QCoro::Task<> start();
   // The first page of a list (a kind given selects it), or with `more` the next one.
   QCoro::Task<> load(bool more = false, std::optional<QString> selectKind = std::nullopt);
+  // The first page of the shown list again; its rows stay shown until the
+  // new ones arrive (an exam may have been handed in meanwhile).
+  QCoro::Task<> refresh();
   // The binding of a listed entry, or none (a failure shows as the error).
   QCoro::Task<std::optional<MockExamBinding>> choose(QString entryId);
   // The binding of the learning screen, or none; a failure is passed on.
@@ -99,6 +102,7 @@ class MockExamLauncher : public QObject {
  private:
   bool current(int generation) const { return alive_ && generation == generation_; }
   int nextStep();
+  QCoro::Task<> loadPage(bool more, std::optional<QString> selectKind, bool keepRows);
   MockExamCancellation renewCancellation();
   QCoro::Task<bool> accountHolds();
   QCoro::Task<bool> stepHolds(int step);

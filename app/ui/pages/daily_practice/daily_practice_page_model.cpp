@@ -55,8 +55,44 @@ void DailyPracticePageModel::setDayKey(const QString& day) {
 }
 
 void DailyPracticePageModel::pageReady() {
+  if (!hasContainer()) return;
   listen(currentSubjectProvider, [this](const auto&) { followSubject(); });
+  const auto& subject = container()->read(currentSubjectProvider)->subject();
+  const QString wanted = querySubjectId_.trimmed();
+  if (!wanted.isEmpty() && (!subject || subject->id != wanted)) {
+    // The day of another subject (a message about a check-in there) is shown
+    // as that subject's, and the app's subject stays what the user chose.
+    resolvingQuerySubject_ = true;
+    showLoading();
+    launch(pinQuerySubject(wanted), QStringLiteral("每日打卡"));
+    return;
+  }
   followSubject();
+}
+
+QCoro::Task<> DailyPracticePageModel::pinQuerySubject(QString wanted) {
+  auto alive = guardOf(this);
+  std::optional<Subject> found;
+  try {
+    auto listing = state::awaitFuture(*container(), allSubjectsProvider);
+    const std::vector<Subject> subjects = co_await listing;
+    for (const Subject& subject : subjects) {
+      if (subject.id == wanted) found = subject;
+    }
+  } catch (const std::exception&) {
+    // An unknown subject: the current one is shown.
+  }
+  if (!alive) co_return;
+  resolvingQuerySubject_ = false;
+  if (found) pinnedSubjectId_ = found->id;
+  followSubject();
+  if (!found) co_return;
+  // Said once the page is on screen, not under its entry transition.
+  const QString text = QStringLiteral("正在查看「%1」的每日打卡，当前科目未切换").arg(found->name);
+  scheduleAfterRouteTransition(this, [this, text]() -> QCoro::Task<> {
+    showMessage(text);
+    co_return;
+  });
 }
 
 std::shared_ptr<DailyPracticeController> DailyPracticePageModel::controller() const { return controller_; }
@@ -67,9 +103,9 @@ std::optional<DailyPracticeDashboard> DailyPracticePageModel::dashboard() const 
 }
 
 void DailyPracticePageModel::followSubject() {
-  if (!hasContainer()) return;
+  if (!hasContainer() || resolvingQuerySubject_) return;
   const auto& subject = container()->read(currentSubjectProvider)->subject();
-  const QString id = subject ? subject->id : QString();
+  const QString id = !pinnedSubjectId_.isEmpty() ? pinnedSubjectId_ : subject ? subject->id : QString();
   if (id == currentSubjectId_ && (id.isEmpty() || controllerSubscription_)) return;
   currentSubjectId_ = id;
   controllerSubscription_.reset();
@@ -136,29 +172,14 @@ void DailyPracticePageModel::applyInitialTargetOnce() {
 }
 
 QCoro::Task<> DailyPracticePageModel::applyInitialTarget() {
-  auto alive = guardOf(this);
-  const QString wantedSubject = querySubjectId_.trimmed();
+  // The query's subject is the page's own by now (pinQuerySubject); only its day is left.
   const QString wantedDay = queryDayKey_.trimmed();
+  const QString subjectId = currentSubjectId_;
+  if (wantedDay.isEmpty() || subjectId.isEmpty()) co_return;
   try {
-    QString subjectId = currentSubjectId_;
-    if (!wantedSubject.isEmpty() && wantedSubject != subjectId) {
-      auto listing = state::awaitFuture(*container(), allSubjectsProvider);
-      const std::vector<Subject> subjects = co_await listing;
-      if (!alive) co_return;
-      for (const Subject& subject : subjects) {
-        if (subject.id != wantedSubject) continue;
-        auto selecting = container()->read(subjectSelectionProvider)->selectSubject(subject);
-        co_await selecting;
-        subjectId = subject.id;
-        break;
-      }
-      if (!alive) co_return;
-    }
-    if (!wantedDay.isEmpty() && !subjectId.isEmpty()) {
-      auto target = container()->read(dailyPracticeControllerProvider(subjectId));
-      auto loading = target->load(wantedDay);
-      co_await loading;
-    }
+    auto target = container()->read(dailyPracticeControllerProvider(subjectId));
+    auto loading = target->load(wantedDay);
+    co_await loading;
   } catch (const std::exception&) {
     // The page stays on what it shows.
   }

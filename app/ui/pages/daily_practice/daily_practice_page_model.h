@@ -17,8 +17,9 @@
 
 namespace pellbrook {
 
-// "每日打卡": the current subject's check-in workspace for the selected day
-// (header, month calendar, the day's card with its button, the shortcuts to
+// "每日打卡": the check-in workspace of the current subject (or of the subject
+// the route names, shown without switching the app's subject) for the
+// selected day (header, month calendar, the day's card with its button, the shortcuts to
 // the wrong-answer book and the favourites) and the learners' feed "打卡日志"
 // with its likes. The dashboard is the subject's DailyPracticeController's;
 // the feed's further pages and the likes are the page's own, written back
@@ -120,6 +121,9 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   void controllerChanged();
   void applyInitialTargetOnce();
   QCoro::Task<> applyInitialTarget();
+  // The query names another subject than the current one: the page shows
+  // that one when it exists, without switching the app's subject.
+  QCoro::Task<> pinQuerySubject(QString wanted);
   QCoro::Task<> runPracticeAction(std::function<QCoro::Task<>()> action);
   QCoro::Task<> openPractice(DailyPracticeToday today);
   QCoro::Task<> openRoute(QVariantMap extra);
@@ -142,7 +146,10 @@ class DailyPracticePageModel : public pellbrook::PageModel {
 
   QString querySubjectId_;
   QString queryDayKey_;
+  // The subject shown: the pinned one, else the app's current subject.
   QString currentSubjectId_;
+  QString pinnedSubjectId_;
+  bool resolvingQuerySubject_ = false;
   std::optional<state::Subscription> controllerSubscription_;
   std::shared_ptr<DailyPracticeController> controller_;
   bool initialTargetApplied_ = false;

@@ -220,16 +220,15 @@ bool HelpPageModel::launchFirstAvailable(const QStringList& links, const QString
 
 QCoro::Task<> HelpPageModel::refreshBalance() {
   if (!hasContainer()) co_return;
-  auto alive = guardOf(this);
   auto user = container()->read(currentUserProvider);
-  QString failure;
+  // A guest or a signed-out user has no balance to fetch, and only browses
+  // here: the sign-in page opens when they ask for something that needs it.
+  if (!user->signedIn() || user->guestSession()) co_return;
   try {
     co_await user->refreshGold();
   } catch (const std::exception& e) {
-    failure = pellbrook::errorText(e);
+    LogUtils::log(QStringLiteral("刷新金币失败: ") + pellbrook::errorText(e));
   }
-  // Only a signed-out failure is worth a word: the sign-in page.
-  if (alive && failure.contains(QStringLiteral("未登录")) && router()) router()->push(kLogin);
 }
 
 }  // namespace pellbrook

@@ -276,6 +276,8 @@ QCoro::Task<> MockExamLauncherPageModel::choose(std::optional<QString> entryId) 
         auto checking = launcher->checkAccount();
         co_await std::move(checking);
       }
+      // The exam may have been handed in or begun there: the list says so now.
+      if (self && launcher && self->launcher_.get() == launcher.data()) launch(launcher->refresh(), QStringLiteral("机考列表加载"));
     }
   } catch (...) {
     failure = std::current_exception();

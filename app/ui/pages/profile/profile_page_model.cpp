@@ -74,26 +74,31 @@ bool ProfilePageModel::guest() const {
   return notifier->guestSession() || !notifier->signedIn();
 }
 
-bool ProfilePageModel::formalAccount() const {
-  return loaded() && container()->read(currentUserProvider)->formalAccount();
+bool ProfilePageModel::member() const { return loaded() && container()->read(currentUserProvider)->memberSignedIn(); }
+
+QString ProfilePageModel::shownName(const User& user) {
+  const QString nickname = user.nickname.trimmed();
+  if (!nickname.isEmpty()) return nickname;
+  const QString mobile = user.mobile.trimmed();
+  return mobile.size() >= 4 ? QStringLiteral("用户") + mobile.right(4) : QStringLiteral("未设置昵称");
 }
 
 QString ProfilePageModel::title() const {
-  if (!formalAccount()) return QStringLiteral("账号同步与恢复");
-  return container()->read(currentUserProvider)->state()->nickname.trimmed();
+  if (!member()) return QStringLiteral("账号同步与恢复");
+  return shownName(*container()->read(currentUserProvider)->state());
 }
 
-QString ProfilePageModel::subtitle() const { return formalAccount() ? QString() : QStringLiteral("登录后同步数据"); }
+QString ProfilePageModel::subtitle() const { return member() ? QString() : QStringLiteral("登录后同步数据"); }
 
 QUrl ProfilePageModel::avatarUrl() const {
-  if (!formalAccount()) return {};
+  if (!member()) return {};
   const auto& avatar = container()->read(currentUserProvider)->state()->avatarUrl;
   const QString address = avatar ? avatar->trimmed() : QString();
   return address.isEmpty() ? QUrl() : QUrl(address);
 }
 
 QString ProfilePageModel::accountDeletionTitle() const {
-  return formalAccount() ? QStringLiteral("账号注销") : QStringLiteral("账号注销（需登录）");
+  return member() ? QStringLiteral("账号注销") : QStringLiteral("账号注销（需登录）");
 }
 
 double ProfilePageModel::contentWidthFor(double available) {
@@ -107,7 +112,7 @@ QUrl ProfilePageModel::officialQueryUrl() {
 }
 
 void ProfilePageModel::openHeader() {
-  if (router()) router()->push(formalAccount() ? kSettings : kLogin);
+  if (router()) router()->push(member() ? kSettings : kLogin);
 }
 
 void ProfilePageModel::openSettings() {
@@ -140,7 +145,7 @@ void ProfilePageModel::openOfficialQuery() {
 }
 
 void ProfilePageModel::openAccountDeletion() {
-  if (router()) router()->push(formalAccount() ? kAccountDeletion : kLogin);
+  if (router()) router()->push(member() ? kAccountDeletion : kLogin);
 }
 
 void ProfilePageModel::chooseTheme(const QString& name) {

@@ -7,22 +7,23 @@
 
 #include <QCoro/QCoroTask>
 
+#include "data/models/user_model.h"
 #include "ui/page_model/page_model.h"
 
 namespace pellbrook {
 
 // The "me" tab: who is signed in (or the way in), the theme centre, the data
 // reset and the links below. It follows the signed-in user and the session's
-// guest flag as they change. A user counts as signed in here only with a
-// formal account: the session has been restored, it is not a guest one, and
-// the user has a nickname that is not blank.
+// guest flag as they change. A user counts as signed in here once the
+// session has been restored and it is a member's, not a guest one; a member
+// without a nickname is shown by a stand-in name.
 // In a guest session, or with nobody signed in, the guest row offers the sign-in.
 class ProfilePageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
   Q_PROPERTY(bool guest READ guest NOTIFY changed)
-  Q_PROPERTY(bool formalAccount READ formalAccount NOTIFY changed)
+  Q_PROPERTY(bool member READ member NOTIFY changed)
   Q_PROPERTY(bool guestBannerShown READ guestBannerShown NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
@@ -45,7 +46,8 @@ class ProfilePageModel : public pellbrook::PageModel {
   // The session was restored: whether it is a guest's is known.
   bool loaded() const;
   bool guest() const;
-  bool formalAccount() const;
+  // A member is signed in (a blank nickname included).
+  bool member() const;
   bool guestBannerShown() const { return guest(); }
   QString title() const;
   QString subtitle() const;
@@ -56,6 +58,8 @@ class ProfilePageModel : public pellbrook::PageModel {
 
   // The width of the content column for the width the page has.
   Q_INVOKABLE static double contentWidthFor(double available);
+  // The name the header shows for a member: the nickname, else a stand-in.
+  static QString shownName(const User& user);
   // The certificate query's page on the exam authority's site.
   static QUrl officialQueryUrl();
 

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "app_restart/restart_app.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/providers/subject_providers.h"
@@ -101,6 +102,9 @@ void QuestionUpdatePageModel::confirmDialog() {
   dialogOpen_ = false;
   emit changed();
   closePage();
+  // The notice said a restart is needed: every page and cache starts afresh
+  // over the new questions.
+  restartApp();
 }
 
 void QuestionUpdatePageModel::closePage() {

@@ -36,7 +36,7 @@ bool SettingsPageModel::signedIn() const {
   if (!hasContainer()) return false;
   const auto notifier = container()->read(currentUserProvider);
   // Until the session is restored, it counts as a guest's.
-  return notifier->restored() && notifier->formalAccount();
+  return notifier->restored() && notifier->memberSignedIn();
 }
 
 QVariantList SettingsPageModel::rows() const {

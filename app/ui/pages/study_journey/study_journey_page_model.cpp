@@ -367,6 +367,11 @@ void StudyJourneyPageModel::stopView(int generation) {
   if (!current(generation) || pageStatus() == PageStatus::Error) return;
   host_->navigationStarted();
   fail(kAddressChanged);
+  // Nothing of an untrusted page runs on behind the error: the view goes, and
+  // "重试" makes a new one.
+  loadTimer_.stop();
+  releaseController();
+  currentUrl_.clear();
 }
 
 void StudyJourneyPageModel::subscribe(WebViewController* controller, int generation) {

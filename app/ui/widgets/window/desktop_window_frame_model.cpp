@@ -1,5 +1,9 @@
 #include "ui/widgets/window/desktop_window_frame_model.h"
 
+#include <QScreen>
+
+#include <utility>
+
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 
@@ -10,12 +14,18 @@ DesktopWindowFrameModel::DesktopWindowFrameModel(QObject* parent)
 
 DesktopWindowFrameModel::~DesktopWindowFrameModel() {
   for (const auto& c : listening_) disconnect(c);
+  for (const auto& c : watchingWindow_) disconnect(c);
   chrome_->dispose();
 }
 
 void DesktopWindowFrameModel::setWindow(QQuickWindow* window) {
   if (window_ == window || !window) return;
+  for (const auto& c : std::exchange(watchingWindow_, {})) disconnect(c);
   window_ = window;
+  for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged}) {
+    watchingWindow_ << connect(window, changed, this, [this] { updateFullScreen(); });
+  }
+  watchingWindow_ << connect(window, &QWindow::screenChanged, this, [this] { updateFullScreen(); });
   setController(new WindowManagerDesktopWindowController(window, this));
 }
 
@@ -29,9 +39,9 @@ void DesktopWindowFrameModel::setController(DesktopWindowController* controller)
   listening_ << connect(controller, &DesktopWindowController::maximized, this, [this] { setMaximized(true); })
              << connect(controller, &DesktopWindowController::unmaximized, this, [this] { setMaximized(false); })
              << connect(controller, &DesktopWindowController::enteredFullScreen, this,
-                        [this] { setFullScreen(true); })
+                        [this] { setFullScreenState(true); })
              << connect(controller, &DesktopWindowController::leftFullScreen, this,
-                        [this] { setFullScreen(false); });
+                        [this] { setFullScreenState(false); });
   launch(readInitialState(), QStringLiteral("读取窗口状态"));
 }
 
@@ -44,7 +54,7 @@ QCoro::Task<> DesktopWindowFrameModel::readInitialState() {
   const bool isFullScreen = co_await std::move(fullScreenTask);
   if (!alive || controller_ != controller) co_return;
   setMaximized(isMaximized);
-  setFullScreen(isFullScreen);
+  setFullScreenState(isFullScreen);
 }
 
 QCoro::Task<> DesktopWindowFrameModel::toggleMaximize() {
@@ -94,7 +104,21 @@ void DesktopWindowFrameModel::setMaximized(bool value) {
   emit maximizedChanged();
 }
 
-void DesktopWindowFrameModel::setFullScreen(bool value) {
+void DesktopWindowFrameModel::setFullScreenState(bool value) {
+  fullScreenState_ = value;
+  updateFullScreen();
+}
+
+bool DesktopWindowFrameModel::coversScreen() const {
+  // Without a window (a controller alone) the state decides.
+  if (!window_) return true;
+  const QScreen* screen = window_->screen();
+  // By size: the window's own position may sit a frame's width off the corner.
+  return screen && window_->width() >= screen->geometry().width() && window_->height() >= screen->geometry().height();
+}
+
+void DesktopWindowFrameModel::updateFullScreen() {
+  const bool value = fullScreenState_ && coversScreen();
   if (fullScreen_ == value) return;
   fullScreen_ = value;
   emit fullScreenChanged();

@@ -15,6 +15,10 @@ namespace pellbrook {
 // The behaviour of the window frame: its chrome model, whether the window is
 // maximised or in full screen (the title bar hides in full screen), and the
 // window buttons. Give it a controller, or a window to make one for.
+//
+// Full screen counts only while the window also covers its screen: a system
+// that takes the state but leaves the window as it was (no window manager)
+// keeps the title bar, and with it the window's own buttons.
 class DesktopWindowFrameModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -59,7 +63,9 @@ class DesktopWindowFrameModel : public QObject {
  private:
   QCoro::Task<> readInitialState();
   void setMaximized(bool value);
-  void setFullScreen(bool value);
+  void setFullScreenState(bool value);
+  void updateFullScreen();
+  bool coversScreen() const;
   void setToggling(bool value);
 
   QPointer<QQuickWindow> window_;
@@ -67,6 +73,9 @@ class DesktopWindowFrameModel : public QObject {
   DesktopWindowChromeModel* chrome_;
   bool maximized_ = false;
   bool fullScreen_ = false;
+  // What the window system reports, whatever the window's size.
+  bool fullScreenState_ = false;
+  QList<QMetaObject::Connection> watchingWindow_;
   bool toggling_ = false;
   QList<QMetaObject::Connection> listening_;
 };

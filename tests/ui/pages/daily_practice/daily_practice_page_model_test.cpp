@@ -76,6 +76,9 @@ class DailyPracticePageFixture : public test::ApiTestFixture {
         currentSubjectProvider.overrideWith([](state::Ref&) {
           return std::make_shared<CurrentSubjectNotifier>(Subject{"s1", "中级 软件设计师", 1});
         }),
+        allSubjectsProvider.overrideWith([](state::Ref&) -> QCoro::Task<std::vector<Subject>> {
+          co_return std::vector<Subject>{Subject{"s1", "中级 软件设计师", 1}, Subject{"s2", "高级 信息系统项目管理师", 2}};
+        }),
         fixedUserDataOwner(QStringLiteral("u1"))});
   }
 
@@ -222,6 +225,35 @@ TEST_F(DailyPracticePageTest, TheQueryDayIsLoadedOnceTrimmed) {
   QStringList days;
   for (const auto& r : server->requests(kDailyDashboard)) days << r.query.queryItemValue("dayKey");
   EXPECT_EQ(days.count("2026-03-01"), 1) << days.join(',').toStdString();
+}
+
+// A day of another subject (a message about a check-in there) opens as that
+// subject's, and the app's subject stays; a subject that does not exist
+// leaves the current one shown.
+TEST_F(DailyPracticePageTest, AnotherSubjectsDayOpensWithoutSwitchingTheCurrentSubject) {
+  struct Case {
+    const char* subject;
+    const char* shown;
+    QStringList messages;
+  };
+  const Case cases[] = {
+      {"s2", "s2", {QStringLiteral("正在查看「高级 信息系统项目管理师」的每日打卡，当前科目未切换")}},
+      {"gone", "s1", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject);
+    DailyPracticeController::resetProcessCachesForTesting();
+    server->clearRequests();
+    messages.clear();
+    open(QString::fromLatin1(c.subject), QStringLiteral("2026-03-01"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->header().value("badge") == "[03.01]"; }));
+    EXPECT_EQ(container->read(currentSubjectProvider)->subject()->id, QStringLiteral("s1"));
+    for (const auto& asked : server->requests(kDailyDashboard)) {
+      EXPECT_EQ(asked.query.queryItemValue("subjectId"), QString::fromLatin1(c.shown));
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return messages == c.messages; })) << messages.join(',').toStdString();
+    page.reset();
+  }
 }
 
 TEST_F(DailyPracticePageTest, RedoAsksFirstCancelledSendsNothingConfirmedResetsThenOpens) {

@@ -55,10 +55,11 @@ class HelpHubTest : public test::ResourceMarketFixture {
                      [this](const QString& text, PageModel::MessageKind kind) {
                        messages << (kind == PageModel::MessageKind::Failure ? QStringLiteral("✗ ") : QString()) + text;
                      });
-    // The balance refresh after the entry transition.
+    // A member's balance refresh after the entry transition.
     const int before = server->requestCount(kUser);
-    const bool someone = container->read(currentUserProvider)->signedIn();
-    EXPECT_TRUE(test::waitUntil([&] { return !someone || server->requestCount(kUser) > before; }));
+    const auto user = container->read(currentUserProvider);
+    const bool member = user->signedIn() && !user->guestSession();
+    EXPECT_TRUE(test::waitUntil([&] { return !member || server->requestCount(kUser) > before; }));
     test::waitUntil([] { return false; }, std::chrono::milliseconds(50));  // its reply lands
     return vm;
   }
@@ -128,20 +129,26 @@ TEST_F(HelpHubTest, EveryProtectedControlSendsAnyoneButAMemberToSignIn) {
   }
 }
 
-TEST_F(HelpHubTest, TheBalanceIsTheUsersGoldRefreshedOnEntryAndZeroWithoutAUser) {
+TEST_F(HelpHubTest, TheBalanceIsTheUsersGoldRefreshedOnEntryAndAVisitorIsNotSentToSignIn) {
   restoreUser(HubCaller::member);
   gold = 260;  // the server's balance moved since the user was stored
   auto vm = openHub();
   EXPECT_TRUE(test::waitUntil([&] { return vm->balance() == 260; }));
   EXPECT_EQ(router.location(), QStringLiteral("/help"));
 
-  // Signed out: 0, and the refresh's "用户未登录" opens the sign-in page.
+  // Signed out or a guest: no refresh, and the hub stays where it is: the
+  // sign-in page opens only when asked for.
   vm.reset();
-  restoreUser(HubCaller::nobody);
-  router.go(QStringLiteral("/help"));
-  HelpPageModel signedOut(container, &router);
-  EXPECT_EQ(signedOut.balance(), 0);
-  ASSERT_TRUE(test::waitUntil([&] { return router.location() == QLatin1String("/login"); }));
+  for (const HubCaller caller : {HubCaller::nobody, HubCaller::guest}) {
+    restoreUser(caller);
+    router.go(QStringLiteral("/help"));
+    const int asked = server->requestCount(kUser);
+    HelpPageModel visitor(container, &router);
+    if (caller == HubCaller::nobody) EXPECT_EQ(visitor.balance(), 0);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(150));
+    EXPECT_EQ(router.location(), QStringLiteral("/help"));
+    EXPECT_EQ(server->requestCount(kUser), asked);
+  }
 
   // Any other failure of the refresh says nothing and stays.
   restoreUser(HubCaller::member);

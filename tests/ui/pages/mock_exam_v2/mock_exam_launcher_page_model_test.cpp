@@ -214,6 +214,26 @@ TEST_F(MockExamLauncherPageTest, AChosenPaperOpensTheExamPageAndItsReturnChecksT
   EXPECT_EQ(page.errorText(), QStringLiteral("账号已变化，请返回后重新进入。"));
 }
 
+// An exam handed in on the exam page: back on the launcher its entry says
+// so at once, without choosing its list again.
+TEST_F(MockExamLauncherPageTest, ReturningFromAnExamShowsItsNewState) {
+  v2->addPaper(kPageSubject, QStringLiteral("objective"), QStringLiteral("2023年上半年 上午卷"));
+  v2->addExam(kPageSubject, v2->papers[0], QStringLiteral("active"));
+  auto& page = openLoaded();
+  page.selectKind(QStringLiteral("history"));
+  ASSERT_TRUE(test::waitUntil([&] { return !page.loading(); }));
+  ASSERT_EQ(fieldOf(page.entries(), "subtitle"), QStringList{QStringLiteral("继续考试")});
+
+  page.openEntry(0);
+  ASSERT_TRUE(test::waitUntil([&] { return router.visiblePage().page == QLatin1String("MockExamWebView"); }));
+  v2->history[0]["state"] = "submitted";
+  router.pop();
+  ASSERT_TRUE(test::waitUntil([&] { return !page.opening(); }));
+  EXPECT_TRUE(test::waitUntil(
+      [&] { return fieldOf(page.entries(), "subtitle") == QStringList{QStringLiteral("查看成绩")}; }));
+  EXPECT_EQ(page.kind(), QStringLiteral("history"));
+}
+
 // Coming back to the front re-checks the account.
 TEST_F(MockExamLauncherPageTest, ResumingChecksTheAccount) {
   auto& page = openLoaded();

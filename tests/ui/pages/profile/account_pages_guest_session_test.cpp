@@ -44,7 +44,7 @@ TEST_F(AccountPagesGuestSessionTest, TheProfileAndSettingsPagesFollowTheSessions
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.act();
-    EXPECT_EQ(profile.formalAccount(), step.member);
+    EXPECT_EQ(profile.member(), step.member);
     EXPECT_EQ(profile.guestBannerShown(), !step.member);
     EXPECT_EQ(settings.signedIn(), step.member);
     EXPECT_EQ(settings.rows().size(), step.member ? 6 : 4);

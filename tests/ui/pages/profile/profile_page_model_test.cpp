@@ -98,32 +98,36 @@ class ProfilePageTest : public test::AccountPageTest {
   int restarts = 0;
 };
 
-TEST_F(ProfilePageTest, OnlyAFormalAccountCountsAsSignedIn) {
+// A member is signed in whatever their nickname: a blank one is shown by a
+// stand-in name, and the header leads to the settings (and the sign-out).
+TEST_F(ProfilePageTest, EveryMemberCountsAsSignedInAndABlankNicknameGetsAStandIn) {
   struct Case {
     const char* what;
     const char* nickname;  // null: a guest session, nobody signed in
+    const char* mobile;
     bool formal;
     QString title;
     QString header;  // where the avatar and the name lead
   };
   const Case cases[] = {
-      {"a member with a nickname", "  小青 ", true, "小青", "/profile/settings"},
-      {"a member whose nickname is blank", "   ", false, "账号同步与恢复", "/login"},
-      {"a member without a nickname", "", false, "账号同步与恢复", "/login"},
-      {"a guest", nullptr, false, "账号同步与恢复", "/login"},
+      {"a member with a nickname", "  小青 ", "13800000000", true, "小青", "/profile/settings"},
+      {"a member whose nickname is blank", "   ", "13800001234", true, "用户1234", "/profile/settings"},
+      {"a member without a nickname or phone", "", "", true, "未设置昵称", "/profile/settings"},
+      {"a guest", nullptr, "", false, "账号同步与恢复", "/login"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     makeContainer({});
     if (c.nickname) {
       userJson["nickname"] = c.nickname;
+      userJson["mobile"] = c.mobile;
       signIn();
     } else {
       signInAsGuest();
     }
     router->go(QStringLiteral("/profile"));
     auto model = openPage();
-    EXPECT_EQ(model->formalAccount(), c.formal);
+    EXPECT_EQ(model->member(), c.formal);
     EXPECT_EQ(model->title(), c.title);
     EXPECT_EQ(model->subtitle().isEmpty(), c.formal);
     EXPECT_EQ(model->guestBannerShown(), c.nickname == nullptr);
@@ -140,11 +144,11 @@ TEST_F(ProfilePageTest, TheHeaderFollowsASignOutAndAvatarsOfBlanksAreNone) {
   userJson["avatarUrl"] = "   ";
   auto user = signIn();
   auto model = openPage();
-  ASSERT_TRUE(model->formalAccount());
+  ASSERT_TRUE(model->member());
   EXPECT_TRUE(model->avatarUrl().isEmpty());
 
   test::waitFor(user->logout());
-  EXPECT_FALSE(model->formalAccount());
+  EXPECT_FALSE(model->member());
   EXPECT_EQ(model->title(), QStringLiteral("账号同步与恢复"));
 }
 
@@ -173,7 +177,7 @@ TEST_F(ProfilePageTest, TheHeaderAndTheGuestRowFollowSignInAndSignOut) {
     SCOPED_TRACE(step.what);
     step.act();
     EXPECT_TRUE(test::waitUntil([&] { return model->guestBannerShown() == step.guestRow; }));
-    EXPECT_EQ(model->formalAccount(), !step.guestRow);
+    EXPECT_EQ(model->member(), !step.guestRow);
     EXPECT_EQ(model->title(), step.title);
     model->openHeader();
     EXPECT_EQ(router->path(), step.header);

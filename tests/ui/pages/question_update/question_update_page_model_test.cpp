@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "app_restart/restart_app.h"
 #include "core/platform/qml_engine_setup.h"
 #include "data/api/services/api_service.h"
 #include "data/providers/sqlite_provider.h"
@@ -71,7 +72,9 @@ class QuestionUpdatePageModelTest : public test::ApiTestFixture {
   std::unique_ptr<QuestionUpdatePageModel> model;
 };
 
-TEST_F(QuestionUpdatePageModelTest, WrittenRowsEndInTheRestartNoticeWhichClosesThePage) {
+TEST_F(QuestionUpdatePageModelTest, WrittenRowsEndInTheRestartNoticeWhoseButtonRestarts) {
+  int restarts = 0;
+  restartHook() = [&restarts] { ++restarts; };
   makeModel();
   serve(kOneQuestion);
   EXPECT_EQ(model->progressText(), "正在检查更新...");
@@ -84,10 +87,13 @@ TEST_F(QuestionUpdatePageModelTest, WrittenRowsEndInTheRestartNoticeWhichClosesT
   EXPECT_EQ(model->dialogText(), "更新1道题，需要重启应用");
   EXPECT_EQ(router.path(), "/question-update") << "the notice waits for its button";
   EXPECT_EQ(questionRows(), 1);
+  EXPECT_EQ(restarts, 0);
 
   model->confirmDialog();
+  restartHook() = {};
   EXPECT_FALSE(model->dialogOpen());
   EXPECT_NE(router.path(), "/question-update");
+  EXPECT_EQ(restarts, 1) << "the restart it announced follows";
 }
 
 TEST_F(QuestionUpdatePageModelTest, UpToDateShowsTheMessageThenLeaves) {

@@ -115,6 +115,20 @@ TEST_F(SettingsPageTest, ASignOutIsConfirmedThenShowsTheSignedOutProfile) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
+// A member whose record has no nickname is still signed in: the account
+// rows and the sign-out stay offered.
+TEST_F(SettingsPageTest, AMemberWithABlankNicknameCanSignOut) {
+  userJson["nickname"] = "  ";
+  auto user = signIn();
+  ASSERT_TRUE(user->state().has_value());
+  auto model = openPage();
+  EXPECT_TRUE(model->signedIn());
+  EXPECT_EQ(keysOf(*model), (QStringList{"editProfile", "changePassword", "questionUpdate", "agreement", "privacy", "about"}));
+  QSignalSpy asked(model.get(), &SettingsPageModel::signOutConfirmationRequested);
+  model->requestSignOut();
+  EXPECT_EQ(asked.size(), 1);
+}
+
 TEST_F(SettingsPageTest, AFailedSignOutIsReportedAndTheButtonComesBack) {
   signIn();
   auto model = openPage();

@@ -118,4 +118,24 @@ TEST_F(StudyJourneyDevServerTest, AGuestIsOfferedTheLoginAndAfterSigningInTheCou
   EXPECT_TRUE(pageShows("lessons", QStringLiteral("case-study")));
 }
 
+// After a sign-out the course is the guest's: the former member's progress
+// goes, and the login is offered as on a guest's own start.
+TEST_F(StudyJourneyDevServerTest, AfterASignOutTheCourseOffersTheLoginAgain) {
+  registerAccount(kDevCoursePhone, kDevCoursePassword);
+  auto notifier = container->read(currentUserProvider);
+  ASSERT_TRUE(test::waitUntil([&] { return notifier->restored(); }));
+  test::waitFor(notifier->login(kDevCoursePhone, kDevCoursePassword));
+  ASSERT_TRUE(notifier->state().has_value());
+  const QString userId = notifier->state()->id;
+  auto& page = open();
+  ASSERT_TRUE(pageShows("who", QStringLiteral("学习者 ") + userId));
+  EXPECT_FALSE(page.loginPromptShown());
+
+  test::waitFor(notifier->logout());
+  ASSERT_TRUE(pageShows("who", QStringLiteral("登录后可同步学习进度")));
+  EXPECT_FALSE(pageText("who").contains(userId));
+  EXPECT_TRUE(test::waitUntil([&] { return page.loginPromptShown(); }, kDevCourseLimit));
+  EXPECT_EQ(page.host()->ownerKey(), QStringLiteral("guest"));
+}
+
 }  // namespace

@@ -365,7 +365,7 @@ TEST_F(StudyJourneyPageTest, ALeaveForAnotherHostStopsTheViewAndRetryLoadsTheEnt
   ASSERT_TRUE(connectedAs(kJourneyMember));
   const int epoch = page.host()->requestEpoch();
   const QString elsewhere = pages.tlsOrigin() + QStringLiteral("/web-unified/elsewhere.html");
-  test::waitFor(page.controller()->runScript(QStringLiteral("location.href = '%1'").arg(elsewhere), kJourneyPageLimit),
+  test::waitFor(page.controller()->runScript(QStringLiteral("setTimeout(() => { location.href = '%1'; }, 0)").arg(elsewhere), kJourneyPageLimit),
                 kJourneyPageLimit);
   ASSERT_TRUE(until([&] { return page.status() == "error"; }));
   EXPECT_EQ(page.errorText(), StudyJourneyPageModel::kAddressChanged);
@@ -378,6 +378,31 @@ TEST_F(StudyJourneyPageTest, ALeaveForAnotherHostStopsTheViewAndRetryLoadsTheEnt
   ASSERT_TRUE(until([&] { return courseLoads == 2; }));
   ASSERT_TRUE(loaded());
   EXPECT_EQ(page.currentUrl(), page.entryAddress());
+}
+
+// An address inside the page that is not the course's (a history entry the
+// page pushed) stops the view behind the error; "重试" makes a new one.
+TEST_F(StudyJourneyPageTest, AnUntrustedInPageAddressStopsTheViewBehindTheError) {
+  signIn();
+  auto& page = open();
+  ASSERT_TRUE(loaded());
+  postReady();
+  ASSERT_TRUE(connectedAs(kJourneyMember));
+  const std::shared_ptr<WebViewController> view = page.controller();
+  test::waitFor(view->runScript(QStringLiteral("setTimeout(() => history.pushState({}, '', '/web-unified/elsewhere.html'), 0)"),
+                                kJourneyPageLimit),
+                kJourneyPageLimit);
+  ASSERT_TRUE(until([&] { return page.status() == "error"; }));
+  EXPECT_EQ(page.errorText(), StudyJourneyPageModel::kAddressChanged);
+  EXPECT_EQ(page.controller(), nullptr);
+  EXPECT_EQ(page.webView(), nullptr);
+  EXPECT_TRUE(until([&] { return view->released(); })) << "the view behind the error is stopped";
+  EXPECT_FALSE(page.loadTimerRunning());
+
+  page.retry();
+  ASSERT_TRUE(until([&] { return courseLoads == 2; }));
+  ASSERT_TRUE(loaded());
+  EXPECT_NE(page.controller(), view);
 }
 
 TEST_F(StudyJourneyPageTest, ACourseThatDoesNotLoadInTimeShowsTheTimeOut) {

@@ -1,5 +1,8 @@
 #include "ui/widgets/window/desktop_window_frame_model.h"
 
+#include <QQuickWindow>
+#include <QScreen>
+
 #include <QCoro/QCoroSignal>
 #include <gtest/gtest.h>
 
@@ -24,6 +27,26 @@ TEST(DesktopWindowFrameModel, ReadsTheWindowStateAndFollowsItsEvents) {
   EXPECT_TRUE(frame.maximized());
   emit controller.enteredFullScreen();
   EXPECT_TRUE(frame.fullScreen());
+  emit controller.leftFullScreen();
+  EXPECT_FALSE(frame.fullScreen());
+}
+
+// A full-screen state the system took without growing the window (no window
+// manager) leaves the title bar, and with it the window's buttons, in place.
+TEST(DesktopWindowFrameModel, FullScreenCountsOnlyOnceTheWindowCoversItsScreen) {
+  QQuickWindow window;
+  const QRect screen = window.screen()->geometry();
+  window.setGeometry(screen.adjusted(40, 40, -40, -40));
+  FakeWindowController controller;
+  DesktopWindowFrameModel frame;
+  frame.setWindow(&window);
+  frame.setController(&controller);
+  QCoreApplication::processEvents();
+
+  emit controller.enteredFullScreen();
+  EXPECT_FALSE(frame.fullScreen()) << "the window still has its own size";
+  window.setGeometry(screen);
+  EXPECT_TRUE(test::waitUntil([&] { return frame.fullScreen(); }));
   emit controller.leftFullScreen();
   EXPECT_FALSE(frame.fullScreen());
 }

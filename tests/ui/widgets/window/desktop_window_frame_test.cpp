@@ -2,6 +2,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -95,6 +96,9 @@ TEST_F(DesktopWindowFrameTest, FullScreenGivesTheBarsRoomToTheContent) {
   QQuickItem* page = find(QStringLiteral("page"));
   ASSERT_TRUE(page);
   ASSERT_TRUE(test::waitUntil([&] { return sceneY(page) == 40; }));
+  // The system takes the state and the window grows over its screen.
+  const QRect screen = window.screen()->geometry();
+  window.setGeometry(screen);
   emit controller.enteredFullScreen();
   ASSERT_TRUE(test::waitUntil([&] { return sceneY(page) == 0; }));
   EXPECT_FALSE(find(QStringLiteral("desktop-window-title-bar"))->isVisible());
@@ -102,6 +106,20 @@ TEST_F(DesktopWindowFrameTest, FullScreenGivesTheBarsRoomToTheContent) {
   emit controller.leftFullScreen();
   ASSERT_TRUE(test::waitUntil([&] { return sceneY(page) == 40; }));
   EXPECT_EQ(page->height(), 560);
+}
+
+// A system that takes the full-screen state but leaves the window as it was
+// (no window manager) keeps the title bar and its window buttons.
+TEST_F(DesktopWindowFrameTest, AFullScreenStateThatDoesNotCoverTheScreenKeepsTheTitleBar) {
+  QQuickItem* page = find(QStringLiteral("page"));
+  ASSERT_TRUE(page);
+  window.setGeometry(window.screen()->geometry().adjusted(40, 40, -40, -40));
+  ASSERT_TRUE(test::waitUntil([&] { return sceneY(page) == 40; }));
+  emit controller.enteredFullScreen();
+  QTest::qWait(100);
+  EXPECT_EQ(sceneY(page), 40);
+  EXPECT_TRUE(find(QStringLiteral("desktop-window-title-bar"))->isVisible());
+  EXPECT_TRUE(find(QStringLiteral("desktop-window-minimize"))->isVisible());
 }
 
 TEST_F(DesktopWindowFrameTest, MaximisedFromOutsideTheButtonOffersRestore) {
