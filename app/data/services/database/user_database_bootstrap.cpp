@@ -58,6 +58,13 @@ constexpr SchemaStep kSchemaSteps[] = {
      "CREATE TABLE mock_exam_draft (userId TEXT NOT NULL, examId TEXT NOT NULL, subjectId TEXT NOT NULL, "
      "startTime INTEGER NOT NULL, timeSpent INTEGER NOT NULL, paper TEXT NOT NULL, answers TEXT NOT NULL, "
      "updateTime INTEGER NOT NULL, PRIMARY KEY (userId, examId));"},
+    // Review cards of wrong questions: the schedule of each, per user.
+    {6,
+     "CREATE TABLE review_card (userId TEXT NOT NULL, questionId TEXT NOT NULL, subjectId TEXT NOT NULL, "
+     "stability REAL, difficulty REAL, lastReviewDay TEXT NOT NULL, dueDay TEXT NOT NULL, "
+     "reviews INTEGER NOT NULL, lapses INTEGER NOT NULL, answerTimes TEXT NOT NULL, updateTime INTEGER NOT NULL, "
+     "PRIMARY KEY (userId, questionId));"
+     "CREATE INDEX review_card_due ON review_card (userId, subjectId, dueDay);"},
 };
 static_assert(std::size(kSchemaSteps) == UserDatabaseBootstrap::kSchemaVersion);
 

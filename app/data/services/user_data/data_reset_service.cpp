@@ -26,6 +26,7 @@ constexpr ResetTable kTables[] = {
 // would otherwise come back after the records it belongs with are gone.
 constexpr ResetTable kAlsoCleared[] = {
     {"mock_exam_draft", "", "[Reset] Cleared mock_exam_draft table (未交卷的模拟考试)"},
+    {"review_card", "", "[Reset] Cleared review_card table (错题复习)"},
 };
 
 bool tableExists(SqliteConnection& c, const QString& name) {
