@@ -67,6 +67,7 @@ std::vector<Row> startupRows(const Settings& settings);
 std::vector<Row> bankRows(const Settings& settings);
 std::vector<Row> practiceRows(const Settings& settings);
 std::vector<Row> cryptoRows(const Settings& settings);
+std::vector<Row> reviewRows(const Settings& settings);
 
 // Wall-clock milliseconds of one call.
 double timeMs(const std::function<void()>& work);

@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
   settings.workFolder = work.path();
 
   std::vector<Row> rows;
-  for (auto* make : {&startupRows, &bankRows, &practiceRows, &cryptoRows}) {
+  for (auto* make : {&startupRows, &bankRows, &practiceRows, &cryptoRows, &reviewRows}) {
     for (Row& row : make(settings)) rows.push_back(std::move(row));
   }
   if (parser.isSet(onlyOption)) {

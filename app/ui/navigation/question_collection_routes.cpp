@@ -33,6 +33,15 @@ void pushPracticeSession(AppRouter* router, const QStringList& questionIds, cons
   router->push(QStringLiteral("/practice_session"), extra);
 }
 
+void pushReviewSession(AppRouter* router, const QStringList& questionIds, const QString& subjectId,
+                       bool removeMastered) {
+  if (!router) return;
+  QVariantMap extra = practiceExtra(questionIds, QStringLiteral("今日复习"), subjectId);
+  extra.insert(QStringLiteral("spacedReview"), true);
+  extra.insert(QStringLiteral("removeOnRight"), removeMastered);
+  router->push(QStringLiteral("/practice_session"), extra);
+}
+
 void goToPracticeSession(AppRouter* router, const QStringList& questionIds, const QString& title,
                          const QString& subjectId) {
   if (!router) return;

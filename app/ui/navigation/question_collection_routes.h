@@ -20,6 +20,11 @@ class AppRouter;
 void pushPracticeSession(AppRouter* router, const QStringList& questionIds, const QString& title,
                          const QString& subjectId, std::optional<bool> removeOnRight = std::nullopt,
                          std::optional<int> startIndex = std::nullopt);
+// A review of due wrong questions ("今日复习"), in the order given: each
+// answer rates its card.
+// `removeMastered`: a card that becomes mastered leaves the wrong-answer book.
+void pushReviewSession(AppRouter* router, const QStringList& questionIds, const QString& subjectId,
+                       bool removeMastered);
 
 // The same practice in place of the current location: the collection page
 // it was started from does not stay beneath it.

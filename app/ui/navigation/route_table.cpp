@@ -45,6 +45,7 @@ struct PracticeArgs {
   std::optional<QString> dailyPracticeId;
   std::optional<QString> dayKey;
   bool removeOnRight = false;
+  bool spacedReview = false;
   std::optional<int> initialIndex;
 
   PageSpec page() const {
@@ -60,6 +61,7 @@ struct PracticeArgs {
     putIf(args, "dailyPracticeId", dailyPracticeId);
     putIf(args, "dayKey", dayKey);
     if (initialIndex) args.insert(QStringLiteral("initialIndex"), *initialIndex);
+    if (spacedReview) args.insert(QStringLiteral("spacedReview"), true);
     return PageSpec{nav::pages::kPractice, args};
   }
 };
@@ -140,6 +142,11 @@ PageSpec practiceSession(const RouteState& s) {
   if (const auto start = extra.integer(QStringLiteral("initialIndex"))) {
     a.questionIds = ids;
     a.initialIndex = std::max(0, *start);
+  }
+  // A review keeps its order too: the most overdue card first.
+  if (extra.boolean(QStringLiteral("spacedReview")).value_or(false)) {
+    a.spacedReview = true;
+    a.questionIds = ids;
   }
   return a.page();
 }

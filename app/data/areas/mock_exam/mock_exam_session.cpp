@@ -9,6 +9,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
+#include "data/areas/spaced_review/spaced_review.h"
 #include "data/providers/data_service_providers.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
@@ -387,6 +388,15 @@ QCoro::Task<QString> MockExamSession::submitExam() {
                       .arg(s.answers.size())
                       .arg(s.rightCount)
                       .arg(s.errCount));
+    // The wrong questions come back for review; kept before the hand-in, so a
+    // kill after the server took the exam loses none.
+    for (const SessionQuestion& vm : state_.questions) {
+      if (vm.isCorrect != false) continue;
+      auto rating = rateWrongAnswer(ref_->container(), s.subjectId, vm.question.id());
+      co_await rating;
+    }
+    refreshReviewOverview(ref_->container());
+    if (!alive) co_return examId;
     auto service = ref_->container().read(mockExamServiceProvider);
     auto handing = service->handIn(mockExamSubmissionBody(s));
     co_await handing;

@@ -1,6 +1,7 @@
 #include "data/areas/wrong_answers/wrong_answers_providers.h"
 
 #include "core/errors/app_error.h"
+#include "data/areas/spaced_review/spaced_review.h"
 #include "data/areas/wrong_answers/wrong_answers_service.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
@@ -21,7 +22,14 @@ QCoro::Task<WrongAnswersState> loadWrongAnswers(std::shared_ptr<state::Ref> ref,
     LogUtils::log(QStringLiteral("获取错题列表失败: ") + errorText(std::current_exception()));
     throw;
   }
+  // Every question of the book is a review card; kept here, they are the book's copy for offline use.
+  auto importing = addWrongQuestions(ref->container(), subjectId, ids);
   auto loading = loadQuestionGroups(ref, ids, subjectId, grouping, QuestionOrder::asListed);
+  try {
+    if (co_await importing > 0) refreshReviewOverview(ref->container());
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("⚠️ 错题未能加入复习: ") + errorText(e));
+  }
   WrongAnswersState groups = co_await loading;
   co_return groups;
 }

@@ -14,6 +14,11 @@ using WrongAnswersState = std::vector<QuestionGroup>;
 // it, so coming back asks the server again. It belongs to the signed-in user.
 extern const state::FutureProviderFamily<WrongAnswersState, QuestionGrouping> wrongAnswersProvider;
 
+// The key_value entry of the book's switch: "1" drops a question from the
+// book once it is answered right in a practice started there (in a review,
+// once its card is mastered).
+inline const QString kRemoveOnRightKey = QStringLiteral("removeOnRight");
+
 // Drops all three groupings (after a practice that may have cleared questions).
 void invalidateWrongAnswers(state::Container& container);
 

@@ -62,6 +62,13 @@ constexpr SchemaStep kSchemaSteps[] = {
     {6,
      "CREATE TABLE practice_time (examId TEXT PRIMARY KEY, seconds INTEGER NOT NULL, "
      "updateTime INTEGER NOT NULL);"},
+    // Review cards of wrong questions: the schedule of each, per user.
+    {7,
+     "CREATE TABLE review_card (userId TEXT NOT NULL, questionId TEXT NOT NULL, subjectId TEXT NOT NULL, "
+     "stability REAL, difficulty REAL, lastReviewDay TEXT NOT NULL, dueDay TEXT NOT NULL, "
+     "reviews INTEGER NOT NULL, lapses INTEGER NOT NULL, answerTimes TEXT NOT NULL, updateTime INTEGER NOT NULL, "
+     "PRIMARY KEY (userId, questionId));"
+     "CREATE INDEX review_card_due ON review_card (userId, subjectId, dueDay);"},
 };
 static_assert(std::size(kSchemaSteps) == UserDatabaseBootstrap::kSchemaVersion);
 

@@ -22,7 +22,7 @@ class SqliteDatabase;
 class UserDatabaseBootstrap {
  public:
   // The version the last schema step leaves (SQLite `user_version`).
-  static constexpr int kSchemaVersion = 6;
+  static constexpr int kSchemaVersion = 7;
 
   // The path of user_data.db (the file may not exist yet). Shared while running.
   static QCoro::Task<QString> ensureDatabaseReady();

@@ -27,6 +27,7 @@ constexpr ResetTable kTables[] = {
 constexpr ResetTable kAlsoCleared[] = {
     {"mock_exam_draft", "", "[Reset] Cleared mock_exam_draft table (未交卷的模拟考试)"},
     {"practice_time", "", "[Reset] Cleared practice_time table (练题用时)"},
+    {"review_card", "", "[Reset] Cleared review_card table (错题复习)"},
 };
 
 bool tableExists(SqliteConnection& c, const QString& name) {

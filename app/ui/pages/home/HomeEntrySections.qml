@@ -21,6 +21,17 @@ ListView {
     activeFocusOnTab: false
     model: list.home ? list.home.sections : []
 
+    header: Item {
+        width: list.width
+        height: review.visible ? review.implicitHeight + Theme.spacingLarge : 0
+        HomeReviewCard {
+            id: review
+            x: 16
+            width: parent.width - 32
+            home: list.home
+        }
+    }
+
     delegate: Column {
         id: section
         required property var modelData

@@ -14,11 +14,13 @@
 #include "core/study_journey/journey_courses.h"
 #include "data/areas/daily_practice/daily_practice_controller.h"
 #include "data/areas/messages/messages_providers.h"
+#include "data/areas/spaced_review/spaced_review.h"
 #include "data/providers/subject_providers.h"
 #include "data/session/current_user_provider.h"
 #include "services/analytics_service.h"
 #include "services/question_update_checker.h"
 #include "ui/navigation/app_router.h"
+#include "ui/navigation/question_collection_routes.h"
 #include "ui/navigation/route_pages.h"
 #include "ui/pages/home/home_entries.h"
 #include "ui/widgets/subject_selection_dialog/subject_selection_dialog_model.h"
@@ -46,14 +48,19 @@ void HomePageModel::pageReady() {
   listen(filterOldQuestionsProvider, [this](const auto&) { readStats(); });
   listenToUserData(onlineStatsProvider, [this](const auto&) { readStats(); });
   listenToUserData(unreadMessageCountProvider, [this](const auto&) { readStats(); });
+  listenToUserData(reviewOverviewProvider, [this](const auto&) { readReview(); });
   readSubject();
   readStats();
+  readReview();
 }
 
 void HomePageModel::signedInUserChanged() {
   online_.reset();
   unread_ = 0;
   emit changed();
+  reviewText_.clear();
+  reviewDueCount_ = 0;
+  emit reviewChanged();
 }
 
 void HomePageModel::readSubject() {
@@ -278,6 +285,53 @@ void HomePageModel::openAnimatedLearning() {
                  QVariantMap{{QStringLiteral("url"), animatedLearningAddress()},
                              {QStringLiteral("title"), QStringLiteral("动画学习")},
                              {QStringLiteral("learningUserScope"), animatedLearningScope(signedInUserId())}});
+}
+
+void HomePageModel::readReview() {
+  if (!hasContainer()) return;
+  const auto overview = container()->read(reviewOverviewProvider);
+  // While the figures load again the last ones stay; a failure shows none.
+  if (overview.hasData()) {
+    reviewDueCount_ = overview.value().dueCount;
+    reviewText_ = reviewOverviewText(overview.value(), reviewToday());
+  } else if (overview.hasError()) {
+    reviewDueCount_ = 0;
+    reviewText_.clear();
+  }
+  emit reviewChanged();
+}
+
+void HomePageModel::openReview() { launch(openReviewNow(), QStringLiteral("打开今日复习")); }
+
+QCoro::Task<> HomePageModel::openReviewNow() {
+  if (!hasContainer() || reviewOpening_ || !subject_) co_return;
+  auto alive = guardOf(this);
+  const QString subjectId = subject_->id;
+  reviewOpening_ = true;
+  emit reviewChanged();
+  QStringList ids;
+  QString failure;
+  bool removeMastered = false;
+  try {
+    auto finding = dueReviewQuestions(*container(), subjectId);
+    ids = co_await finding;
+    if (!alive) co_return;
+    auto reading = bookRemovesOnRight(*container());
+    removeMastered = co_await reading;
+  } catch (const std::exception& e) {
+    failure = friendlyErrorMessage(e);
+  }
+  if (!alive) co_return;
+  reviewOpening_ = false;
+  emit reviewChanged();
+  if (!failure.isEmpty()) {
+    showFailure(failure);
+  } else if (ids.isEmpty()) {
+    refreshReviewOverview(*container());
+    showMessage(QStringLiteral("今天没有要复习的错题"));
+  } else {
+    pushReviewSession(router(), ids, subjectId, removeMastered);
+  }
 }
 
 }  // namespace pellbrook

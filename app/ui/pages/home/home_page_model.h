@@ -41,6 +41,11 @@ class HomePageModel : public pellbrook::PageModel {
   // [{title, cards: [{key, title, icon}]}]; apart from the figures, so that
   // their updates do not rebuild the cards (nor take the keyboard focus off one).
   Q_PROPERTY(QVariantList sections READ sections NOTIFY subjectChanged)
+  // The review card: "今日复习 N 题", "下次复习：明天 3 题" or "暂无待复习的错题";
+  // its button opens the due cards when there are any.
+  Q_PROPERTY(QString reviewText READ reviewText NOTIFY reviewChanged)
+  Q_PROPERTY(int reviewDueCount READ reviewDueCount NOTIFY reviewChanged)
+  Q_PROPERTY(bool reviewOpening READ reviewOpening NOTIFY reviewChanged)
 
  public:
   static inline const int kUpdateCheckDelayMs = 3000;
@@ -64,6 +69,9 @@ class HomePageModel : public pellbrook::PageModel {
   bool filterOn() const { return filterOn_; }
   bool filterBusy() const { return filterBusy_; }
   QVariantList sections() const;
+  QString reviewText() const { return reviewText_; }
+  int reviewDueCount() const { return reviewDueCount_; }
+  bool reviewOpening() const { return reviewOpening_; }
 
   // A new subject chooser for the header chip (the previous one is dropped).
   Q_INVOKABLE QObject* newSubjectDialog();
@@ -74,10 +82,14 @@ class HomePageModel : public pellbrook::PageModel {
   QCoro::Task<> toggleFilterNow();
   // An entry card by its key: reports the click, then opens what it leads to.
   Q_INVOKABLE void activate(const QString& key);
+  // Opens the practice screen on today's due cards, most overdue first.
+  Q_INVOKABLE void openReview();
+  QCoro::Task<> openReviewNow();
 
  signals:
   void changed();
   void subjectChanged();
+  void reviewChanged();
 
  protected:
   void pageReady() override;
@@ -87,6 +99,7 @@ class HomePageModel : public pellbrook::PageModel {
  private:
   void readSubject();
   void readStats();
+  void readReview();
   void scheduleUpdateCheck(const QString& subjectId);
   void scheduleDailyWarmUp(const QString& subjectId);
   // Pushes `location` now when home is the page shown, else as soon as it is.
@@ -115,6 +128,9 @@ class HomePageModel : public pellbrook::PageModel {
   bool filterOn_ = false;
   bool filterBusy_ = false;
   QPointer<SubjectSelectionDialogModel> subjectDialog_;
+  QString reviewText_;
+  int reviewDueCount_ = 0;
+  bool reviewOpening_ = false;
 };
 
 }  // namespace pellbrook

@@ -5,6 +5,7 @@
 #include "data/areas/attempts/answer_figures.h"
 #include "data/areas/notes/my_comments_providers.h"
 #include "data/areas/notes/notes_providers.h"
+#include "data/areas/spaced_review/spaced_review.h"
 #include "data/session/forced_logout_cleanup.h"
 #include "utils/log_utils.h"
 
@@ -81,6 +82,16 @@ void PracticePageModel::prepareQuestionExit() {
   if (auto session = notifier(); session && !logoutBannerShown()) session->keepTimeSpent();
   // A forced logout waited for the screen to be left.
   finishPendingForcedLogout(*container());
+  if (auto session = notifier(); session && params_ && params_->spacedReview) {
+    int answered = 0;
+    int remembered = 0;
+    for (const SessionQuestion& q : session->state().questions) {
+      if (!q.isAnswered) continue;
+      ++answered;
+      if (q.isCorrect == true) ++remembered;
+    }
+    if (answered > 0) showMessage(reviewSessionResultText(remembered, answered));
+  }
   invalidateAfterPractice();
 }
 

@@ -87,6 +87,13 @@ Item {
                             elide: Text.ElideRight
                         }
                     }
+                    StatusChip {
+                        objectName: "schedule-" + row.index
+                        Layout.alignment: Qt.AlignVCenter
+                        visible: row.modelData.schedule !== ""
+                        label: row.modelData.schedule
+                        chipColor: row.modelData.mastered ? Theme.success : Theme.accent
+                    }
                     Icon { name: "chevron_right"; size: 24; color: Theme.onSurfaceVariant }
                 }
             }

@@ -2,11 +2,14 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/errors/app_error.h"
+#include "data/areas/spaced_review/spaced_review.h"
 #include "data/providers/data_service_providers.h"
 #include "ui/navigation/question_collection_routes.h"
 #include "ui/widgets/question/question_presentation.h"
 #include "utils/content_decoding.h"
 #include "utils/friendly_error.h"
+#include "utils/log_utils.h"
 
 namespace pellbrook {
 
@@ -47,8 +50,13 @@ QString WrongAnswerGroupDetailPageModel::practiseText() const {
 QVariantList WrongAnswerGroupDetailPageModel::questions() const {
   QVariantList rows;
   int number = 0;
+  const QString today = reviewToday();
   for (const Question& q : found_) {
+    const auto schedule = schedules_.constFind(q.id());
     rows << QVariantMap{{QStringLiteral("id"), q.id()},
+                        {QStringLiteral("schedule"),
+                         schedule == schedules_.constEnd() ? QString() : reviewScheduleText(*schedule, today)},
+                        {QStringLiteral("mastered"), schedule != schedules_.constEnd() && schedule->mastered()},
                         {QStringLiteral("number"), ++number},
                         {QStringLiteral("typeLabel"), questionTypeText(q.type())},
                         {QStringLiteral("text"), questionContentToPlainText(decodeQuestionContent(q.title()))}};
@@ -72,7 +80,17 @@ QCoro::Task<> WrongAnswerGroupDetailPageModel::load(int run) {
     auto reading = service->getByIdsInOrder(group_.questionIds, QuestionFields::ListRow);
     std::vector<Question> rows = co_await reading;
     if (!alive || run != run_) co_return;
+    // The schedule is a help, never a reason to show no rows.
+    QHash<QString, ReviewSchedule> schedules;
+    try {
+      auto scheduling = reviewSchedulesOf(*container(), group_.questionIds);
+      schedules = co_await scheduling;
+    } catch (const std::exception& e) {
+      LogUtils::log(QStringLiteral("⚠️ 错题复习计划读取失败: ") + pellbrook::errorText(e));
+    }
+    if (!alive || run != run_) co_return;
     found_ = std::move(rows);
+    schedules_ = std::move(schedules);
     setPageStatus(PageStatus::Ready);
   } catch (const std::exception& e) {
     if (!alive || run != run_) co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/areas/spaced_review/review_scheduler.h"
 #include "data/areas/wrong_answers/wrong_answers_providers.h"
 #include "data/models/question_bank_models.h"
 #include "ui/page_model/page_model.h"
@@ -26,7 +28,8 @@ class WrongAnswerGroupDetailPageModel : public pellbrook::PageModel {
   Q_PROPERTY(QString practiseText READ practiseText NOTIFY groupChanged)
   // At least one of the group's questions is in the local bank.
   Q_PROPERTY(bool canPractise READ canPractise NOTIFY changed)
-  // {id, number, typeLabel, text}
+  // {id, number, typeLabel, text, schedule, mastered}: schedule is the next review
+  // ("3 天后复习", "今天", "已掌握"), "" for a question without a card.
   Q_PROPERTY(QVariantList questions READ questions NOTIFY changed)
 
  public:
@@ -63,6 +66,7 @@ class WrongAnswerGroupDetailPageModel : public pellbrook::PageModel {
 
   QuestionGroup group_;
   std::vector<Question> found_;
+  QHash<QString, ReviewSchedule> schedules_;
   int run_ = 0;  // a newer load makes the older one's result stale
 };
 

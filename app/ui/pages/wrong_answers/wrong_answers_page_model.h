@@ -10,10 +10,6 @@
 
 namespace pellbrook {
 
-// The key_value entry of the book's switch: "1" drops a question from the
-// book once it is answered right in a practice started here.
-inline const QString kRemoveOnRightKey = QStringLiteral("removeOnRight");
-
 // "错题本": the current subject's wrong questions grouped by paper, knowledge
 // point or chapter, with the remove-on-right switch. A group is practised as a
 // whole or opened to look at its questions first.

@@ -22,6 +22,8 @@ namespace {
 const QStringList kOutboxColumns = {"seq", "kind", "examId", "itemId", "body", "createTime", "refusals", "userId"};
 const QStringList kMockExamDraftColumns = {"userId", "examId", "subjectId", "startTime", "timeSpent", "paper", "answers", "updateTime"};
 const QStringList kPracticeTimeColumns = {"examId", "seconds", "updateTime"};
+const QStringList kReviewCardColumns = {"userId",        "questionId", "subjectId", "stability",   "difficulty", "lastReviewDay",
+                                        "dueDay",        "reviews",    "lapses",    "answerTimes", "updateTime"};
 
 QStringList columnsOf(SqliteConnection& c, const char* table) {
   QStringList names;
@@ -52,6 +54,9 @@ const char* const kMockExamDraft =
     "startTime INTEGER NOT NULL, timeSpent INTEGER NOT NULL, paper TEXT NOT NULL, answers TEXT NOT NULL, "
     "updateTime INTEGER NOT NULL, PRIMARY KEY (userId, examId));"
     "INSERT INTO mock_exam_draft VALUES ('u1', 'm1', 's1', 1, 60, '[]', '[]', 2);";
+const char* const kPracticeTime =
+    "CREATE TABLE practice_time (examId TEXT PRIMARY KEY, seconds INTEGER NOT NULL, updateTime INTEGER NOT NULL);"
+    "INSERT INTO practice_time VALUES ('e1', 90, 3);";
 
 QString schemaOf(std::initializer_list<const char*> parts, int userVersion) {
   QString sql;
@@ -84,6 +89,7 @@ TEST_F(UserDatabaseBootstrapTest, ANewFileGetsEveryStepAndTheNoteIndex) {
   EXPECT_EQ(columnsOf(c, "answer_outbox"), kOutboxColumns);
   EXPECT_EQ(columnsOf(c, "mock_exam_draft"), kMockExamDraftColumns);
   EXPECT_EQ(columnsOf(c, "practice_time"), kPracticeTimeColumns);
+  EXPECT_EQ(columnsOf(c, "review_card"), kReviewCardColumns);
   EXPECT_FALSE(c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='idx_note_questionid'")).empty());
   EXPECT_TRUE(folder.logged(QStringLiteral("📁 [UserDB] 用户数据库路径: ") + folder.runtimeUserDb()));
 }
@@ -188,6 +194,9 @@ TEST_F(UserDatabaseBootstrapTest, AFileOfEveryOlderVersionIsBroughtUpToDateKeepi
       {"version 4", schemaOf({kKeyValueAndNote, kOutboxOfVersion2, kRefusals, kUserId}, 4), true, 2, "u1"},
       {"version 5", schemaOf({kKeyValueAndNote, kOutboxOfVersion2, kRefusals, kUserId, kMockExamDraft}, 5), true, 2,
        "u1"},
+      {"version 6",
+       schemaOf({kKeyValueAndNote, kOutboxOfVersion2, kRefusals, kUserId, kMockExamDraft, kPracticeTime}, 6), true, 2,
+       "u1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,6 +211,7 @@ TEST_F(UserDatabaseBootstrapTest, AFileOfEveryOlderVersionIsBroughtUpToDateKeepi
     EXPECT_EQ(columnsOf(db, "answer_outbox"), kOutboxColumns);
     EXPECT_EQ(columnsOf(db, "mock_exam_draft"), kMockExamDraftColumns);
     EXPECT_EQ(columnsOf(db, "practice_time"), kPracticeTimeColumns);
+    EXPECT_EQ(columnsOf(db, "review_card"), kReviewCardColumns);
     EXPECT_EQ(db.query(QStringLiteral("SELECT value FROM key_value WHERE key = 'practice_swipe_paging'")).size(), 1u);
     EXPECT_EQ(db.query(QStringLiteral("SELECT content FROM note WHERE id = 'n1'")).size(), 1u);
     const SqlRows outbox = db.query(QStringLiteral("SELECT examId, refusals, userId FROM answer_outbox"));

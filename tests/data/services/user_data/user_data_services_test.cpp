@@ -164,9 +164,12 @@ TEST_F(UserDataServicesTest, ResetCountsAndClearsInOneTransaction) {
   exec(QStringLiteral("DROP TRIGGER keep_notes"));
   // A mock exam kept unfinished goes with the records (not counted on the page).
   exec(QStringLiteral("INSERT INTO mock_exam_draft VALUES ('u1', 'e1', 's1', 1, 2, '[]', '{}', 3)"));
+  // So does the schedule of the review cards.
+  exec(QStringLiteral("INSERT INTO review_card VALUES ('u1', 'q1', 's1', 2, 5, '2026-01-01', '2026-01-03', 1, 0, '', 0)"));
   pellbrook::test::waitFor(reset.resetAllData());
   EXPECT_EQ(pellbrook::test::waitFor(reset.getResetStatistics()), (Stats{{"答题记录", 0}, {"考试记录", 0}, {"草稿纸", 0}}));
   EXPECT_EQ(count(QStringLiteral("mock_exam_draft")), 0);
+  EXPECT_EQ(count(QStringLiteral("review_card")), 0);
   EXPECT_EQ(pellbrook::test::waitFor(kv.getStrValue(QStringLiteral("currentSubjectId"))), "s1");
 }
 

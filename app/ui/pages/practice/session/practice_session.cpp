@@ -1,6 +1,7 @@
 #include "ui/pages/practice/session/practice_session.h"
 
 #include "core/async/guard.h"
+#include "core/async/clock.h"
 #include "core/async/launch.h"
 
 // The session's construction, its state and switches. Loading, answering and
@@ -15,7 +16,9 @@ PracticeSession::PracticeSession(state::Ref& ref, const PracticeSessionParams& p
       questionIds_(params.questionIds),
       initialIndex_(params.initialIndex),
       dailyPracticeId_(params.dailyPracticeId),
-      examId_(params.examId) {
+      examId_(params.examId),
+      spacedReview_(params.spacedReview),
+      questionStart_(AppClock::get().now()) {
   state_.objectName = params.title;
   state_.filter = params.filter;
   state_.action = params.action;

@@ -97,7 +97,13 @@ class PracticeSession : public QObject {
   // The one way an answer leaves: kept in the outbox (behind the record when
   // the server lacks it, ahead of clearing its wrong-answer mark) and flushed.
   QCoro::Task<AnswerOutbox::Fate> uploadSingleAnswer(Json body, std::optional<QString> clearMarkOf);
-  QCoro::Task<> recordAnswerOnServer(SessionQuestion question, QString answer, bool isCorrect);
+  // `clearMark`: a right answer that also drops the question from the wrong-answer book.
+  QCoro::Task<> recordAnswerOnServer(SessionQuestion question, QString answer, bool isCorrect, bool clearMark);
+  // The review card of an answered question: rated by the rating rule in a
+  // review, else rated Again when the answer was wrong. Kept before the
+  // answer goes out, so a kill after the answer never loses the rating.
+  // Gives whether the card is mastered now.
+  QCoro::Task<bool> rateCard(QString questionId, bool right, bool choiceQuestion);
   // Records an answer (shown at once, then sent); a failure is thrown.
   QCoro::Task<> recordChoiceAnswer(QString answer);
   QCoro::Task<> recordEssayAnswer(QList<SubQuestionAnswer> answers);
@@ -120,6 +126,9 @@ class PracticeSession : public QObject {
   int initialIndex_ = 0;
   std::optional<QString> dailyPracticeId_;
   std::optional<QString> examId_;
+  bool spacedReview_ = false;
+  // When the current question began, for the time an answer took.
+  QDateTime questionStart_;
   bool recordReady_ = false;
   std::shared_ptr<AnswerOutbox> outbox_;
   std::vector<QMetaObject::Connection> outboxConnections_;

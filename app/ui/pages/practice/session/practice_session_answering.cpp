@@ -7,6 +7,7 @@
 #include "core/json/json_fields.h"
 #include "data/areas/attempts/attempts_service.h"
 #include "data/areas/attempts/practice_time_store.h"
+#include "data/areas/spaced_review/spaced_review.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
 #include "utils/guid.h"
 #include "utils/log_utils.h"
@@ -148,6 +149,7 @@ void PracticeSession::keepTimeSpent() {
 void PracticeSession::jumpToQuestion(int index) {
   if (index < 0 || index >= state_.questions.size() || index == state_.currentIndex) return;
   publish(state_.copyWith({.currentIndex = index}));
+  questionStart_ = AppClock::get().now();
   saveProgressInBackground();
 }
 
@@ -232,12 +234,13 @@ QCoro::Task<AnswerOutbox::Fate> PracticeSession::uploadSingleAnswer(Json body, s
   co_return fate;
 }
 
-QCoro::Task<> PracticeSession::recordAnswerOnServer(SessionQuestion question, QString answer, bool isCorrect) {
+QCoro::Task<> PracticeSession::recordAnswerOnServer(SessionQuestion question, QString answer, bool isCorrect,
+                                                    bool clearMark) {
   auto alive = guardOf(this);
   try {
     const Json body = answerBody(question, newUuid(), answer, isCorrect ? 1 : 0);
     std::optional<QString> clearMarkOf;
-    if (state_.removeOnRight && isCorrect) clearMarkOf = question.question.id();
+    if (clearMark && isCorrect) clearMarkOf = question.question.id();
     auto uploading = uploadSingleAnswer(body, clearMarkOf);
     const AnswerOutbox::Fate fate = co_await uploading;
     if (!alive) co_return;
@@ -252,6 +255,29 @@ QCoro::Task<> PracticeSession::recordAnswerOnServer(SessionQuestion question, QS
     LogUtils::log(QStringLiteral("保存答案失败: ") + errorText(e));
     if (alive && state_.action == kDaily) throw;
   }
+}
+
+QCoro::Task<bool> PracticeSession::rateCard(QString questionId, bool right, bool choiceQuestion) {
+  const QDateTime now = AppClock::get().now();
+  const qint64 elapsedMs = std::max<qint64>(0, questionStart_.msecsTo(now));
+  questionStart_ = now;
+  // The container outlives the session: a rating under way is kept even when the screen closes.
+  state::Container& container = ref_->container();
+  const QString subjectId = subjectId_.value_or(QString());
+  bool mastered = false;
+  if (spacedReview_) {
+    try {
+      auto rating = rateReviewAnswer(container, subjectId, questionId, right, elapsedMs, choiceQuestion);
+      mastered = (co_await rating).mastered();
+    } catch (const std::exception& e) {
+      LogUtils::log(QStringLiteral("⚠️ 复习评分未能保存 %1: %2").arg(questionId, errorText(e)));
+    }
+  } else if (!right) {
+    auto rating = rateWrongAnswer(container, subjectId, questionId, elapsedMs);
+    co_await rating;
+  }
+  refreshReviewOverview(container);
+  co_return mastered;
 }
 
 QCoro::Task<std::optional<DailyPracticeCompletion>> PracticeSession::finishAnswer(QCoro::Task<> answering) {
@@ -287,7 +313,11 @@ QCoro::Task<> PracticeSession::recordChoiceAnswer(QString answer) {
   publish(state_.copyWith({.questions = questions,
                            .progress = progressOf(questions, state_.totalQuestions),
                            .rightCount = rightCountOf(questions)}));
-  auto saving = recordAnswerOnServer(before, given, right);
+  auto rating = rateCard(before.question.id(), right, true);
+  const bool mastered = co_await rating;
+  // The book's remove-on-right: in a review only once the card is mastered.
+  const bool clearMark = state_.removeOnRight && (!spacedReview_ || mastered);
+  auto saving = recordAnswerOnServer(before, given, right, clearMark);
   co_await saving;
 }
 
@@ -347,10 +377,16 @@ QCoro::Task<> PracticeSession::updateEssayAnswerMarks(QList<SubQuestionAnswer> a
       }
     }
     SessionQuestion updated = *current;
+    const bool wasMarked = current->isCorrect.has_value();
     if (!answers.isEmpty() && marked == answers.size()) updated = updated.copyWith({.isCorrect = right == marked});
     auto questions = state_.questions;
     questions[index] = updated;
     publish(state_.copyWith({.questions = questions, .rightCount = rightCountOf(questions)}));
+    if (!wasMarked && updated.isCorrect) {
+      auto rating = rateCard(updated.question.id(), *updated.isCorrect, false);
+      co_await rating;
+      if (!alive) co_return;
+    }
     auto saving = saveProgress();
     co_await saving;
   } catch (const std::exception& e) {

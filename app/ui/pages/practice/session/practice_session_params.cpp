@@ -32,6 +32,7 @@ PracticeSessionParams PracticeSessionParams::fromPageArguments(const QVariantMap
   p.sessionId = textArg(args, "sessionId");
   p.dailyPracticeId = textArg(args, "dailyPracticeId");
   p.removeOnRight = args.value(QStringLiteral("removeOnRight")).toBool();
+  p.spacedReview = args.value(QStringLiteral("spacedReview")).toBool();
   p.start = p.examId ? SessionStart::ResumeAttempt : SessionStart::NewPractice;
   p.initialIndex = args.value(QStringLiteral("initialIndex")).toInt();
   if (args.contains(QStringLiteral("questionIds"))) p.questionIds = args.value(QStringLiteral("questionIds")).toStringList();
@@ -56,7 +57,8 @@ PracticeSessionParams PracticeSessionParams::fromPageArguments(const QVariantMap
 
 size_t PracticeSessionParams::hash() const {
   return hashOf(subjectId) ^ qHash(title) ^ (filter ? filter->hash() : 0) ^ hashOf(questionIds) ^ qHash(action) ^
-         qHash(static_cast<int>(start)) ^ hashOf(examId) ^ hashOf(sessionId) ^ hashOf(dailyPracticeId) ^ qHash(removeOnRight) ^ qHash(initialIndex);
+         qHash(static_cast<int>(start)) ^ hashOf(examId) ^ hashOf(sessionId) ^ hashOf(dailyPracticeId) ^ qHash(removeOnRight) ^ qHash(initialIndex) ^
+         (qHash(spacedReview) << 1);
 }
 
 }  // namespace pellbrook

@@ -28,6 +28,8 @@ struct PracticeSessionParams {
   std::optional<QString> sessionId;  // identity only: a fresh start passes a new value
   std::optional<QString> dailyPracticeId;
   bool removeOnRight = false;
+  // A review of due wrong questions: each answer rates its card by the rating rule.
+  bool spacedReview = false;
   // Where a new practice opens (a position in the set; clamped to it).
   int initialIndex = 0;
 
