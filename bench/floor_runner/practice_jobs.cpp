@@ -3,7 +3,6 @@
 // options are decoded), beside the raw set read through the C API; and the
 // memory a large session holds, beside the stored text of its rows.
 #include <QCoreApplication>
-#include <QFile>
 
 #include <malloc.h>
 #include <sqlite3.h>
@@ -59,6 +58,10 @@ struct OpenSession {
     rows.reset();
     notifier.reset();
     if (container) container->dispose();
+    container.reset();
+    // What was handed to deleteLater goes now, not in the next measurement.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
   }
 };
 
@@ -111,28 +114,25 @@ double openSession(Bank& bank, int setSize, int run, Until until) {
   return ms;
 }
 
-// The process's anonymous resident memory (its heaps, not the mapped files:
-// the bank's pages that SQLite reads through its map stay in the page cache
-// whoever reads them), in MB, after the heaps have handed back their free pages.
-double anonymousResidentMb() {
-  malloc_trim(0);
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) throw JobFailed("cannot read the process status");
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  }
-  throw JobFailed("no RssAnon in the process status");
+// The bytes the process's heaps hold in use (every arena and the blocks
+// mapped on their own), in MB. Within one process a run reuses the pages the
+// run before freed, so resident memory would count only what did not fit in
+// them; the bytes in use count what the session holds whoever's pages it
+// takes (on a fresh process the two agree within 5%).
+double heapInUseMb() {
+  const struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // The memory a session holds once its first question is shown: the
 // difference while it is open, the session's deferred work (its console
 // lines, the record's body) done.
 double sessionMemory(Bank& bank, const QStringList& ids, int run) {
-  const double before = anonymousResidentMb();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const double before = heapInUseMb();
   OpenSession open = openSessionOf(bank, ids, run, Until::FirstShown, nullptr);
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  const double after = anonymousResidentMb();
-  return after - before;
+  return heapInUseMb() - before;
 }
 
 // The bytes of stored text of the rows a session keeps: every text column of
@@ -178,12 +178,13 @@ std::vector<Row> practiceRows(const Settings& settings) {
            QStringLiteral("the raw set above"), QStringLiteral("ms"), 1.5,
            [s, runs] { return openSession(bankFor(*s), s->setSize, ++*runs, Until::FirstShown); }, rawSet, Cpus::One},
           {QStringLiteral("session-published"),
-           QStringLiteral("the same until every question's options are decoded (the former definition)"),
-           QStringLiteral("the raw set above"), QStringLiteral("ms"), 1.5,
+           QStringLiteral("the same until every question's options are decoded (the former definition, a figure: "
+                          "no screen waits for it)"),
+           QStringLiteral("the raw set above"), QStringLiteral("ms"), 0,
            [s, runs] { return openSession(bankFor(*s), s->setSize, ++*runs, Until::EveryDecoded); }, rawSet, Cpus::One},
           {QStringLiteral("session-memory"),
-           QStringLiteral("anonymous resident memory added by opening a %1-question practice session until its "
-                          "first question is shown (no network)")
+           QStringLiteral("heap memory held by a %1-question practice session once its first question is shown "
+                          "(no network)")
                .arg(largeSet),
            QStringLiteral("the stored text of those rows (every text column)"), QStringLiteral("MB"), 1.5,
            [s, runs, largeIds] { return sessionMemory(bankFor(*s), *largeIds, ++*runs); },
