@@ -213,7 +213,7 @@ Item {
             visible: vm.status === "ready" && vm.showAnswerCard
             // Open, it takes the keys: Esc closes it, Tab walks its buttons.
             onVisibleChanged: if (visible) forceActiveFocus()
-            questionCodes: vm.questions.answerCardCodes
+            questionStatuses: vm.questions.answerCardStatuses
             currentIndex: vm.currentIndex
             rightCount: vm.rightCount
             onClose: vm.toggleAnswerCard()

@@ -79,7 +79,12 @@ bool AppBarNavigation::focusInPopup(QQuickItem* item) const {
 
 AppRouter* AppBarNavigation::routerOf(QObject* object) const {
   PageScope* scope = PageScope::of(object);
-  return scope ? scope->router() : nullptr;
+  AppRouter* router = scope ? scope->router() : nullptr;
+  // The bootstrap owns the router: handed to QML from an invokable, an object
+  // without a parent would otherwise become the JavaScript engine's, and the
+  // engine would delete it a second time when it goes.
+  if (router) QQmlEngine::setObjectOwnership(router, QQmlEngine::CppOwnership);
+  return router;
 }
 
 }  // namespace pellbrook

@@ -9,10 +9,8 @@ import Pellbrook
 // Enter or Space presses the focused one.
 FocusScope {
     id: root
-    // One { isAnswered, isCorrect (bool or null), uploadPending } per question, in practice order;
-    // or, for a set of thousands, one byte per question (the list model's answerCardCodes).
+    // One { isAnswered, isCorrect (bool or null), uploadPending } per question, in practice order.
     property var questionStatuses: []
-    property var questionCodes: new ArrayBuffer(0)
     property int currentIndex: 0
     property int rightCount: 0
     signal close()
@@ -34,11 +32,7 @@ FocusScope {
         rightCount: root.rightCount
     }
     onQuestionStatusesChanged: card.setStatusList(questionStatuses)
-    onQuestionCodesChanged: card.setStatusCodes(questionCodes)
-    Component.onCompleted: {
-        if (questionCodes.byteLength > 0) card.setStatusCodes(questionCodes)
-        else card.setStatusList(questionStatuses)
-    }
+    Component.onCompleted: card.setStatusList(questionStatuses)
 
     function background(status) {
         if (status === "right") return Theme.successContainer

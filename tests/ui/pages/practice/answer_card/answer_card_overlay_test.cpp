@@ -169,19 +169,5 @@ TEST_F(AnswerCardViewTest, TapsCloseJumpOrStayOnTheCard) {
   EXPECT_EQ(window->property("closed").toInt(), 2);
 }
 
-// The practice page hands the card its statuses as bytes: they replace the
-// list the card was made with.
-TEST_F(AnswerCardViewTest, TakesItsStatusesAsBytes) {
-  QObject* overlay = window->property("overlay").value<QObject*>();
-  ASSERT_TRUE(overlay);
-  QByteArray codes;
-  for (int i = 0; i < 9; ++i) codes.append(char(answerCardCodeOf({true, i < 5, false})));
-  codes.append(char(answerCardCodeOf({false, std::nullopt, false})));
-  overlay->setProperty("questionCodes", codes);
-  EXPECT_EQ(find(QStringLiteral("answer-card-subtitle"))->property("text").toString(),
-            QStringLiteral("点击题号快速跳转 · 已答 9/10"));
-  EXPECT_TRUE(find(QStringLiteral("answer-card-question-9")));
-}
-
 }  // namespace
 }  // namespace pellbrook
