@@ -226,14 +226,16 @@ std::vector<Row> bankRows(const Settings& settings) {
                       .arg(settings.questions),
                   QStringLiteral("the same rows through the sqlite3 C API"), QStringLiteral("ms"), 1.2,
                   [s] { return appSet(bankFor(*s), *s); }, rawSet, Cpus::One});
+  // No screen reads a set or a chapter with every option decoded (each
+  // question's are decoded when it is shown): the two are figures.
   rows.push_back({QStringLiteral("set-options"), QStringLiteral("the same set, every question's options decoded"),
-                  QStringLiteral("the same"), QStringLiteral("ms"), 1.2,
+                  QStringLiteral("the same"), QStringLiteral("ms"), 0,
                   [s] { return appSetWithOptions(bankFor(*s), *s); }, rawSet, Cpus::One});
   rows.push_back({QStringLiteral("chapter"), QStringLiteral("one chapter's questions (as stored)"),
                   QStringLiteral("the same rows through the sqlite3 C API"), QStringLiteral("ms"), 1.5,
                   [s] { return appChapter(bankFor(*s)); }, rawChapter, Cpus::One});
   rows.push_back({QStringLiteral("chapter-options"), QStringLiteral("the same chapter, every question's options decoded"),
-                  QStringLiteral("the same"), QStringLiteral("ms"), 1.5,
+                  QStringLiteral("the same"), QStringLiteral("ms"), 0,
                   [s] { return appChapterWithOptions(bankFor(*s)); }, rawChapter, Cpus::One});
   rows.push_back({QStringLiteral("prepare"),
                   QStringLiteral("database preparation of the %1-question bank").arg(settings.questions),

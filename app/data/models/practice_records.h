@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/json/json_fwd.h"
+#include "data/models/shared_optional.h"
 
 namespace pellbrook {
 
@@ -37,6 +38,11 @@ struct AnswerResultRecord {
   static AnswerResultRecord fromMap(const Json& map);
   Json toMap() const;
 };
+
+// A recorded answer or none, read like an optional (most questions of a
+// large set have none; an empty optional of the record would take 256 bytes
+// of every one).
+using RecordedAnswer = SharedOptional<AnswerResultRecord>;
 
 // One practice or exam attempt as the server lists it.
 struct ExamRecord {

@@ -54,10 +54,10 @@ std::span<const Question::Column> Question::columns() {
       {u"id", K::Text, kId},
       {u"title", K::Text, kTitle},
       {u"content", K::OptionalText, kContent},
-      {u"type", K::Integer, -1, &Question::type_},
+      {u"type", K::Integer, -1, kType},
       {u"parse", K::OptionalText, kParse},
       {u"analysis", K::OptionalText, kAnalysis},
-      {u"score", K::Integer, -1, &Question::score_},
+      {u"score", K::Integer, -1, kScore},
       {u"rightanswer", K::OptionalText, kRightanswer},
       {u"knowledgepointid", K::OptionalText, kKnowledgepointid},
       {u"knowledgepoint", K::OptionalText, kKnowledgepoint},
@@ -66,49 +66,119 @@ std::span<const Question::Column> Question::columns() {
       {u"chapterid", K::OptionalText, kChapterid},
       {u"chapter", K::OptionalText, kChapter},
       {u"subjectid", K::Text, kSubjectid},
-      {u"rowVersion", K::Integer, -1, &Question::rowVersion_},
-      {u"orderNum", K::Integer, -1, &Question::orderNum_},
-      {u"newest", K::Integer, -1, &Question::newest_},
+      {u"rowVersion", K::Integer, -1, kRowVersion},
+      {u"orderNum", K::Integer, -1, kOrderNum},
+      {u"newest", K::Integer, -1, kNewest},
   };
   return table;
 }
 
+namespace {
+
+// Zigzag varints: small numbers of either sign take a byte or two.
+int varintSize(quint64 v) {
+  int n = 1;
+  while (v >= 0x80) {
+    v >>= 7;
+    ++n;
+  }
+  return n;
+}
+
+quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
+qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
+
+char* writeVarint(char* out, quint64 v) {
+  while (v >= 0x80) {
+    *out++ = char(quint8(v) | 0x80);
+    v >>= 7;
+  }
+  *out++ = char(v);
+  return out;
+}
+
+const char* readVarint(const char* in, quint64& v) {
+  v = 0;
+  for (int shift = 0;; shift += 7) {
+    const quint8 b = quint8(*in++);
+    v |= quint64(b & 0x7f) << shift;
+    if (!(b & 0x80)) return in;
+  }
+}
+
+}  // namespace
+
 QString Question::text(TextSlot slot) const { return utf8::toQString(bytes(slot)); }
 
 std::optional<QString> Question::optionalText(TextSlot slot) const {
-  if (!(present_ & (1u << slot))) return std::nullopt;
+  if (!(present() & (1u << slot))) return std::nullopt;
   return utf8::toQString(bytes(slot));
 }
 
-void Question::setText(TextSlot slot, const QString& value) { replaceBytes(slot, value.toUtf8(), true); }
-
-void Question::setOptionalText(TextSlot slot, const std::optional<QString>& value) {
-  replaceBytes(slot, value ? value->toUtf8() : QByteArray(), value.has_value());
+qint64 Question::integer(IntegerSlot slot) const {
+  if (packed_.isEmpty()) return 0;
+  const int endWidth = (packed_.constData()[0] & kWideEnds) ? 4 : 2;
+  const char* in = packed_.constData() + 4 + endWidth * kTextSlots;
+  quint64 v = 0;
+  for (int i = 0; i <= slot; ++i) in = readVarint(in, v);
+  return unzigzag(v);
 }
 
-void Question::replaceBytes(TextSlot slot, QByteArrayView value, bool present) {
-  const qsizetype begin = slot ? ends_[size_t(slot) - 1] : 0;
-  const qsizetype end = ends_[size_t(slot)];
-  utf8_.replace(begin, end - begin, value);
-  const auto delta = static_cast<qint32>(value.size() - (end - begin));
-  for (int i = slot; i < kTextSlots; ++i) ends_[size_t(i)] += delta;
-  present_ = present ? present_ | (1u << slot) : present_ & ~(1u << slot);
+Question::StoredTexts Question::stored() const {
+  StoredTexts texts;
+  texts.present = present();
+  for (int i = 0; i < kTextSlots; ++i) texts.bytes[size_t(i)] = bytes(TextSlot(i));
+  for (int i = 0; i < kIntegerSlots; ++i) texts.integers[size_t(i)] = integer(IntegerSlot(i));
+  return texts;
+}
+
+void Question::setText(TextSlot slot, const QString& value) { setOptionalText(slot, value); }
+
+void Question::setOptionalText(TextSlot slot, const std::optional<QString>& value) {
+  const QByteArray utf8 = value ? value->toUtf8() : QByteArray();
+  StoredTexts texts = stored();
+  texts.bytes[size_t(slot)] = utf8;
+  texts.present = value ? texts.present | (1u << slot) : texts.present & ~(1u << slot);
+  setStoredTexts(texts);
+}
+
+void Question::setInteger(IntegerSlot slot, qint64 value) {
+  StoredTexts texts = stored();
+  texts.integers[size_t(slot)] = value;
+  setStoredTexts(texts);
 }
 
 void Question::setStoredTexts(const StoredTexts& texts) {
   qsizetype total = 0;
   for (const QByteArrayView& b : texts.bytes) total += b.size();
-  QByteArray buffer(total, Qt::Uninitialized);
+  const bool wide = total > 0xffff;
+  const int endWidth = wide ? 4 : 2;
+  qsizetype header = 4 + endWidth * kTextSlots;
+  for (qint64 v : texts.integers) header += varintSize(zigzag(v));
+  // Built whole before it replaces the buffer: the texts may view the old one.
+  QByteArray buffer(header + total, Qt::Uninitialized);
   char* out = buffer.data();
-  qint32 end = 0;
+  out[0] = char(wide ? kWideEnds : 0);
+  const quint16 present = quint16(texts.present);
+  std::memcpy(out + 1, &present, 2);
+  out[3] = char(quint8(header));
+  char* ends = out + 4;
+  char* text = out + header;
+  quint32 end = 0;
   for (int i = 0; i < kTextSlots; ++i) {
     const QByteArrayView b = texts.bytes[size_t(i)];
-    if (!b.isEmpty()) std::memcpy(out + end, b.data(), size_t(b.size()));
-    end += static_cast<qint32>(b.size());
-    ends_[size_t(i)] = end;
+    if (!b.isEmpty()) std::memcpy(text + end, b.data(), size_t(b.size()));
+    end += quint32(b.size());
+    if (wide) {
+      std::memcpy(ends + 4 * i, &end, 4);
+    } else {
+      const quint16 narrow = quint16(end);
+      std::memcpy(ends + 2 * i, &narrow, 2);
+    }
   }
-  utf8_ = std::move(buffer);
-  present_ = texts.present;
+  char* ints = ends + endWidth * kTextSlots;
+  for (qint64 v : texts.integers) ints = writeVarint(ints, zigzag(v));
+  packed_ = std::move(buffer);
 }
 
 Question Question::fromMap(const SqlRow& row) {
@@ -128,7 +198,7 @@ Question Question::fromMap(const SqlRow& row) {
         texts.present |= 1u << c.text;
         break;
       }
-      case Column::Kind::Integer: q.*c.integer = row_reader::integer(row, c.name); break;
+      case Column::Kind::Integer: texts.integers[size_t(c.integer)] = row_reader::integer(row, c.name); break;
     }
   }
   q.setStoredTexts(texts);
@@ -151,7 +221,7 @@ SqlRow Question::toMap() const {
         values.push_back(v ? SqlValue(*v) : SqlValue(std::monostate{}));
         break;
       }
-      case Column::Kind::Integer: values.emplace_back(this->*c.integer); break;
+      case Column::Kind::Integer: values.emplace_back(integer(IntegerSlot(c.integer))); break;
     }
   }
   return SqlRow(names, std::move(values));

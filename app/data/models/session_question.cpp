@@ -1,6 +1,9 @@
 #include "data/models/session_question.h"
 
+#include <QMutex>
+
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
@@ -25,40 +28,85 @@ Json rowJson(const SqlRow& row) {
 
 }  // namespace
 
-struct SessionOptions::State {
-  std::optional<Question> source;  // still to decode
+struct SessionOptions::Decoded {
   std::vector<Answer> answers;
   QString error;
 };
 
+namespace {
+
+// The decodings of rows that some copy of their options holds, by the row's
+// buffer (which copies of a question share): a copy made before its question
+// was decoded finds the decoding there. Every holder of a decoding also holds
+// the row, so a buffer's address is not reused while its entry lives.
+class DecodedRows {
+ public:
+  std::shared_ptr<SessionOptions::Decoded> find(const void* row) {
+    QMutexLocker lock(&mutex_);
+    auto it = rows_.find(row);
+    return it == rows_.end() ? nullptr : it->second.lock();
+  }
+  void keep(const void* row, const std::shared_ptr<SessionOptions::Decoded>& decoded) {
+    QMutexLocker lock(&mutex_);
+    rows_[row] = decoded;
+    if (rows_.size() >= sweepAt_) {  // drop the entries nobody holds any more
+      std::erase_if(rows_, [](const auto& entry) { return entry.second.expired(); });
+      sweepAt_ = std::max<size_t>(64, rows_.size() * 2);
+    }
+  }
+
+ private:
+  QMutex mutex_;
+  std::unordered_map<const void*, std::weak_ptr<SessionOptions::Decoded>> rows_;
+  size_t sweepAt_ = 64;
+};
+
+DecodedRows& decodedRows() {
+  static DecodedRows rows;
+  return rows;
+}
+
+}  // namespace
+
 SessionOptions::SessionOptions(std::vector<Answer> answers)
-    : state_(std::make_shared<State>(State{std::nullopt, std::move(answers), {}})) {}
+    : decoded_(std::make_shared<Decoded>(Decoded{std::move(answers), {}})) {}
 
 SessionOptions SessionOptions::decodedWhenRead(const Question& question) {
   SessionOptions options;
-  options.state_ = std::make_shared<State>(State{question, {}, {}});
+  if (!question.rowKey()) {
+    // Nothing stored: no buffer to be known by, and nothing to put off.
+    DecodedOptions decoded = AnswerServiceSqlite::decodeOptions(question);
+    options.decoded_ = std::make_shared<Decoded>(Decoded{std::move(decoded.answers), std::move(decoded.error)});
+    return options;
+  }
+  options.source_ = question;
   return options;
 }
 
 const std::vector<Answer>& SessionOptions::list() const {
   static const std::vector<Answer> none;
-  if (!state_) return none;
-  if (state_->source) {
-    DecodedOptions decoded = AnswerServiceSqlite::decodeOptions(*state_->source);
-    state_->answers = std::move(decoded.answers);
-    state_->error = std::move(decoded.error);
-    state_->source.reset();
+  if (!decoded_ && source_.rowKey()) {
+    decoded_ = decodedRows().find(source_.rowKey());
+    if (!decoded_) {
+      DecodedOptions decoded = AnswerServiceSqlite::decodeOptions(source_);
+      decoded_ = std::make_shared<Decoded>(Decoded{std::move(decoded.answers), std::move(decoded.error)});
+      decodedRows().keep(source_.rowKey(), decoded_);
+    }
   }
-  return state_->answers;
+  return decoded_ ? decoded_->answers : none;
 }
 
 const QString& SessionOptions::error() const {
   static const QString none;
   list();
-  return state_ ? state_->error : none;
+  return decoded_ ? decoded_->error : none;
 }
 
-bool SessionOptions::isDecoded() const { return !state_ || !state_->source; }
+bool SessionOptions::isDecoded() const {
+  if (decoded_ || !source_.rowKey()) return true;
+  decoded_ = decodedRows().find(source_.rowKey());
+  return decoded_ != nullptr;
+}
 
 void SessionOptions::push_back(Answer answer) {
   std::vector<Answer> answers = list();
@@ -73,11 +121,11 @@ void decodeOptionsAround(const QList<SessionQuestion>& questions, int index) {
 
 SessionQuestion SessionQuestion::copyWith(const Changes& c) const {
   SessionQuestion q = *this;
-  if (c.content) q.content = c.content;
+  if (c.content) q.content = *c.content;
   if (c.isAnswered) q.isAnswered = *c.isAnswered;
   if (c.isCorrect) q.isCorrect = c.isCorrect;
   if (c.isFavorite) q.isFavorite = *c.isFavorite;
-  if (c.note) q.note = c.note;
+  if (c.note) q.note = *c.note;
   return q;
 }
 
@@ -113,7 +161,7 @@ Json SessionQuestion::toJson() const {
   j["isCorrect"] = valueOrNull(isCorrect);
   j["questionIndex"] = questionIndex;
   j["isFavorite"] = isFavorite;
-  j["note"] = textOrNull(note);
+  j["note"] = textOrNull(note.toOptional());
   return j;
 }
 

@@ -17,7 +17,10 @@ namespace pellbrook {
 // The options of a session question: given decoded, or decoded from the
 // question's stored bytes the first time they are read (when the question is
 // shown or its answer checked), so a session of thousands decodes only what it
-// shows. Copies share the one decoding. Reads like the list it holds.
+// shows. Copies share the one decoding, also copies made before it: an
+// undecoded question holds only its row (shared with the question, no
+// allocation of its own), and decoding is kept by row while anyone holds it.
+// Reads like the list it holds.
 class SessionOptions {
  public:
   SessionOptions() = default;
@@ -39,21 +42,23 @@ class SessionOptions {
   void push_back(Answer answer);
   void clear() { *this = SessionOptions(); }
 
+  struct Decoded;
+
  private:
-  struct State;
-  std::shared_ptr<State> state_;
+  Question source_;                          // still to decode (no row: given or decoded)
+  mutable std::shared_ptr<Decoded> decoded_;  // null until decoded, or found decoded by another copy
 };
 
 // One question of a practice session.
 struct SessionQuestion {
   Question question;
   SessionOptions answers;
-  std::optional<AnswerResultRecord> content;  // the recorded answer
+  RecordedAnswer content;  // the recorded answer
   bool isAnswered = false;
   std::optional<bool> isCorrect;
-  int questionIndex = 0;
   bool isFavorite = false;
-  std::optional<QString> note;  // the draft drawing JSON
+  int questionIndex = 0;
+  SharedOptional<QString> note;  // the draft drawing JSON
 
   struct Changes {
     std::optional<AnswerResultRecord> content{};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/models/practice_records.h"
 #include "core/json/json.h"
 #include "data/models/question_bank_models.h"
@@ -89,6 +91,64 @@ TEST(RowModelsTest, QuestionRoundTripsThroughItsMap) {
   EXPECT_EQ(back.knowledgepointid(), q.knowledgepointid());
   EXPECT_EQ(back.rowVersion(), 42);
   EXPECT_EQ(back.newest(), 1);
+}
+
+// A question keeps its row in one buffer: every column reads back what was
+// stored, at the edges of what the buffer's header holds, and changing one
+// column leaves the others as they were.
+TEST(RowModelsTest, QuestionKeepsEveryColumnInItsOneBuffer) {
+  const QString longText(70000, QChar(u'题'));  // past what two-byte ends can reach
+  struct Case {
+    const char* name;
+    QString title;
+    std::optional<QString> parse;
+    qint64 type, score, rowVersion, orderNum, newest;
+  };
+  const Case cases[] = {
+      {"small", QStringLiteral("题干"), QString("enc"), 0, 1, 2, 3, 0},
+      {"empty text and NULL differ", QString(""), QString(""), 1, -1, -300, 127, 128},
+      {"widest integers", QStringLiteral("t"), std::nullopt, std::numeric_limits<qint64>::min(),
+       std::numeric_limits<qint64>::max(), -1, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()},
+      {"texts past 64 KB", longText, longText, 2, 15, 1LL << 40, -(1LL << 40), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Question q;
+    EXPECT_EQ(q.type(), 0);
+    EXPECT_FALSE(q.parse());
+    q.setId("q1");
+    q.setTitle(c.title);
+    q.setParse(c.parse);
+    q.setType(c.type);
+    q.setScore(c.score);
+    q.setRowVersion(c.rowVersion);
+    q.setOrderNum(c.orderNum);
+    q.setNewest(c.newest);
+    q.setSubjectid("s1");
+    for (const Question& read : {q, Question::fromMap(q.toMap())}) {
+      EXPECT_EQ(read.id(), "q1");
+      EXPECT_EQ(read.idUtf8(), QByteArrayView("q1"));
+      EXPECT_EQ(read.title(), c.title);
+      EXPECT_EQ(read.parse(), c.parse);
+      EXPECT_FALSE(read.content());
+      EXPECT_FALSE(read.analysis());
+      EXPECT_EQ(read.type(), c.type);
+      EXPECT_EQ(read.score(), c.score);
+      EXPECT_EQ(read.rowVersion(), c.rowVersion);
+      EXPECT_EQ(read.orderNum(), c.orderNum);
+      EXPECT_EQ(read.newest(), c.newest);
+      EXPECT_EQ(read.subjectid(), "s1");
+    }
+    Question changed = q;
+    changed.setParse(std::nullopt);
+    changed.setScore(7);
+    EXPECT_FALSE(changed.parse());
+    EXPECT_EQ(changed.score(), 7);
+    EXPECT_EQ(changed.title(), c.title);
+    EXPECT_EQ(changed.newest(), c.newest);
+    EXPECT_EQ(q.parse(), c.parse) << "the copy changed, not the original";
+    EXPECT_EQ(q.score(), c.score);
+  }
 }
 
 TEST(RowModelsTest, ExamRecordReadsServerKeysInOrder) {

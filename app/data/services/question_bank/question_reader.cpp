@@ -29,7 +29,7 @@ Question QuestionReader::read(const SqlStatement& statement) const {
         throw RowTypeError(column.name.toString(), QStringLiteral("int?"),
                            row_reader::typeName(statement.column(slot.index)));
       }
-      q.*column.integer = sqlite3_column_int64(row, slot.index);
+      texts.integers[size_t(column.integer)] = sqlite3_column_int64(row, slot.index);
       continue;
     }
     if (type != SQLITE_TEXT) {

@@ -143,7 +143,7 @@ void PracticePageModel::onSessionChanged() {
       lastIndex_ = index;
       if (!first) syncPageController(index);
       const SessionQuestion& question = s->questions[index];
-      draftPaper_.show(index, question.question.id(), question.note, draftSaver());
+      draftPaper_.show(index, question.question.id(), question.note.toOptional(), draftSaver());
       // The question's comment thread loads whenever it is shown.
       if (commentThreads_) commentThreads_->show(question.question.id());
       logQuestionRawData(question);

@@ -20,21 +20,11 @@ void PracticeQuestionListModel::setQuestions(const QList<SessionQuestion>& quest
     sameSet = questions[i].question.idUtf8() == rows_[i].question.idUtf8();
   }
 
-  // A status takes one of twelve values: each is made once and shared by the
-  // questions that have it, instead of a map of its own per question.
-  std::array<QVariant, 12> shared;
-  QVariantList statuses;
-  statuses.reserve(questions.size());
-  for (const auto& q : questions) {
+  QByteArray codes(questions.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < questions.size(); ++i) {
+    const SessionQuestion& q = questions[i];
     const bool pending = !unsaved.isEmpty() && unsaved.contains(q.question.id());
-    const int correctness = q.isCorrect ? (*q.isCorrect ? 1 : 2) : 0;
-    QVariant& status = shared[size_t((q.isAnswered ? 6 : 0) + correctness * 2 + (pending ? 1 : 0))];
-    if (!status.isValid()) {
-      status = QVariantMap{{QStringLiteral("isAnswered"), q.isAnswered},
-                           {QStringLiteral("isCorrect"), q.isCorrect ? QVariant(*q.isCorrect) : QVariant()},
-                           {QStringLiteral("uploadPending"), pending}};
-    }
-    statuses << status;
+    codes[i] = char(answerCardCodeOf({q.isAnswered, q.isCorrect, pending}));
   }
 
   if (!sameSet) {
@@ -54,10 +44,29 @@ void PracticeQuestionListModel::setQuestions(const QList<SessionQuestion>& quest
       emit dataChanged(index(i), index(i));
     }
   }
-  if (statuses != statuses_) {
-    statuses_ = std::move(statuses);
+  if (codes != codes_) {
+    codes_ = std::move(codes);
     emit answerCardStatusesChanged();
   }
+}
+
+QVariantList PracticeQuestionListModel::answerCardStatuses() const {
+  // A status takes one of twelve values: each is made once and shared by the
+  // questions that have it, instead of a map of its own per question.
+  std::array<QVariant, 12> shared;
+  QVariantList statuses;
+  statuses.reserve(codes_.size());
+  for (const char c : codes_) {
+    QVariant& status = shared[size_t(quint8(c))];
+    if (!status.isValid()) {
+      const AnswerCardQuestionStatus s = answerCardStatusOfCode(quint8(c));
+      status = QVariantMap{{QStringLiteral("isAnswered"), s.isAnswered},
+                           {QStringLiteral("isCorrect"), s.isCorrect ? QVariant(*s.isCorrect) : QVariant()},
+                           {QStringLiteral("uploadPending"), s.uploadPending}};
+    }
+    statuses << status;
+  }
+  return statuses;
 }
 
 const SessionQuestion* PracticeQuestionListModel::at(int row) const {

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "ui/pages/practice/answer_card/answer_card_overlay.h"
 #include "ui/pages/practice/session/practice_session_state.h"
 
 namespace pellbrook {
@@ -25,6 +26,7 @@ class PracticeQuestionListModel : public QAbstractListModel {
   QML_UNCREATABLE("made by the practice page's page model")
   Q_PROPERTY(int count READ count NOTIFY countChanged)
   Q_PROPERTY(QVariantList answerCardStatuses READ answerCardStatuses NOTIFY answerCardStatusesChanged)
+  Q_PROPERTY(QByteArray answerCardCodes READ answerCardCodes NOTIFY answerCardStatusesChanged)
 
  public:
   enum Role {
@@ -48,8 +50,11 @@ class PracticeQuestionListModel : public QAbstractListModel {
   bool uploadPendingAt(int row) const;
   // The roles of one row by name; empty outside the rows.
   Q_INVOKABLE QVariantMap questionAt(int row) const;
-  // One { isAnswered, isCorrect (bool or null), uploadPending } per question, for the answer card.
-  QVariantList answerCardStatuses() const { return statuses_; }
+  // One { isAnswered, isCorrect (bool or null), uploadPending } per question, made when asked.
+  QVariantList answerCardStatuses() const;
+  // The same, one byte per question (answerCardCodeOf), for the answer card:
+  // a set of thousands costs a byte each, not a map each.
+  QByteArray answerCardCodes() const { return codes_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -62,7 +67,7 @@ class PracticeQuestionListModel : public QAbstractListModel {
  private:
   QList<SessionQuestion> rows_;
   QSet<QString> unsaved_;
-  QVariantList statuses_;
+  QByteArray codes_;
 };
 
 }  // namespace pellbrook

@@ -76,7 +76,7 @@ QString trimEmptyHtmlEdges(const QString& html) {
 
 QString decodeDisplayHtml(const QString& text) { return trimEmptyHtmlEdges(decodeQuestionContent(text)); }
 
-bool isOptionChosen(const std::optional<AnswerResultRecord>& record, const QString& key) {
+bool isOptionChosen(const RecordedAnswer& record, const QString& key) {
   return record && !key.isEmpty() && record->myanswer.contains(key);
 }
 
@@ -165,7 +165,7 @@ QVariantMap subQuestionStyles(qreal fontMultiple) {
           {QStringLiteral("p"), QStringLiteral("margin: 0; margin-bottom: 8px")}};
 }
 
-QList<SubQuestionAnswer> storedSubAnswers(const std::optional<AnswerResultRecord>& record) {
+QList<SubQuestionAnswer> storedSubAnswers(const RecordedAnswer& record) {
   if (!record || record->myanswer.isEmpty()) return {};
   try {
     return decodeSubQuestionAnswers(record->myanswer);

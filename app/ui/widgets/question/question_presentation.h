@@ -39,7 +39,7 @@ QString trimEmptyHtmlEdges(const QString& html);
 QString decodeDisplayHtml(const QString& text);
 
 // An option counts as chosen when the recorded answer holds its key.
-bool isOptionChosen(const std::optional<AnswerResultRecord>& record, const QString& key);
+bool isOptionChosen(const RecordedAnswer& record, const QString& key);
 
 // The colours of one option row: the theme's option colours of its state.
 struct OptionLook {
@@ -101,7 +101,7 @@ QString subQuestionHeading(const SubQuestion& subQuestion, int position);
 QVariantMap subQuestionStyles(qreal fontMultiple);
 
 // The sub-answers kept in the answer record; anything malformed gives none.
-QList<SubQuestionAnswer> storedSubAnswers(const std::optional<AnswerResultRecord>& record);
+QList<SubQuestionAnswer> storedSubAnswers(const RecordedAnswer& record);
 // The working sub-answers of a question: `entry` mapped onto its sub-questions.
 QList<SubQuestionAnswer> currentEssayAnswers(const std::vector<SubQuestion>& subQuestions,
                                              const QList<SubQuestionAnswer>& entry);

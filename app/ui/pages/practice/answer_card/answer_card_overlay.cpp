@@ -5,6 +5,16 @@
 
 namespace pellbrook {
 
+quint8 answerCardCodeOf(const AnswerCardQuestionStatus& status) {
+  const int correctness = status.isCorrect ? (*status.isCorrect ? 1 : 2) : 0;
+  return quint8((status.isAnswered ? 6 : 0) + correctness * 2 + (status.uploadPending ? 1 : 0));
+}
+
+AnswerCardQuestionStatus answerCardStatusOfCode(quint8 code) {
+  const int correctness = (code % 6) / 2;
+  return {code >= 6, correctness ? std::optional<bool>(correctness == 1) : std::nullopt, (code & 1) != 0};
+}
+
 AnswerCardStatus answerCardStatusOf(const AnswerCardQuestionStatus& status) {
   if (!status.isAnswered || !status.isCorrect) return AnswerCardStatus::Unanswered;
   return *status.isCorrect ? AnswerCardStatus::Right : AnswerCardStatus::Wrong;
@@ -64,6 +74,13 @@ void AnswerCardModel::setStatusList(const QVariantList& statuses) {
                  correct.isValid() && !correct.isNull() ? std::optional<bool>(correct.toBool()) : std::nullopt,
                  map.value(QStringLiteral("uploadPending")).toBool()});
   }
+  setStatuses(std::move(list));
+}
+
+void AnswerCardModel::setStatusCodes(const QByteArray& codes) {
+  QList<AnswerCardQuestionStatus> list;
+  list.reserve(codes.size());
+  for (const char code : codes) list.append(answerCardStatusOfCode(quint8(code)));
   setStatuses(std::move(list));
 }
 

@@ -17,6 +17,11 @@ struct AnswerCardQuestionStatus {
   bool operator==(const AnswerCardQuestionStatus&) const = default;
 };
 
+// A status in one byte (0–11), so that a set of thousands reaches the card as
+// one byte array instead of a list of maps.
+quint8 answerCardCodeOf(const AnswerCardQuestionStatus& status);
+AnswerCardQuestionStatus answerCardStatusOfCode(quint8 code);
+
 enum class AnswerCardStatus { Unanswered, Right, Wrong };
 AnswerCardStatus answerCardStatusOf(const AnswerCardQuestionStatus& status);
 QString answerCardStatusLabel(AnswerCardStatus status);  // "未答", "正确", "错误"
@@ -60,6 +65,8 @@ class AnswerCardModel : public QAbstractListModel {
   void setStatuses(QList<AnswerCardQuestionStatus> statuses);
   // From QML: a list of { isAnswered, isCorrect (bool or null), uploadPending }.
   Q_INVOKABLE void setStatusList(const QVariantList& statuses);
+  // From QML: one byte per question (answerCardCodeOf).
+  Q_INVOKABLE void setStatusCodes(const QByteArray& codes);
 
   int currentIndex() const { return currentIndex_; }
   void setCurrentIndex(int index);

@@ -72,6 +72,36 @@ TEST(AnswerCardModelTest, CountsLabelsAndStatuses) {
   EXPECT_EQ(at(49, AnswerCardModel::NumberRole).toInt(), 50);
 }
 
+// A set of thousands reaches the card as a byte per question: every status
+// has a byte of its own and comes back from it whole.
+TEST(AnswerCardModelTest, StatusCodesCarryEveryStatus) {
+  QList<AnswerCardQuestionStatus> every;
+  for (bool answered : {false, true}) {
+    for (std::optional<bool> correct : {std::optional<bool>(), std::optional<bool>(true), std::optional<bool>(false)}) {
+      for (bool pending : {false, true}) every.append({answered, correct, pending});
+    }
+  }
+  QByteArray codes;
+  for (const AnswerCardQuestionStatus& s : every) {
+    const quint8 code = answerCardCodeOf(s);
+    EXPECT_FALSE(codes.contains(char(code))) << "two statuses share the byte " << int(code);
+    EXPECT_EQ(answerCardStatusOfCode(code), s) << int(code);
+    codes.append(char(code));
+  }
+  AnswerCardModel byCodes;
+  byCodes.setStatusCodes(codes);
+  AnswerCardModel byList;
+  byList.setStatuses(every);
+  EXPECT_EQ(byCodes.total(), 12);
+  EXPECT_EQ(byCodes.subtitle(), byList.subtitle());
+  EXPECT_EQ(byCodes.uploadPendingCount(), byList.uploadPendingCount());
+  for (int row = 0; row < 12; ++row) {
+    for (int role : {int(AnswerCardModel::StatusRole), int(AnswerCardModel::UploadPendingRole)}) {
+      EXPECT_EQ(byCodes.data(byCodes.index(row), role), byList.data(byList.index(row), role)) << row;
+    }
+  }
+}
+
 class AnswerCardViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
