@@ -9,6 +9,7 @@
 #include "data/services/database/question_database_bootstrap.h"
 #include "data/services/database/shared_operation.h"
 #include "data/services/database/user_database_bootstrap.h"
+#include "data/providers/provider_await.h"
 #include "data/services/question_bank/question_search_index.h"
 #include "utils/log_utils.h"
 
@@ -117,6 +118,17 @@ QCoro::Task<DatabaseHandle> DatabaseService::database() {
   if (!state.handle) state.handle = db;
   DatabaseHandle kept = state.handle;  // a local: g++ 12 moves from what co_return names
   co_return kept;
+}
+
+QCoro::Task<DatabaseHandle> userDatabaseOrNone(std::shared_ptr<state::Ref> ref, QString lost) {
+  DatabaseHandle db;
+  try {
+    auto opening = watchFuture(ref, userSqliteProvider);
+    db = co_await opening;
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("⚠️ 用户数据库不可用，") + lost + QStringLiteral(": ") + errorText(e));
+  }
+  co_return db;
 }
 
 void DatabaseService::resetForTesting() {

@@ -23,6 +23,11 @@ inline const state::FutureProvider<DatabaseHandle> sqliteProvider(openQuestionDa
 inline const state::FutureProvider<DatabaseHandle> userSqliteProvider(openUserDatabaseProvider,
                                                                       QStringLiteral("userSqliteProvider"));
 
+// The user database for a store that keeps the user's work on disk, or none
+// when it cannot be opened: the store runs on in memory, and the log says
+// what `lost` (what is not kept) means for the user.
+QCoro::Task<DatabaseHandle> userDatabaseOrNone(std::shared_ptr<state::Ref> ref, QString lost);
+
 // A process-lifetime handle on question.db for the question update check.
 class DatabaseService {
  public:

@@ -39,13 +39,8 @@ QCoro::Task<std::optional<qint64>> PracticeTimeStore::find(QString examId) {
 namespace {
 
 QCoro::Task<std::shared_ptr<PracticeTimeStore>> openTimeStore(std::shared_ptr<state::Ref> ref) {
-  std::shared_ptr<SqliteDatabase> db;
-  try {
-    auto opening = watchFuture(ref, userSqliteProvider);
-    db = co_await opening;
-  } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("⚠️ 用户数据库不可用，继续练习时不会接着已用的时间: ") + errorText(e));
-  }
+  auto opening = userDatabaseOrNone(std::move(ref), QStringLiteral("继续练习时不会接着已用的时间"));
+  DatabaseHandle db = co_await opening;
   co_return std::make_shared<PracticeTimeStore>(std::move(db));
 }
 

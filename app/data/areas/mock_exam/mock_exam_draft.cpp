@@ -165,13 +165,8 @@ QCoro::Task<> MockExamDraftStore::remove(QString userId, QString examId) {
 namespace {
 
 QCoro::Task<std::shared_ptr<MockExamDraftStore>> openDraftStore(std::shared_ptr<state::Ref> ref) {
-  std::shared_ptr<SqliteDatabase> db;
-  try {
-    auto opening = watchFuture(ref, userSqliteProvider);
-    db = co_await opening;
-  } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("⚠️ 用户数据库不可用，模拟考试作答只在本次运行中有效: ") + errorText(e));
-  }
+  auto opening = userDatabaseOrNone(std::move(ref), QStringLiteral("模拟考试作答只在本次运行中有效"));
+  DatabaseHandle db = co_await opening;
   co_return std::make_shared<MockExamDraftStore>(std::move(db));
 }
 

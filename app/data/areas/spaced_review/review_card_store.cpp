@@ -197,13 +197,8 @@ QCoro::Task<std::vector<ReviewCard>> ReviewCardStore::cardsOf(QString userId, QS
 namespace {
 
 QCoro::Task<std::shared_ptr<ReviewCardStore>> openCardStore(std::shared_ptr<state::Ref> ref) {
-  std::shared_ptr<SqliteDatabase> db;
-  try {
-    auto opening = watchFuture(ref, userSqliteProvider);
-    db = co_await opening;
-  } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("⚠️ 用户数据库不可用，错题复习进度不会保存: ") + errorText(e));
-  }
+  auto opening = userDatabaseOrNone(std::move(ref), QStringLiteral("错题复习进度不会保存"));
+  DatabaseHandle db = co_await opening;
   co_return std::make_shared<ReviewCardStore>(std::move(db));
 }
 

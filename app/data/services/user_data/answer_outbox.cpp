@@ -379,14 +379,9 @@ QCoro::Task<bool> AnswerOutbox::retrySetAside(QString examId) {
 
 namespace {
 QCoro::Task<std::shared_ptr<AnswerOutbox>> makeOutbox(std::shared_ptr<state::Ref> ref) {
-  std::shared_ptr<SqliteDatabase> db;
-  try {
-    auto waiting = watchFuture(ref, userSqliteProvider);
-    db = co_await waiting;
-  } catch (const std::exception& e) {
-    // Answers are still sent; they just cannot wait on disk.
-    LogUtils::log(QStringLiteral("⚠️ 用户数据库不可用，答题暂存只在本次运行中有效: ") + errorText(e));
-  }
+  // Without the database answers are still sent; they just cannot wait on disk.
+  auto waiting = userDatabaseOrNone(ref, QStringLiteral("答题暂存只在本次运行中有效"));
+  std::shared_ptr<SqliteDatabase> db = co_await waiting;
   auto exams = ref->watch(examApiServiceProvider);
   auto answers = ref->watch(answerApiServiceProvider);
   auto users = ref->watch(userApiServiceProvider);
