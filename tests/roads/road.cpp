@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -471,17 +472,26 @@ void Road::clickItem(QQuickItem* item, const QString& what) {
   waitUntil([this] { return !popupInTransition(window_) && !pageInTransition(window_); },
             QStringLiteral("dialogs and pages to finish coming and going"));
   scrollIntoView(item);
-  // A user clicks what stands still: a page sliding in is waited for.
+  // A user clicks what stands still: a page sliding in is waited for. Still
+  // means unmoved for a while, not for a few polls: a loaded machine can poll
+  // several times before the next frame lays the item out where it goes.
   QPointer<QQuickItem> target(item);
   QPointF last = item->mapToScene(QPointF());
   int stillPolls = 0;
+  QElapsedTimer stillFor;
+  stillFor.start();
   waitUntil(
       [&] {
         if (!target) return true;
         const QPointF now = target->mapToScene(QPointF());
-        stillPolls = now == last ? stillPolls + 1 : 0;
+        if (now != last) {
+          stillPolls = 0;
+          stillFor.restart();
+        } else {
+          ++stillPolls;
+        }
         last = now;
-        return stillPolls >= 3;
+        return stillPolls >= 3 && stillFor.elapsed() >= 150;
       },
       what + QStringLiteral(" to stand still"), 3s);
   if (!target) fail(what + QStringLiteral(" went away before it was clicked"));

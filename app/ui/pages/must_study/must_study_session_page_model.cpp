@@ -6,6 +6,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/areas/must_study/must_study_controller.h"
+#include "data/areas/spaced_review/spaced_review.h"
 #include "data/models/must_study/must_study_card_text.h"
 #include "data/models/must_study/must_study_rules.h"
 #include "ui/navigation/route_transition.h"
@@ -317,10 +318,13 @@ QCoro::Task<> MustStudySessionPageModel::submitSelection() {
   emit changed();
   QString answer;
   for (const QString& key : selectedKeys_) answer += key;  // a set: already sorted
+  const qint64 answerMs = elapsedMs();
+  bool wrong = false;
   try {
-    auto recording = controller->submitAnswer(answered, answer, elapsedMs());
+    auto recording = controller->submitAnswer(answered, answer, answerMs);
     const bool right = co_await std::move(recording);
     if (!alive) co_return;
+    wrong = !right;
     if (cardId_ == answered.id) {
       submitted_ = true;
       correct_ = right;
@@ -331,6 +335,12 @@ QCoro::Task<> MustStudySessionPageModel::submitSelection() {
   }
   submitting_ = false;
   emit changed();
+  // A wrong quiz answer brings the card's question back in the wrong-answer review.
+  if (wrong && !answered.questionId.isEmpty() && hasContainer()) {
+    std::shared_ptr<state::Container> owner = container();
+    auto rating = rateWrongAnswer(*owner, subjectId_, answered.questionId, answerMs);
+    co_await std::move(rating);
+  }
 }
 
 qint64 MustStudySessionPageModel::elapsedMs() const { return std::max<qint64>(0, AppClock::get().nowMs() - shownAtMs_); }

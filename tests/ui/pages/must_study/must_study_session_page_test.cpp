@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/areas/must_study/must_study_repository.h"
+#include "data/areas/spaced_review/spaced_review.h"
 #include "support/must_study_pages_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/must_study/must_study_session_page_model.h"
@@ -31,6 +32,7 @@ class MustStudySessionPageTest : public test::MustStudyPagesFixture {
 
 TEST_F(MustStudySessionPageTest, OneTapRecordsASingleChoiceAndAWrongOneShowsTheRightAnswer) {
   deck = deckWithQuiz(3, QStringLiteral("b"));
+  deck.cards[0].questionId = QStringLiteral("q-c1");
   auto* vm = openSession();
   ASSERT_TRUE(vm && visible("must-study-option-C"));
   EXPECT_EQ(vm->subtitle(), "第 1 轮 · 第 1 题");
@@ -48,6 +50,11 @@ TEST_F(MustStudySessionPageTest, OneTapRecordsASingleChoiceAndAWrongOneShowsTheR
   EXPECT_EQ(vm->options()[2].toMap()["spoken"], "选项C，丙，所选错误答案");
   EXPECT_EQ(vm->options()[1].toMap()["spoken"], "选项B，乙，正确答案");
   EXPECT_EQ(shown().snapshot->progress.wrongCount, 1) << "recorded through the controller";
+  // The card's question comes back in the wrong-answer review.
+  EXPECT_TRUE(test::waitUntil([&] {
+    return test::waitFor(reviewSchedulesOf(*bootstrap->sharedContainer(), {QStringLiteral("q-c1")}))
+        .contains(QStringLiteral("q-c1"));
+  }));
   EXPECT_EQ(textOf("must-study-next"), "下一题");
   // Answered, the options take no more taps.
   vm->selectOption(QStringLiteral("B"));
