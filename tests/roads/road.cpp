@@ -658,6 +658,17 @@ void Road::signOut() {
   waitFor(QStringLiteral("当前为游客模式"), 15s);
 }
 
+void Road::expectAGuest() {
+  openTab(QStringLiteral("我"));
+  waitFor(QStringLiteral("当前为游客模式"));
+  openTab(QStringLiteral("互助"));
+  waitFor(QStringLiteral("我的金币"));
+  click(QStringLiteral("赚金币"));
+  waitFor(QStringLiteral("请输入密码"));
+  press(Qt::Key_Escape);
+  waitGone(QStringLiteral("请输入密码"));
+}
+
 // ---- the world ----
 
 void Road::stopServer() {

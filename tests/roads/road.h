@@ -128,6 +128,9 @@ class Road {
   void registerAndSignIn(const QString& phone, const QString& password, const QString& nickname);
   // From the 我 tab's settings: 退出登录, confirmed.
   void signOut();
+  // The 我 tab and the hub as a guest meets them: 游客模式, the hub open as it
+  // is, and what needs an account (赚金币) asking for the sign-in.
+  void expectAGuest();
   // Opens a tab of the shell by its label.
   void openTab(const QString& label);
 

@@ -66,15 +66,7 @@ TEST_F(RoadTest, AGuestOpensEveryPageOfTheStartPageAndEveryTab) {
   road.waitFor("资料下载");
   road.openTab("需求墙");
   road.waitFor("添加需求");
-  road.openTab("我");
-  road.waitFor("当前为游客模式");
-  // The hub opens for a guest as it is; what needs an account asks for the sign-in.
-  road.openTab("互助");
-  road.waitFor("我的金币");
-  road.click("赚金币");
-  road.waitFor("请输入密码");
-  road.press(Qt::Key_Escape);
-  road.waitGone("请输入密码");
+  road.expectAGuest();
   road.openTab("练题");
   road.waitFor("智能练题");
 }
