@@ -28,6 +28,20 @@ inline const state::FutureProvider<DatabaseHandle> userSqliteProvider(openUserDa
 // what `lost` (what is not kept) means for the user.
 QCoro::Task<DatabaseHandle> userDatabaseOrNone(std::shared_ptr<state::Ref> ref, QString lost);
 
+template <class Store>
+QCoro::Task<std::shared_ptr<Store>> openStoreOnUserDatabase(std::shared_ptr<state::Ref> ref, QString lost) {
+  auto opening = userDatabaseOrNone(std::move(ref), std::move(lost));
+  DatabaseHandle db = co_await opening;
+  co_return std::make_shared<Store>(std::move(db));
+}
+
+// The provider of a store built on the user database (userDatabaseOrNone).
+template <class Store>
+state::FutureProvider<std::shared_ptr<Store>> storeOnUserDatabase(const QString& lost, const char* name) {
+  return state::FutureProvider<std::shared_ptr<Store>>(
+      [lost](state::Ref& ref) { return openStoreOnUserDatabase<Store>(ref.shared(), lost); }, QString::fromUtf8(name));
+}
+
 // A process-lifetime handle on question.db for the question update check.
 class DatabaseService {
  public:

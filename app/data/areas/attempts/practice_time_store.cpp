@@ -36,17 +36,7 @@ QCoro::Task<std::optional<qint64>> PracticeTimeStore::find(QString examId) {
   co_return seconds;
 }
 
-namespace {
-
-QCoro::Task<std::shared_ptr<PracticeTimeStore>> openTimeStore(std::shared_ptr<state::Ref> ref) {
-  auto opening = userDatabaseOrNone(std::move(ref), QStringLiteral("继续练习时不会接着已用的时间"));
-  DatabaseHandle db = co_await opening;
-  co_return std::make_shared<PracticeTimeStore>(std::move(db));
-}
-
-}  // namespace
-
-const state::FutureProvider<std::shared_ptr<PracticeTimeStore>> practiceTimeStoreProvider(
-    [](state::Ref& ref) { return openTimeStore(ref.shared()); }, QStringLiteral("practiceTimeStoreProvider"));
+const state::FutureProvider<std::shared_ptr<PracticeTimeStore>> practiceTimeStoreProvider =
+    storeOnUserDatabase<PracticeTimeStore>(QStringLiteral("继续练习时不会接着已用的时间"), "practiceTimeStoreProvider");
 
 }  // namespace pellbrook

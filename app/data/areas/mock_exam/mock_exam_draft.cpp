@@ -162,18 +162,8 @@ QCoro::Task<> MockExamDraftStore::remove(QString userId, QString examId) {
   co_await writing;
 }
 
-namespace {
-
-QCoro::Task<std::shared_ptr<MockExamDraftStore>> openDraftStore(std::shared_ptr<state::Ref> ref) {
-  auto opening = userDatabaseOrNone(std::move(ref), QStringLiteral("模拟考试作答只在本次运行中有效"));
-  DatabaseHandle db = co_await opening;
-  co_return std::make_shared<MockExamDraftStore>(std::move(db));
-}
-
-}  // namespace
-
-const state::FutureProvider<std::shared_ptr<MockExamDraftStore>> mockExamDraftStoreProvider(
-    [](state::Ref& ref) { return openDraftStore(ref.shared()); }, QStringLiteral("mockExamDraftStoreProvider"));
+const state::FutureProvider<std::shared_ptr<MockExamDraftStore>> mockExamDraftStoreProvider =
+    storeOnUserDatabase<MockExamDraftStore>(QStringLiteral("模拟考试作答只在本次运行中有效"), "mockExamDraftStoreProvider");
 
 QString mockExamDraftOwner(state::Container& container) {
   return container.read(userDataOwnerProvider)->userId().value_or(QString());

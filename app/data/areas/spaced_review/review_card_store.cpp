@@ -194,18 +194,8 @@ QCoro::Task<std::vector<ReviewCard>> ReviewCardStore::cardsOf(QString userId, QS
   co_return cards;
 }
 
-namespace {
-
-QCoro::Task<std::shared_ptr<ReviewCardStore>> openCardStore(std::shared_ptr<state::Ref> ref) {
-  auto opening = userDatabaseOrNone(std::move(ref), QStringLiteral("错题复习进度不会保存"));
-  DatabaseHandle db = co_await opening;
-  co_return std::make_shared<ReviewCardStore>(std::move(db));
-}
-
-}  // namespace
-
-const state::FutureProvider<std::shared_ptr<ReviewCardStore>> reviewCardStoreProvider(
-    [](state::Ref& ref) { return openCardStore(ref.shared()); }, QStringLiteral("reviewCardStoreProvider"));
+const state::FutureProvider<std::shared_ptr<ReviewCardStore>> reviewCardStoreProvider =
+    storeOnUserDatabase<ReviewCardStore>(QStringLiteral("错题复习进度不会保存"), "reviewCardStoreProvider");
 
 QString reviewCardOwner(state::Container& container) {
   return container.read(userDataOwnerProvider)->userId().value_or(QString());
