@@ -390,12 +390,12 @@ QCoro::Task<QString> MockExamSession::submitExam() {
                       .arg(s.errCount));
     // The wrong questions come back for review; kept before the hand-in, so a
     // kill after the server took the exam loses none.
+    QStringList wrongIds;
     for (const SessionQuestion& vm : state_.questions) {
-      if (vm.isCorrect != false) continue;
-      auto rating = rateWrongAnswer(ref_->container(), s.subjectId, vm.question.id());
-      co_await rating;
+      if (vm.isCorrect == false) wrongIds << vm.question.id();
     }
-    refreshReviewOverview(ref_->container());
+    auto rating = rateWrongAnswers(ref_->container(), s.subjectId, wrongIds);
+    co_await rating;
     if (!alive) co_return examId;
     auto service = ref_->container().read(mockExamServiceProvider);
     auto handing = service->handIn(mockExamSubmissionBody(s));

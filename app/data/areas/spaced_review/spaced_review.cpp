@@ -39,20 +39,30 @@ QCoro::Task<ReviewOverview> loadOverview(state::Container& container, QString ow
 
 QString reviewToday() { return shanghaiDayKey(AppClock::get().now()); }
 
-QCoro::Task<> rateWrongAnswer(state::Container& container, QString subjectId, QString questionId,
-                              std::optional<qint64> answerMs) {
-  if (subjectId.isEmpty() || questionId.isEmpty()) co_return;
-  // The owner as the answer was given, whatever happens while the store opens.
+QCoro::Task<> rateWrongAnswers(state::Container& container, QString subjectId, QStringList questionIds,
+                               std::optional<qint64> answerMs) {
+  questionIds.removeAll(QString());
+  if (subjectId.isEmpty() || questionIds.isEmpty()) co_return;
+  // The owner as the answers were given, whatever happens while the store opens.
   const QString owner = reviewCardOwner(container);
   const QString today = reviewToday();
   try {
     auto opening = storeOf(container);
     auto store = co_await opening;
-    auto rating = store->rate(owner, subjectId, questionId, ReviewRating::Again, today, answerMs);
-    co_await rating;
+    for (const QString& questionId : questionIds) {
+      auto rating = store->rate(owner, subjectId, questionId, ReviewRating::Again, today, answerMs);
+      co_await rating;
+    }
   } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("⚠️ 错题复习卡片未能更新 %1: %2").arg(questionId, errorText(e)));
+    LogUtils::log(QStringLiteral("⚠️ 错题复习卡片未能更新 %1: %2").arg(questionIds.join(QLatin1Char(',')), errorText(e)));
   }
+  refreshReviewOverview(container);
+}
+
+QCoro::Task<> rateWrongAnswer(state::Container& container, QString subjectId, QString questionId,
+                              std::optional<qint64> answerMs) {
+  auto rating = rateWrongAnswers(container, std::move(subjectId), {std::move(questionId)}, answerMs);
+  co_await rating;
 }
 
 QCoro::Task<ReviewOutcome> rateReviewAnswer(state::Container& container, QString subjectId, QString questionId,
@@ -68,6 +78,7 @@ QCoro::Task<ReviewOutcome> rateReviewAnswer(state::Container& container, QString
   const ReviewRating rating = ratingFromAnswer({right, elapsedMs, median, choiceQuestion});
   auto keeping = store->rate(owner, subjectId, questionId, rating, today, elapsedMs);
   const ReviewCard card = co_await keeping;
+  refreshReviewOverview(container);
   co_return ReviewOutcome{rating, card.schedule};
 }
 
@@ -80,6 +91,7 @@ QCoro::Task<int> addWrongQuestions(state::Container& container, QString subjectI
   if (!store->available()) co_return 0;
   auto adding = store->addNew(owner, subjectId, questionIds, today);
   const int made = co_await adding;
+  if (made > 0) refreshReviewOverview(container);
   co_return made;
 }
 
@@ -95,7 +107,6 @@ QCoro::Task<int> syncWrongBookCards(state::Container& container, QString subject
     if (reviewCardOwner(container) != owner) co_return 0;
     auto adding = addWrongQuestions(container, subjectId, ids);
     const int made = co_await adding;
-    if (made > 0) refreshReviewOverview(container);
     co_return made;
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("⚠️ 错题本未能同步到复习卡片: ") + errorText(e));

@@ -29,9 +29,13 @@ struct ReviewOverview {
 
 // A wrong answer anywhere in the app: its card (made if there is none) is
 // rated Again for the signed-in user. A failure is logged, never thrown: the
-// answer itself goes on as always.
+// answer itself goes on as always. Every rating and every card made below
+// refreshes the home's figures (reviewOverviewProvider) itself.
 QCoro::Task<> rateWrongAnswer(state::Container& container, QString subjectId, QString questionId,
                               std::optional<qint64> answerMs = std::nullopt);
+// The same for several wrong answers at once (a handed-in paper), refreshed once.
+QCoro::Task<> rateWrongAnswers(state::Container& container, QString subjectId, QStringList questionIds,
+                               std::optional<qint64> answerMs = std::nullopt);
 // An answer in a review session, rated by `ratingFromAnswer` against the
 // card's own answer times. Gives the rating and the card as it became;
 // throws when it cannot be kept.

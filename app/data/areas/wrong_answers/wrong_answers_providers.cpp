@@ -26,7 +26,7 @@ QCoro::Task<WrongAnswersState> loadWrongAnswers(std::shared_ptr<state::Ref> ref,
   auto importing = addWrongQuestions(ref->container(), subjectId, ids);
   auto loading = loadQuestionGroups(ref, ids, subjectId, grouping, QuestionOrder::asListed);
   try {
-    if (co_await importing > 0) refreshReviewOverview(ref->container());
+    co_await importing;
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("⚠️ 错题未能加入复习: ") + errorText(e));
   }

@@ -313,7 +313,8 @@ QCoro::Task<> DailyPracticePageModel::likeTask(QString feedItemId) {
   try {
     auto service = container()->read(dailyPracticeServiceProvider);
     auto sending = wanted ? service->likeFeed(feedItemId) : service->unlikeFeed(feedItemId);
-    accepted = (co_await sending).value_or(optimisticCount);
+    const std::optional<int> count = co_await sending;
+    accepted = count.value_or(optimisticCount);
   } catch (const std::exception& error) {
     failure = friendlyErrorMessage(error);
   }

@@ -268,7 +268,8 @@ QCoro::Task<bool> PracticeSession::rateCard(QString questionId, bool right, bool
   if (spacedReview_) {
     try {
       auto rating = rateReviewAnswer(container, subjectId, questionId, right, elapsedMs, choiceQuestion);
-      mastered = (co_await rating).mastered();
+      const ReviewOutcome outcome = co_await rating;
+      mastered = outcome.mastered();
     } catch (const std::exception& e) {
       LogUtils::log(QStringLiteral("⚠️ 复习评分未能保存 %1: %2").arg(questionId, errorText(e)));
     }
@@ -276,7 +277,6 @@ QCoro::Task<bool> PracticeSession::rateCard(QString questionId, bool right, bool
     auto rating = rateWrongAnswer(container, subjectId, questionId, elapsedMs);
     co_await rating;
   }
-  refreshReviewOverview(container);
   co_return mastered;
 }
 
