@@ -2,6 +2,7 @@
 
 #include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
+#include "core/json/json_fields.h"
 #include "data/api/reply_reading.h"
 #include "data/api/services/api_service.h"
 #include "data/services/secure_storage_service.h"
@@ -287,23 +288,23 @@ QCoro::Task<ExternalAuthCapabilities> AuthService::getExternalCapabilities() {
   co_return co_await asIs<ExternalAuthCapabilities>("getExternalCapabilities", std::move(task));
 }
 
-QCoro::Task<std::vector<Json>> AuthService::getExternalIdentities() {
+QCoro::Task<std::vector<ExternalIdentity>> AuthService::getExternalIdentities() {
   logStart("getExternalIdentities");
   auto api = api_;
-  auto work = [api]() -> QCoro::Task<std::vector<Json>> {
+  auto work = [api]() -> QCoro::Task<std::vector<ExternalIdentity>> {
     const ApiResponse reply = co_await api->getExternalIdentities();
     const Json map = requireAccountSuccess(reply.data, QStringLiteral("获取已绑定账号失败"));
-    std::vector<Json> identities;
+    std::vector<ExternalIdentity> identities;
     const auto data = map.find("data");
     if (data != map.end() && data->is_array()) {
       for (const Json& item : *data) {
-        if (item.is_object()) identities.push_back(item);
+        if (item.is_object()) identities.push_back({lenientText(item, "provider")});
       }
     }
     co_return identities;
   };
   auto task = work();
-  co_return co_await asIs<std::vector<Json>>("getExternalIdentities", std::move(task));
+  co_return co_await asIs<std::vector<ExternalIdentity>>("getExternalIdentities", std::move(task));
 }
 
 QCoro::Task<User> AuthService::huaweiProfileSync(QString authorizationCode, QString avatarUrl, QString nickName,

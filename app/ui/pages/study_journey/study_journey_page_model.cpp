@@ -12,7 +12,6 @@
 #include "core/errors/app_error.h"
 #include "core/study_journey/journey_errors.h"
 #include "data/areas/study_journey/journey_session.h"
-#include "data/services/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "ui/navigation/route_pages.h"
 #include "utils/friendly_error.h"
@@ -34,8 +33,8 @@ QString typeNameOf(const std::exception& error) {
   return name.section(QStringLiteral("::"), -1);
 }
 
-QCoro::Task<std::optional<QString>> storedToken() {
-  auto reading = SecureStorageService::getAccessToken();
+QCoro::Task<std::optional<QString>> storedToken(std::shared_ptr<CurrentUserNotifier> session) {
+  auto reading = session->sessionAccessToken();
   std::optional<QString> token = co_await std::move(reading);
   co_return token;
 }
@@ -221,14 +220,14 @@ QCoro::Task<QString> StudyJourneyPageModel::resolveOwner() {
     const Self self(this);
     // A guest session's account record is nobody's study data, whoever
     // opened the session (the API client opens one by itself).
-    auto readingGuest = SecureStorageService::isGuest();
+    auto readingGuest = container()->read(currentUserProvider)->storedSessionIsGuest();
     const bool guest = co_await std::move(readingGuest);
     if (!self) co_return kGuest;
     guestSessionStored_ = guest;
     if (guest) co_return kGuest;
     const QString quick = quickOwner();
     if (quick != kGuest) co_return quick;
-    auto reading = storedToken();
+    auto reading = storedToken(container()->read(currentUserProvider));
     const std::optional<QString> token = co_await std::move(reading);
     if (!self || !token || token->trimmed().isEmpty()) co_return kGuest;
     auto notifier = container()->read(currentUserProvider);
@@ -414,7 +413,7 @@ QCoro::Task<> StudyJourneyPageModel::loginFlow() {
   loggingIn_ = true;
   emit changed();
   try {
-    auto readingBefore = storedToken();
+    auto readingBefore = storedToken(container()->read(currentUserProvider));
     const std::optional<QString> tokenBefore = co_await std::move(readingBefore);
     if (!self || !self->host_) co_return;
     const QString ownerBefore = host_->ownerKey();
@@ -428,7 +427,7 @@ QCoro::Task<> StudyJourneyPageModel::loginFlow() {
         // What is in memory decides.
       }
       if (!self) co_return;
-      auto readingAfter = storedToken();
+      auto readingAfter = storedToken(container()->read(currentUserProvider));
       const std::optional<QString> tokenAfter = co_await std::move(readingAfter);
       if (!self) co_return;
       auto resolving = resolveOwner();

@@ -8,6 +8,8 @@
 #include <QCoro/QCoroTask>
 
 #include "core/state/provider.h"
+#include "data/areas/attempts/attempt_bodies.h"
+#include "data/areas/attempts/attempt_detail.h"
 #include "data/models/daily_practice_completion.h"
 #include "data/models/sub_question.h"
 #include "data/services/user_data/answer_outbox.h"
@@ -82,7 +84,7 @@ class PracticeSession : public QObject {
   QCoro::Task<> resume(QString examId);
   QCoro::Task<PracticeDataServices> dataServices();
   QCoro::Task<> loadQuestions();
-  QCoro::Task<> loadFromExamData(Json data);
+  QCoro::Task<> loadFromExamData(AttemptDetail data);
   QCoro::Task<> createExam();
   QCoro::Task<> ensureExamRecordReady();
   QCoro::Task<> saveProgress();
@@ -90,13 +92,13 @@ class PracticeSession : public QObject {
   void keepTimeLocally();
   void saveProgressInBackground();
 
-  Json creationBody() const;
+  AttemptStart creationBody() const;
   QString progressText() const;
-  Json answerBody(const SessionQuestion& question, const QString& answerId, const QString& content,
-                  qint64 result) const;
+  AnswerUpload answerBody(const SessionQuestion& question, const QString& answerId, const QString& content,
+                          qint64 result) const;
   // The one way an answer leaves: kept in the outbox (behind the record when
   // the server lacks it, ahead of clearing its wrong-answer mark) and flushed.
-  QCoro::Task<AnswerOutbox::Fate> uploadSingleAnswer(Json body, std::optional<QString> clearMarkOf);
+  QCoro::Task<AnswerOutbox::Fate> uploadSingleAnswer(AnswerUpload body, std::optional<QString> clearMarkOf);
   // `clearMark`: a right answer that also drops the question from the wrong-answer book.
   QCoro::Task<> recordAnswerOnServer(SessionQuestion question, QString answer, bool isCorrect, bool clearMark);
   // The review card of an answered question: rated by the rating rule in a

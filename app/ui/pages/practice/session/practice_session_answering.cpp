@@ -4,7 +4,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/state_error.h"
-#include "core/json/json_fields.h"
+#include "data/areas/attempts/attempt_bodies.h"
 #include "data/areas/attempts/attempts_service.h"
 #include "data/areas/attempts/practice_time_store.h"
 #include "data/areas/spaced_review/spaced_review.h"
@@ -28,15 +28,11 @@ QString newUuid() { return Guid::create().text(); }
 // --- the practice record -------------------------------------------------------------
 
 QString PracticeSession::progressText() const {
-  Json ids = Json::array();
-  for (const auto& q : state_.questions) ids.push_back(toStd(q.question.id()));
-  Json doSeri = Json::object();
-  doSeri["version"] = "1.0";
-  doSeri["questionIds"] = std::move(ids);
-  doSeri["currentIndex"] = state_.currentIndex;
-  // Exactly these keys: the server and the account's other clients read the
-  // text. The time spent stays on this machine (keepTimeLocally).
-  return toQString(doSeri.dump());
+  QStringList ids;
+  ids.reserve(state_.questions.size());
+  for (const auto& q : state_.questions) ids << q.question.id();
+  // The time spent stays on this machine (keepTimeLocally).
+  return practiceProgressText(ids, state_.currentIndex);
 }
 
 namespace {
@@ -57,7 +53,7 @@ void PracticeSession::keepTimeLocally() {
   launch(keepTime(ref_->container(), *examId_, spent), QStringLiteral("保存练题用时"));
 }
 
-Json PracticeSession::creationBody() const {
+AttemptStart PracticeSession::creationBody() const {
   const SessionQuestion* first = state_.questions.isEmpty() ? nullptr : &state_.questions.front();
   auto firstOf = [&](std::optional<QString> (Question::*column)() const) {
     return first ? (first->question.*column)().value_or(QString()) : QString();
@@ -67,17 +63,16 @@ Json PracticeSession::creationBody() const {
   else if (state_.action == QLatin1String("testpaper")) objectId = firstOf(&Question::testpaperid);
   else if (state_.action == QLatin1String("chapter")) objectId = firstOf(&Question::chapterid);
   else if (state_.action == QLatin1String("knowledgepoint")) objectId = firstOf(&Question::knowledgepointid);
-  Json body = Json::object();
-  body["examId"] = toStd(examId_.value_or(QString()));
-  body["subjectId"] = textOrNull(subjectId_);
-  body["objectName"] = toStd(state_.objectName);
-  body["totalQuestions"] = state_.questions.size();
-  body["startTime"] = toStd(isoLocalText(QDateTime::currentDateTime()));
-  body["doSeri"] = toStd(progressText());
-  body["action"] = toStd(state_.action.isEmpty() ? QStringLiteral("practice") : state_.action);
-  body["objectId"] = toStd(objectId);
-  body["testpaperId"] = toStd(objectId);
-  return body;
+  AttemptStart start;
+  start.examId = examId_.value_or(QString());
+  start.subjectId = subjectId_;
+  start.objectName = state_.objectName;
+  start.totalQuestions = state_.questions.size();
+  start.startTime = QDateTime::currentDateTime();
+  start.progress = progressText();
+  start.action = state_.action.isEmpty() ? QStringLiteral("practice") : state_.action;
+  start.objectId = objectId;
+  return start;
 }
 
 QCoro::Task<> PracticeSession::createExam() {
@@ -86,7 +81,7 @@ QCoro::Task<> PracticeSession::createExam() {
   if (recordWaits()) throw StateError(QStringLiteral("练题记录等待上传"));
   if (!examId_) examId_ = newUuid();
   try {
-    const Json body = creationBody();
+    const AttemptStart body = creationBody();
     auto attempts = ref_->container().read(attemptsServiceProvider);
     std::optional<QString> refusal;
     try {
@@ -155,18 +150,18 @@ void PracticeSession::jumpToQuestion(int index) {
 
 // --- answering -----------------------------------------------------------------------
 
-Json PracticeSession::answerBody(const SessionQuestion& vm, const QString& answerId, const QString& content,
-                                   qint64 result) const {
-  Json body = Json::object();
-  body["id"] = toStd(answerId);
-  body["questionId"] = toStd(vm.question.id());
-  body["subjectId"] = textOrNull(subjectId_);
-  body["testpaperId"] = toStd(vm.question.testpaperid().value_or(QString()));
-  body["chapterId"] = textOrNull(vm.question.chapterid());
-  body["knowledgePointId"] = textOrNull(vm.question.knowledgepointid());
-  body["examId"] = textOrNull(examId_);
-  body["result"] = result;
-  body["content"] = toStd(content);
+AnswerUpload PracticeSession::answerBody(const SessionQuestion& vm, const QString& answerId, const QString& content,
+                                         qint64 result) const {
+  AnswerUpload body;
+  body.id = answerId;
+  body.questionId = vm.question.id();
+  body.subjectId = subjectId_;
+  body.testpaperId = vm.question.testpaperid().value_or(QString());
+  body.chapterId = vm.question.chapterid();
+  body.knowledgePointId = vm.question.knowledgepointid();
+  body.examId = examId_;
+  body.result = result;
+  body.content = content;
   return body;
 }
 
@@ -194,7 +189,8 @@ QString PracticeSession::notSavedMessage(AnswerOutbox::Fate fate) const {
   return QStringLiteral("答题记录暂未上传，已保存在本地，联网后自动上传");
 }
 
-QCoro::Task<AnswerOutbox::Fate> PracticeSession::uploadSingleAnswer(Json body, std::optional<QString> clearMarkOf) {
+QCoro::Task<AnswerOutbox::Fate> PracticeSession::uploadSingleAnswer(AnswerUpload body,
+                                                                     std::optional<QString> clearMarkOf) {
   auto alive = guardOf(this);
   auto opening = outbox();
   std::shared_ptr<AnswerOutbox> box = co_await opening;
@@ -203,22 +199,21 @@ QCoro::Task<AnswerOutbox::Fate> PracticeSession::uploadSingleAnswer(Json body, s
   if (!recordReady_) {
     if (!examId_) examId_ = newUuid();
     if (!recordWaits()) {
-      auto keepingRecord = box->enqueue(AnswerOutbox::Kind::ExamRecord, *examId_, *examId_, creationBody());
+      auto keepingRecord = box->enqueue(AnswerOutbox::Kind::ExamRecord, *examId_, *examId_, creationBody().toJson());
       co_await keepingRecord;
       if (!alive) co_return AnswerOutbox::Fate::Waiting;
     }
   }
   const QString examId = *examId_;
-  const QString answerId = toQString(body["id"].get<std::string>());
-  body["examId"] = toStd(examId);
-  auto keeping = box->enqueue(AnswerOutbox::Kind::Answer, examId, answerId, std::move(body));
+  const QString answerId = body.id;
+  body.examId = examId;
+  auto keeping = box->enqueue(AnswerOutbox::Kind::Answer, examId, answerId, body.toJson());
   co_await keeping;
   if (!alive) co_return AnswerOutbox::Fate::Waiting;
   if (clearMarkOf) {
     // A right answer clears its wrong-answer mark, once the answer has gone out.
-    Json clear = Json::object();
-    clear["id"] = toStd(*clearMarkOf);
-    auto keepingClear = box->enqueue(AnswerOutbox::Kind::ClearState, examId, *clearMarkOf, std::move(clear));
+    auto keepingClear =
+        box->enqueue(AnswerOutbox::Kind::ClearState, examId, *clearMarkOf, wrongMarkClearBody(*clearMarkOf));
     co_await keepingClear;
     if (!alive) co_return AnswerOutbox::Fate::Waiting;
   }
@@ -238,7 +233,7 @@ QCoro::Task<> PracticeSession::recordAnswerOnServer(SessionQuestion question, QS
                                                     bool clearMark) {
   auto alive = guardOf(this);
   try {
-    const Json body = answerBody(question, newUuid(), answer, isCorrect ? 1 : 0);
+    const AnswerUpload body = answerBody(question, newUuid(), answer, isCorrect ? 1 : 0);
     std::optional<QString> clearMarkOf;
     if (clearMark && isCorrect) clearMarkOf = question.question.id();
     auto uploading = uploadSingleAnswer(body, clearMarkOf);

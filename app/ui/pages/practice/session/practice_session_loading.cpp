@@ -13,8 +13,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/state_error.h"
-#include "core/json/json_fields.h"
-#include "core/json/json_input.h"
+#include "data/areas/attempts/attempt_bodies.h"
 #include "data/areas/attempts/attempts_service.h"
 #include "data/areas/attempts/practice_time_store.h"
 #include "data/areas/favorites/favorites_service.h"
@@ -31,95 +30,31 @@ using namespace session_internal;
 
 namespace {
 
-QString textOf(const Json& map, const char* key) { return lenientText(map, key).value_or(QString()); }
-
-QStringList splitIds(const QString& text) { return text.split(QLatin1Char(',')); }
-
-QDateTime parseUseTime(const Json& answer) {
-  auto it = answer.find("useTime");
-  if (it == answer.end() || !it->is_string()) throw ServiceError(QStringLiteral("答题记录缺少作答时间"));
-  const QString text = toQString(it->get<std::string>());
-  QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
-  if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
-  if (!t.isValid()) throw ServiceError(QStringLiteral("Invalid date format: ") + text);
-  return t.toLocalTime();
-}
-
-// The stored list of a practice record: the versioned progress text, or an
-// older comma-separated one.
-struct StoredProgress {
-  QStringList ids;
-  int savedIndex = 0;
-  // The time an earlier build of this app put into the text; this machine's
-  // own record of the time (practice_time) comes first.
-  qint64 elapsedSeconds = 0;
-};
-
-StoredProgress readStoredProgress(const QString& stored) {
-  StoredProgress out;
-  if (stored.isEmpty()) {
-    LogUtils::log(QStringLiteral("⚠️ questionIds 为空，使用旧逻辑随机生成题目"));
-    return out;
-  }
-  auto commaSeparated = [&] {
-    out.ids = splitIds(stored);
-    LogUtils::log(QStringLiteral("✅ 使用旧格式（逗号分隔）: %1 道题").arg(out.ids.size()));
-    return out;
-  };
-  const std::optional<Json> read = tryParseJson(toStd(stored), json_limits::kReply);
-  if (!read) return commaSeparated();
-  const Json& parsed = *read;
-  if (!parsed.is_object() || parsed.value("version", Json()) != "1.0") {
-    out.ids = splitIds(stored);
-    LogUtils::log(QStringLiteral("✅ 使用旧格式（JSON但无version）: %1 道题").arg(out.ids.size()));
-    return out;
-  }
-  const Json ids = parsed.value("questionIds", Json::array());
-  const Json index = parsed.value("currentIndex", Json(0));
-  const bool wellFormed = ids.is_array() &&
-                          std::all_of(ids.begin(), ids.end(), [](const Json& v) { return v.is_string(); }) &&
-                          index.is_number_integer();
-  if (!wellFormed) return commaSeparated();
-  for (const Json& id : ids) out.ids << toQString(id.get<std::string>());
-  out.savedIndex = index.get<int>();
-  if (const Json spent = parsed.value("elapsedSeconds", Json()); spent.is_number_integer()) {
-    out.elapsedSeconds = std::max<qint64>(0, spent.get<qint64>());
-  }
-  LogUtils::log(QStringLiteral("✅ 使用新格式: %1 道题, 当前索引: %2").arg(out.ids.size()).arg(out.savedIndex));
-  return out;
-}
-
 // The answers given so far: question ids in first-appearance order, and the
 // last answer of each question.
 struct GivenAnswers {
   QStringList order;
-  QHash<QString, Json> byQuestion;
+  QHash<QString, AttemptAnswer> byQuestion;
 };
 
-GivenAnswers readGivenAnswers(const Json& data) {
+GivenAnswers readGivenAnswers(const AttemptDetail& detail) {
+  if (detail.answersNotAList || detail.hasNonRecordAnswers()) throw ServiceError(QStringLiteral("答题记录格式错误"));
   GivenAnswers out;
-  if (auto it = data.find("answers"); it != data.end() && !it->is_null()) {
-    if (!it->is_array()) throw ServiceError(QStringLiteral("答题记录格式错误"));
-    for (const Json& answer : *it) {
-      if (!answer.is_object()) throw ServiceError(QStringLiteral("答题记录格式错误"));
-      const QString questionId = textOf(answer, "questionId");
-      if (!out.byQuestion.contains(questionId)) out.order << questionId;
-      out.byQuestion.insert(questionId, answer);
-    }
+  for (const AttemptAnswer& answer : detail.answers) {
+    if (!out.byQuestion.contains(answer.questionId)) out.order << answer.questionId;
+    out.byQuestion.insert(answer.questionId, answer);
   }
   LogUtils::log(QStringLiteral("📊 已答题目ID: {") + out.order.join(QStringLiteral(", ")) + QLatin1Char('}'));
   return out;
 }
 
 // A question answered on the resumed record.
-void applyGivenAnswer(SessionQuestion& vm, const Json& answer, const QString& subject) {
+void applyGivenAnswer(SessionQuestion& vm, const AttemptAnswer& answer, const QString& subject) {
   const Question& q = vm.question;
-  QString given = textOf(answer, "content");
-  if (!answer.contains("content") || answer["content"].is_null()) given = textOf(answer, "userAnswer");
-  const QDateTime time = parseUseTime(answer);
-  qint64 result = 0;
-  if (auto r = answer.find("result"); r != answer.end() && r->is_number_integer()) result = r->get<qint64>();
-  vm.content = AnswerResultRecord(textOf(answer, "id"), given, time, time, q.id(), subject,
+  if (!answer.useTime) throw ServiceError(QStringLiteral("答题记录缺少作答时间"));
+  const QDateTime time = *answer.useTime;
+  const qint64 result = answer.result;
+  vm.content = AnswerResultRecord(answer.id, answer.content, time, time, q.id(), subject,
                                   q.testpaperid().value_or(QString()), result, time, q.chapterid(), q.knowledgepointid());
   vm.isAnswered = true;
   vm.isCorrect = result == 1;
@@ -297,11 +232,11 @@ QCoro::Task<> PracticeSession::resume(QString id) {
   co_await settling;
   if (!alive) co_return;
   auto attempts = ref_->container().read(attemptsServiceProvider);
-  std::optional<Json> data;
+  std::optional<AttemptDetail> data;
   QString failure;
   try {
     auto request = attempts->attemptDetail(id, QStringLiteral("加载考试记录失败"));
-    Json detail = co_await request;
+    AttemptDetail detail = co_await request;
     if (!alive) co_return;
     data = std::move(detail);
   } catch (const ServiceError& refused) {
@@ -440,27 +375,25 @@ QCoro::Task<> PracticeSession::loadQuestions() {
   }
 }
 
-QCoro::Task<> PracticeSession::loadFromExamData(Json data) {
+QCoro::Task<> PracticeSession::loadFromExamData(AttemptDetail data) {
   auto alive = guardOf(this);
   try {
     LogUtils::log(QStringLiteral("📝 _loadFromExamData: 从 API 响应加载"));
-    const auto examIt = data.find("exam");
-    if (examIt == data.end() || !examIt->is_object()) {
+    if (!data.exam) {
       LogUtils::log(QStringLiteral("❌ examData 为空"));
       auto loading = loadQuestions();
       co_await loading;
       co_return;
     }
-    const Json exam = *examIt;
-    examId_ = textOf(exam, "id");
+    const AttemptRecordHeader exam = *data.exam;
+    examId_ = exam.id;
     auto readingTime = timeKeptFor(ref_->container(), *examId_);
     auto gathering = dataServices();
     const PracticeDataServices services = co_await gathering;
     if (!alive) co_return;
 
-    int expected = 50;
-    if (auto it = exam.find("totalQuestions"); it != exam.end() && it->is_number_integer()) expected = it->get<int>();
-    const StoredProgress stored = readStoredProgress(textOf(exam, "questionIds"));
+    const int expected = static_cast<int>(exam.totalQuestions.value_or(50));
+    const StoredPracticeProgress stored = readPracticeProgress(exam.savedProgress);
     const GivenAnswers given = readGivenAnswers(data);
     const QString subject = subjectId_.value_or(QString());
     // The favourites request and the reads of the set do not depend on one
