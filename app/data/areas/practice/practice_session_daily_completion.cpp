@@ -1,9 +1,9 @@
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 
 #include "core/async/guard.h"
 #include "core/errors/state_error.h"
 #include "data/areas/daily_practice/daily_practice_service.h"
-#include "ui/pages/practice/session/practice_session_internal.h"
+#include "data/areas/practice/practice_session_internal.h"
 #include "utils/log_utils.h"
 
 // Finishing a daily check-in set on the server.

@@ -1,4 +1,4 @@
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 
 #include "core/async/clock.h"
 #include "core/async/guard.h"
@@ -8,7 +8,7 @@
 #include "data/areas/attempts/attempts_service.h"
 #include "data/areas/attempts/practice_time_store.h"
 #include "data/areas/spaced_review/spaced_review.h"
-#include "ui/pages/practice/session/practice_session_internal.h"
+#include "data/areas/practice/practice_session_internal.h"
 #include "utils/guid.h"
 #include "utils/log_utils.h"
 

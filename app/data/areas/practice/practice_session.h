@@ -13,8 +13,8 @@
 #include "data/models/daily_practice_completion.h"
 #include "data/models/sub_question.h"
 #include "data/services/user_data/answer_outbox.h"
-#include "ui/pages/practice/session/practice_session_params.h"
-#include "ui/pages/practice/session/practice_session_state.h"
+#include "data/areas/practice/practice_session_params.h"
+#include "data/areas/practice/practice_session_state.h"
 #include "data/areas/attempts/practice_progress_saver.h"
 
 namespace pellbrook {

@@ -1,4 +1,4 @@
-#include "ui/pages/chapter_practice_nav/attempt_list_notifier.h"
+#include "data/areas/attempts/attempt_list_notifier.h"
 
 #include <gtest/gtest.h>
 

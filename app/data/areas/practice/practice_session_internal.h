@@ -11,7 +11,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
-#include "ui/pages/practice/session/practice_session_state.h"
+#include "data/areas/practice/practice_session_state.h"
 
 namespace pellbrook::session_internal {
 

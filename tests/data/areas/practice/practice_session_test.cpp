@@ -21,7 +21,7 @@
 #include "support/decoded_options_recorder.h"
 #include "support/practice_session_fixture.h"
 #include "support/wait.h"
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 #include "ui/widgets/question/question_presentation.h"
 
 namespace pellbrook {

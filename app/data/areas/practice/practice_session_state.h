@@ -14,7 +14,7 @@
 #include "data/models/question_bank_models.h"
 #include "data/models/session_question.h"
 #include "data/services/question_bank/question_selection.h"
-#include "ui/pages/practice/session/practice_session_params.h"
+#include "data/areas/practice/practice_session_params.h"
 
 namespace pellbrook {
 

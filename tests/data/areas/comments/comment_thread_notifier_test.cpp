@@ -9,7 +9,7 @@
 #include "data/session/current_user_id_provider.h"
 #include "support/practice_session_fixture.h"
 #include "support/wait.h"
-#include "ui/pages/practice/comments/comment_thread_notifier.h"
+#include "data/areas/comments/comment_thread_notifier.h"
 
 namespace pellbrook {
 namespace {

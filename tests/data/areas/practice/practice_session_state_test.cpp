@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
-#include "ui/pages/practice/session/practice_session_params.h"
-#include "ui/pages/practice/session/practice_session_state.h"
+#include "data/areas/practice/practice_session_params.h"
+#include "data/areas/practice/practice_session_state.h"
 
 namespace pellbrook {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/pages/practice/comments/comment_thread_notifier.h"
+#include "data/areas/comments/comment_thread_notifier.h"
 
 #include <algorithm>
 

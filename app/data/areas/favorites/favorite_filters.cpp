@@ -1,4 +1,4 @@
-#include "ui/pages/favorites/favorite_filters.h"
+#include "data/areas/favorites/favorite_filters.h"
 
 namespace pellbrook {
 

@@ -1,4 +1,4 @@
-#include "ui/pages/practice/session/practice_session_state.h"
+#include "data/areas/practice/practice_session_state.h"
 
 #include "core/json/json.h"
 

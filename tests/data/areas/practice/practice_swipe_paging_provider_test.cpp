@@ -1,4 +1,4 @@
-#include "ui/providers/practice_swipe_paging_provider.h"
+#include "data/areas/practice/practice_swipe_paging_provider.h"
 
 #include <QCoro/QCoroSignal>
 #include <QHash>

@@ -1,11 +1,11 @@
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/areas/favorites/favorites_service.h"
 #include "data/areas/notes/notes_providers.h"
 #include "data/providers/data_service_providers.h"
-#include "ui/pages/practice/session/practice_session_internal.h"
+#include "data/areas/practice/practice_session_internal.h"
 #include "utils/log_utils.h"
 
 // A question's favourite flag (on the server) and its draft drawing (in the user database).

@@ -1,4 +1,4 @@
-#include "ui/pages/practice/session/practice_session_params.h"
+#include "data/areas/practice/practice_session_params.h"
 
 #include <QHash>
 

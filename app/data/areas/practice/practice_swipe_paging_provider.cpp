@@ -1,4 +1,4 @@
-#include "ui/providers/practice_swipe_paging_provider.h"
+#include "data/areas/practice/practice_swipe_paging_provider.h"
 
 #include "data/models/user_data_models.h"
 #include "data/providers/data_service_providers.h"

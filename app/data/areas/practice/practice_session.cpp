@@ -1,4 +1,4 @@
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 
 #include "core/async/guard.h"
 #include "core/async/clock.h"

@@ -1,4 +1,4 @@
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -18,7 +18,7 @@
 #include "data/areas/attempts/practice_time_store.h"
 #include "data/areas/favorites/favorites_service.h"
 #include "data/providers/data_service_providers.h"
-#include "ui/pages/practice/session/practice_session_internal.h"
+#include "data/areas/practice/practice_session_internal.h"
 #include "utils/log_utils.h"
 
 // Loading a set: a new one from the question bank, a continued one from the
