@@ -4,7 +4,7 @@
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
 #include "data/areas/profile/profile_service.h"
-#include "data/services/auth_service.h"
+#include "data/session/auth_service.h"
 #include "data/session/current_user_provider.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/widgets/account_form/account_form_rules.h"

@@ -6,7 +6,7 @@
 #include "core/async/launch.h"
 #include "core/async/timeout.h"
 #include "core/errors/app_error.h"
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "ui/widgets/account_form/account_form_rules.h"
 #include "utils/friendly_error.h"

@@ -8,9 +8,9 @@
 #include "core/async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/method_channel.h"
-#include "data/services/auth_service.h"
-#include "data/services/storage_service.h"
-#include "data/services/wechat_config_service.h"
+#include "data/session/auth_service.h"
+#include "data/storage/storage_service.h"
+#include "data/session/wechat_config_service.h"
 #include "data/session/current_user_provider.h"
 #include "utils/friendly_error.h"
 
