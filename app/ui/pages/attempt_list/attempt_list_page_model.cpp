@@ -1,4 +1,4 @@
-#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/pages/attempt_list/attempt_list_page_model.h"
 
 #include <QDateTime>
 

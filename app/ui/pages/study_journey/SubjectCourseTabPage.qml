@@ -5,7 +5,7 @@ import Pellbrook
 // opened; a new course is a new page, hiding the tab keeps the loaded one.
 Item {
     id: tab
-    objectName: "softwareDesignerGuideTab"
+    objectName: "subjectCourseTab"
     property string pageName
     property var arguments: ({})
     property AppRouter router
@@ -13,7 +13,7 @@ Item {
     property int entryId: 0
     readonly property alias model: vm
 
-    SoftwareDesignerGuideTabPageModel { id: vm }
+    SubjectCourseTabPageModel { id: vm }
 
     Repeater {
         // One page per course key: another key makes it anew.

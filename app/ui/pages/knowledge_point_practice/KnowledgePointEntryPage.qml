@@ -5,12 +5,12 @@ import Pellbrook
 // subject; choosing another subject may switch between the two.
 Item {
     id: page
-    objectName: "knowledgePointDispatcherPage"
+    objectName: "knowledgePointEntryPage"
     property string pageName
     property var arguments: ({})
     property AppRouter router
 
-    KnowledgePointPracticeDispatcherPageModel { id: vm }
+    KnowledgePointEntryPageModel { id: vm }
 
     Loader {
         id: loader

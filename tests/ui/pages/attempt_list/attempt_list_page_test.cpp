@@ -11,7 +11,7 @@
 #include "support/quick_items.h"
 #include "support/routed_pages_fixture.h"
 #include "support/wait.h"
-#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/pages/attempt_list/attempt_list_page_model.h"
 
 namespace pellbrook {
 namespace {

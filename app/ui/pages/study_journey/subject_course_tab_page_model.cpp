@@ -1,36 +1,36 @@
-#include "ui/pages/study_journey/software_designer_guide_tab_page_model.h"
+#include "ui/pages/study_journey/subject_course_tab_page_model.h"
 
 #include "data/providers/subject_providers.h"
 #include "ui/navigation/route_pages.h"
 
 namespace pellbrook {
 
-SoftwareDesignerGuideTabPageModel::SoftwareDesignerGuideTabPageModel(std::shared_ptr<state::Container> container,
-                                                                     AppRouter* router, QObject* parent)
+SubjectCourseTabPageModel::SubjectCourseTabPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
+                                                     QObject* parent)
     : PageModel(std::move(container), router, parent) {
   componentComplete();
 }
 
-QString SoftwareDesignerGuideTabPageModel::courseKey() const {
+QString SubjectCourseTabPageModel::courseKey() const {
   return course_ && everVisible_ ? course_->key : QString();
 }
 
-QVariantMap SoftwareDesignerGuideTabPageModel::pageArguments() const {
+QVariantMap SubjectCourseTabPageModel::pageArguments() const {
   return course_ ? nav::studyJourneyPageArguments(*course_) : QVariantMap();
 }
 
-void SoftwareDesignerGuideTabPageModel::pageReady() {
+void SubjectCourseTabPageModel::pageReady() {
   listen(currentSubjectProvider, [this](const auto&) { update(); });
   routerReplaced(nullptr);
 }
 
-void SoftwareDesignerGuideTabPageModel::routerReplaced(AppRouter*) {
+void SubjectCourseTabPageModel::routerReplaced(AppRouter*) {
   disconnect(routerConnection_);
   if (router()) routerConnection_ = connect(router(), &AppRouter::stacksChanged, this, [this] { update(); });
   update();
 }
 
-void SoftwareDesignerGuideTabPageModel::update() {
+void SubjectCourseTabPageModel::update() {
   std::optional<JourneyCourse> course;
   if (hasContainer()) {
     const auto& subject = container()->read(currentSubjectProvider)->subject();

@@ -7,7 +7,7 @@
 
 #include "data/services/user_data/answer_outbox.h"
 #include "ui/page_model/delete_confirming_page_model.h"
-#include "ui/pages/chapter_practice_nav/attempt_list_notifier.h"
+#include "ui/pages/attempt_list/attempt_list_notifier.h"
 
 namespace pellbrook {
 

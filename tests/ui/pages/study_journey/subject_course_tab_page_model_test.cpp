@@ -1,5 +1,5 @@
 // The study-journey tab: which course it shows, and only once it was opened.
-#include "ui/pages/study_journey/software_designer_guide_tab_page_model.h"
+#include "ui/pages/study_journey/subject_course_tab_page_model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ using namespace pellbrook;
 
 namespace {
 
-class GuideTabTest : public ::testing::Test {
+class SubjectCourseTabTest : public ::testing::Test {
  protected:
   void TearDown() override { container->dispose(); }
 
@@ -23,9 +23,9 @@ class GuideTabTest : public ::testing::Test {
   AppRouter router{buildRouteTable(), QStringLiteral("/home")};
 };
 
-TEST_F(GuideTabTest, TheCourseLoadsOnlyOnceTheTabWasOpenedAndStaysWhenItIsHidden) {
+TEST_F(SubjectCourseTabTest, TheCourseLoadsOnlyOnceTheTabWasOpenedAndStaysWhenItIsHidden) {
   choose("11743810783b404e93394ac3513e1a89", "中级 系统集成项目管理工程师");
-  SoftwareDesignerGuideTabPageModel tab(container, &router);
+  SubjectCourseTabPageModel tab(container, &router);
   EXPECT_EQ(tab.courseKey(), QString()) << "never behind a tab the user has not opened";
   EXPECT_FALSE(tab.tabVisible());
 
@@ -40,8 +40,8 @@ TEST_F(GuideTabTest, TheCourseLoadsOnlyOnceTheTabWasOpenedAndStaysWhenItIsHidden
   EXPECT_EQ(tab.courseKey(), QStringLiteral("intermediate")) << "hiding keeps the page";
 }
 
-TEST_F(GuideTabTest, TheSubjectDecidesTheCourse) {
-  SoftwareDesignerGuideTabPageModel tab(container, &router);
+TEST_F(SubjectCourseTabTest, TheSubjectDecidesTheCourse) {
+  SubjectCourseTabPageModel tab(container, &router);
   router.go(QStringLiteral("/software-designer-guide"));
   struct Case {
     const char* id;

@@ -13,7 +13,7 @@ namespace pellbrook {
 // The study-journey tab of the main shell: the current subject's course, shown
 // only once the tab has been the visible one (a course never loads behind a
 // tab the user has not opened), and whether the tab is visible now.
-class SoftwareDesignerGuideTabPageModel : public PageModel {
+class SubjectCourseTabPageModel : public PageModel {
   Q_OBJECT
   QML_ELEMENT
   // The course the tab shows; empty: nothing (no course, or never opened).
@@ -26,9 +26,9 @@ class SoftwareDesignerGuideTabPageModel : public PageModel {
   // The shell branch of "/software-designer-guide".
   static constexpr int kBranch = 6;
 
-  explicit SoftwareDesignerGuideTabPageModel(QObject* parent = nullptr) : PageModel(parent) {}
-  SoftwareDesignerGuideTabPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
-                                    QObject* parent = nullptr);
+  explicit SubjectCourseTabPageModel(QObject* parent = nullptr) : PageModel(parent) {}
+  SubjectCourseTabPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
+                            QObject* parent = nullptr);
 
   QString courseKey() const;
   QVariantMap pageArguments() const;
