@@ -1,4 +1,4 @@
-#include "services/windows_update_config.h"
+#include "services/update/update_config.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,8 +7,8 @@
 
 namespace pellbrook {
 
-WindowsUpdateConfig WindowsUpdateConfig::defaults() {
-  WindowsUpdateConfig config;
+UpdateConfig UpdateConfig::defaults() {
+  UpdateConfig config;
   config.allowedHost = QString::fromUtf8(build::kFileServerHost);
   QUrl manifest;
   manifest.setScheme(config.allowedScheme);
@@ -21,13 +21,13 @@ WindowsUpdateConfig WindowsUpdateConfig::defaults() {
   return config;
 }
 
-QString WindowsUpdateConfig::defaultUpdatesDirectory() {
+QString UpdateConfig::defaultUpdatesDirectory() {
   const QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
   const QString base = localAppData.isEmpty() ? QDir::tempPath() : localAppData;
   return QDir(base).filePath(QStringLiteral("Ambervale/Pellbrook/updates"));
 }
 
-QString windowsUpdaterProgramName() {
+QString updaterProgramName() {
 #ifdef Q_OS_WIN
   return QStringLiteral("pellbrook_updater.exe");
 #else

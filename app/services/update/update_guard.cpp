@@ -1,13 +1,13 @@
-#include "services/windows_update_guard.h"
+#include "services/update/update_guard.h"
 
 namespace pellbrook {
 
-WindowsUpdateGuard& WindowsUpdateGuard::instance() {
-  static WindowsUpdateGuard guard;
+UpdateGuard& UpdateGuard::instance() {
+  static UpdateGuard guard;
   return guard;
 }
 
-bool WindowsUpdateGuard::canRestart() const {
+bool UpdateGuard::canRestart() const {
   if (!activities_.empty()) return false;
   if (currentPath_.startsWith(QLatin1String("/question_bank/mock_exam/practice")) ||
       currentPath_.startsWith(QLatin1String("/question_bank/mock_exam/exam/")) ||
@@ -18,24 +18,24 @@ bool WindowsUpdateGuard::canRestart() const {
   return true;
 }
 
-void WindowsUpdateGuard::setCurrentPath(const QString& path) {
+void UpdateGuard::setCurrentPath(const QString& path) {
   if (path == currentPath_) return;
   currentPath_ = path;
   emit changed();
 }
 
-WindowsUpdateGuard::Activity WindowsUpdateGuard::beginActivity() {
+UpdateGuard::Activity UpdateGuard::beginActivity() {
   Activity activity(nextId_++);
   activities_.insert(activity);
   emit changed();
   return activity;
 }
 
-void WindowsUpdateGuard::endActivity(const Activity& activity) {
+void UpdateGuard::endActivity(const Activity& activity) {
   if (activities_.erase(activity) > 0) emit changed();
 }
 
-void WindowsUpdateGuard::resetForTesting() {
+void UpdateGuard::resetForTesting() {
   activities_.clear();
   currentPath_.clear();
 }

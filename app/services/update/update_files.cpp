@@ -1,4 +1,4 @@
-#include "services/windows_update_files.h"
+#include "services/update/update_files.h"
 
 #include <QFile>
 

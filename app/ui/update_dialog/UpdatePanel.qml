@@ -9,9 +9,9 @@ import Pellbrook
 // the footer buttons. Everything it shows comes from `model`.
 Rectangle {
     id: panel
-    objectName: "windows-update-surface"
+    objectName: "update-surface"
 
-    required property WindowsUpdatePanelModel model
+    required property UpdatePanelModel model
     property real maxHeight: 720
     signal closeRequested()
 
@@ -53,7 +53,7 @@ Rectangle {
                 Layout.fillWidth: true
             }
             IconButton {
-                objectName: "windows-update-theme"
+                objectName: "update-theme"
                 iconName: panel.model.dark ? "light_mode" : "dark_mode"
                 iconSize: 20
                 iconColor: panel.colors.subtext
@@ -114,7 +114,7 @@ Rectangle {
                 }
 
                 Label {
-                    objectName: "windows-update-title"
+                    objectName: "update-title"
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
@@ -193,7 +193,7 @@ Rectangle {
                 }
 
                 ProgressBar {
-                    objectName: "windows-update-progress"
+                    objectName: "update-progress"
                     visible: panel.model.showProgress
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
@@ -233,7 +233,7 @@ Rectangle {
                     Layout.rightMargin: 24
                     spacing: 4
                     TextButton {
-                        objectName: "windows-update-details"
+                        objectName: "update-details"
                         Layout.fillWidth: true
                         text: "失败详情"
                         iconName: details.expanded ? "expand_less" : "expand_more"
@@ -274,7 +274,7 @@ Rectangle {
             spacing: 8
 
             FilledButton {
-                objectName: "windows-update-primary"
+                objectName: "update-primary"
                 visible: panel.model.primaryVisible
                 enabled: panel.model.primaryEnabled
                 fillColor: panel.colors.accent
@@ -285,7 +285,7 @@ Rectangle {
             }
             OutlinedButton {
                 id: later
-                objectName: "windows-update-later"
+                objectName: "update-later"
                 text: panel.model.secondaryText
                 enabled: panel.model.secondaryEnabled
                 textColor: panel.colors.accent

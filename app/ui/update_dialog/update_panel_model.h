@@ -7,14 +7,14 @@
 
 #include <optional>
 
-#include "services/windows_update_service.h"
+#include "services/update/update_service.h"
 
 namespace pellbrook {
 
 // The update panel's behaviour: texts, what the card, progress bar and buttons
 // show in each state of the update service, and the two actions (check and
 // restart). The QML panel only lays it out.
-class WindowsUpdatePanelModel : public QObject {
+class UpdatePanelModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QObject* service READ serviceObject WRITE setServiceObject NOTIFY serviceChanged)
@@ -49,20 +49,20 @@ class WindowsUpdatePanelModel : public QObject {
   Q_PROPERTY(QString brightnessTooltip READ brightnessTooltip NOTIFY brightnessChanged)
 
  public:
-  explicit WindowsUpdatePanelModel(QObject* parent = nullptr);
+  explicit UpdatePanelModel(QObject* parent = nullptr);
 
   QObject* serviceObject() const { return service_; }
   void setServiceObject(QObject* service);
-  void setService(WindowsUpdateService* service);
+  void setService(UpdateService* service);
   // Shows this state without a service (previews, screenshots).
-  void setSnapshot(WindowsUpdateSnapshot snapshot);
-  const WindowsUpdateSnapshot& snapshot() const { return snapshot_; }
+  void setSnapshot(UpdateSnapshot snapshot);
+  const UpdateSnapshot& snapshot() const { return snapshot_; }
 
   QString stateName() const;
   QString title() const;
   QString subtitle() const;
   QString emblem() const;
-  bool emblemFailed() const { return is(WindowsUpdateState::failed); }
+  bool emblemFailed() const { return is(UpdateState::failed); }
   bool successBadge() const;
   bool hasManifest() const { return snapshot_.manifest.has_value(); }
   QString versionName() const;
@@ -83,8 +83,8 @@ class WindowsUpdatePanelModel : public QObject {
   bool primaryVisible() const { return !primaryText().isEmpty(); }
   QString primaryText() const;
   QString primaryIcon() const;
-  bool primaryEnabled() const { return !is(WindowsUpdateState::installing); }
-  bool closable() const { return !is(WindowsUpdateState::installing); }
+  bool primaryEnabled() const { return !is(UpdateState::installing); }
+  bool closable() const { return !is(UpdateState::installing); }
 
   bool appDark() const { return appDark_; }
   void setAppDark(bool dark);
@@ -103,13 +103,13 @@ class WindowsUpdatePanelModel : public QObject {
   void brightnessChanged();
 
  private:
-  bool is(WindowsUpdateState state) const { return snapshot_.state == state; }
+  bool is(UpdateState state) const { return snapshot_.state == state; }
   // Downloaded fraction in 0..1, none when the size is unknown.
   std::optional<double> fraction() const;
 
-  QPointer<WindowsUpdateService> service_;
+  QPointer<UpdateService> service_;
   QMetaObject::Connection serviceConnection_;
-  WindowsUpdateSnapshot snapshot_;
+  UpdateSnapshot snapshot_;
   bool appDark_ = false;
   std::optional<bool> brightnessOverride_;
 };

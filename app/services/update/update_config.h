@@ -10,7 +10,7 @@ namespace pellbrook {
 // Where the update client may fetch from, where it keeps its files and how
 // long it waits. Production values come from the build settings; tests build
 // their own (a local http origin, short waits).
-struct WindowsUpdateConfig {
+struct UpdateConfig {
   // Only addresses with exactly this scheme and host are fetched.
   QString allowedScheme = QStringLiteral("https");
   QString allowedHost;
@@ -27,11 +27,11 @@ struct WindowsUpdateConfig {
   std::chrono::milliseconds handOffTimeout{std::chrono::seconds(180)};
   std::chrono::milliseconds privacyCheckInterval{100};
 
-  static WindowsUpdateConfig defaults();
+  static UpdateConfig defaults();
   static QString defaultUpdatesDirectory();
 };
 
 // The updater program's file name in the install folder and in each job folder.
-QString windowsUpdaterProgramName();
+QString updaterProgramName();
 
 }  // namespace pellbrook

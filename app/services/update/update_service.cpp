@@ -1,4 +1,4 @@
-#include "services/windows_update_service.h"
+#include "services/update/update_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,10 +16,10 @@
 #include "core/errors/app_error.h"
 #include "core/json/json_input.h"
 #include "data/services/storage_service.h"
-#include "services/windows_update_files.h"
-#include "services/windows_update_http.h"
-#include "services/windows_update_installer.h"
-#include "services/windows_update_job_status.h"
+#include "services/update/update_files.h"
+#include "services/update/update_http.h"
+#include "services/update/update_installer.h"
+#include "services/update/update_job_status.h"
 #include "utils/log_utils.h"
 
 // Every task is bound to a name before co_await: g++ 12 destroys the
@@ -61,7 +61,7 @@ bool newestJobSucceeded(const QString& updatesDirectory) {
 
 }  // namespace
 
-QString windowsUpdateErrorText(const std::exception_ptr& error) {
+QString updateErrorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const SocketError& e) {
@@ -76,7 +76,7 @@ QString windowsUpdateErrorText(const std::exception_ptr& error) {
   }
 }
 
-void WindowsUpdateService::SharedRun::finish() {
+void UpdateService::SharedRun::finish() {
   done = true;
   auto pending = std::move(waiters);
   waiters.clear();
@@ -85,21 +85,21 @@ void WindowsUpdateService::SharedRun::finish() {
   }
 }
 
-WindowsUpdateService::WindowsUpdateService(WindowsUpdateConfig config, std::function<bool()> mayUseNetwork,
-                                           QObject* parent)
+UpdateService::UpdateService(UpdateConfig config, std::function<bool()> mayUseNetwork,
+                             QObject* parent)
     : QObject(parent),
       config_(std::move(config)),
       mayUseNetwork_(std::move(mayUseNetwork)),
       http_(new QNetworkAccessManager(this)),
-      guard_(WindowsUpdateGuard::instance()) {
+      guard_(UpdateGuard::instance()) {
   http_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
   installerLauncher_ = [options = [this] {
-                          auto o = WindowsInstallerLaunchOptions::defaults(config_.installDirectory);
+                          auto o = InstallerLaunchOptions::defaults(config_.installDirectory);
                           o.statusPollInterval = config_.statusPollInterval;
                           o.timeout = config_.handOffTimeout;
                           return o;
-                        }()](QString installer, WindowsUpdateManifest manifest, WindowsUpdateGuard& guard) {
-    return launchWindowsInstaller(std::move(installer), std::move(manifest), guard, options);
+                        }()](QString installer, UpdateManifest manifest, UpdateGuard& guard) {
+    return launchInstaller(std::move(installer), std::move(manifest), guard, options);
   };
   // The updater waits for this process to end before it installs.
   exitApplication_ = [] { QCoreApplication::exit(0); };
@@ -113,12 +113,12 @@ WindowsUpdateService::WindowsUpdateService(WindowsUpdateConfig config, std::func
       beginChecking();
     }
   });
-  connect(&guard_, &WindowsUpdateGuard::changed, this, &WindowsUpdateService::activityChanged);
+  connect(&guard_, &UpdateGuard::changed, this, &UpdateService::activityChanged);
 }
 
-WindowsUpdateService::~WindowsUpdateService() { dispose(); }
+UpdateService::~UpdateService() { dispose(); }
 
-void WindowsUpdateService::start(std::function<void()> onUpdateReady) {
+void UpdateService::start(std::function<void()> onUpdateReady) {
   if (started_) return;
   started_ = true;
   onUpdateReady_ = std::move(onUpdateReady);
@@ -129,13 +129,13 @@ void WindowsUpdateService::start(std::function<void()> onUpdateReady) {
   }
 }
 
-void WindowsUpdateService::beginChecking() {
+void UpdateService::beginChecking() {
   if (disposed_) return;
   launch(check(), QStringLiteral("检查更新"));
   periodicTimer_.start();
 }
 
-void WindowsUpdateService::dispose() {
+void UpdateService::dispose() {
   if (disposed_) return;
   disposed_ = true;
   periodicTimer_.stop();
@@ -145,14 +145,14 @@ void WindowsUpdateService::dispose() {
   for (auto* reply : http_->findChildren<QNetworkReply*>()) reply->abort();
 }
 
-void WindowsUpdateService::set(WindowsUpdateState state, const QString& message) {
+void UpdateService::set(UpdateState state, const QString& message) {
   if (disposed_) return;
   state_ = state;
   message_ = message;
   emit changed();
 }
 
-QCoro::Task<> WindowsUpdateService::check() {
+QCoro::Task<> UpdateService::check() {
   if (disposed_) co_return;
   if (runningCheck_) {
     SharedRunAwaiter running{runningCheck_};
@@ -160,7 +160,7 @@ QCoro::Task<> WindowsUpdateService::check() {
     co_return;
   }
   if (mayUseNetwork_ && !mayUseNetwork_()) co_return;
-  if (!runningRestart_ && state_ != WindowsUpdateState::ready) {
+  if (!runningRestart_ && state_ != UpdateState::ready) {
     auto run = std::make_shared<SharedRun>();
     runningCheck_ = run;
     auto step1 = runCheck(run);
@@ -170,23 +170,23 @@ QCoro::Task<> WindowsUpdateService::check() {
   activityChanged();
 }
 
-QCoro::Task<> WindowsUpdateService::runCheck(std::shared_ptr<SharedRun> run) {
+QCoro::Task<> UpdateService::runCheck(std::shared_ptr<SharedRun> run) {
   auto alive = guardOf(this);
   co_await doCheck();
   if (alive && runningCheck_ == run) runningCheck_.reset();
   run->finish();
 }
 
-QCoro::Task<> WindowsUpdateService::restart() {
+QCoro::Task<> UpdateService::restart() {
   if (runningRestart_) {
     SharedRunAwaiter running{runningRestart_};
     co_await running;
     co_return;
   }
-  if (state_ != WindowsUpdateState::ready || !manifest_ || installerFile_.isEmpty()) co_return;
+  if (state_ != UpdateState::ready || !manifest_ || installerFile_.isEmpty()) co_return;
   if (!guard_.canRestart()) {
     restartRequested_ = true;
-    set(WindowsUpdateState::ready, kWaitForGuardMessage);
+    set(UpdateState::ready, kWaitForGuardMessage);
     co_return;
   }
   auto run = std::make_shared<SharedRun>();
@@ -195,18 +195,18 @@ QCoro::Task<> WindowsUpdateService::restart() {
   co_await std::move(step2);
 }
 
-QCoro::Task<> WindowsUpdateService::runRestart(std::shared_ptr<SharedRun> run) {
+QCoro::Task<> UpdateService::runRestart(std::shared_ptr<SharedRun> run) {
   auto alive = guardOf(this);
   co_await doRestart();
   if (alive && runningRestart_ == run) runningRestart_.reset();
   run->finish();
 }
 
-QCoro::Task<> WindowsUpdateService::doCheck() {
+QCoro::Task<> UpdateService::doCheck() {
   auto alive = guardOf(this);
   std::shared_ptr<ExclusiveFileLock> lock;  // held for the whole check
   try {
-    set(WindowsUpdateState::checking, QStringLiteral("正在检查更新"));
+    set(UpdateState::checking, QStringLiteral("正在检查更新"));
     const QString directory = config_.updatesDirectory;
     auto step3 = runOffUiThread([directory] {
       if (!QDir().mkpath(directory)) throw FileSystemError(QStringLiteral("无法创建更新目录"), directory);
@@ -214,7 +214,7 @@ QCoro::Task<> WindowsUpdateService::doCheck() {
     });
     const bool lastSucceeded = co_await std::move(step3);
     if (!alive) co_return;
-    if (lastSucceeded) set(WindowsUpdateState::succeeded, QStringLiteral("上次升级安装成功"));
+    if (lastSucceeded) set(UpdateState::succeeded, QStringLiteral("上次升级安装成功"));
 
     auto step4 = runOffUiThread([directory] {
       std::shared_ptr<ExclusiveFileLock> held =
@@ -248,11 +248,11 @@ QCoro::Task<> WindowsUpdateService::doCheck() {
     const auto json = tryParseJson(std::string_view(body.constData(), std::size_t(body.size())),
                                    json_limits::kManifest);
     if (!json || !json->is_object()) throw ServiceError(QStringLiteral("更新清单格式错误"));
-    const WindowsUpdateManifest manifest = parseWindowsUpdateManifest(*json, config_);
+    const UpdateManifest manifest = parseUpdateManifest(*json, config_);
 
     if (config_.installedVersionCode >= manifest.versionCode) {
       manifest_.reset();
-      set(WindowsUpdateState::idle, QStringLiteral("当前已是最新版本"));
+      set(UpdateState::idle, QStringLiteral("当前已是最新版本"));
       co_return;
     }
     manifest_ = manifest;
@@ -265,17 +265,17 @@ QCoro::Task<> WindowsUpdateService::doCheck() {
       if (!alive) co_return;
     }
     if (disposed_) co_return;
-    set(WindowsUpdateState::ready, QStringLiteral("新版已下载，重启后完成升级"));
+    set(UpdateState::ready, QStringLiteral("新版已下载，重启后完成升级"));
     activityChanged();
   } catch (...) {
     if (alive) {
-      set(WindowsUpdateState::failed, QStringLiteral("更新失败：") + windowsUpdateErrorText(std::current_exception()));
+      set(UpdateState::failed, QStringLiteral("更新失败：") + updateErrorText(std::current_exception()));
       LogUtils::log(QStringLiteral("⚠️ [Update] ") + message_);
     }
   }
 }
 
-QCoro::Task<bool> WindowsUpdateService::matches(QString file) {
+QCoro::Task<bool> UpdateService::matches(QString file) {
   const qint64 size = manifest_ ? manifest_->size : -1;
   const QString sha256 = manifest_ ? manifest_->sha256 : QString();
   auto step7 = runOffUiThread([file, size, sha256] {
@@ -286,7 +286,7 @@ QCoro::Task<bool> WindowsUpdateService::matches(QString file) {
   co_return co_await std::move(step7);
 }
 
-QCoro::Task<std::shared_ptr<UpdateHttpReply>> WindowsUpdateService::get(QUrl url, qint64 offset) {
+QCoro::Task<std::shared_ptr<UpdateHttpReply>> UpdateService::get(QUrl url, qint64 offset) {
   if (!isAllowedUpdateUrl(url, config_)) throw ServiceError(QStringLiteral("更新地址不受支持"));
   if (disposed_) throw ServiceError(QStringLiteral("更新任务已结束"));
   QNetworkRequest request(url);
@@ -302,9 +302,9 @@ QCoro::Task<std::shared_ptr<UpdateHttpReply>> WindowsUpdateService::get(QUrl url
   co_return reply;
 }
 
-QCoro::Task<> WindowsUpdateService::download() {
+QCoro::Task<> UpdateService::download() {
   auto alive = guardOf(this);
-  const WindowsUpdateManifest manifest = *manifest_;
+  const UpdateManifest manifest = *manifest_;
   const qint64 size = manifest.size;
   const QString installer = installerFile_;
   const QString part = installer + QStringLiteral(".part");
@@ -320,7 +320,7 @@ QCoro::Task<> WindowsUpdateService::download() {
   });
   qint64 have = co_await std::move(step8);
   if (!alive) co_return;
-  set(WindowsUpdateState::downloading, QStringLiteral("正在后台下载更新"));
+  set(UpdateState::downloading, QStringLiteral("正在后台下载更新"));
 
   if (have < size) {
     auto step9 = get(manifest.installerUrl, have);
@@ -376,7 +376,7 @@ QCoro::Task<> WindowsUpdateService::download() {
     file.close();
   }
 
-  set(WindowsUpdateState::verifying, QStringLiteral("正在校验安装包"));
+  set(UpdateState::verifying, QStringLiteral("正在校验安装包"));
   auto step12 = matches(part);
   const bool verified = co_await std::move(step12);
   if (!alive) co_return;
@@ -394,8 +394,8 @@ QCoro::Task<> WindowsUpdateService::download() {
   downloadedBytes_ = size;
 }
 
-void WindowsUpdateService::activityChanged() {
-  if (disposed_ || state_ != WindowsUpdateState::ready || !guard_.canRestart()) return;
+void UpdateService::activityChanged() {
+  if (disposed_ || state_ != UpdateState::ready || !guard_.canRestart()) return;
   if (restartRequested_) {
     restartRequested_ = false;
     launch(restart(), QStringLiteral("升级重启"));
@@ -407,9 +407,9 @@ void WindowsUpdateService::activityChanged() {
   }
 }
 
-QCoro::Task<> WindowsUpdateService::doRestart() {
+QCoro::Task<> UpdateService::doRestart() {
   auto alive = guardOf(this);
-  set(WindowsUpdateState::installing, QStringLiteral("请确认管理员授权，确认后重启升级"));
+  set(UpdateState::installing, QStringLiteral("请确认管理员授权，确认后重启升级"));
   try {
     auto step15 = matches(installerFile_);
     const bool intact = co_await std::move(step15);
@@ -421,20 +421,20 @@ QCoro::Task<> WindowsUpdateService::doRestart() {
     if (handedOver) {
       exitApplication_();
     } else {
-      set(WindowsUpdateState::ready, QStringLiteral("升级已取消，应用继续运行"));
+      set(UpdateState::ready, QStringLiteral("升级已取消，应用继续运行"));
     }
   } catch (...) {
     if (alive) {
-      set(WindowsUpdateState::ready, QStringLiteral("安装未开始：") + windowsUpdateErrorText(std::current_exception()));
+      set(UpdateState::ready, QStringLiteral("安装未开始：") + updateErrorText(std::current_exception()));
       LogUtils::log(QStringLiteral("⚠️ [Update] ") + message_);
     }
   }
 }
 
-const state::Provider<WindowsUpdateConfig> windowsUpdateConfigProvider(
-    [](state::Ref&) { return WindowsUpdateConfig::defaults(); }, QStringLiteral("windowsUpdateConfigProvider"));
+const state::Provider<UpdateConfig> updateConfigProvider(
+    [](state::Ref&) { return UpdateConfig::defaults(); }, QStringLiteral("updateConfigProvider"));
 
-const state::Provider<std::shared_ptr<WindowsUpdateService>> windowsUpdateServiceProvider(
+const state::Provider<std::shared_ptr<UpdateService>> updateServiceProvider(
     [](state::Ref& ref) {
       auto storage = ref.read(storageServiceProvider);
       auto mayUseNetwork = [storage] {
@@ -444,12 +444,12 @@ const state::Provider<std::shared_ptr<WindowsUpdateService>> windowsUpdateServic
           return false;
         }
       };
-      auto service = std::make_shared<WindowsUpdateService>(ref.read(windowsUpdateConfigProvider), mayUseNetwork);
-      ref.onDispose([weak = std::weak_ptr<WindowsUpdateService>(service)] {
+      auto service = std::make_shared<UpdateService>(ref.read(updateConfigProvider), mayUseNetwork);
+      ref.onDispose([weak = std::weak_ptr<UpdateService>(service)] {
         if (auto s = weak.lock()) s->dispose();
       });
       return service;
     },
-    QStringLiteral("windowsUpdateServiceProvider"));
+    QStringLiteral("updateServiceProvider"));
 
 }  // namespace pellbrook

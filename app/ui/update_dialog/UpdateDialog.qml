@@ -7,12 +7,12 @@ import Pellbrook
 // installing nothing closes it.
 Popup {
     id: dialog
-    objectName: "windowsUpdateDialog"
+    objectName: "updateDialog"
 
     property QtObject service
     // The panel is drawn in the app's theme until its own toggle is pressed.
     property bool appDark: Theme.dark
-    readonly property WindowsUpdatePanelModel model: WindowsUpdatePanelModel {
+    readonly property UpdatePanelModel model: UpdatePanelModel {
         service: dialog.service
         appDark: dialog.appDark
     }
@@ -34,7 +34,7 @@ Popup {
 
     onClosed: model.resetBrightness()
 
-    WindowsUpdatePanel {
+    UpdatePanel {
         id: panel
         width: dialog.width
         model: dialog.model

@@ -1,4 +1,4 @@
-#include "services/windows_update_http.h"
+#include "services/update/update_http.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

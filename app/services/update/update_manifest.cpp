@@ -1,11 +1,11 @@
-#include "services/windows_update_manifest.h"
+#include "services/update/update_manifest.h"
 
 #include <QDate>
 #include <QRegularExpression>
 
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
-#include "services/windows_update_config.h"
+#include "services/update/update_config.h"
 
 namespace pellbrook {
 
@@ -41,7 +41,7 @@ bool isHexDigest(const QString& text) {
 
 }  // namespace
 
-QString WindowsUpdateManifest::installedVersion() const {
+QString UpdateManifest::installedVersion() const {
   const auto parts = versionName.split(QLatin1Char('.'));
   QStringList numbers;
   for (const auto& part : parts) numbers << QString::number(part.toInt());
@@ -49,19 +49,19 @@ QString WindowsUpdateManifest::installedVersion() const {
   return numbers.join(QLatin1Char('.'));
 }
 
-QString WindowsUpdateManifest::installerFileName() const {
+QString UpdateManifest::installerFileName() const {
   return versionName + QLatin1Char('+') + QString::number(versionCode) + QLatin1Char('-') + sha256.left(12) +
          QStringLiteral(".exe");
 }
 
-bool isAllowedUpdateUrl(const QUrl& url, const WindowsUpdateConfig& config) {
+bool isAllowedUpdateUrl(const QUrl& url, const UpdateConfig& config) {
   if (!url.isValid() || url.isRelative()) return false;
   if (!url.userInfo().isEmpty() || url.hasFragment()) return false;
   if (url.scheme() != config.allowedScheme) return false;
   return !config.allowedHost.isEmpty() && url.host() == config.allowedHost.toLower();
 }
 
-WindowsUpdateManifest parseWindowsUpdateManifest(const Json& json, const WindowsUpdateConfig& config) {
+UpdateManifest parseUpdateManifest(const Json& json, const UpdateConfig& config) {
   if (!json.is_object()) formatError();
 
   const auto schema = json.find("schemaVersion");
@@ -69,7 +69,7 @@ WindowsUpdateManifest parseWindowsUpdateManifest(const Json& json, const Windows
   if (textOf(json, "platform") != QLatin1String("windows")) formatError();
   if (textOf(json, "arch") != QLatin1String("x64")) formatError();
 
-  WindowsUpdateManifest manifest;
+  UpdateManifest manifest;
   manifest.versionName = textOf(json, "versionName");
   static const QRegularExpression datePattern(QStringLiteral("^[0-9]{4}\\.[0-9]{2}\\.[0-9]{2}$"));
   if (!datePattern.match(manifest.versionName).hasMatch()) formatError();

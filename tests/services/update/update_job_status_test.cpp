@@ -1,11 +1,11 @@
-#include "services/windows_update_job_status.h"
+#include "services/update/update_job_status.h"
 
 #include <gtest/gtest.h>
 
 namespace pellbrook {
 namespace {
 
-TEST(WindowsUpdateJobStatusTest, ReadsTheRecordTheUpdaterWrites) {
+TEST(UpdateJobStatusTest, ReadsTheRecordTheUpdaterWrites) {
   const auto record = parseUpdateJobStatus(R"({"state":"failed","message":"Cannot copy file: 找不到文件。","exitCode":1})");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->state, QStringLiteral("failed"));
@@ -14,7 +14,7 @@ TEST(WindowsUpdateJobStatusTest, ReadsTheRecordTheUpdaterWrites) {
 
 // An older updater on a Chinese Windows wrote its system texts in GBK: the
 // state still counts, and the message shows what can be shown.
-TEST(WindowsUpdateJobStatusTest, AMessageInTheAnsiCodePageStillGivesTheState) {
+TEST(UpdateJobStatusTest, AMessageInTheAnsiCodePageStillGivesTheState) {
   const auto record = parseUpdateJobStatus(
       "{\"state\":\"succeeded\",\"message\":\"\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\",\"exitCode\":0}");
   ASSERT_TRUE(record);
@@ -22,7 +22,7 @@ TEST(WindowsUpdateJobStatusTest, AMessageInTheAnsiCodePageStillGivesTheState) {
   EXPECT_TRUE(record->message.contains(QChar(0xFFFD)));
 }
 
-TEST(WindowsUpdateJobStatusTest, AnythingButOneObjectWithinTheLimitsIsNoRecord) {
+TEST(UpdateJobStatusTest, AnythingButOneObjectWithinTheLimitsIsNoRecord) {
   EXPECT_FALSE(parseUpdateJobStatus("{not json"));
   EXPECT_FALSE(parseUpdateJobStatus("[\"ready\"]"));
   EXPECT_FALSE(parseUpdateJobStatus(QByteArray(100000, '[') + QByteArray(100000, ']')));

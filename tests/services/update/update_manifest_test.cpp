@@ -1,17 +1,17 @@
-#include "services/windows_update_manifest.h"
+#include "services/update/update_manifest.h"
 
 #include <gtest/gtest.h>
 
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
-#include "services/windows_update_config.h"
+#include "services/update/update_config.h"
 
 using namespace pellbrook;
 
 namespace {
 
-WindowsUpdateConfig productionLikeConfig() {
-  WindowsUpdateConfig config;
+UpdateConfig productionLikeConfig() {
+  UpdateConfig config;
   config.allowedHost = QStringLiteral("files.example.org");
   return config;
 }
@@ -38,7 +38,7 @@ struct Case {
   const char* error;
 };
 
-TEST(WindowsUpdateManifestTest, ValidationTable) {
+TEST(UpdateManifestTest, ValidationTable) {
   const std::vector<Case> cases = {
       {"valid", [](Json&) {}, nullptr},
       {"largest code and size", [](Json& j) { j["versionCode"] = 65535; j["size"] = 2147483648LL; }, nullptr},
@@ -74,7 +74,7 @@ TEST(WindowsUpdateManifestTest, ValidationTable) {
     Json json = validManifest();
     c.change(json);
     try {
-      const auto manifest = parseWindowsUpdateManifest(json, productionLikeConfig());
+      const auto manifest = parseUpdateManifest(json, productionLikeConfig());
       EXPECT_EQ(c.error, nullptr) << c.name << ": accepted";
     } catch (const ServiceError& e) {
       ASSERT_NE(c.error, nullptr) << c.name << ": " << e.message().toStdString();
@@ -83,8 +83,8 @@ TEST(WindowsUpdateManifestTest, ValidationTable) {
   }
 }
 
-TEST(WindowsUpdateManifestTest, NamesAndVersionOfAParsedManifest) {
-  const auto manifest = parseWindowsUpdateManifest(validManifest(), productionLikeConfig());
+TEST(UpdateManifestTest, NamesAndVersionOfAParsedManifest) {
+  const auto manifest = parseUpdateManifest(validManifest(), productionLikeConfig());
   EXPECT_EQ(manifest.sha256, QString(32, 'a') + QString(32, 'b')) << "stored in lower case";
   EXPECT_EQ(manifest.installedVersion(), "2025.3.7.12");
   EXPECT_EQ(manifest.installerFileName(), "2025.03.07+12-aaaaaaaaaaaa.exe");

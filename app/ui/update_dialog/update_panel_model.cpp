@@ -1,4 +1,4 @@
-#include "ui/update_dialog/windows_update_panel_model.h"
+#include "ui/update_dialog/update_panel_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,20 +8,20 @@
 
 namespace pellbrook {
 
-using S = WindowsUpdateState;
+using S = UpdateState;
 
-WindowsUpdatePanelModel::WindowsUpdatePanelModel(QObject* parent) : QObject(parent) {}
+UpdatePanelModel::UpdatePanelModel(QObject* parent) : QObject(parent) {}
 
-void WindowsUpdatePanelModel::setServiceObject(QObject* service) {
-  setService(qobject_cast<WindowsUpdateService*>(service));
+void UpdatePanelModel::setServiceObject(QObject* service) {
+  setService(qobject_cast<UpdateService*>(service));
 }
 
-void WindowsUpdatePanelModel::setService(WindowsUpdateService* service) {
+void UpdatePanelModel::setService(UpdateService* service) {
   if (service_ == service) return;
   disconnect(serviceConnection_);
   service_ = service;
   if (service) {
-    serviceConnection_ = connect(service, &WindowsUpdateService::changed, this, [this] {
+    serviceConnection_ = connect(service, &UpdateService::changed, this, [this] {
       if (service_) setSnapshot(service_->snapshot());
     });
     snapshot_ = service->snapshot();
@@ -30,17 +30,17 @@ void WindowsUpdatePanelModel::setService(WindowsUpdateService* service) {
   emit changed();
 }
 
-void WindowsUpdatePanelModel::setSnapshot(WindowsUpdateSnapshot snapshot) {
+void UpdatePanelModel::setSnapshot(UpdateSnapshot snapshot) {
   snapshot_ = std::move(snapshot);
   emit changed();
 }
 
-QString WindowsUpdatePanelModel::stateName() const {
+QString UpdatePanelModel::stateName() const {
   static const char* names[] = {"idle", "checking", "downloading", "verifying", "ready", "installing", "succeeded", "failed"};
   return QString::fromLatin1(names[static_cast<int>(snapshot_.state)]);
 }
 
-QString WindowsUpdatePanelModel::title() const {
+QString UpdatePanelModel::title() const {
   switch (snapshot_.state) {
     case S::idle: return QStringLiteral("当前已是最新版本");
     case S::checking: return QStringLiteral("正在检查更新");
@@ -54,7 +54,7 @@ QString WindowsUpdatePanelModel::title() const {
   return {};
 }
 
-QString WindowsUpdatePanelModel::subtitle() const {
+QString UpdatePanelModel::subtitle() const {
   switch (snapshot_.state) {
     case S::idle: return QStringLiteral("你正在使用 Windows 最新版本。");
     case S::checking: return QStringLiteral("正在获取 Windows 最新版本。");
@@ -72,30 +72,30 @@ QString WindowsUpdatePanelModel::subtitle() const {
   return {};
 }
 
-QString WindowsUpdatePanelModel::emblem() const {
+QString UpdatePanelModel::emblem() const {
   if (is(S::failed)) return QStringLiteral("warning");
   if (is(S::checking) || is(S::downloading) || is(S::verifying)) return QStringLiteral("system_update");
   return QStringLiteral("task_alt");
 }
 
-bool WindowsUpdatePanelModel::successBadge() const { return is(S::ready) || is(S::installing) || is(S::succeeded); }
+bool UpdatePanelModel::successBadge() const { return is(S::ready) || is(S::installing) || is(S::succeeded); }
 
-QString WindowsUpdatePanelModel::versionName() const {
+QString UpdatePanelModel::versionName() const {
   return snapshot_.manifest ? snapshot_.manifest->versionName : QString();
 }
 
-QString WindowsUpdatePanelModel::versionCodeText() const {
+QString UpdatePanelModel::versionCodeText() const {
   return snapshot_.manifest ? QStringLiteral("版本 ") + QString::number(snapshot_.manifest->versionCode) : QString();
 }
 
-QString WindowsUpdatePanelModel::cardStatusKind() const {
+QString UpdatePanelModel::cardStatusKind() const {
   if (is(S::ready) || is(S::installing)) return QStringLiteral("done");
   if (is(S::verifying)) return QStringLiteral("verifying");
   if (is(S::failed)) return QStringLiteral("failed");
   return QStringLiteral("downloading");
 }
 
-QString WindowsUpdatePanelModel::cardStatusText() const {
+QString UpdatePanelModel::cardStatusText() const {
   const QString kind = cardStatusKind();
   if (kind == QLatin1String("done")) return QStringLiteral("已下载并校验");
   if (kind == QLatin1String("verifying")) return QStringLiteral("校验中");
@@ -103,12 +103,12 @@ QString WindowsUpdatePanelModel::cardStatusText() const {
   return QStringLiteral("下载中");
 }
 
-std::optional<double> WindowsUpdatePanelModel::fraction() const {
+std::optional<double> UpdatePanelModel::fraction() const {
   if (!snapshot_.manifest || snapshot_.manifest->size < 1) return std::nullopt;
   return std::clamp(double(snapshot_.downloadedBytes) / double(snapshot_.manifest->size), 0.0, 1.0);
 }
 
-QString WindowsUpdatePanelModel::sizeText() const {
+QString UpdatePanelModel::sizeText() const {
   if (!snapshot_.manifest) return {};
   const QString size = QString::number(double(snapshot_.manifest->size) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
   if (is(S::downloading)) {
@@ -117,13 +117,13 @@ QString WindowsUpdatePanelModel::sizeText() const {
   return size;
 }
 
-bool WindowsUpdatePanelModel::showProgress() const { return is(S::checking) || is(S::downloading) || is(S::verifying); }
+bool UpdatePanelModel::showProgress() const { return is(S::checking) || is(S::downloading) || is(S::verifying); }
 
-bool WindowsUpdatePanelModel::progressIndeterminate() const { return !(is(S::downloading) && fraction()); }
+bool UpdatePanelModel::progressIndeterminate() const { return !(is(S::downloading) && fraction()); }
 
-double WindowsUpdatePanelModel::progressValue() const { return fraction().value_or(0.0); }
+double UpdatePanelModel::progressValue() const { return fraction().value_or(0.0); }
 
-QStringList WindowsUpdatePanelModel::releaseNotes() const {
+QStringList UpdatePanelModel::releaseNotes() const {
   QStringList lines;
   if (!snapshot_.manifest) return lines;
   for (const auto& line : snapshot_.manifest->releaseNotes.split(QLatin1Char('\n'))) {
@@ -133,11 +133,11 @@ QStringList WindowsUpdatePanelModel::releaseNotes() const {
   return lines;
 }
 
-bool WindowsUpdatePanelModel::showFailureDetails() const {
+bool UpdatePanelModel::showFailureDetails() const {
   return is(S::failed) || (is(S::ready) && snapshot_.message.startsWith(QStringLiteral("安装未开始")));
 }
 
-QString WindowsUpdatePanelModel::failureDetails() const {
+QString UpdatePanelModel::failureDetails() const {
   // "更新失败：…" and "安装未开始：…": the stage, then why.
   const QString& message = snapshot_.message;
   const qsizetype colon = message.indexOf(QChar(0xFF1A));
@@ -146,12 +146,12 @@ QString WindowsUpdatePanelModel::failureDetails() const {
   return stage + friendlyErrorMessage(reason, QStringLiteral("请稍后重试"));
 }
 
-QString WindowsUpdatePanelModel::secondaryText() const {
+QString UpdatePanelModel::secondaryText() const {
   return is(S::ready) || is(S::checking) || is(S::downloading) || is(S::verifying) ? QStringLiteral("稍后")
                                                                                     : QStringLiteral("关闭");
 }
 
-QString WindowsUpdatePanelModel::primaryText() const {
+QString UpdatePanelModel::primaryText() const {
   switch (snapshot_.state) {
     case S::ready: return QStringLiteral("重启升级");
     case S::failed: return QStringLiteral("重试");
@@ -162,7 +162,7 @@ QString WindowsUpdatePanelModel::primaryText() const {
   }
 }
 
-QString WindowsUpdatePanelModel::primaryIcon() const {
+QString UpdatePanelModel::primaryIcon() const {
   switch (snapshot_.state) {
     case S::ready: return QStringLiteral("restart_alt");
     case S::installing: return QStringLiteral("hourglass_top");
@@ -170,7 +170,7 @@ QString WindowsUpdatePanelModel::primaryIcon() const {
   }
 }
 
-void WindowsUpdatePanelModel::runPrimaryAction() {
+void UpdatePanelModel::runPrimaryAction() {
   if (!service_) return;
   switch (snapshot_.state) {
     case S::ready: launch(service_->restart(), QStringLiteral("重启升级")); break;
@@ -181,22 +181,22 @@ void WindowsUpdatePanelModel::runPrimaryAction() {
   }
 }
 
-void WindowsUpdatePanelModel::setAppDark(bool dark) {
+void UpdatePanelModel::setAppDark(bool dark) {
   if (appDark_ == dark) return;
   appDark_ = dark;
   emit brightnessChanged();
 }
 
-QString WindowsUpdatePanelModel::brightnessTooltip() const {
+QString UpdatePanelModel::brightnessTooltip() const {
   return dark() ? QStringLiteral("切换浅色") : QStringLiteral("切换深色");
 }
 
-void WindowsUpdatePanelModel::toggleBrightness() {
+void UpdatePanelModel::toggleBrightness() {
   brightnessOverride_ = !dark();
   emit brightnessChanged();
 }
 
-void WindowsUpdatePanelModel::resetBrightness() {
+void UpdatePanelModel::resetBrightness() {
   if (!brightnessOverride_) return;
   brightnessOverride_.reset();
   emit brightnessChanged();

@@ -13,9 +13,9 @@
 #include <QCoro/QCoroTask>
 
 #include "core/state/provider.h"
-#include "services/windows_update_config.h"
-#include "services/windows_update_guard.h"
-#include "services/windows_update_manifest.h"
+#include "services/update/update_config.h"
+#include "services/update/update_guard.h"
+#include "services/update/update_manifest.h"
 
 namespace pellbrook {
 
@@ -23,13 +23,13 @@ class ExclusiveFileLock;
 class UpdateHttpReply;
 
 // The order matters: the panel's texts follow it.
-enum class WindowsUpdateState { idle, checking, downloading, verifying, ready, installing, succeeded, failed };
+enum class UpdateState { idle, checking, downloading, verifying, ready, installing, succeeded, failed };
 
 // What the update panel shows of the service.
-struct WindowsUpdateSnapshot {
-  WindowsUpdateState state = WindowsUpdateState::idle;
+struct UpdateSnapshot {
+  UpdateState state = UpdateState::idle;
   QString message{};
-  std::optional<WindowsUpdateManifest> manifest{};
+  std::optional<UpdateManifest> manifest{};
   qint64 downloadedBytes = 0;
   bool restartRequested = false;
 };
@@ -38,17 +38,17 @@ struct WindowsUpdateSnapshot {
 // file server, downloads the installer in the background (resuming), verifies
 // its size and SHA-256 and, when the user agrees and the guard allows, hands
 // it to the updater and ends the app. Checks at start and every 21600 s.
-class WindowsUpdateService : public QObject {
+class UpdateService : public QObject {
   Q_OBJECT
  public:
   using InstallerLauncher =
-      std::function<QCoro::Task<bool>(QString installer, WindowsUpdateManifest manifest, WindowsUpdateGuard& guard)>;
+      std::function<QCoro::Task<bool>(QString installer, UpdateManifest manifest, UpdateGuard& guard)>;
 
   // `mayUseNetwork`: nothing goes out until it holds (the privacy agreement);
   // empty means always.
-  explicit WindowsUpdateService(WindowsUpdateConfig config, std::function<bool()> mayUseNetwork = {},
-                                QObject* parent = nullptr);
-  ~WindowsUpdateService() override;
+  explicit UpdateService(UpdateConfig config, std::function<bool()> mayUseNetwork = {},
+                         QObject* parent = nullptr);
+  ~UpdateService() override;
 
   void setInstallerLauncher(InstallerLauncher launcher) { installerLauncher_ = std::move(launcher); }
   void setExitApplication(std::function<void()> exit) { exitApplication_ = std::move(exit); }
@@ -65,16 +65,16 @@ class WindowsUpdateService : public QObject {
   void dispose();
   bool isDisposed() const { return disposed_; }
 
-  WindowsUpdateState state() const { return state_; }
+  UpdateState state() const { return state_; }
   const QString& message() const { return message_; }
-  const std::optional<WindowsUpdateManifest>& manifest() const { return manifest_; }
+  const std::optional<UpdateManifest>& manifest() const { return manifest_; }
   qint64 downloadedBytes() const { return downloadedBytes_; }
   bool restartRequested() const { return restartRequested_; }
   const QString& installerFile() const { return installerFile_; }
-  WindowsUpdateSnapshot snapshot() const {
+  UpdateSnapshot snapshot() const {
     return {state_, message_, manifest_, downloadedBytes_, restartRequested_};
   }
-  const WindowsUpdateConfig& config() const { return config_; }
+  const UpdateConfig& config() const { return config_; }
 
  signals:
   // After every change of what the panel shows.
@@ -94,7 +94,7 @@ class WindowsUpdateService : public QObject {
     void await_resume() const noexcept {}
   };
 
-  void set(WindowsUpdateState state, const QString& message);
+  void set(UpdateState state, const QString& message);
   QCoro::Task<> runCheck(std::shared_ptr<SharedRun> run);
   QCoro::Task<> runRestart(std::shared_ptr<SharedRun> run);
   QCoro::Task<> doCheck();
@@ -105,16 +105,16 @@ class WindowsUpdateService : public QObject {
   void activityChanged();
   void beginChecking();
 
-  WindowsUpdateConfig config_;
+  UpdateConfig config_;
   std::function<bool()> mayUseNetwork_;
   QNetworkAccessManager* http_;
-  WindowsUpdateGuard& guard_;
+  UpdateGuard& guard_;
   InstallerLauncher installerLauncher_;
   std::function<void()> exitApplication_;
 
-  WindowsUpdateState state_ = WindowsUpdateState::idle;
+  UpdateState state_ = UpdateState::idle;
   QString message_;
-  std::optional<WindowsUpdateManifest> manifest_;
+  std::optional<UpdateManifest> manifest_;
   qint64 downloadedBytes_ = 0;
   bool restartRequested_ = false;
   bool disposed_ = false;
@@ -129,11 +129,11 @@ class WindowsUpdateService : public QObject {
 };
 
 // The text shown after "更新失败：" and "安装未开始：".
-QString windowsUpdateErrorText(const std::exception_ptr& error);
+QString updateErrorText(const std::exception_ptr& error);
 
 // One service per provider container, disposed with it. The network waits for
 // the privacy agreement.
-extern const state::Provider<WindowsUpdateConfig> windowsUpdateConfigProvider;
-extern const state::Provider<std::shared_ptr<WindowsUpdateService>> windowsUpdateServiceProvider;
+extern const state::Provider<UpdateConfig> updateConfigProvider;
+extern const state::Provider<std::shared_ptr<UpdateService>> updateServiceProvider;
 
 }  // namespace pellbrook

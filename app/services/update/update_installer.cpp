@@ -1,4 +1,4 @@
-#include "services/windows_update_installer.h"
+#include "services/update/update_installer.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +9,9 @@
 
 #include "core/async/run_blocking.h"
 #include "core/errors/app_error.h"
-#include "services/windows_update_config.h"
-#include "services/windows_update_guard.h"
-#include "services/windows_update_job_status.h"
+#include "services/update/update_config.h"
+#include "services/update/update_guard.h"
+#include "services/update/update_job_status.h"
 
 // Every task is bound to a name before co_await: g++ 12 destroys the
 // temporaries of a co_await expression (lambdas, by-value arguments) twice.
@@ -53,8 +53,8 @@ qint64 microsecondsSinceEpoch() {
 
 }  // namespace
 
-WindowsInstallerLaunchOptions WindowsInstallerLaunchOptions::defaults(const QString& installDirectory) {
-  WindowsInstallerLaunchOptions options;
+InstallerLaunchOptions InstallerLaunchOptions::defaults(const QString& installDirectory) {
+  InstallerLaunchOptions options;
   options.installDirectory = installDirectory;
   options.processId = QCoreApplication::applicationPid();
   options.startDetached = [](const QString& program, const QStringList& arguments, const QString& workingDirectory) {
@@ -63,8 +63,8 @@ WindowsInstallerLaunchOptions WindowsInstallerLaunchOptions::defaults(const QStr
   return options;
 }
 
-QStringList windowsUpdaterArguments(const QString& installer, const WindowsUpdateManifest& manifest,
-                                    const QString& installDirectory, qint64 processId, const QString& jobDirectory) {
+QStringList updaterArguments(const QString& installer, const UpdateManifest& manifest,
+                             const QString& installDirectory, qint64 processId, const QString& jobDirectory) {
   return {QStringLiteral("--broker"),
           QStringLiteral("--installer"), QDir::toNativeSeparators(QFileInfo(installer).absoluteFilePath()),
           QStringLiteral("--install-dir"), QDir::toNativeSeparators(installDirectory),
@@ -75,9 +75,9 @@ QStringList windowsUpdaterArguments(const QString& installer, const WindowsUpdat
           QStringLiteral("--job-dir"), QDir::toNativeSeparators(jobDirectory)};
 }
 
-QCoro::Task<bool> launchWindowsInstaller(QString installer, WindowsUpdateManifest manifest, WindowsUpdateGuard& guard,
-                                         WindowsInstallerLaunchOptions options) {
-  const QString updaterName = windowsUpdaterProgramName();
+QCoro::Task<bool> launchInstaller(QString installer, UpdateManifest manifest, UpdateGuard& guard,
+                                  InstallerLaunchOptions options) {
+  const QString updaterName = updaterProgramName();
   const QString updater = QDir(options.installDirectory).filePath(updaterName);
   const QString jobDirectory =
       QDir(QFileInfo(installer).absolutePath())
@@ -97,7 +97,7 @@ QCoro::Task<bool> launchWindowsInstaller(QString installer, WindowsUpdateManifes
   bool result = false;
   try {
     const QStringList arguments =
-        windowsUpdaterArguments(installer, manifest, options.installDirectory, options.processId, jobDirectory);
+        updaterArguments(installer, manifest, options.installDirectory, options.processId, jobDirectory);
     if (!options.startDetached(jobUpdater, arguments, jobDirectory)) {
       throw PlatformError(QStringLiteral("start_failed"), QStringLiteral("无法启动升级助手"));
     }

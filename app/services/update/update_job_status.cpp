@@ -1,4 +1,4 @@
-#include "services/windows_update_job_status.h"
+#include "services/update/update_job_status.h"
 
 #include <QDir>
 #include <QFile>

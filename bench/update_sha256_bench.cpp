@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "services/windows_update_files.h"
+#include "services/update/update_files.h"
 
 namespace {
 

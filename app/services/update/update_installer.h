@@ -8,13 +8,13 @@
 
 #include <QCoro/QCoroTask>
 
-#include "services/windows_update_manifest.h"
+#include "services/update/update_manifest.h"
 
 namespace pellbrook {
 
-class WindowsUpdateGuard;
+class UpdateGuard;
 
-struct WindowsInstallerLaunchOptions {
+struct InstallerLaunchOptions {
   // The folder of the running program, where the updater program lies.
   QString installDirectory;
   qint64 processId = 0;
@@ -24,19 +24,19 @@ struct WindowsInstallerLaunchOptions {
   std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDirectory)>
       startDetached;
 
-  static WindowsInstallerLaunchOptions defaults(const QString& installDirectory);
+  static InstallerLaunchOptions defaults(const QString& installDirectory);
 };
 
 // The updater's command line for one job.
-QStringList windowsUpdaterArguments(const QString& installer, const WindowsUpdateManifest& manifest,
-                                    const QString& installDirectory, qint64 processId, const QString& jobDirectory);
+QStringList updaterArguments(const QString& installer, const UpdateManifest& manifest,
+                             const QString& installDirectory, qint64 processId, const QString& jobDirectory);
 
 // Hands a verified installer to the updater: copies the updater into a new job
 // folder, starts it and follows its status file. True when the app must now
 // end; false when the update was cancelled and the app goes on; throws
 // otherwise. Every way out after the start, except "ready" while the guard
 // allows a restart, leaves a cancel file for the updater.
-QCoro::Task<bool> launchWindowsInstaller(QString installer, WindowsUpdateManifest manifest, WindowsUpdateGuard& guard,
-                                         WindowsInstallerLaunchOptions options);
+QCoro::Task<bool> launchInstaller(QString installer, UpdateManifest manifest, UpdateGuard& guard,
+                                  InstallerLaunchOptions options);
 
 }  // namespace pellbrook

@@ -1,4 +1,4 @@
-#include "services/windows_update_service.h"
+#include "services/update/update_service.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <QUrlQuery>
 
 #include "core/json/json.h"
-#include "services/windows_update_guard.h"
+#include "services/update/update_guard.h"
 #include "support/static_file_server.h"
 #include "support/wait.h"
 
@@ -45,10 +45,10 @@ QByteArray readFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class WindowsUpdateServiceTest : public ::testing::Test {
+class UpdateServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WindowsUpdateGuard::instance().resetForTesting();
+    UpdateGuard::instance().resetForTesting();
     ASSERT_TRUE(server.listen());
     installer = installerBytes(200'000);
     server.setHandler([this](const test::StaticFileRequest& request) {
@@ -60,12 +60,12 @@ class WindowsUpdateServiceTest : public ::testing::Test {
   }
   void TearDown() override {
     service.reset();
-    WindowsUpdateGuard::instance().resetForTesting();
+    UpdateGuard::instance().resetForTesting();
     qunsetenv("PELLBROOK_FAKE_UPDATER_SCENARIO");
   }
 
-  WindowsUpdateConfig config() const {
-    WindowsUpdateConfig c;
+  UpdateConfig config() const {
+    UpdateConfig c;
     c.allowedScheme = QStringLiteral("http");
     c.allowedHost = QStringLiteral("127.0.0.1");
     c.manifestUri = QUrl(QString::fromLatin1(server.origin() + kManifestPath));
@@ -94,11 +94,11 @@ class WindowsUpdateServiceTest : public ::testing::Test {
     return {.status = 200, .body = QByteArray::fromStdString(manifestJson().dump())};
   }
 
-  WindowsUpdateService& makeService() {
-    service = std::make_unique<WindowsUpdateService>(config());
+  UpdateService& makeService() {
+    service = std::make_unique<UpdateService>(config());
     states.clear();
     service->setExitApplication([this] { ++exits; });
-    QObject::connect(service.get(), &WindowsUpdateService::changed, [this] {
+    QObject::connect(service.get(), &UpdateService::changed, [this] {
       if (states.empty() || states.back() != service->state()) states.push_back(service->state());
     });
     service->start([this] { ++announcements; });
@@ -107,7 +107,7 @@ class WindowsUpdateServiceTest : public ::testing::Test {
   }
   bool checkDone() const {
     const auto s = service->state();
-    return s == WindowsUpdateState::ready || s == WindowsUpdateState::failed || s == WindowsUpdateState::idle;
+    return s == UpdateState::ready || s == UpdateState::failed || s == UpdateState::idle;
   }
   void check() {
     states.clear();
@@ -131,15 +131,15 @@ class WindowsUpdateServiceTest : public ::testing::Test {
   QByteArray installer;
   std::optional<test::StaticFileResponse> manifestOverride;
   std::function<test::StaticFileResponse(const test::StaticFileRequest&)> installerHandler;
-  std::unique_ptr<WindowsUpdateService> service;
-  std::vector<WindowsUpdateState> states;
+  std::unique_ptr<UpdateService> service;
+  std::vector<UpdateState> states;
   int announcements = 0;
   int exits = 0;
 };
 
-using S = WindowsUpdateState;
+using S = UpdateState;
 
-TEST_F(WindowsUpdateServiceTest, DownloadsVerifiesAndAnnouncesOnce) {
+TEST_F(UpdateServiceTest, DownloadsVerifiesAndAnnouncesOnce) {
   auto& s = makeService();
   EXPECT_EQ(s.state(), S::ready) << s.message().toStdString();
   EXPECT_EQ(s.message(), "新版已下载，重启后完成升级");
@@ -161,7 +161,7 @@ TEST_F(WindowsUpdateServiceTest, DownloadsVerifiesAndAnnouncesOnce) {
   EXPECT_EQ(announcements, 1);
 }
 
-TEST_F(WindowsUpdateServiceTest, ACompleteInstallerOrPartialFileIsNotFetchedAgain) {
+TEST_F(UpdateServiceTest, ACompleteInstallerOrPartialFileIsNotFetchedAgain) {
   writeFile(installerPath(), installer);
   makeService();
   EXPECT_EQ(states, (std::vector<S>{S::checking, S::ready}));
@@ -176,7 +176,7 @@ TEST_F(WindowsUpdateServiceTest, ACompleteInstallerOrPartialFileIsNotFetchedAgai
   EXPECT_EQ(readFile(installerPath()), installer);
 }
 
-TEST_F(WindowsUpdateServiceTest, ResumesAPartialFileWithARange) {
+TEST_F(UpdateServiceTest, ResumesAPartialFileWithARange) {
   writeFile(partPath(), installer.left(70'000));
   auto& s = makeService();
   ASSERT_EQ(s.state(), S::ready) << s.message().toStdString();
@@ -185,7 +185,7 @@ TEST_F(WindowsUpdateServiceTest, ResumesAPartialFileWithARange) {
   EXPECT_EQ(readFile(installerPath()), installer);
 }
 
-TEST_F(WindowsUpdateServiceTest, AWholeFileInsteadOfARangeStartsOverCleanly) {
+TEST_F(UpdateServiceTest, AWholeFileInsteadOfARangeStartsOverCleanly) {
   writeFile(partPath(), QByteArray(70'000, 'x'));  // stale bytes that must not survive
   installerHandler = [this](const test::StaticFileRequest&) { return test::StaticFileResponse{.status = 200, .body = installer}; };
   auto& s = makeService();
@@ -194,7 +194,7 @@ TEST_F(WindowsUpdateServiceTest, AWholeFileInsteadOfARangeStartsOverCleanly) {
   EXPECT_EQ(readFile(installerPath()), installer);
 }
 
-TEST_F(WindowsUpdateServiceTest, ARefusedRangeDeletesThePartialFileAndFetchesTheWhole) {
+TEST_F(UpdateServiceTest, ARefusedRangeDeletesThePartialFileAndFetchesTheWhole) {
   writeFile(partPath(), installer.left(1000));
   installerHandler = [this](const test::StaticFileRequest& r) {
     if (!r.header("range").isEmpty()) return test::StaticFileResponse{.status = 416, .body = "no"};
@@ -207,14 +207,14 @@ TEST_F(WindowsUpdateServiceTest, ARefusedRangeDeletesThePartialFileAndFetchesThe
   EXPECT_EQ(readFile(installerPath()), installer);
 }
 
-TEST_F(WindowsUpdateServiceTest, APartialFileLongerThanTheManifestSizeIsDropped) {
+TEST_F(UpdateServiceTest, APartialFileLongerThanTheManifestSizeIsDropped) {
   writeFile(partPath(), installer + "extra");
   auto& s = makeService();
   EXPECT_EQ(s.state(), S::ready) << s.message().toStdString();
   EXPECT_TRUE(installerRequests().first().header("range").isEmpty());
 }
 
-TEST_F(WindowsUpdateServiceTest, InstallerAnswersThatFail) {
+TEST_F(UpdateServiceTest, InstallerAnswersThatFail) {
   struct Case {
     const char* name;
     std::function<test::StaticFileResponse(const QByteArray&)> answer;
@@ -247,7 +247,7 @@ TEST_F(WindowsUpdateServiceTest, InstallerAnswersThatFail) {
   }
 }
 
-TEST_F(WindowsUpdateServiceTest, AWrongContentRangeFails) {
+TEST_F(UpdateServiceTest, AWrongContentRangeFails) {
   writeFile(partPath(), installer.left(1000));
   installerHandler = [this](const test::StaticFileRequest&) {
     return test::StaticFileResponse{.status = 206, .body = installer.mid(1000)}.withHeader(
@@ -258,7 +258,7 @@ TEST_F(WindowsUpdateServiceTest, AWrongContentRangeFails) {
   EXPECT_EQ(readFile(partPath()), installer.left(1000)) << "kept for the next attempt";
 }
 
-TEST_F(WindowsUpdateServiceTest, ACutOffDownloadResumesAtTheNextCheck) {
+TEST_F(UpdateServiceTest, ACutOffDownloadResumesAtTheNextCheck) {
   installerHandler = [this](const test::StaticFileRequest&) {
     return test::StaticFileResponse{.body = installer, .cutAfter = 50'000};
   };
@@ -273,7 +273,7 @@ TEST_F(WindowsUpdateServiceTest, ACutOffDownloadResumesAtTheNextCheck) {
   EXPECT_EQ(readFile(installerPath()), installer);
 }
 
-TEST_F(WindowsUpdateServiceTest, ManifestAnswers) {
+TEST_F(UpdateServiceTest, ManifestAnswers) {
   auto padded = [this](qsizetype total) {
     QByteArray body = QByteArray::fromStdString(manifestJson().dump());
     return body + QByteArray(total - body.size(), ' ');
@@ -303,10 +303,10 @@ TEST_F(WindowsUpdateServiceTest, ManifestAnswers) {
   }
 }
 
-TEST_F(WindowsUpdateServiceTest, SilentServersTimeOut) {
+TEST_F(UpdateServiceTest, SilentServersTimeOut) {
   auto c = config();
   c.requestTimeout = 200ms;
-  service = std::make_unique<WindowsUpdateService>(c);
+  service = std::make_unique<UpdateService>(c);
   manifestOverride = test::StaticFileResponse{.silent = true};
   test::waitFor(service->check());
   EXPECT_EQ(service->message(), "更新失败：请求超时") << "no answer head";
@@ -320,10 +320,10 @@ TEST_F(WindowsUpdateServiceTest, SilentServersTimeOut) {
   EXPECT_EQ(readFile(partPath()), installer.left(30'000)) << "kept for a resume";
 }
 
-TEST_F(WindowsUpdateServiceTest, NoNewerBuildIsIdle) {
+TEST_F(UpdateServiceTest, NoNewerBuildIsIdle) {
   auto c = config();
   c.installedVersionCode = 12;
-  service = std::make_unique<WindowsUpdateService>(c);
+  service = std::make_unique<UpdateService>(c);
   test::waitFor(service->check());
   EXPECT_EQ(service->state(), S::idle);
   EXPECT_EQ(service->message(), "当前已是最新版本");
@@ -331,17 +331,17 @@ TEST_F(WindowsUpdateServiceTest, NoNewerBuildIsIdle) {
   EXPECT_TRUE(installerRequests().isEmpty());
 }
 
-TEST_F(WindowsUpdateServiceTest, OnlyTheConfiguredOriginIsFetched) {
+TEST_F(UpdateServiceTest, OnlyTheConfiguredOriginIsFetched) {
   auto c = config();
   c.allowedScheme = QStringLiteral("https");  // the production rule against a plain-http server
-  service = std::make_unique<WindowsUpdateService>(c);
+  service = std::make_unique<UpdateService>(c);
   test::waitFor(service->check());
   EXPECT_EQ(service->message(), "更新失败：更新地址不受支持");
   EXPECT_TRUE(server.requests().isEmpty());
 }
 
-TEST_F(WindowsUpdateServiceTest, CallersShareOneRunningCheck) {
-  service = std::make_unique<WindowsUpdateService>(config());
+TEST_F(UpdateServiceTest, CallersShareOneRunningCheck) {
+  service = std::make_unique<UpdateService>(config());
   auto first = service->check();
   auto second = service->check();
   test::waitFor(std::move(second));
@@ -352,7 +352,7 @@ TEST_F(WindowsUpdateServiceTest, CallersShareOneRunningCheck) {
   EXPECT_EQ(manifestRequests, 1);
 }
 
-TEST_F(WindowsUpdateServiceTest, ASecondProcessHoldingTheLockFailsTheCheck) {
+TEST_F(UpdateServiceTest, ASecondProcessHoldingTheLockFailsTheCheck) {
   QDir().mkpath(config().updatesDirectory);
   QProcess holder;
   holder.start(QStringLiteral(PELLBROOK_UPDATE_LOCK_HOLDER), {dir.filePath("updates/download.lock")});
@@ -370,7 +370,7 @@ TEST_F(WindowsUpdateServiceTest, ASecondProcessHoldingTheLockFailsTheCheck) {
   EXPECT_EQ(s.state(), S::ready) << s.message().toStdString();
 }
 
-TEST_F(WindowsUpdateServiceTest, TheNewestJobStatusIsReportedAndABrokenOneIsSkipped) {
+TEST_F(UpdateServiceTest, TheNewestJobStatusIsReportedAndABrokenOneIsSkipped) {
   writeFile(dir.filePath("updates/jobs/1700000000000000-10/status.json"), R"({"state":"failed"})");
   writeFile(dir.filePath("updates/jobs/1800000000000000-11/status.json"),
             R"({"state":"succeeded","message":"Installed version 2025.3.7.12","exitCode":0})");
@@ -384,12 +384,12 @@ TEST_F(WindowsUpdateServiceTest, TheNewestJobStatusIsReportedAndABrokenOneIsSkip
   EXPECT_EQ(s.state(), S::ready);
 }
 
-TEST_F(WindowsUpdateServiceTest, TheGuardHoldsTheAnnouncementAndTheRestart) {
-  auto& guard = WindowsUpdateGuard::instance();
+TEST_F(UpdateServiceTest, TheGuardHoldsTheAnnouncementAndTheRestart) {
+  auto& guard = UpdateGuard::instance();
   guard.setCurrentPath("/question_bank/mock_exam/exam/3");
   int launches = 0;
-  service = std::make_unique<WindowsUpdateService>(config());
-  service->setInstallerLauncher([&](QString, WindowsUpdateManifest, WindowsUpdateGuard&) -> QCoro::Task<bool> {
+  service = std::make_unique<UpdateService>(config());
+  service->setInstallerLauncher([&](QString, UpdateManifest, UpdateGuard&) -> QCoro::Task<bool> {
     ++launches;
     co_return true;
   });
@@ -417,7 +417,7 @@ TEST_F(WindowsUpdateServiceTest, TheGuardHoldsTheAnnouncementAndTheRestart) {
   EXPECT_FALSE(service->restartRequested());
 }
 
-TEST_F(WindowsUpdateServiceTest, HandOffOutcomesWithTheUpdater) {
+TEST_F(UpdateServiceTest, HandOffOutcomesWithTheUpdater) {
   struct Case {
     const char* scenario;
     bool blockAfterStart;
@@ -432,7 +432,7 @@ TEST_F(WindowsUpdateServiceTest, HandOffOutcomesWithTheUpdater) {
       {"failed", false, 0, "安装未开始：Update parent does not match installation directory", true},
       {"silent", false, 0, "安装未开始：等待管理员确认超时", true},
   };
-  const QString updater = QDir(config().installDirectory).filePath(windowsUpdaterProgramName());
+  const QString updater = QDir(config().installDirectory).filePath(updaterProgramName());
   QDir().mkpath(config().installDirectory);
   ASSERT_TRUE(QFile::copy(QStringLiteral(PELLBROOK_FAKE_UPDATER), updater));
   makeService();
@@ -443,17 +443,17 @@ TEST_F(WindowsUpdateServiceTest, HandOffOutcomesWithTheUpdater) {
     qputenv("PELLBROOK_FAKE_UPDATER_SCENARIO", c.scenario);
     const QDir jobs(dir.filePath("updates/jobs"));
     const auto before = jobs.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-    std::optional<WindowsUpdateGuard::Activity> blocker;
+    std::optional<UpdateGuard::Activity> blocker;
     if (c.blockAfterStart) {
       // A page takes an activity once the hand-off has begun.
-      QObject::connect(service.get(), &WindowsUpdateService::changed, service.get(), [&] {
-        if (service->state() == S::installing && !blocker) blocker = WindowsUpdateGuard::instance().beginActivity();
+      QObject::connect(service.get(), &UpdateService::changed, service.get(), [&] {
+        if (service->state() == S::installing && !blocker) blocker = UpdateGuard::instance().beginActivity();
       });
     }
     test::waitFor(service->restart());
     if (blocker) {
-      QObject::disconnect(service.get(), &WindowsUpdateService::changed, service.get(), nullptr);
-      WindowsUpdateGuard::instance().endActivity(*blocker);
+      QObject::disconnect(service.get(), &UpdateService::changed, service.get(), nullptr);
+      UpdateGuard::instance().endActivity(*blocker);
     }
     EXPECT_EQ(exits, c.exits) << c.scenario;
     EXPECT_EQ(service->message(), QString::fromUtf8(c.message)) << c.scenario;
@@ -463,7 +463,7 @@ TEST_F(WindowsUpdateServiceTest, HandOffOutcomesWithTheUpdater) {
     ASSERT_EQ(jobNames.size(), before + 1) << c.scenario;
     const QDir job(jobs.filePath(jobNames.last()));
     EXPECT_TRUE(jobNames.last().endsWith("-" + QString::number(QCoreApplication::applicationPid())));
-    EXPECT_TRUE(QFile::exists(job.filePath(windowsUpdaterProgramName()))) << "each job runs its own copy";
+    EXPECT_TRUE(QFile::exists(job.filePath(updaterProgramName()))) << "each job runs its own copy";
     EXPECT_EQ(QFile::exists(job.filePath("cancel")), c.cancelFile) << c.scenario;
     if (c.cancelFile) {
       EXPECT_EQ(readFile(job.filePath("cancel")), "cancel");
@@ -491,7 +491,7 @@ TEST_F(WindowsUpdateServiceTest, HandOffOutcomesWithTheUpdater) {
   }
 }
 
-TEST_F(WindowsUpdateServiceTest, AMissingUpdaterStartsNothing) {
+TEST_F(UpdateServiceTest, AMissingUpdaterStartsNothing) {
   makeService();
   test::waitFor(service->restart());
   EXPECT_EQ(service->state(), S::ready);
@@ -500,9 +500,9 @@ TEST_F(WindowsUpdateServiceTest, AMissingUpdaterStartsNothing) {
   EXPECT_EQ(exits, 0);
 }
 
-TEST_F(WindowsUpdateServiceTest, NothingGoesOutBeforeTheNetworkIsAllowed) {
+TEST_F(UpdateServiceTest, NothingGoesOutBeforeTheNetworkIsAllowed) {
   bool allowed = false;
-  service = std::make_unique<WindowsUpdateService>(config(), [&] { return allowed; });
+  service = std::make_unique<UpdateService>(config(), [&] { return allowed; });
   service->start([] {});
   QTest::qWait(150);
   test::waitFor(service->check());
@@ -512,11 +512,11 @@ TEST_F(WindowsUpdateServiceTest, NothingGoesOutBeforeTheNetworkIsAllowed) {
   EXPECT_TRUE(test::waitUntil([&] { return service->state() == S::ready; }));
 }
 
-TEST_F(WindowsUpdateServiceTest, DisposalFreezesTheState) {
+TEST_F(UpdateServiceTest, DisposalFreezesTheState) {
   installerHandler = [this](const test::StaticFileRequest&) {
     return test::StaticFileResponse{.body = installer, .omitContentLength = true, .cutAfter = -1};
   };
-  service = std::make_unique<WindowsUpdateService>(config());
+  service = std::make_unique<UpdateService>(config());
   auto running = service->check();
   service->dispose();
   test::waitFor(std::move(running));

@@ -1,4 +1,4 @@
-#include "services/windows_update_guard.h"
+#include "services/update/update_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@ using namespace pellbrook;
 
 namespace {
 
-class WindowsUpdateGuardTest : public ::testing::Test {
+class UpdateGuardTest : public ::testing::Test {
  protected:
   void SetUp() override { guard.resetForTesting(); }
   void TearDown() override { guard.resetForTesting(); }
-  WindowsUpdateGuard& guard = WindowsUpdateGuard::instance();
+  UpdateGuard& guard = UpdateGuard::instance();
 };
 
-TEST_F(WindowsUpdateGuardTest, BlockedRoutePaths) {
+TEST_F(UpdateGuardTest, BlockedRoutePaths) {
   const std::vector<std::pair<QString, bool>> cases = {
       {"", true},
       {"/home", true},
@@ -34,8 +34,8 @@ TEST_F(WindowsUpdateGuardTest, BlockedRoutePaths) {
   }
 }
 
-TEST_F(WindowsUpdateGuardTest, ActivitiesBlockUntilTheLastEnds) {
-  QSignalSpy changed(&guard, &WindowsUpdateGuard::changed);
+TEST_F(UpdateGuardTest, ActivitiesBlockUntilTheLastEnds) {
+  QSignalSpy changed(&guard, &UpdateGuard::changed);
   const auto first = guard.beginActivity();
   const auto second = guard.beginActivity();
   EXPECT_FALSE(first == second);
@@ -48,8 +48,8 @@ TEST_F(WindowsUpdateGuardTest, ActivitiesBlockUntilTheLastEnds) {
   EXPECT_EQ(changed.count(), 4);
 }
 
-TEST_F(WindowsUpdateGuardTest, OnlyADifferentPathNotifies) {
-  QSignalSpy changed(&guard, &WindowsUpdateGuard::changed);
+TEST_F(UpdateGuardTest, OnlyADifferentPathNotifies) {
+  QSignalSpy changed(&guard, &UpdateGuard::changed);
   guard.setCurrentRoutePath("/home");
   guard.setCurrentRoutePath("/home");
   EXPECT_EQ(changed.count(), 1);

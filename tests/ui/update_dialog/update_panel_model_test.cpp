@@ -1,4 +1,4 @@
-#include "ui/update_dialog/windows_update_panel_model.h"
+#include "ui/update_dialog/update_panel_model.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@ using namespace pellbrook;
 
 namespace {
 
-using S = WindowsUpdateState;
+using S = UpdateState;
 
-WindowsUpdateManifest manifest(qint64 size = 10 * 1048576, QString notes = QStringLiteral("一\n\n  二  \n")) {
-  WindowsUpdateManifest m;
+UpdateManifest manifest(qint64 size = 10 * 1048576, QString notes = QStringLiteral("一\n\n  二  \n")) {
+  UpdateManifest m;
   m.versionName = QStringLiteral("2025.03.07");
   m.versionCode = 12;
   m.size = size;
@@ -19,15 +19,15 @@ WindowsUpdateManifest manifest(qint64 size = 10 * 1048576, QString notes = QStri
   return m;
 }
 
-std::unique_ptr<WindowsUpdatePanelModel> modelFor(WindowsUpdateSnapshot snapshot) {
-  auto model = std::make_unique<WindowsUpdatePanelModel>();
+std::unique_ptr<UpdatePanelModel> modelFor(UpdateSnapshot snapshot) {
+  auto model = std::make_unique<UpdatePanelModel>();
   model->setSnapshot(std::move(snapshot));
   return model;
 }
 
-TEST(WindowsUpdatePanelModelTest, TextsAndButtonsByState) {
+TEST(UpdatePanelModelTest, TextsAndButtonsByState) {
   struct Case {
-    WindowsUpdateSnapshot snapshot;
+    UpdateSnapshot snapshot;
     const char* title;
     const char* subtitle;
     const char* secondary;
@@ -68,9 +68,9 @@ TEST(WindowsUpdatePanelModelTest, TextsAndButtonsByState) {
 
 // "失败详情" says in Chinese what went wrong; a technical text (a network
 // library's words) is only logged, by the service.
-TEST(WindowsUpdatePanelModelTest, FailureDetailsAreWordedForUsers) {
+TEST(UpdatePanelModelTest, FailureDetailsAreWordedForUsers) {
   struct Case {
-    WindowsUpdateSnapshot snapshot;
+    UpdateSnapshot snapshot;
     const char* details;
   };
   const std::vector<Case> cases = {
@@ -89,7 +89,7 @@ TEST(WindowsUpdatePanelModelTest, FailureDetailsAreWordedForUsers) {
   }
 }
 
-TEST(WindowsUpdatePanelModelTest, VersionCardAndProgress) {
+TEST(UpdatePanelModelTest, VersionCardAndProgress) {
   auto downloading = modelFor({S::downloading, "", manifest(), 5 * 1048576 + 1, false});
   EXPECT_EQ(downloading->versionName(), "2025.03.07");
   EXPECT_EQ(downloading->versionCodeText(), "版本 12");
@@ -112,7 +112,7 @@ TEST(WindowsUpdatePanelModelTest, VersionCardAndProgress) {
   EXPECT_TRUE(modelFor({S::checking, ""})->progressIndeterminate());
 }
 
-TEST(WindowsUpdatePanelModelTest, EmblemAndBadge) {
+TEST(UpdatePanelModelTest, EmblemAndBadge) {
   EXPECT_EQ(modelFor({S::failed, ""})->emblem(), "warning");
   EXPECT_TRUE(modelFor({S::failed, ""})->emblemFailed());
   EXPECT_EQ(modelFor({S::downloading, ""})->emblem(), "system_update");
@@ -121,14 +121,14 @@ TEST(WindowsUpdatePanelModelTest, EmblemAndBadge) {
   EXPECT_TRUE(modelFor({S::installing, ""})->successBadge());
 }
 
-TEST(WindowsUpdatePanelModelTest, ReleaseNotesSkipBlankLines) {
+TEST(UpdatePanelModelTest, ReleaseNotesSkipBlankLines) {
   EXPECT_EQ(modelFor({S::ready, "", manifest()})->releaseNotes(), QStringList({"一", "二"}));
   EXPECT_TRUE(modelFor({S::ready, "", manifest(1, QStringLiteral(" \n\n\t"))})->releaseNotes().isEmpty());
 }
 
-TEST(WindowsUpdatePanelModelTest, BrightnessToggleIsThePanelsOwnAndForgotten) {
-  WindowsUpdatePanelModel model;
-  QSignalSpy spy(&model, &WindowsUpdatePanelModel::brightnessChanged);
+TEST(UpdatePanelModelTest, BrightnessToggleIsThePanelsOwnAndForgotten) {
+  UpdatePanelModel model;
+  QSignalSpy spy(&model, &UpdatePanelModel::brightnessChanged);
   EXPECT_FALSE(model.dark());
   EXPECT_EQ(model.brightnessTooltip(), "切换深色");
   model.toggleBrightness();

@@ -8,10 +8,10 @@
 
 namespace pellbrook {
 
-struct WindowsUpdateConfig;
+struct UpdateConfig;
 
 // One parsed, validated update manifest.
-struct WindowsUpdateManifest {
+struct UpdateManifest {
   QString versionName;  // "YYYY.MM.DD", a real date
   QString sha256;       // 64 lower-case hex digits
   QString releaseNotes;
@@ -30,11 +30,11 @@ inline constexpr int kMaxReleaseNotesLength = 10'000;
 
 // https (or the configured scheme), exactly the configured host, no user
 // information, no fragment. Port and query are not examined.
-bool isAllowedUpdateUrl(const QUrl& url, const WindowsUpdateConfig& config);
+bool isAllowedUpdateUrl(const QUrl& url, const UpdateConfig& config);
 
 // Reads a manifest object. Throws ServiceError "Windows 更新清单格式错误" for
 // any broken rule, and "Windows 更新版本日期错误" when versionName is not a
 // calendar date.
-WindowsUpdateManifest parseWindowsUpdateManifest(const Json& json, const WindowsUpdateConfig& config);
+UpdateManifest parseUpdateManifest(const Json& json, const UpdateConfig& config);
 
 }  // namespace pellbrook

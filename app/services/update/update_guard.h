@@ -10,7 +10,7 @@ namespace pellbrook {
 // Process-wide switch that says whether the app may be ended for an update
 // now: not while a page holds an activity token, and not while a mock exam or
 // a full-screen web practice page is the current route.
-class WindowsUpdateGuard : public QObject {
+class UpdateGuard : public QObject {
   Q_OBJECT
  public:
   // Opaque: only beginActivity makes them.
@@ -22,12 +22,12 @@ class WindowsUpdateGuard : public QObject {
     bool valid() const { return id_ != 0; }
 
    private:
-    friend class WindowsUpdateGuard;
+    friend class UpdateGuard;
     explicit Activity(quint64 id) : id_(id) {}
     quint64 id_ = 0;
   };
 
-  static WindowsUpdateGuard& instance();
+  static UpdateGuard& instance();
 
   bool canRestart() const;
   const QString& currentPath() const { return currentPath_; }
@@ -48,7 +48,7 @@ class WindowsUpdateGuard : public QObject {
   void changed();
 
  private:
-  WindowsUpdateGuard() = default;
+  UpdateGuard() = default;
   QString currentPath_;
   std::set<Activity> activities_;
   quint64 nextId_ = 1;

@@ -10,14 +10,14 @@
 #include "support/quick_items.h"
 #include "support/wait.h"
 #include "ui/theme/app_theme.h"
-#include "ui/update_dialog/windows_update_panel_model.h"
+#include "ui/update_dialog/update_panel_model.h"
 
 using namespace pellbrook;
 
 namespace {
 
 // The dialog in a window of its own, driven through its page model.
-class WindowsUpdateDialogTest : public ::testing::Test {
+class UpdateDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     configureQmlEngine(engine);
@@ -28,12 +28,12 @@ class WindowsUpdateDialogTest : public ::testing::Test {
       ApplicationWindow {
         width: 800; height: 800; visible: true
         property alias dialog: dialog
-        WindowsUpdateDialog { id: dialog }
+        UpdateDialog { id: dialog }
       })");
     ASSERT_FALSE(engine.rootObjects().isEmpty());
     window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     dialog = window->property("dialog").value<QObject*>();
-    model = dialog->property("model").value<WindowsUpdatePanelModel*>();
+    model = dialog->property("model").value<UpdatePanelModel*>();
     ASSERT_TRUE(model);
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -52,25 +52,25 @@ class WindowsUpdateDialogTest : public ::testing::Test {
   QQmlApplicationEngine engine;
   QQuickWindow* window = nullptr;
   QObject* dialog = nullptr;
-  WindowsUpdatePanelModel* model = nullptr;
+  UpdatePanelModel* model = nullptr;
 };
 
-TEST_F(WindowsUpdateDialogTest, EscapeClosesExceptWhileInstalling) {
-  model->setSnapshot({WindowsUpdateState::installing, QStringLiteral("请确认管理员授权，确认后重启升级")});
+TEST_F(UpdateDialogTest, EscapeClosesExceptWhileInstalling) {
+  model->setSnapshot({UpdateState::installing, QStringLiteral("请确认管理员授权，确认后重启升级")});
   show();
   pressEscape();
   EXPECT_TRUE(opened()) << "installing: the dialog stays";
-  auto* later = test::findQuickItem(dialog->property("contentItem").value<QQuickItem*>(), "windows-update-later");
+  auto* later = test::findQuickItem(dialog->property("contentItem").value<QQuickItem*>(), "update-later");
   ASSERT_TRUE(later);
   EXPECT_FALSE(later->isEnabled());
 
-  model->setSnapshot({WindowsUpdateState::ready, QStringLiteral("升级已取消，应用继续运行")});
+  model->setSnapshot({UpdateState::ready, QStringLiteral("升级已取消，应用继续运行")});
   EXPECT_TRUE(later->isEnabled());
   pressEscape();
   EXPECT_FALSE(opened());
 }
 
-TEST_F(WindowsUpdateDialogTest, ASecondOpenDoesNothingAndTheToggleIsForgotten) {
+TEST_F(UpdateDialogTest, ASecondOpenDoesNothingAndTheToggleIsForgotten) {
   show();
   model->toggleBrightness();
   QMetaObject::invokeMethod(dialog, "showOnce");
@@ -82,7 +82,7 @@ TEST_F(WindowsUpdateDialogTest, ASecondOpenDoesNothingAndTheToggleIsForgotten) {
 
 // The panel is drawn in the app's theme: dark in the night theme, light in
 // the others, whichever theme was chosen last.
-TEST_F(WindowsUpdateDialogTest, ThePanelFollowsTheAppsTheme) {
+TEST_F(UpdateDialogTest, ThePanelFollowsTheAppsTheme) {
   const ThemeData before = AppTheme::instance().data();
   struct Case {
     const char* theme;
@@ -93,7 +93,7 @@ TEST_F(WindowsUpdateDialogTest, ThePanelFollowsTheAppsTheme) {
     AppTheme::instance().setData(createAppTheme(QString::fromUtf8(c.theme)));
     show();
     EXPECT_EQ(model->dark(), c.dark);
-    auto* surface = test::findQuickItem(dialog->property("contentItem").value<QQuickItem*>(), "windows-update-surface");
+    auto* surface = test::findQuickItem(dialog->property("contentItem").value<QQuickItem*>(), "update-surface");
     ASSERT_TRUE(surface);
     EXPECT_EQ(surface->property("color").value<QColor>(), UpdatePanelColors::of(c.dark).surface);
     pressEscape();
