@@ -132,8 +132,8 @@ void StudyJourneyPageModel::makeHost() {
   StudyJourneyApiOptions options;
   options.baseUrl = apiBaseUrl_;
   options.holdUpdates = [] {
-    const auto activity = WindowsUpdateGuard::instance().beginActivity();
-    return std::function<void()>([activity] { WindowsUpdateGuard::instance().endActivity(activity); });
+    const auto activity = UpdateGuard::instance().beginActivity();
+    return std::function<void()>([activity] { UpdateGuard::instance().endActivity(activity); });
   };
   JourneySessionProvider session = [self]() -> QCoro::Task<JourneySession> {
     const QString owner = self && self->host_ ? self->host_->ownerKey() : kGuest;
@@ -487,12 +487,12 @@ void StudyJourneyPageModel::updatePopInterceptor() {
 }
 
 void StudyJourneyPageModel::beginActivity() {
-  if (!activity_.valid()) activity_ = WindowsUpdateGuard::instance().beginActivity();
+  if (!activity_.valid()) activity_ = UpdateGuard::instance().beginActivity();
 }
 
 void StudyJourneyPageModel::endActivity() {
   if (!activity_.valid()) return;
-  WindowsUpdateGuard::instance().endActivity(activity_);
+  UpdateGuard::instance().endActivity(activity_);
   activity_ = {};
 }
 
