@@ -67,6 +67,8 @@ AttemptAnswer AttemptAnswer::fromMap(const Json& map) {
   }
   answer.id = lenientText(map, {"id", "Id"}).value_or(QString());
   answer.questionId = lenientText(map, {"questionId", "questionid", "QuestionId"}).value_or(QString());
+  answer.subjectId = lenientText(map, {"subjectId", "subjectid", "SubjectId"}).value_or(QString());
+  answer.testpaperId = lenientText(map, {"testpaperId", "testpaperid", "TestpaperId"}).value_or(QString());
   answer.content = lenientText(map, {"content", "myanswer", "MyAnswer", "userAnswer"}).value_or(QString());
   answer.result = resultOf(presentField(map, {"result", "isright", "IsRight"}));
   answer.useTime = timeOf(presentField(map, "useTime"));

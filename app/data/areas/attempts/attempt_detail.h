@@ -25,6 +25,9 @@ struct AttemptAnswer {
   QString id;
   // `questionId`, `questionid`, `QuestionId`, as text.
   QString questionId;
+  // `subjectId`, `subjectid`, `SubjectId`; `testpaperId`, `testpaperid`, `TestpaperId`; as text.
+  QString subjectId;
+  QString testpaperId;
   // What was answered: `content`, `myanswer`, `MyAnswer`, `userAnswer`, as text.
   QString content;
   // The first present of `result`, `isright`, `IsRight`: a boolean as 1 or 0,

@@ -118,7 +118,8 @@ QCoro::Task<MockExamResult> MockExamService::result(QString examId) {
   const QDateTime now = QDateTime::currentDateTime();
   for (const AttemptAnswer& a : detail.answers) {
     const QDateTime given = a.useTime.value_or(now);
-    result.answers.emplace_back(a.id, a.content, given, given, a.questionId, exam.subjectId, QString(), a.result, given);
+    result.answers.emplace_back(a.id, a.content, given, given, a.questionId, a.subjectId, a.testpaperId, a.result,
+                                given);
     LogUtils::log(QStringLiteral("   答案: ") + a.questionId + QStringLiteral(" result=%1").arg(a.result));
   }
   co_return result;

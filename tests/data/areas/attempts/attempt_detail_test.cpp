@@ -36,7 +36,10 @@ TEST(AttemptAnswerReading, TheVerdictAndFieldsAreReadLeniently) {
   const auto answer = AttemptAnswer::fromMap(Json{{"QuestionId", "q9"}, {"MyAnswer", "B"}});
   EXPECT_EQ(answer.questionId, QStringLiteral("q9"));
   EXPECT_EQ(answer.content, QStringLiteral("B"));
-  const auto numeric = AttemptAnswer::fromMap(Json{{"questionid", 12}, {"myanswer", "AC"}});
+  const auto numeric =
+      AttemptAnswer::fromMap(Json{{"questionid", 12}, {"myanswer", "AC"}, {"subjectid", "s1"}, {"TestpaperId", "p1"}});
+  EXPECT_EQ(numeric.subjectId, QStringLiteral("s1"));
+  EXPECT_EQ(numeric.testpaperId, QStringLiteral("p1"));
   EXPECT_EQ(numeric.questionId, QStringLiteral("12"));
   EXPECT_EQ(numeric.content, QStringLiteral("AC"));
 }
