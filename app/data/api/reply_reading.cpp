@@ -68,6 +68,19 @@ Json requireSucceededFlat(const Json& reply, const QString& fallback) {
   return reply;
 }
 
+Json requireSucceededWithData(const Json& reply, const QString& fallback) {
+  if (!succeeded(reply) || !presentField(reply, "data")) throw ServiceError(serverMessage(reply, fallback));
+  return replyData(reply);
+}
+
+Json requireSucceededPayloadInMsg(const Json& reply, const QString& fallback) {
+  const Json* msg = presentField(reply, "msg");
+  if (succeeded(reply) && msg && msg->is_object()) return *msg;
+  QString words = msg ? textForm(*msg) : QString();
+  words.remove(QLatin1Char(' '));
+  throw ServiceError(words.isEmpty() ? fallback : words);
+}
+
 Json requireSucceededPreferringMessage(const Json& reply, const QString& fallback) {
   if (!succeeded(reply)) throw ServiceError(serverMessagePreferringMessage(reply, fallback));
   return replyData(reply);
@@ -122,6 +135,11 @@ Json requireIntegerCodeZero(const Json& reply, const QString& fallback) {
 std::optional<Json> dataWhenSucceeded(const Json& reply) {
   if (!succeeded(reply)) return std::nullopt;
   return replyData(reply);
+}
+
+std::optional<Json> flatWhenSucceeded(const Json& reply) {
+  if (!succeeded(reply)) return std::nullopt;
+  return reply;
 }
 
 std::optional<Json> dataWhenCodeZero(const Json& envelope) {

@@ -49,6 +49,13 @@ Json requireSucceeded(const Json& reply, const QString& fallback);
 // `success` instead of in `data` (an attempt's detail, the AI practice ids):
 // the reply itself.
 Json requireSucceededFlat(const Json& reply, const QString& fallback);
+// As requireSucceeded, and a yes without `data` (or with a null one) is no
+// answer either: it throws in the same words (the resource market's lists).
+Json requireSucceededWithData(const Json& reply, const QString& fallback);
+// A yes whose payload is an object in `msg` (a bought resource): that object.
+// Anything else throws in `msg`'s text form without its spaces, or `fallback`
+// when that is blank or there is no `msg`.
+Json requireSucceededPayloadInMsg(const Json& reply, const QString& fallback);
 // As requireSucceeded, the server's words read `message` first (the past-paper
 // list).
 Json requireSucceededPreferringMessage(const Json& reply, const QString& fallback);
@@ -86,6 +93,10 @@ Json requireIntegerCodeZero(const Json& reply, const QString& fallback);
 // The reply's `data` (null when there is none) when the server said yes; none
 // when it said no.
 std::optional<Json> dataWhenSucceeded(const Json& reply);
+// The whole reply when the server said yes, for a flat reply whose payload sits
+// beside `success` (a favourite's new state, an exam's answers); none when it
+// said no.
+std::optional<Json> flatWhenSucceeded(const Json& reply);
 // The mock-exam service's envelope: `data` (null included) when `code` is
 // the number 0 and the key `data` is present; none otherwise (`{"code": 0}`
 // alone is no answer).

@@ -74,12 +74,12 @@ QCoro::Task<bool> WechatConfigService::initializeInternal() {
     const ApiResponse reply = co_await api_->getWxConfig();
     if (!alive) co_return false;
     const Json& body = reply.data;
-    const Json data = replyData(body);
-    if (!succeeded(body) || !data.is_object()) co_return co_await registerWithDefaults();
+    const std::optional<Json> data = dataWhenSucceeded(body);
+    if (!data || !data->is_object()) co_return co_await registerWithDefaults();
 
-    wxAppId_ = textField(data, "wxAppId");
-    universalLink_ = textField(data, "universalLink");
-    apiPrefix_ = textField(data, "apiPrefix");
+    wxAppId_ = textField(*data, "wxAppId");
+    universalLink_ = textField(*data, "universalLink");
+    apiPrefix_ = textField(*data, "apiPrefix");
     logger().i(QStringLiteral("微信配置: wxAppId=%1, universalLink=%2, apiPrefix=%3")
                    .arg(orNull(wxAppId_), orNull(universalLink_), orNull(apiPrefix_)));
     if (wxAppId_ && universalLink_) co_return co_await registerSdk();

@@ -295,6 +295,20 @@ TEST(ReplyReadingTest, EachRequiringRuleGivesItsPayloadOrTheServersWordsInItsOrd
       {"integer code zero", requireIntegerCodeZero, R"({"code":3,"msg":" 乙 ","message":"丙"})", "null", " 乙 "},
       {"integer code zero", requireIntegerCodeZero, R"({"code":3,"msg":null,"message":"丙"})", "null", "加载失败"},
       {"integer code zero", requireIntegerCodeZero, R"([{"code":0}])", "null", "加载失败"},
+      {"with data", requireSucceededWithData, R"({"success":true,"data":[]})", "[]", ""},
+      {"with data", requireSucceededWithData, R"({"success":true,"data":{"a":1},"msg":"好"})", R"({"a":1})", ""},
+      {"with data", requireSucceededWithData, R"({"success":true})", "null", "加载失败"},
+      {"with data", requireSucceededWithData, R"({"success":true,"data":null,"msg":" 空 "})", "null", "空"},
+      {"with data", requireSucceededWithData, R"({"success":false,"data":[1],"message":"乙"})", "null", "乙"},
+      {"with data", requireSucceededWithData, R"({"code":0,"data":[1]})", "null", "加载失败"},
+      {"payload in msg", requireSucceededPayloadInMsg, R"({"success":true,"msg":{"id":"r9"}})", R"({"id":"r9"})",
+       ""},
+      {"payload in msg", requireSucceededPayloadInMsg, R"({"success":true})", "null", "加载失败"},
+      {"payload in msg", requireSucceededPayloadInMsg, R"({"success":true,"msg":"已购买"})", "null", "已购买"},
+      {"payload in msg", requireSucceededPayloadInMsg, R"({"success":false,"msg":" 金币 不足 "})", "null",
+       "金币不足"},
+      {"payload in msg", requireSucceededPayloadInMsg, R"({"success":false,"msg":"  "})", "null", "加载失败"},
+      {"payload in msg", requireSucceededPayloadInMsg, R"({"success":false,"message":"乙"})", "null", "加载失败"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rule) + " " + c.reply);
@@ -330,6 +344,28 @@ TEST(ReplyReadingTest, ACountOrItsDataDegradeToZeroOrNullWhenRefused) {
     SCOPED_TRACE(c.reply);
     EXPECT_EQ(dataWhenSucceeded(parsedReply(c.reply)).value_or(Json()), parsedReply(c.data));
     EXPECT_EQ(countOrZero(parsedReply(c.reply), "count"), c.count);
+  }
+}
+
+// A flat reply the server said yes to is the reply itself; a refusal is nothing.
+TEST(ReplyReadingTest, AFlatReplyIsTheWholeReplyWhenSucceeded) {
+  struct Case {
+    const char* reply;
+    const char* flat;  // flatWhenSucceeded, or null for none
+  };
+  const Case cases[] = {
+      {R"({"success":true,"isFavorited":false})", R"({"success":true,"isFavorited":false})"},
+      {R"({"success":true})", R"({"success":true})"},
+      {R"({"success":false,"isFavorited":true})", nullptr},
+      {R"({"code":0,"answers":[]})", nullptr},
+      {R"({"success":"true"})", nullptr},
+      {R"([{"success":true}])", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const std::optional<Json> flat = flatWhenSucceeded(parsedReply(c.reply));
+    ASSERT_EQ(flat.has_value(), c.flat != nullptr);
+    if (flat) EXPECT_EQ(*flat, parsedReply(c.flat));
   }
 }
 

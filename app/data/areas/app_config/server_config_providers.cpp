@@ -79,7 +79,7 @@ QCoro::Task<Json> ServerConfigNotifier::latestReply() {
 }
 
 void ServerConfigNotifier::applyReply(const Json& body) {
-  if (!succeeded(body)) return;
+  if (!flatWhenSucceeded(body)) return;
   const Json none;
   auto field = [&](const char* key) -> const Json& {
     const auto it = body.find(key);

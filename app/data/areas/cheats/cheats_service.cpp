@@ -17,13 +17,9 @@ QCoro::Task<std::vector<CheatItem>> CheatsService::list(QString subjectId, QStri
 QCoro::Task<CheatArticle> CheatsService::detail(QString cheatId) {
   auto request = api_->detail(cheatId);
   const ApiResponse reply = co_await request;
-  if (!succeeded(reply.data)) {
-    const Json* msg = presentField(reply.data, "msg");
-    const QString said = msg ? textForm(*msg).trimmed() : QString();
-    throw ServiceError(said.isEmpty() ? QStringLiteral("加载失败") : said);
-  }
-  const Json* data = presentField(reply.data, "data");
-  co_return CheatArticle::fromJson(data ? *data : reply.data);
+  // The article comes in `data`, or, from an older server, beside `success`.
+  const Json data = requireSucceeded(reply.data, QStringLiteral("加载失败"));
+  co_return CheatArticle::fromJson(data.is_null() ? reply.data : data);
 }
 
 QCoro::Task<CheatLikeState> CheatsService::toggleLike(QString cheatId, bool wasLiked, qint64 wasCount) {

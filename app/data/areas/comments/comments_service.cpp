@@ -1,5 +1,6 @@
 #include "data/areas/comments/comments_service.h"
 
+#include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "data/api/reply_reading.h"
 #include "data/areas/comments/comment_api_service.h"
@@ -39,8 +40,12 @@ QCoro::Task<> CommentsService::remove(QString commentId, QString userId) {
   auto request = api_->deleteComment(commentId, userId);
   const ApiResponse reply = co_await request;
   LogUtils::log(QStringLiteral("📡 Delete response: ") + toQString(reply.data.dump()));
-  if (!succeeded(reply.data)) LogUtils::log(QStringLiteral("❌ Delete failed: ") + toQString(reply.data.dump()));
-  requireSucceeded(reply.data, QString());
+  try {
+    requireSucceeded(reply.data, QString());
+  } catch (const ServiceError&) {
+    LogUtils::log(QStringLiteral("❌ Delete failed: ") + toQString(reply.data.dump()));
+    throw;
+  }
 }
 
 const state::Provider<std::shared_ptr<CommentsService>> commentsServiceProvider(

@@ -164,9 +164,10 @@ QCoro::Task<std::optional<bool>> FavoritesService::toggleFavorite(QString questi
     ApiResponse reply = co_await pending;
     LogUtils::log(kTag + QStringLiteral("toggleFavorite响应 - success: ") + jsonText(reply.data, "success") +
                   QStringLiteral(", data: ") + toQString(reply.data.dump()));
-    if (!succeeded(reply.data)) co_return std::nullopt;
-    auto it = reply.data.find("isFavorited");
-    if (it == reply.data.end() || !it->is_boolean()) throw ServiceError(QStringLiteral("isFavorited is not a bool"));
+    const std::optional<Json> flat = flatWhenSucceeded(reply.data);
+    if (!flat) co_return std::nullopt;
+    auto it = flat->find("isFavorited");
+    if (it == flat->end() || !it->is_boolean()) throw ServiceError(QStringLiteral("isFavorited is not a bool"));
     const bool favorited = it->get<bool>();
     LogUtils::log(kTag + QStringLiteral("toggleFavorite结果 - QuestionId: ") + questionId +
                   QStringLiteral(", IsFavorited: ") + (favorited ? QStringLiteral("true") : QStringLiteral("false")));

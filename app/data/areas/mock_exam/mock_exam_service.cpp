@@ -16,8 +16,9 @@ namespace {
 
 // The `answers` list of a reply that said yes; none otherwise.
 std::optional<Json> answerListOf(const Json& reply) {
-  if (!succeeded(reply)) return std::nullopt;
-  const Json* list = presentField(reply, "answers");
+  const std::optional<Json> flat = flatWhenSucceeded(reply);
+  if (!flat) return std::nullopt;
+  const Json* list = presentField(*flat, "answers");
   return list && list->is_array() ? *list : Json::array();
 }
 
@@ -44,7 +45,8 @@ QCoro::Task<MockExamSavedPaper> MockExamService::savedPaper(QString examId) {
   try {
     auto detail = exams_->detail(examId);
     const ApiResponse reply = co_await detail;
-    const Json* exam = succeeded(reply.data) ? presentField(reply.data, "exam") : nullptr;
+    const std::optional<Json> flat = flatWhenSucceeded(reply.data);
+    const Json* exam = flat ? presentField(*flat, "exam") : nullptr;
     if (exam && exam->is_object()) {
       saved.questionIds = paperOf(*exam);
       const ExamRecord record = ExamRecord::fromMap(*exam);
@@ -88,10 +90,12 @@ QCoro::Task<> MockExamService::handIn(Json body) {
   try {
     auto request = exams_->saveOptimized(std::move(body));
     const ApiResponse reply = co_await request;
-    if (!succeeded(reply.data)) {
+    try {
+      requireSucceededFlat(reply.data, QStringLiteral("提交失败"));
+    } catch (const ServiceError&) {
       LogUtils::log(QStringLiteral("❌ 上传失败: ") + serverMessage(reply.data, QString()));
+      throw;
     }
-    requireSucceededFlat(reply.data, QStringLiteral("提交失败"));
   } catch (const ServiceError&) {
     throw;
   } catch (...) {

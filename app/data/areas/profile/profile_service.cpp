@@ -33,20 +33,19 @@ std::optional<qint64> verOf(const Json& body) {
 
 ResetStatistics onlineStatisticsFrom(const Json& reply) {
   ResetStatistics out;
-  const bool yes = succeeded(reply);
-  const Json data = replyData(reply);
+  const std::optional<Json> data = dataWhenSucceeded(reply);
   for (const auto& c : kOnlineCounts) {
     std::optional<qint64> count;
-    if (yes) {
+    if (data) {
       try {
-        if (const auto n = strictReal(data, c.key)) count = static_cast<qint64>(*n);
+        if (const auto n = strictReal(*data, c.key)) count = static_cast<qint64>(*n);
       } catch (const JsonFieldError&) {
         LogUtils::log(QStringLiteral("加载在线统计失败: %1 不是数字").arg(QString::fromLatin1(c.key)));
       }
     }
     out.push_back({QString::fromUtf8(c.label), count});
   }
-  if (!yes) LogUtils::log(QStringLiteral("加载在线统计失败: ") + serverMessage(reply, QStringLiteral("服务器未返回统计")));
+  if (!data) LogUtils::log(QStringLiteral("加载在线统计失败: ") + serverMessage(reply, QStringLiteral("服务器未返回统计")));
   return out;
 }
 

@@ -28,11 +28,14 @@ QString loggedMessage(const Json& reply) {
 
 template <class Record>
 std::vector<Record> readList(const Json& reply, const ListTexts& texts) {
-  const Json* data = presentField(reply, "data");
-  if (!succeeded(reply) || !data) {
+  Json listed;
+  try {
+    listed = requireSucceededWithData(reply, QString::fromUtf8(texts.fallback));
+  } catch (const ServiceError&) {
     logger().e(QString::fromUtf8(texts.refusedPrefix) + loggedMessage(reply));
-    throw ServiceError(serverMessage(reply, QString::fromUtf8(texts.fallback)));
+    throw;
   }
+  const Json* data = &listed;
   if (!data->is_array()) {
     logger().e(QString::fromUtf8(texts.errorPrefix) + QStringLiteral("data 不是列表"));
     throw ServiceError(QString::fromUtf8(texts.fallback));
@@ -87,14 +90,15 @@ QCoro::Task<ResourceItem> ResourceService::buyResource(QString id) {
   try {
     auto request = api_->buy(id);
     const ApiResponse reply = co_await request;
-    const Json* msg = presentField(reply.data, "msg");
-    if (succeeded(reply.data) && msg && msg->is_object()) co_return ResourceItem::fromJson(*msg);
-    QString words = msg ? textForm(*msg) : QStringLiteral("购买失败");
-    words.remove(QLatin1Char(' '));
-    if (words.isEmpty()) words = QStringLiteral("购买失败");
-    logger().e(QStringLiteral("购买资源失败: ") + words);
-    logger().e(QStringLiteral("购买资源异常: ") + words);
-    failure = words;
+    Json bought;
+    try {
+      bought = requireSucceededPayloadInMsg(reply.data, QStringLiteral("购买失败"));
+    } catch (const ServiceError& refused) {
+      logger().e(QStringLiteral("购买资源失败: ") + refused.message());
+      logger().e(QStringLiteral("购买资源异常: ") + refused.message());
+      failure = refused.message();
+    }
+    if (!failure) co_return ResourceItem::fromJson(bought);
   } catch (...) {
     const QString text = errorText(std::current_exception());
     logger().e(QStringLiteral("购买资源异常: ") + text);
@@ -114,10 +118,13 @@ QCoro::Task<bool> ResourceService::createResource(QString classId, QString fileP
   try {
     auto request = api_->create(classId, filePath, price, title, yunPath, showContent);
     const ApiResponse reply = co_await request;
-    if (succeeded(reply.data)) co_return true;
-    logger().e(QStringLiteral("上传资源失败: ") + loggedMessage(reply.data));
-    const Json* msg = presentField(reply.data, "msg");
-    throw ServiceError(msg ? textForm(*msg) : QStringLiteral("上传失败"));
+    try {
+      requireSucceeded(reply.data, QStringLiteral("上传失败"));
+    } catch (const ServiceError&) {
+      logger().e(QStringLiteral("上传资源失败: ") + loggedMessage(reply.data));
+      throw;
+    }
+    co_return true;
   } catch (...) {
     logger().e(QStringLiteral("上传资源异常: ") + errorText(std::current_exception()));
     throw;

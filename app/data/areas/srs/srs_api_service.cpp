@@ -8,6 +8,7 @@
 #include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
 #include "core/json/json_input.h"
+#include "data/api/reply_reading.h"
 #include "data/api/timed_reply.h"
 
 namespace pellbrook {
@@ -17,11 +18,6 @@ const QString kReviewFailure = QStringLiteral("Failed to load review cards");
 const QString kNewFailure = QStringLiteral("Failed to load new cards");
 const QString kStatsFailure = QStringLiteral("Failed to load user stats");
 const QString kSubmitFailure = QStringLiteral("Failed to submit study logs");
-
-bool saysSuccess(const Json& body) {
-  const auto it = body.find("success");
-  return it != body.end() && it->is_boolean() && it->get<bool>();
-}
 
 }  // namespace
 
@@ -72,7 +68,7 @@ QCoro::Task<std::vector<SrsCard>> SrsApiService::cardList(QString path, QUrlQuer
                                                           QString failure) {
   auto sending = send(QStringLiteral("GET"), std::move(path), std::move(query), Json(), failure);
   const Answer answer = co_await std::move(sending);
-  if (!saysSuccess(answer.body)) throw ServiceError(failure);
+  if (!succeeded(answer.body)) throw ServiceError(failure);
   const auto list = answer.body.find(listKey);
   if (list == answer.body.end() || !list->is_array()) throw ServiceError(failure);
   std::vector<SrsCard> cards;
@@ -100,7 +96,7 @@ QCoro::Task<std::vector<SrsCard>> SrsApiService::getNewCards(QString deckId) {
 QCoro::Task<SrsUserStats> SrsApiService::getUserStats() {
   auto sending = send(QStringLiteral("GET"), QStringLiteral("/v1/srs/stats"), {}, Json(), kStatsFailure);
   const Answer answer = co_await std::move(sending);
-  if (!saysSuccess(answer.body)) throw ServiceError(kStatsFailure);
+  if (!succeeded(answer.body)) throw ServiceError(kStatsFailure);
   const auto data = answer.body.find("data");
   if (data == answer.body.end() || !data->is_object()) throw ServiceError(kStatsFailure);
   co_return SrsUserStats::fromJson(*data);
