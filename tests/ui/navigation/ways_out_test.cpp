@@ -158,19 +158,19 @@ TEST_F(WaysOutTest, EscLeavesAWebPageWhoseFocusIsInsideTheWebView) {
 TEST_F(WaysOutTest, APageThatAsksFirstAsksOnEscAsOnItsCloseButton) {
   // The hosted exam without an exam to show: its way out asks before it leaves.
   ASSERT_TRUE(test::waitUntil([&] { return !router().backHeld(); })) << "the data gate lets go";
-  router().pushPage(QStringLiteral("MockExamWebView"), {});
+  router().pushPage(QStringLiteral("HostedExamWebView"), {});
   ASSERT_TRUE(test::waitUntil([&] {
-    return page() == QStringLiteral("MockExamWebView") && shownModel<QObject>() && window->activeFocusItem() &&
+    return page() == QStringLiteral("HostedExamWebView") && shownModel<QObject>() && window->activeFocusItem() &&
            shownHost()->isAncestorOf(window->activeFocusItem());
   }));
   QObject* model = shownModel<QObject>();
   key(Qt::Key_Escape);
   ASSERT_TRUE(test::waitUntil([&] { return model->property("leaveDialogOpen").toBool(); })) << "Esc asks";
-  EXPECT_EQ(page(), QStringLiteral("MockExamWebView")) << "and the page stays until answered";
+  EXPECT_EQ(page(), QStringLiteral("HostedExamWebView")) << "and the page stays until answered";
   // Esc again is the dialog's: "取消", the page stays.
   key(Qt::Key_Escape);
   EXPECT_TRUE(test::waitUntil([&] { return !model->property("leaveDialogOpen").toBool(); }));
-  EXPECT_EQ(page(), QStringLiteral("MockExamWebView"));
+  EXPECT_EQ(page(), QStringLiteral("HostedExamWebView"));
 }
 
 TEST_F(WaysOutTest, F5RefreshesThePageShownAndOnlyThatOne) {

@@ -13,7 +13,7 @@
 #include "core/async/cancellation.h"
 #include "core/json/json_fields.h"
 #include "core/json/json_input.h"
-#include "core/study_journey/journey_errors.h"
+#include "data/areas/study_journey/journey_errors.h"
 #include "data/api/api_endpoint_config.h"
 #include "data/api/reply_reading.h"
 #include "data/api/timed_reply.h"

@@ -10,7 +10,7 @@
 #include "core/async/launch.h"
 #include "core/async/one_shot.h"
 #include "core/errors/app_error.h"
-#include "core/study_journey/journey_errors.h"
+#include "data/areas/study_journey/journey_errors.h"
 #include "data/areas/study_journey/journey_session.h"
 #include "data/services/secure_storage_service.h"
 #include "data/session/current_user_provider.h"

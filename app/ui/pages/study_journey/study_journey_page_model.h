@@ -12,8 +12,8 @@
 #include <QCoro/QCoroTask>
 
 #include "core/platform/app_lifecycle.h"
-#include "core/study_journey/journey_courses.h"
-#include "core/study_journey/journey_host.h"
+#include "data/areas/study_journey/journey_courses.h"
+#include "data/areas/study_journey/journey_host.h"
 #include "data/areas/study_journey/study_journey_api.h"
 #include "data/models/user_model.h"
 #include "services/windows_update_guard.h"
