@@ -30,7 +30,7 @@ const QHash<QString, QString>& pageFiles() {
       {QStringLiteral("PracticeResultsPage"), QStringLiteral("ui/pages/question_detail/PracticeResultsPage.qml")},
       {QStringLiteral("PracticePage"), QStringLiteral("ui/pages/practice/PracticePage.qml")},
       {QStringLiteral("WebViewPage"), QStringLiteral("ui/pages/webview/WebViewPage.qml")},
-      {QStringLiteral("WebViewPageHorizontal"), QStringLiteral("ui/pages/webview/WebViewPageHorizontal.qml")},
+      {QStringLiteral("FullWindowWebPage"), QStringLiteral("ui/widgets/web/FullWindowWebPage.qml")},
       {QStringLiteral("LoginPage"), QStringLiteral("ui/pages/auth/LoginPage.qml")},
       {QStringLiteral("RegisterPage"), QStringLiteral("ui/pages/auth/RegisterPage.qml")},
       {QStringLiteral("ForgotPasswordPage"), QStringLiteral("ui/pages/auth/ForgotPasswordPage.qml")},

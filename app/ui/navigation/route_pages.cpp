@@ -26,7 +26,7 @@ PageSpec buildMockExamAwareHorizontalPage(const std::optional<QVariantMap>& head
   if (headers) args.insert(QStringLiteral("headers"), *headers);
   if (usesHostedExamRoute(url)) return PageSpec{pages::kHostedExamRoute, args};
   args.insert(QStringLiteral("mockExamCloseButton"), true);
-  return PageSpec{pages::kWebViewHorizontal, args};
+  return PageSpec{pages::kFullWindowWebPage, args};
 }
 
 QVariantMap readPdfPreviewArgs(const QVariant& extra) {

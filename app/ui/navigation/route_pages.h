@@ -27,7 +27,7 @@ inline const QString kPractice = QStringLiteral("PracticePage");
 // "knowledgePoint" or "pastPaper".
 inline const QString kAttemptList = QStringLiteral("AttemptListPage");
 inline const QString kWebView = QStringLiteral("WebViewPage");
-inline const QString kWebViewHorizontal = QStringLiteral("WebViewPageHorizontal");
+inline const QString kFullWindowWebPage = QStringLiteral("FullWindowWebPage");
 inline const QString kHostedExamRoute = QStringLiteral("HostedExamRoute");
 // An app bar with the title over a centred message ("缺少必要的参数").
 inline const QString kMessage = QStringLiteral("RouteMessagePage");

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"mock exam legacy address", "/webview-horizontal",
              map({{"url", "https://exam.pellbrook.example.com/index.html#/login?t=1"}}), nav::pages::kHostedExamRoute, {}},
         RouteCase{"other horizontal pages get the close button", "/webview-horizontal", map({{"url", "https://x.cn/"}}),
-             nav::pages::kWebViewHorizontal, map({{"mockExamCloseButton", true}})}));
+             nav::pages::kFullWindowWebPage, map({{"mockExamCloseButton", true}})}));
 
 // Only the legacy mock-exam address itself opens the launcher.
 TEST(RouteTable, OnlyTheLegacyMockExamAddressOpensTheLauncher) {
@@ -161,7 +161,7 @@ TEST(RouteTable, OnlyTheLegacyMockExamAddressOpensTheLauncher) {
     EXPECT_EQ(nav::usesHostedExamRoute(QString::fromUtf8(c.url)), c.launcher);
     const nav::PageSpec page = nav::buildMockExamAwareHorizontalPage(std::nullopt, QStringLiteral("模拟机考"),
                                                                      QString::fromUtf8(c.url));
-    EXPECT_EQ(page.page, c.launcher ? nav::pages::kHostedExamRoute : nav::pages::kWebViewHorizontal);
+    EXPECT_EQ(page.page, c.launcher ? nav::pages::kHostedExamRoute : nav::pages::kFullWindowWebPage);
     EXPECT_EQ(page.arguments.value(QStringLiteral("mockExamCloseButton")).toBool(), !c.launcher);
   }
 }

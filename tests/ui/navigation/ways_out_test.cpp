@@ -17,7 +17,7 @@
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/platform/frame_scheduler.h"
 #include "core/platform/qml_engine_setup.h"
-#include "core/platform/web_view/windows_web_view_impl.h"
+#include "core/platform/web_view/web_views.h"
 #include "data/api/services/gold_api_service.h"
 #include "data/areas/must_study/must_study_api_service.h"
 #include "data/areas/must_study/must_study_controller.h"
@@ -35,7 +35,7 @@ namespace {
 class WaysOutTest : public test::DevServerAppTest {
  protected:
   void SetUp() override {
-    WindowsWebViewImpl::reset();
+    WebViews::reset();
     PageTransitions::instance().setReducedMotion(true);
     DevServerAppTest::SetUp();
     signInGuest("ways-out");
@@ -69,7 +69,7 @@ class WaysOutTest : public test::DevServerAppTest {
     engine.reset();
     scope.reset();
     bootstrap.reset();
-    WindowsWebViewImpl::reset();
+    WebViews::reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PageTransitions::instance().setReducedMotion(false);
     DevServerAppTest::TearDown();

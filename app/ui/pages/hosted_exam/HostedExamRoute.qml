@@ -29,7 +29,7 @@ Item {
         anchors.fill: parent
         active: vm.stage === "legacy"
         sourceComponent: Component {
-            WebViewPageHorizontal {
+            FullWindowWebPage {
                 arguments: vm.legacyArguments
                 router: page.router
                 route: page.route

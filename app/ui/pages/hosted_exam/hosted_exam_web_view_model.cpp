@@ -8,7 +8,6 @@
 #include "core/errors/app_error.h"
 #include "data/areas/hosted_exam/hosted_exam_protocol.h"
 #include "data/areas/hosted_exam/hosted_exam_scripts.h"
-#include "data/services/app_storage_paths.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
@@ -36,7 +35,6 @@ QCoro::Task<> runInPage(std::shared_ptr<WebViewController> controller, QString s
 }  // namespace
 
 HostedExamWebViewModel::HostedExamWebViewModel(QObject* parent) : HostedWebPageModel(parent) {
-  profileFolder_ = AppStoragePaths::writableDataDirectory();
   watchdog_.setSingleShot(true);
   silentTimer_.setSingleShot(true);
   connect(&silentTimer_, &QTimer::timeout, this, [this] { pageSilent_ = true; });
@@ -45,9 +43,9 @@ HostedExamWebViewModel::HostedExamWebViewModel(QObject* parent) : HostedWebPageM
 HostedExamWebViewModel::HostedExamWebViewModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                            Limits limits, ControllerFactory factory, FrameScheduler frames,
                                            QString profileFolder, QObject* parent)
-    : HostedWebPageModel(std::move(container), router, std::move(factory), std::move(frames), parent),
-      limits_(limits),
-      profileFolder_(std::move(profileFolder)) {
+    : HostedWebPageModel(std::move(container), router, std::move(factory), std::move(frames), std::move(profileFolder),
+                         parent),
+      limits_(limits) {
   watchdog_.setSingleShot(true);
   silentTimer_.setSingleShot(true);
   connect(&silentTimer_, &QTimer::timeout, this, [this] { pageSilent_ = true; });
@@ -114,9 +112,7 @@ WebViewOptions HostedExamWebViewModel::viewOptions() {
   options.messageChannel = true;
   // Answers that are not yet synchronised live in the page's storage: it must
   // outlive the process, one store per signed-in user.
-  if (!profileFolder_.isEmpty()) {
-    options.profile = signedInUserWebProfile(binding_->context.fields().userId, profileFolder_);
-  }
+  options.profile = profileFor(binding_->context.fields().userId);
   const Self self(this);
   const QString entry = binding_->entry;
   options.navigationPolicy = [self, entry](const QUrl& url, bool mainFrame) {

@@ -64,8 +64,8 @@ class HostedExamWebViewModel : public pellbrook::HostedWebPageModel {
   explicit HostedExamWebViewModel(QObject* parent = nullptr);
   // Tests: everything the page would find itself, and the limits.
   HostedExamWebViewModel(std::shared_ptr<state::Container> container, AppRouter* router, Limits limits,
-                       ControllerFactory factory, FrameScheduler frames, QString profileFolder,
-                       QObject* parent = nullptr);
+                         ControllerFactory factory, FrameScheduler frames, QString profileFolder,
+                         QObject* parent = nullptr);
   ~HostedExamWebViewModel() override;
 
   QVariant bindingValue() const { return QVariant::fromValue(binding_); }
@@ -114,7 +114,6 @@ class HostedExamWebViewModel : public pellbrook::HostedWebPageModel {
 
   Limits limits_;
   int document_ = 0;  // counts the documents started in the view (a reload starts one)
-  QString profileFolder_;
   ChannelGenerator channelGenerator_ = randomHostedExamChannel;
   HostedExamBindingHandle binding_;
   std::shared_ptr<AppLifecycle> lifecycle_;

@@ -50,7 +50,8 @@ StudyJourneyPageModel::StudyJourneyPageModel(std::shared_ptr<state::Container> c
                                              QVariantMap arguments, bool active, Limits limits, Seams seams,
                                              QObject* parent)
     : HostedWebPageModel(std::move(container), router, std::move(seams.factory),
-                         seams.frames ? std::move(seams.frames) : eventLoopFrameScheduler(), parent),
+                         seams.frames ? std::move(seams.frames) : eventLoopFrameScheduler(),
+                         std::move(seams.profileFolder), parent),
       limits_(limits),
       apiBaseUrl_(std::move(seams.apiBaseUrl)) {
   loadTimer_.setSingleShot(true);
@@ -345,9 +346,17 @@ QCoro::Task<> StudyJourneyPageModel::loadEntry(std::shared_ptr<WebViewController
   }
 }
 
+WebViewProfile StudyJourneyPageModel::ownerProfile() const {
+  const QString owner = host_ ? host_->ownerKey() : kGuest;
+  return profileFor(owner == kGuest ? QString() : owner);
+}
+
 WebViewOptions StudyJourneyPageModel::viewOptions() {
   WebViewOptions options;
   options.messageChannel = true;
+  // The course keeps its progress in the page's storage: kept, in the profile
+  // of the user the view starts for (a later user is told, not reloaded).
+  options.profile = ownerProfile();
   const Self self(this);
   const int generation = host_ ? host_->pageGeneration() : 0;
   options.navigationPolicy = [self, generation](const QUrl& url, bool mainFrame) {

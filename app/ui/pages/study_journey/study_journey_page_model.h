@@ -59,6 +59,8 @@ class StudyJourneyPageModel : public pellbrook::HostedWebPageModel {
     ControllerFactory factory;
     FrameScheduler frames;
     std::optional<QString> apiBaseUrl;
+    // Where the users' profiles are kept ("" for none: every view off the record).
+    QString profileFolder;
   };
 
   explicit StudyJourneyPageModel(QObject* parent = nullptr);
@@ -120,6 +122,8 @@ class StudyJourneyPageModel : public pellbrook::HostedWebPageModel {
   void endActivity();
   void makeHost();
   WebViewOptions viewOptions();
+  // The profile of a view started for the owner now (a guest's: none).
+  WebViewProfile ownerProfile() const;
 
   Limits limits_;
   std::optional<QString> apiBaseUrl_;

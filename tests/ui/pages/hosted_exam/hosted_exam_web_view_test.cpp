@@ -128,6 +128,7 @@ class HostedExamWebViewTest : public ::testing::Test {
 
   HostedExamWebViewModel& open(HostedExamWebViewModel::Limits limits = fastLimits()) {
     auto factory = [this](WebViewOptions options) -> QCoro::Task<std::shared_ptr<WebViewController>> {
+      profiles.push_back(options.profile);
       auto controller = WebViewController::create(engine, std::move(options));
       controller->view()->setParentItem(window.contentItem());
       controller->view()->setSize(QSizeF(640, 480));
@@ -197,6 +198,8 @@ class HostedExamWebViewTest : public ::testing::Test {
   AppRouter router{buildRouteTable()};
   std::unique_ptr<HostedExamWebViewModel> model;
   std::vector<std::shared_ptr<WebViewController>> controllers;
+  // The profile of every view made, in order.
+  std::vector<WebViewProfile> profiles;
   std::vector<Json> pageLog;
   bool holdAccountChecks = false;
   std::vector<OneShot<std::optional<bool>>> accountChecks;
@@ -210,6 +213,15 @@ class HostedExamWebViewTest : public ::testing::Test {
   QString entryOrigin;
   int pageLoads = 0;
 };
+
+TEST_F(HostedExamWebViewTest, TheExamKeepsItsStorageInThePersistentProfileOfItsUser) {
+  open();
+  ASSERT_TRUE(test::waitUntil([&] { return !profiles.empty(); }));
+  const WebViewProfile expected = signedInUserWebProfile(QStringLiteral("u1"), data.dataFolder());
+  EXPECT_FALSE(profiles.front().isEmpty());
+  EXPECT_EQ(profiles.front().storageName, expected.storageName);
+  EXPECT_EQ(profiles.front().folder, expected.folder);
+}
 
 TEST_F(HostedExamWebViewTest, TheEntryPageIsInitialisedOncePerDocumentDespiteEveryReadyTry) {
   auto& page = open();

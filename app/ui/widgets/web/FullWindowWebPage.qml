@@ -8,7 +8,7 @@ import Pellbrook
 // close button.
 Rectangle {
     id: page
-    objectName: "webViewPageHorizontal"
+    objectName: "fullWindowWebPage"
     property string pageName
     property var arguments: ({})
     property AppRouter router
@@ -17,7 +17,7 @@ Rectangle {
     readonly property alias model: model
     color: Theme.webPage
 
-    WebViewPageHorizontalModel {
+    FullWindowWebPageModel {
         id: model
         url: page.arguments.url || ""
         title: page.arguments.title || ""

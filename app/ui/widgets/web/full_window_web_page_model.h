@@ -8,7 +8,7 @@
 
 #include "core/async/one_shot.h"
 #include "core/platform/desktop_window_controller.h"
-#include "ui/pages/webview/web_content_model.h"
+#include "ui/widgets/web/web_content_model.h"
 
 namespace pellbrook {
 
@@ -17,7 +17,7 @@ namespace pellbrook {
 // full screen; a toolbar slides in when the pointer touches the top edge and
 // hides 1,200 ms after the pointer has left it. Closing the page restores a
 // window it switched to full screen (maximised again if it was).
-class WebViewPageHorizontalModel : public pellbrook::WebContentModel {
+class FullWindowWebPageModel : public pellbrook::WebContentModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool showMockExamClose READ showMockExamClose WRITE setShowMockExamClose NOTIFY argumentsChanged)
@@ -30,8 +30,8 @@ class WebViewPageHorizontalModel : public pellbrook::WebContentModel {
   static constexpr int kToolbarHideDelayMs = 1200;
   static constexpr int kHintMs = 1000;
 
-  explicit WebViewPageHorizontalModel(QObject* parent = nullptr);
-  ~WebViewPageHorizontalModel() override;
+  explicit FullWindowWebPageModel(QObject* parent = nullptr);
+  ~FullWindowWebPageModel() override;
 
   bool showMockExamClose() const { return showMockExamClose_; }
   void setShowMockExamClose(bool show);

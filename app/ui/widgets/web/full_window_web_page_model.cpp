@@ -1,4 +1,4 @@
-#include "ui/pages/webview/web_view_page_horizontal_model.h"
+#include "ui/widgets/web/full_window_web_page_model.h"
 
 #include <QKeyEvent>
 
@@ -9,7 +9,7 @@
 
 namespace pellbrook {
 
-WebViewPageHorizontalModel::WebViewPageHorizontalModel(QObject* parent) : WebContentModel(parent) {
+FullWindowWebPageModel::FullWindowWebPageModel(QObject* parent) : WebContentModel(parent) {
   hideToolbarTimer_.setSingleShot(true);
   hideToolbarTimer_.setInterval(kToolbarHideDelayMs);
   connect(&hideToolbarTimer_, &QTimer::timeout, this, [this] { setFlag(toolbarVisible_, false); });
@@ -18,11 +18,11 @@ WebViewPageHorizontalModel::WebViewPageHorizontalModel(QObject* parent) : WebCon
   connect(&hintTimer_, &QTimer::timeout, this, [this] { setFlag(hintVisible_, false); });
 }
 
-WebViewPageHorizontalModel::~WebViewPageHorizontalModel() {
+FullWindowWebPageModel::~FullWindowWebPageModel() {
   hideToolbarTimer_.stop();
   hintTimer_.stop();
   if (keysRegistered_ && window_) window_->removeEventFilter(this);
-  releaseWebView();
+  disposeView();
   // Give the window back as the page found it, once a running switch is done.
   if (!windowController_ || (!enteringFullscreen_ && !enteredFullscreen_)) return;
   auto restore = [](QPointer<DesktopWindowController> controller, std::shared_ptr<DesktopWindowController> keepAlive,
@@ -48,13 +48,13 @@ WebViewPageHorizontalModel::~WebViewPageHorizontalModel() {
   launch(restore(windowController_, ownController_, fullscreenEntry_, wasMaximized_), QStringLiteral("恢复窗口"));
 }
 
-void WebViewPageHorizontalModel::setShowMockExamClose(bool show) {
+void FullWindowWebPageModel::setShowMockExamClose(bool show) {
   if (showMockExamClose_ == show) return;
   showMockExamClose_ = show;
   emit argumentsChanged();
 }
 
-void WebViewPageHorizontalModel::setWindow(QQuickWindow* window) {
+void FullWindowWebPageModel::setWindow(QQuickWindow* window) {
   if (window_ == window) return;
   window_ = window;
   if (window && !windowController_) {
@@ -64,20 +64,20 @@ void WebViewPageHorizontalModel::setWindow(QQuickWindow* window) {
   emit windowChanged();
 }
 
-void WebViewPageHorizontalModel::setWindowController(DesktopWindowController* controller) {
+void FullWindowWebPageModel::setWindowController(DesktopWindowController* controller) {
   windowController_ = controller;
 }
 
-void WebViewPageHorizontalModel::setFlag(bool& flag, bool value) {
+void FullWindowWebPageModel::setFlag(bool& flag, bool value) {
   if (flag == value) return;
   flag = value;
   emit changed();
 }
 
-void WebViewPageHorizontalModel::start() {
+void FullWindowWebPageModel::start() {
   if (started_) return;
   started_ = true;
-  QPointer<WebViewPageHorizontalModel> self(this);
+  QPointer<FullWindowWebPageModel> self(this);
   scheduleAfterRouteTransition(this, [self]() -> QCoro::Task<> {
     if (!self) co_return;
     auto open = self->openAfterTransition();
@@ -85,7 +85,7 @@ void WebViewPageHorizontalModel::start() {
   });
 }
 
-QCoro::Task<> WebViewPageHorizontalModel::openAfterTransition() {
+QCoro::Task<> FullWindowWebPageModel::openAfterTransition() {
   auto alive = guardOf(this);
   if (window_ && !keysRegistered_) {
     window_->installEventFilter(this);
@@ -98,7 +98,7 @@ QCoro::Task<> WebViewPageHorizontalModel::openAfterTransition() {
   co_await std::move(loading);
 }
 
-QCoro::Task<> WebViewPageHorizontalModel::enterFullscreen() {
+QCoro::Task<> FullWindowWebPageModel::enterFullscreen() {
   auto alive = guardOf(this);
   auto entry = fullscreenEntry_;
   QPointer<DesktopWindowController> controller = windowController_;
@@ -132,7 +132,7 @@ QCoro::Task<> WebViewPageHorizontalModel::enterFullscreen() {
   entry.complete(switched);
 }
 
-QCoro::Task<> WebViewPageHorizontalModel::leaveFullscreen() {
+QCoro::Task<> FullWindowWebPageModel::leaveFullscreen() {
   auto alive = guardOf(this);
   QPointer<DesktopWindowController> controller = windowController_;
   const bool wasMaximized = wasMaximized_;
@@ -158,7 +158,7 @@ QCoro::Task<> WebViewPageHorizontalModel::leaveFullscreen() {
   }
 }
 
-bool WebViewPageHorizontalModel::eventFilter(QObject* watched, QEvent* event) {
+bool FullWindowWebPageModel::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isFullscreen_) {
     exitFullscreen();
     return true;
@@ -166,25 +166,25 @@ bool WebViewPageHorizontalModel::eventFilter(QObject* watched, QEvent* event) {
   return WebContentModel::eventFilter(watched, event);
 }
 
-void WebViewPageHorizontalModel::showToolbar() {
+void FullWindowWebPageModel::showToolbar() {
   hideToolbarTimer_.stop();
   setFlag(toolbarVisible_, true);
 }
 
-void WebViewPageHorizontalModel::scheduleHideToolbar() { hideToolbarTimer_.start(); }
+void FullWindowWebPageModel::scheduleHideToolbar() { hideToolbarTimer_.start(); }
 
-void WebViewPageHorizontalModel::exitFullscreen() { launch(leaveFullscreen(), QStringLiteral("退出全屏")); }
+void FullWindowWebPageModel::exitFullscreen() { launch(leaveFullscreen(), QStringLiteral("退出全屏")); }
 
-QCoro::Task<> WebViewPageHorizontalModel::closeAfterLeavingFullscreen() {
+QCoro::Task<> FullWindowWebPageModel::closeAfterLeavingFullscreen() {
   auto alive = guardOf(this);
   auto leaving = leaveFullscreen();
   co_await std::move(leaving);
   if (alive) emit leave();
 }
 
-void WebViewPageHorizontalModel::closePage() { launch(closeAfterLeavingFullscreen(), QStringLiteral("关闭网页")); }
+void FullWindowWebPageModel::closePage() { launch(closeAfterLeavingFullscreen(), QStringLiteral("关闭网页")); }
 
-void WebViewPageHorizontalModel::closeMockExamPage() {
+void FullWindowWebPageModel::closeMockExamPage() {
   if (isFullscreen_) {
     closePage();
   } else {

@@ -1,4 +1,4 @@
-#include "ui/pages/webview/web_content_model.h"
+#include "ui/widgets/web/web_content_model.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,12 +7,12 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
-#include "core/platform/web_view/windows_web_view_impl.h"
+#include "core/platform/web_view/web_views.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {
 
-WebContentModel::WebContentModel(QObject* parent) : PageModel(parent) {}
+WebContentModel::WebContentModel(QObject* parent) : WebPageModel(parent) {}
 
 WebContentModel::~WebContentModel() = default;
 
@@ -34,10 +34,6 @@ void WebContentModel::setHeaders(const QVariantMap& headers) {
   emit argumentsChanged();
 }
 
-QQuickItem* WebContentModel::webView() const { return webView_.view(); }
-
-void WebContentModel::releaseWebView() { webView_.release(); }
-
 QCoro::Task<> WebContentModel::loadContent() {
   auto alive = guardOf(this);
   LogUtils::log(QStringLiteral("🪟 Windows WebView 初始化中: ") + url_);
@@ -47,13 +43,13 @@ QCoro::Task<> WebContentModel::loadContent() {
   }
   QString error;
   try {
-    auto initializing = WindowsWebViewImpl::initializeFor(this);
+    auto initializing = createView();
     auto controller = co_await std::move(initializing);
     if (!alive) co_return;
     if (controller) {
-      webView_.hold(controller);  // a retry's earlier view goes
+      holdView(controller);  // a retry's earlier view goes
       emit changed();  // the view is there; the loading view stays over it
-      auto loading = WindowsWebViewImpl::loadUrl(controller, QUrl(url_));
+      auto loading = WebViews::loadUrl(controller, QUrl(url_));
       co_await std::move(loading);
       LogUtils::log(loadedLogLine());
     } else {
@@ -74,7 +70,7 @@ void WebContentModel::reload() { launch(retryLoad(), QStringLiteral("网页重�
 QCoro::Task<> WebContentModel::retryLoad() {
   showLoading();
   emit changed();
-  releaseWebView();
+  releaseView();
   auto loading = loadContent();
   co_await std::move(loading);
 }

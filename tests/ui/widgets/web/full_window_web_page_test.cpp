@@ -1,6 +1,6 @@
 // The full-window page's window handling, against a scripted window manager;
 // the web view itself is made to fail so that no web engine runs here.
-#include "ui/pages/webview/web_view_page_horizontal_model.h"
+#include "ui/widgets/web/full_window_web_page_model.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/app_error.h"
-#include "core/platform/web_view/windows_web_view_impl.h"
+#include "core/platform/web_view/web_views.h"
 #include "support/fake_window_controller.h"
 #include "support/wait.h"
 
@@ -20,16 +20,16 @@ namespace {
 class HorizontalPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WindowsWebViewImpl::reset();
-    WindowsWebViewImpl::setFactory([](QQmlEngine*) -> QCoro::Task<std::shared_ptr<WebViewController>> {
+    WebViews::reset();
+    WebViews::setFactory([](QQmlEngine*, WebViewOptions) -> QCoro::Task<std::shared_ptr<WebViewController>> {
       throw PlatformError(QStringLiteral("webview_unavailable"), QStringLiteral("no engine in this test"));
       co_return std::shared_ptr<WebViewController>{};
     });
   }
-  void TearDown() override { WindowsWebViewImpl::reset(); }
+  void TearDown() override { WebViews::reset(); }
 
-  std::unique_ptr<WebViewPageHorizontalModel> openPage() {
-    auto page = std::make_unique<WebViewPageHorizontalModel>();
+  std::unique_ptr<FullWindowWebPageModel> openPage() {
+    auto page = std::make_unique<FullWindowWebPageModel>();
     page->setWindowController(&windowManager);
     page->setWindow(&window);
     page->setUrl(QStringLiteral("https://example.com/practice"));
@@ -106,7 +106,7 @@ TEST_F(HorizontalPageTest, TheToolbarHides1200MsAfterThePointerLeavesUnlessItCom
 
 TEST_F(HorizontalPageTest, CloseLeavesFullScreenFirstThenThePage) {
   auto page = openPage();
-  QSignalSpy leaves(page.get(), &WebViewPageHorizontalModel::leave);
+  QSignalSpy leaves(page.get(), &FullWindowWebPageModel::leave);
   page->closePage();
   ASSERT_TRUE(test::waitUntil([&] { return leaves.count() == 1; }));
   EXPECT_FALSE(windowManager.isFull);

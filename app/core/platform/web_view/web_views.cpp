@@ -1,4 +1,4 @@
-#include "core/platform/web_view/windows_web_view_impl.h"
+#include "core/platform/web_view/web_views.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -13,48 +13,45 @@
 namespace pellbrook {
 namespace {
 
-struct SharedWebView {
+struct MadeViews {
   std::vector<std::weak_ptr<WebViewController>> controllers;  // creation order
   std::shared_ptr<WebViewController> current;
-  bool initialized = false;
-  WindowsWebViewImpl::Factory factory;
+  WebViews::Factory factory;
 };
 
-SharedWebView& shared() {
-  static SharedWebView state;
+MadeViews& made() {
+  static MadeViews state;
   return state;
 }
 
 void forgetDead() {
-  auto& c = shared().controllers;
+  auto& c = made().controllers;
   std::erase_if(c, [](const std::weak_ptr<WebViewController>& w) {
     auto p = w.lock();
     return !p || p->released();
   });
 }
 
-QCoro::Task<std::shared_ptr<WebViewController>> createWithEngine(QQmlEngine* engine) {
+QCoro::Task<std::shared_ptr<WebViewController>> createWithEngine(QQmlEngine* engine, WebViewOptions options) {
   if (!engine) throw PlatformError(QStringLiteral("webview_unavailable"), QStringLiteral("no QML engine"));
-  co_return WebViewController::create(*engine);
+  co_return WebViewController::create(*engine, std::move(options));
 }
 
-// The factory's result, or nothing when `limit` passes first.
-QCoro::Task<std::optional<std::shared_ptr<WebViewController>>> createWithin(QQmlEngine* engine,
-                                                                             std::chrono::milliseconds limit) {
+// The view made, or nothing when `limit` passes first.
+QCoro::Task<std::optional<std::shared_ptr<WebViewController>>> createWithin(QQmlEngine* engine, WebViewOptions options,
+                                                                            std::chrono::milliseconds limit) {
   using Result = std::shared_ptr<WebViewController>;
   OneShot<std::pair<Result, std::exception_ptr>> outcome;
-  auto factory = shared().factory ? shared().factory : WindowsWebViewImpl::Factory(createWithEngine);
-  auto run = [](WindowsWebViewImpl::Factory f, QQmlEngine* e,
-                OneShot<std::pair<Result, std::exception_ptr>> out) -> QCoro::Task<> {
+  auto run = [](QQmlEngine* e, WebViewOptions o, OneShot<std::pair<Result, std::exception_ptr>> out) -> QCoro::Task<> {
     try {
-      auto task = f(e);
+      auto task = WebViews::create(e, std::move(o));
       Result r = co_await std::move(task);
       out.complete({std::move(r), nullptr});
     } catch (...) {
       out.complete({nullptr, std::current_exception()});
     }
   };
-  launch(run(factory, engine, outcome), QStringLiteral("WebView 创建"));
+  launch(run(engine, std::move(options), outcome), QStringLiteral("WebView 创建"));
   auto wait = outcome.wait(limit);
   auto result = co_await wait;
   if (!result) co_return std::nullopt;
@@ -64,31 +61,32 @@ QCoro::Task<std::optional<std::shared_ptr<WebViewController>>> createWithin(QQml
 
 }  // namespace
 
-QCoro::Task<std::shared_ptr<WebViewController>> WindowsWebViewImpl::initialize(QQmlEngine* engine) {
-  LogUtils::log(QStringLiteral("🪟 Windows WebView 初始化中..."));
-  try {
-    auto creating = createWithin(engine, kTimeout);
-    auto made = co_await std::move(creating);
-    if (!made || !*made) throw TimeoutError(QStringLiteral("web view creation timed out"));
-    auto controller = std::move(*made);
-    auto& s = shared();
-    s.current = controller;
-    s.initialized = true;
-    forgetDead();
-    s.controllers.push_back(controller);
-    LogUtils::log(QStringLiteral("✅ Windows WebView 已初始化"));
-    co_return controller;
-  } catch (const std::exception& e) {
-    LogUtils::log(QStringLiteral("⚠️ WebView 初始化异常: ") + errorText(e));
-    shared().initialized = false;
-    co_return std::shared_ptr<WebViewController>{};
-  }
+QCoro::Task<std::shared_ptr<WebViewController>> WebViews::create(QQmlEngine* engine, WebViewOptions options) {
+  auto factory = made().factory ? made().factory : Factory(createWithEngine);
+  auto creating = factory(engine, std::move(options));
+  auto controller = co_await std::move(creating);
+  if (!controller) co_return controller;
+  auto& s = made();
+  s.current = controller;
+  forgetDead();
+  s.controllers.push_back(controller);
+  co_return controller;
 }
 
-QCoro::Task<std::shared_ptr<WebViewController>> WindowsWebViewImpl::initializeFor(QObject* page) {
+QCoro::Task<std::shared_ptr<WebViewController>> WebViews::createFor(QObject* page, WebViewOptions options) {
   QPointer<QObject> alive(page);
-  auto initializing = initialize(qmlEngine(page));
-  auto controller = co_await std::move(initializing);
+  std::shared_ptr<WebViewController> controller;
+  LogUtils::log(QStringLiteral("🪟 Windows WebView 初始化中..."));
+  try {
+    auto creating = createWithin(page ? qmlEngine(page) : nullptr, std::move(options), kTimeout);
+    auto result = co_await std::move(creating);
+    if (!result || !*result) throw TimeoutError(QStringLiteral("web view creation timed out"));
+    controller = std::move(*result);
+    LogUtils::log(QStringLiteral("✅ Windows WebView 已初始化"));
+  } catch (const std::exception& e) {
+    LogUtils::log(QStringLiteral("⚠️ WebView 初始化异常: ") + errorText(e));
+    co_return std::shared_ptr<WebViewController>{};
+  }
   if (!alive) {
     dispose(controller);
     co_return std::shared_ptr<WebViewController>{};
@@ -96,7 +94,7 @@ QCoro::Task<std::shared_ptr<WebViewController>> WindowsWebViewImpl::initializeFo
   co_return controller;
 }
 
-QCoro::Task<> WindowsWebViewImpl::loadUrl(std::shared_ptr<WebViewController> controller, QUrl url) {
+QCoro::Task<> WebViews::loadUrl(std::shared_ptr<WebViewController> controller, QUrl url) {
   if (!controller || controller->released()) co_return;
   LogUtils::log(QStringLiteral("🌐 Windows WebView 加载 URL: ") + url.toString());
   try {
@@ -109,7 +107,7 @@ QCoro::Task<> WindowsWebViewImpl::loadUrl(std::shared_ptr<WebViewController> con
   LogUtils::log(QStringLiteral("✅ Windows WebView URL 加载完成: ") + url.toString());
 }
 
-QCoro::Task<> WindowsWebViewImpl::loadHtml(std::shared_ptr<WebViewController> controller, QString html) {
+QCoro::Task<> WebViews::loadHtml(std::shared_ptr<WebViewController> controller, QString html) {
   if (!controller || controller->released()) co_return;
   LogUtils::log(QStringLiteral("🌐 Windows WebView 加载 HTML: %1 字符").arg(html.size()));
   try {
@@ -122,8 +120,8 @@ QCoro::Task<> WindowsWebViewImpl::loadHtml(std::shared_ptr<WebViewController> co
   LogUtils::log(QStringLiteral("✅ Windows WebView HTML 加载完成"));
 }
 
-void WindowsWebViewImpl::dispose(const std::shared_ptr<WebViewController>& controller) {
-  auto& s = shared();
+void WebViews::dispose(const std::shared_ptr<WebViewController>& controller) {
+  auto& s = made();
   if (!controller) return;
   try {
     controller->release();
@@ -132,35 +130,27 @@ void WindowsWebViewImpl::dispose(const std::shared_ptr<WebViewController>& contr
   }
   forgetDead();
   if (s.current == controller) {
-    // A page still open underneath keeps its own controller; it becomes current again.
+    // A page still open underneath keeps its own view; it becomes current again.
     s.current = s.controllers.empty() ? nullptr : s.controllers.back().lock();
-    s.initialized = s.current != nullptr;
   }
   LogUtils::log(QStringLiteral("✅ Windows WebView 已释放"));
 }
 
-std::shared_ptr<WebViewController> WindowsWebViewImpl::controller() { return shared().current; }
+std::shared_ptr<WebViewController> WebViews::controller() { return made().current; }
 
-bool WindowsWebViewImpl::isInitialized() { return shared().initialized; }
-
-QQuickItem* WindowsWebViewImpl::getWebViewWidget() {
-  const auto& c = shared().current;
-  return c ? c->view() : nullptr;
-}
-
-int WindowsWebViewImpl::liveControllers() {
+int WebViews::liveControllers() {
   forgetDead();
-  return static_cast<int>(shared().controllers.size());
+  return static_cast<int>(made().controllers.size());
 }
 
-void WindowsWebViewImpl::setFactory(Factory factory) { shared().factory = std::move(factory); }
+void WebViews::setFactory(Factory factory) { made().factory = std::move(factory); }
 
-void WindowsWebViewImpl::reset() {
-  auto& s = shared();
+void WebViews::reset() {
+  auto& s = made();
   for (auto& w : s.controllers) {
     if (auto c = w.lock()) c->release();
   }
-  s = SharedWebView{};
+  s = MadeViews{};
 }
 
 }  // namespace pellbrook
