@@ -16,7 +16,7 @@
 #include "data/api/api_endpoint_config.h"
 #include "data/api/jwt_claims.h"
 #include "data/api/reply_reading.h"
-#include "data/api/timed_reply.h"
+#include "data/api/json_http_client.h"
 #include "utils/log_utils.h"
 #include "utils/secure_crypto.h"
 
@@ -71,60 +71,30 @@ bool saysAccessExpired(const Json& envelope) {
   return false;
 }
 
-QCoro::Task<HostedExamTransportResult> sendOverHttp(std::shared_ptr<QNetworkAccessManager> manager, QString baseUrl,
-                                                  HostedExamTransportLimits limits, HostedExamRequest request,
-                                                  QString accessToken,
-                                                  std::optional<HostedExamCancellation> cancellation) {
-  QNetworkRequest http(QUrl(baseUrl + request.path));
-  http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  http.setRawHeader("Content-Type", "application/json");
-  http.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-  if (request.idempotencyKey) http.setRawHeader("Idempotency-Key", request.idempotencyKey->toUtf8());
-  QNetworkReply* reply = request.method == QLatin1String("POST")
-                             ? manager->post(http, request.body.is_null() ? QByteArray()
-                                                                          : QByteArray::fromStdString(request.body.dump()))
-                             : manager->get(http);
-  auto finished = std::make_shared<bool>(false);
-  if (cancellation) {
-    std::function<void()> stop = [watched = QPointer<QNetworkReply>(reply), finished] {
-      if (!*finished && watched) watched->abort();
-    };
-    cancellation->onCancel(std::move(stop));
-  }
-  auto waiting = awaitReplyWithTimeouts(reply, limits.connect, limits.receive);
-  const ReplyEnding ending = co_await std::move(waiting);
-  *finished = true;
-  if (ending == ReplyEnding::Destroyed) throw AppError(QStringLiteral("the mock-exam call went away"));
-  const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
-  if (ending != ReplyEnding::Finished) throw TimeoutError(QStringLiteral("the mock-exam call timed out"));
-  if (reply->error() == QNetworkReply::OperationCanceledError) throw AppError(QStringLiteral("the call was cancelled"));
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) throw SocketError(reply->errorString());
-  const QByteArray body = reply->readAll();
+QCoro::Task<HostedExamTransportResult> sendOverHttp(std::shared_ptr<JsonHttpClient> client, QString baseUrl,
+                                                    HostedExamRequest request, QString accessToken,
+                                                    std::optional<HostedExamCancellation> cancellation) {
+  JsonHttpRequest http = JsonHttpRequest::json(request.method, QUrl(baseUrl + request.path), request.body);
+  http.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + accessToken.toUtf8()});
+  if (request.idempotencyKey) http.headers.append({QByteArrayLiteral("Idempotency-Key"), request.idempotencyKey->toUtf8()});
+  http.cancellation = std::move(cancellation);
+  auto sending = client->send(std::move(http));
+  const JsonHttpReply reply = co_await std::move(sending);
   HostedExamTransportResult result;
-  result.status = status.toInt();
+  result.status = reply.status;
   // The body as JSON, or as the text it is.
-  const auto json = tryParseJson(std::string_view(body.constData(), std::size_t(body.size())), json_limits::kReply);
-  result.data = json ? *json : Json(body.toStdString());
+  const auto json = reply.json();
+  result.data = json ? *json : Json(reply.body.toStdString());
   co_return result;
 }
 
 }  // namespace
 
 HostedExamTransport hostedExamHttpTransport(QString baseUrl, HostedExamTransportLimits limits) {
-  // Deleted later: the last call may end inside one of the manager's signals.
-  // While the application object goes down (a posted event releasing the last
-  // client) posting would wait on the event queue's own lock: delete at once.
-  std::shared_ptr<QNetworkAccessManager> manager(new QNetworkAccessManager, [](QNetworkAccessManager* m) {
-    if (QCoreApplication::closingDown()) {
-      delete m;
-    } else {
-      m->deleteLater();
-    }
-  });
-  return [manager, baseUrl, limits](HostedExamRequest request, QString accessToken,
-                                    std::optional<HostedExamCancellation> cancellation) {
-    return sendOverHttp(manager, baseUrl, limits, std::move(request), std::move(accessToken), std::move(cancellation));
+  auto client = std::make_shared<JsonHttpClient>(JsonHttpClient::Limits{limits.connect, limits.receive});
+  return [client, baseUrl](HostedExamRequest request, QString accessToken,
+                           std::optional<HostedExamCancellation> cancellation) {
+    return sendOverHttp(client, baseUrl, std::move(request), std::move(accessToken), std::move(cancellation));
   };
 }
 

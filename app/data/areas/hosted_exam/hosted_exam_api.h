@@ -53,8 +53,8 @@ struct HostedExamTransportLimits {
   std::chrono::milliseconds receive{15'000};
 };
 
-// The HTTP transport: its own network manager, redirects not followed, bodies
-// sent as plain JSON.
+// The HTTP transport: a JsonHttpClient of its own, redirects not followed,
+// bodies sent as plain JSON.
 HostedExamTransport hostedExamHttpTransport(QString baseUrl, HostedExamTransportLimits limits = {});
 
 // Whose session a token record is: the claims' "sub" (else "userid") and
