@@ -153,25 +153,17 @@ int main(int argc, char** argv) {
         AppRouter router(buildRouteTable());
         router.push(QStringLiteral("/profile/settings"));
         PageScope scope{s.container, &router};
-        test::ShotPageWindow window(scope, size, QStringLiteral("HostedExamRoute"),
-                                    QStringLiteral("router: shotRouter; arguments: ({url: shotUrl, title: \"模拟机考\"})"),
-                                    {{QStringLiteral("shotUrl"), url},
-                                     {QStringLiteral("shotRouter"), QVariant::fromValue(&router)}});
-        auto* vm = window.model<HostedExamLauncherPageModel>();
-        if (!vm) {
-          std::cerr << "no page: " << shot.name << std::endl;
-          ++failures;
-          continue;
-        }
-        if (shot.act) {
-          test::waitUntil([&] { return vm->stage() != QLatin1String("checking") && !vm->loading(); }, 30s);
-          shot.act(s, *vm);
-        }
-        if (!test::waitUntil([&] { return shot.ready(*vm); }, 30s)) {
-          std::cerr << "not ready: " << shot.name << " (" << vm->stage().toStdString() << ")" << std::endl;
-          ++failures;
-        }
-        failures += window.save(outDir, QStringLiteral("mock_exam_launcher_") + QLatin1String(shot.name), look) ? 0 : 1;
+        failures += test::shootPage<HostedExamLauncherPageModel>(
+            scope, size, look, outDir, QStringLiteral("mock_exam_launcher_") + QLatin1String(shot.name),
+            QStringLiteral("HostedExamRoute"),
+            QStringLiteral("router: shotRouter; arguments: ({url: shotUrl, title: \"模拟机考\"})"),
+            {{QStringLiteral("shotUrl"), url}, {QStringLiteral("shotRouter"), QVariant::fromValue(&router)}}, shot.ready,
+            [&](HostedExamLauncherPageModel& vm) {
+              if (!shot.act) return;
+              test::waitUntil([&] { return vm.stage() != QLatin1String("checking") && !vm.loading(); }, 30s);
+              shot.act(s, vm);
+            },
+            30s);
       }
     });
   };

@@ -98,21 +98,13 @@ int main(int argc, char** argv) {
         const QString entry = shot.reachable
                                   ? server.tlsOrigin() + QStringLiteral("/web-unified/mock-exam/index.html")
                                   : unreachable;
-        test::ShotPageWindow window(scope, size, QStringLiteral("HostedExamWebView"),
-                                    QStringLiteral("arguments: ({binding: shotBinding})"),
-                                    {{QStringLiteral("shotBinding"), QVariant::fromValue(shotBinding(entry))}});
-        auto* model = window.model<HostedExamWebViewModel>();
-        if (!model) {
-          std::cerr << "no page: " << shot.name << "\n";
-          ++failures;
-        } else {
-          if (shot.leaveDialog) model->back();
-          if (!test::waitUntil([&] { return shot.ready(*model); }, 60s)) {
-            std::cerr << "not ready: " << shot.name << "\n";
-            ++failures;
-          }
-          failures += window.save(outDir, QStringLiteral("mock_exam_") + QLatin1String(shot.name), look) ? 0 : 1;
-        }
+        failures += test::shootPage<HostedExamWebViewModel>(
+            scope, size, look, outDir, QStringLiteral("mock_exam_") + QLatin1String(shot.name),
+            QStringLiteral("HostedExamWebView"), QStringLiteral("arguments: ({binding: shotBinding})"),
+            {{QStringLiteral("shotBinding"), QVariant::fromValue(shotBinding(entry))}}, shot.ready,
+            [&](HostedExamWebViewModel& model) {
+              if (shot.leaveDialog) model.back();
+            });
       }
       container->dispose();
     }
