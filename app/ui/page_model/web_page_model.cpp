@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/platform/web_view/web_views.h"
-#include "data/services/app_storage_paths.h"
+#include "data/storage/app_storage_paths.h"
 
 namespace pellbrook {
 

@@ -10,7 +10,7 @@
 #include "data/api/api_endpoint_config.h"
 #include "data/api/jwt_claims.h"
 #include "data/areas/hosted_exam/hosted_exam_listing.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "support/hosted_exam_server.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/areas/hosted_exam/hosted_exam_protocol.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "support/api_test_fixture.h"
 #include "support/hosted_exam_server.h"
 #include "support/wait.h"
