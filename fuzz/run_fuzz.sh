@@ -6,7 +6,7 @@
 #
 # Targets: reply json_models question_content update_manifest status_file
 # updater_command_line change_journal token_expiry http_request drawing
-# mock_exam_message must_study_card_text.
+# hosted_exam_message must_study_card_text.
 # Inputs that grow the coverage collect in build-fuzz/corpus/<target> and are
 # reused by the next run (delete the folder to start from the seeds again).
 # An input that finds a fault is saved as fuzz/regressions/<target>/crash-*:
@@ -17,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 all_targets=(reply json_models question_content update_manifest status_file
-  updater_command_line change_journal token_expiry http_request drawing mock_exam_message
+  updater_command_line change_journal token_expiry http_request drawing hosted_exam_message
   must_study_card_text)
 targets=("$@")
 ((${#targets[@]})) || targets=("${all_targets[@]}")

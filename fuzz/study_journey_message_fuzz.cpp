@@ -7,10 +7,10 @@
 #include <set>
 
 #include "core/platform/web_view/page_bridge_text.h"
-#include "core/study_journey/journey_courses.h"
-#include "core/study_journey/journey_errors.h"
-#include "core/study_journey/journey_messages.h"
-#include "core/study_journey/journey_request.h"
+#include "data/areas/study_journey/journey_courses.h"
+#include "data/areas/study_journey/journey_errors.h"
+#include "data/areas/study_journey/journey_messages.h"
+#include "data/areas/study_journey/journey_request.h"
 
 using namespace pellbrook;
 

@@ -23,7 +23,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${PELLBROOK_BUILD_DIR:-$root/build}
 out_dir=${1:-$root/docs/screenshots}
 tools=(app_tour_shots account_pages_shots practice_screen_shots practice_widget_shots question_update_shots
-  update_dialog_shots essay_road_shots comment_section_shots mock_exam_web_view_shots mock_exam_launcher_shots
+  update_dialog_shots essay_road_shots comment_section_shots hosted_exam_web_view_shots hosted_exam_launcher_shots
   study_journey_shots)
 missing=()
 [[ -x "$build_dir/bin/pellbrook" ]] || missing+=(pellbrook)
@@ -97,7 +97,7 @@ shots question_update_shots question_update 1280x900
 shots update_dialog_shots update_dialog 1280x900
 shots essay_road_shots essay_road 1920x1200
 shots comment_section_shots comments 1920x1200
-shots mock_exam_web_view_shots mock_exam 1920x1080
-shots mock_exam_launcher_shots mock_exam_launcher 1920x1080
+shots hosted_exam_web_view_shots mock_exam 1920x1080
+shots hosted_exam_launcher_shots mock_exam_launcher 1920x1080
 shots study_journey_shots study_journey 1920x1080
 echo "Screenshots in $out_dir"

@@ -27,7 +27,7 @@
 #include "core/platform/qml_engine_setup.h"
 #include "core/platform/startup_milestones.h"
 #include "core/platform/startup_report.h"
-#include "core/platform/web_view/windows_web_view_impl.h"
+#include "core/platform/web_view/web_views.h"
 #include "data/storage/sqlite_provider.h"
 #include "data/sqlite/sqlite_connection.h"
 #include "ui/theme/app_theme.h"
@@ -205,7 +205,7 @@ int runPellbrookApp(int argc, char** argv) {
 
   const int code = app.exec();
   // Web views go while the QML engine that made them still exists.
-  WindowsWebViewImpl::reset();
+  WebViews::reset();
   StartupHost::setInstance(nullptr);
   return code;
 }

@@ -19,13 +19,14 @@
 #
 # Besides, ui reads no server replies (that is the job of data/areas: no
 # ApiResponse, no data/api/reply_reading.h), a page folder includes no other
-# page folder (shared pieces go to widgets or to an area), and no QML under
-# ui/widgets builds a type of a page's QML file. No provider is defined under
-# ui/pages (state lives in data, or in ui/providers for the UI's own), and ui
-# reads no JSON fields: core/json/json_fields.h and json_input.h are included
-# only by the files that keep the app's own JSON (drafts, search history,
-# route extras, licences). Lists every breach as "path:line: what" and fails
-# when there is one.
+# page folder (shared pieces go to widgets or to an area), no QML under
+# ui/widgets builds a type of a page's QML file, and no QML of a page folder
+# names a type (QML file or QML_ELEMENT class) of another page folder. No
+# provider is defined under ui/pages (state lives in data, or in ui/providers
+# for the UI's own), and ui reads no JSON fields: core/json/json_fields.h and
+# json_input.h are included only by the files that keep the app's own JSON
+# (drafts, search history, route extras, licences). Lists every breach as
+# "path:line: what" and fails when there is one.
 #
 #   check_layer_includes.sh APP_DIR      check the tree under APP_DIR
 #   check_layer_includes.sh --self-test  show that each rule's breach is caught
@@ -145,10 +146,55 @@ check_widget_qml() {
     END { exit bad ? 1 : 0 }'
 }
 
+# A type of a page folder is a QML file of it or a C++ class of it marked
+# QML_ELEMENT; QML in another page folder names none of them (outside strings
+# and comments): what pages share lives under ui/widgets.
+check_page_qml() {
+  local app=$1
+  [[ -d $app/ui/pages ]] || return 0
+  local types
+  types=$(
+    find "$app/ui/pages" -name '*.qml' -printf '%P\n' | sed -E 's#^([^/]+)/(.*/)?([^/]+)\.qml$#\3 \1#'
+    find "$app/ui/pages" -name '*.h' -print0 | xargs -0 -r awk -v root="$app/ui/pages/" '
+      FNR == 1 { folder = substr(FILENAME, length(root) + 1); sub(/\/.*/, "", folder); name = "" }
+      match($0, /^[ \t]*class[ \t]+[A-Za-z_][A-Za-z0-9_]*/) { name = substr($0, RSTART, RLENGTH); sub(/.*class[ \t]+/, "", name) }
+      /^[ \t]*QML_ELEMENT/ && name != "" { print name, folder }'
+  )
+  find "$app/ui/pages" -name '*.qml' -print0 | sort -z | xargs -0 -r awk -v root="$app/" -v types="$types" '
+    BEGIN {
+      count = split(types, pairs, "\n")
+      for (i = 1; i <= count; i++) {
+        split(pairs[i], pair, " ")
+        if (pair[1] in home && home[pair[1]] != pair[2]) home[pair[1]] = home[pair[1]] " " pair[2]
+        else home[pair[1]] = pair[2]
+      }
+    }
+    FNR == 1 {
+      file = substr(FILENAME, length(root) + 1)
+      folder = file
+      sub(/^ui\/pages\//, "", folder)
+      sub(/\/.*/, "", folder)
+    }
+    {
+      line = $0
+      gsub(/"([^"\\]|\\.)*"/, "\"\"", line)
+      sub(/\/\/.*/, "", line)
+      while (match(line, /[A-Za-z_][A-Za-z0-9_]*/)) {
+        name = substr(line, RSTART, RLENGTH)
+        line = substr(line, RSTART + RLENGTH)
+        if (!(name in home) || index(" " home[name] " ", " " folder " ")) continue
+        printf "%s:%d: type %s of the page folder ui/pages/%s\n", file, FNR, name, home[name]
+        bad = 1
+      }
+    }
+    END { exit bad ? 1 : 0 }'
+}
+
 check() {
   local app=${1%/} status=0
   check_cpp "$app" || status=1
   check_widget_qml "$app" || status=1
+  check_page_qml "$app" || status=1
   return "$status"
 }
 
@@ -179,7 +225,8 @@ self_test() {
     '#include "ui/widgets/card/card.h"\n#include "ui/pages/a/session/state.h"\n#include "data/areas/chapters/chapters.h"\n'
   put "$app/ui/pages/a/session/state.h" '#include "ui/pages/a/a_page.h"\n'
   put "$app/ui/pages/a/APage.qml" 'Item {\n  Card {}\n}\n'
-  put "$app/ui/pages/b/BPage.qml" 'APage {}\n'
+  put "$app/ui/pages/a/a_page.h" 'class APageModel : public QObject {\n  QML_ELEMENT\n};\n'
+  put "$app/ui/pages/b/BPage.qml" 'Item {\n  Card {}\n  // APage {}\n  property string shown: "APage"\n}\n'
   put "$app/ui/widgets/card/Card.qml" 'Item {\n  Rectangle { }\n  // APageModel {\n  XAPage {}\n}\n'
   put "$app/ui/widgets/drawing_board/draft_json.cpp" '#include "core/json/json_fields.h"\n'
   put "$app/ui/providers/setting.h" 'extern const state::NotifierProvider<Setting> settingProvider;\n'
@@ -203,6 +250,7 @@ self_test() {
   put "$app/ui/pages/c/c_session.cpp" \
     '#include "core/json/json_fields.h"\nconst state::NotifierProviderFamily<CSession, Key> cSessionProvider(\n'
   put "$app/ui/widgets/card/card_reading.cpp" '#include "core/json/json_input.h"\n'
+  put "$app/ui/pages/b/BPage.qml" 'Item {\n  Card {}\n  APage {}\n  APageModel { id: m }\n}\n'
   if check "$app" > "$tree/found.txt"; then
     echo "self-test: the breaches were not caught" >&2
     return 1
@@ -222,6 +270,8 @@ ui/pages/c/c_session.h:1: provider defined in a page folder: state lives in data
 ui/widgets/card/card.h:2: upward include of ui/pages/a/a_page.h
 ui/widgets/card/card_reading.cpp:1: include of core/json/json_input.h in ui: JSON is read in data
 ui/widgets/card/CardSheet.qml:3: widget builds the page type APage
+ui/pages/b/BPage.qml:3: type APage of the page folder ui/pages/a
+ui/pages/b/BPage.qml:4: type APageModel of the page folder ui/pages/a
 EOF
   )
   if [[ "$(cat "$tree/found.txt")" != "$expected" ]]; then

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "core/platform/qml_engine_setup.h"
-#include "core/platform/web_view/windows_web_view_impl.h"
+#include "core/platform/web_view/web_views.h"
 #include "core/state/container.h"
 #include "data/areas/videos/tencent_video_html_builder.h"
 #include "support/quick_items.h"
@@ -38,7 +38,7 @@ class SharedWebViewWindowTest : public ::testing::Test {
   static constexpr std::chrono::seconds kWebLimit{90};
 
   void SetUp() override {
-    WindowsWebViewImpl::reset();
+    WebViews::reset();
     PageTransitions::instance().setReducedMotion(true);
     ASSERT_TRUE(files.listen());
     std::vector<state::Override> overrides;
@@ -63,7 +63,7 @@ class SharedWebViewWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     delete view;
-    WindowsWebViewImpl::reset();
+    WebViews::reset();
     // Released web views go before the engine that made them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     container->dispose();

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "data/storage/secure_storage_service.h"
 #include "data/storage/storage_service.h"
 #include "ui/page_model/page_scope.h"
+#include "support/wait.h"
 #include "ui/theme/app_theme.h"
 
 namespace pellbrook::test {
@@ -177,6 +179,31 @@ inline QString diagramDataUri(const QString& right) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+// One picture of one page: `pageType` in a ShotPageWindow (with `bindings`
+// bound to `context`), its model of type Model handed to `act` when there is
+// one, then awaited until `ready` (at most `limit`) and the window saved as
+// `name`. Yields the failures met (a missing page, a page never ready, a file
+// not written), each named on stderr.
+template <typename Model>
+int shootPage(PageScope& scope, const QSize& size, const ShotLook& look, const QString& dir, const QString& name,
+              const QString& pageType, const QString& bindings, const QVariantMap& context,
+              const std::function<bool(Model&)>& ready, const std::function<void(Model&)>& act = {},
+              std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  ShotPageWindow window(scope, size, pageType, bindings, context);
+  auto* model = window.model<Model>();
+  if (!model) {
+    std::cerr << "no page: " << name.toStdString() << "\n";
+    return 1;
+  }
+  if (act) act(*model);
+  int failures = 0;
+  if (!waitUntil([&] { return ready(*model); }, limit)) {
+    std::cerr << "not ready: " << name.toStdString() << "\n";
+    ++failures;
+  }
+  return failures + (window.save(dir, name, look) ? 0 : 1);
 }
 
 }  // namespace pellbrook::test

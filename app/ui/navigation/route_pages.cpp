@@ -5,15 +5,15 @@
 
 #include "core/config/build_settings.h"
 #include "core/json/json_variant.h"
-#include "data/areas/mock_exam/mock_exam_launcher.h"
+#include "data/areas/hosted_exam/hosted_exam_launcher.h"
 #include "data/areas/daily_practice/daily_practice_completion.h"
 #include "data/areas/pdf_resources/pdf_resource_manifest.h"
 #include "data/areas/videos/video_course_catalog.h"
 
 namespace pellbrook::nav {
 
-bool usesMockExamV2Route(const QString& url) {
-  if (!supportsMockExamV2Host()) return false;
+bool usesHostedExamRoute(const QString& url) {
+  if (!supportsHostedExam()) return false;
   const QUrl u(url, QUrl::StrictMode);
   if (!u.isValid() || u.scheme() != QLatin1String("https") || !u.userInfo().isEmpty()) return false;
   if (u.host() != QLatin1String(build::kMockExamHost) || u.port(443) != 443) return false;
@@ -24,9 +24,9 @@ PageSpec buildMockExamAwareHorizontalPage(const std::optional<QVariantMap>& head
                                           const QString& url) {
   QVariantMap args{{QStringLiteral("url"), url}, {QStringLiteral("title"), title}};
   if (headers) args.insert(QStringLiteral("headers"), *headers);
-  if (usesMockExamV2Route(url)) return PageSpec{pages::kMockExamRoute, args};
+  if (usesHostedExamRoute(url)) return PageSpec{pages::kHostedExamRoute, args};
   args.insert(QStringLiteral("mockExamCloseButton"), true);
-  return PageSpec{pages::kWebViewHorizontal, args};
+  return PageSpec{pages::kFullWindowWebPage, args};
 }
 
 QVariantMap readPdfPreviewArgs(const QVariant& extra) {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "core/study_journey/journey_courses.h"
+#include "data/areas/study_journey/journey_courses.h"
 #include "data/areas/pdf_resources/pdf_resource_manifest.h"
 #include "ui/navigation/route.h"
 
@@ -27,8 +27,8 @@ inline const QString kPractice = QStringLiteral("PracticePage");
 // "knowledgePoint" or "pastPaper".
 inline const QString kAttemptList = QStringLiteral("AttemptListPage");
 inline const QString kWebView = QStringLiteral("WebViewPage");
-inline const QString kWebViewHorizontal = QStringLiteral("WebViewPageHorizontal");
-inline const QString kMockExamRoute = QStringLiteral("MockExamRoute");
+inline const QString kFullWindowWebPage = QStringLiteral("FullWindowWebPage");
+inline const QString kHostedExamRoute = QStringLiteral("HostedExamRoute");
 // An app bar with the title over a centred message ("缺少必要的参数").
 inline const QString kMessage = QStringLiteral("RouteMessagePage");
 // Only a centred text, no app bar ("课程不存在").
@@ -38,7 +38,7 @@ inline const QString kBareText = QStringLiteral("BareTextPage");
 // The hosted mock-exam page's legacy address, on a build that can host the
 // exam page: https, no user information, the mock-exam host, port 443, path
 // "/index.html" and a fragment "/login?...".
-bool usesMockExamV2Route(const QString& url);
+bool usesHostedExamRoute(const QString& url);
 // The mock-exam route page for that address, else the full-window web page
 // with its mock-exam close button on. Never fails.
 PageSpec buildMockExamAwareHorizontalPage(const std::optional<QVariantMap>& headers, const QString& title,

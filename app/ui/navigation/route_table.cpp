@@ -389,7 +389,7 @@ nav::RouteTable buildRouteTable() {
         extra.text(QStringLiteral("url")).value_or(QString::fromUtf8(build::kOnlinePracticeUrl)),
         extra.text(QStringLiteral("title")).value_or(QStringLiteral("网页版刷题")), extra);
     args.insert(QStringLiteral("mockExamCloseButton"), false);
-    return PageSpec{nav::pages::kWebViewHorizontal, args};
+    return PageSpec{nav::pages::kFullWindowWebPage, args};
   }));
   r.push_back(dailyRoutes());
   r.push_back(subjectRoutes());

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/study_journey/journey_errors.h"
+#include "data/areas/study_journey/journey_errors.h"
 #include "data/api/jwt_claims.h"
 #include "data/areas/study_journey/study_journey_api.h"
 #include "support/dev_server_fixture.h"

@@ -12,7 +12,7 @@
 
 #include "api_server_kit/test_tls.h"
 #include "core/config/build_settings.h"
-#include "core/study_journey/journey_courses.h"
+#include "data/areas/study_journey/journey_courses.h"
 #include "dev_server.h"
 #include "ui/pages/chapter_list/chapter_tutorial.h"
 #include "ui/pages/home/home_entries.h"

@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"pdf preview of another type", "/pdf-resources/preview", QVariant(3), AppRouter::kPageBuildErrorPage, {}},
         RouteCase{"login route", "/login", none, "LoginPage", map({{"isRoute", true}})},
         RouteCase{"mock exam legacy address", "/webview-horizontal",
-             map({{"url", "https://exam.pellbrook.example.com/index.html#/login?t=1"}}), nav::pages::kMockExamRoute, {}},
+             map({{"url", "https://exam.pellbrook.example.com/index.html#/login?t=1"}}), nav::pages::kHostedExamRoute, {}},
         RouteCase{"other horizontal pages get the close button", "/webview-horizontal", map({{"url", "https://x.cn/"}}),
-             nav::pages::kWebViewHorizontal, map({{"mockExamCloseButton", true}})}));
+             nav::pages::kFullWindowWebPage, map({{"mockExamCloseButton", true}})}));
 
 // Only the legacy mock-exam address itself opens the launcher.
 TEST(RouteTable, OnlyTheLegacyMockExamAddressOpensTheLauncher) {
@@ -158,10 +158,10 @@ TEST(RouteTable, OnlyTheLegacyMockExamAddressOpensTheLauncher) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    EXPECT_EQ(nav::usesMockExamV2Route(QString::fromUtf8(c.url)), c.launcher);
+    EXPECT_EQ(nav::usesHostedExamRoute(QString::fromUtf8(c.url)), c.launcher);
     const nav::PageSpec page = nav::buildMockExamAwareHorizontalPage(std::nullopt, QStringLiteral("模拟机考"),
                                                                      QString::fromUtf8(c.url));
-    EXPECT_EQ(page.page, c.launcher ? nav::pages::kMockExamRoute : nav::pages::kWebViewHorizontal);
+    EXPECT_EQ(page.page, c.launcher ? nav::pages::kHostedExamRoute : nav::pages::kFullWindowWebPage);
     EXPECT_EQ(page.arguments.value(QStringLiteral("mockExamCloseButton")).toBool(), !c.launcher);
   }
 }

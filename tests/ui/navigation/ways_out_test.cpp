@@ -17,7 +17,7 @@
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/platform/frame_scheduler.h"
 #include "core/platform/qml_engine_setup.h"
-#include "core/platform/web_view/windows_web_view_impl.h"
+#include "core/platform/web_view/web_views.h"
 #include "data/areas/gold/gold_api_service.h"
 #include "data/areas/must_study/must_study_api_service.h"
 #include "data/areas/must_study/must_study_controller.h"
@@ -35,7 +35,7 @@ namespace {
 class WaysOutTest : public test::DevServerAppTest {
  protected:
   void SetUp() override {
-    WindowsWebViewImpl::reset();
+    WebViews::reset();
     PageTransitions::instance().setReducedMotion(true);
     DevServerAppTest::SetUp();
     signInGuest("ways-out");
@@ -69,7 +69,7 @@ class WaysOutTest : public test::DevServerAppTest {
     engine.reset();
     scope.reset();
     bootstrap.reset();
-    WindowsWebViewImpl::reset();
+    WebViews::reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PageTransitions::instance().setReducedMotion(false);
     DevServerAppTest::TearDown();
@@ -158,19 +158,19 @@ TEST_F(WaysOutTest, EscLeavesAWebPageWhoseFocusIsInsideTheWebView) {
 TEST_F(WaysOutTest, APageThatAsksFirstAsksOnEscAsOnItsCloseButton) {
   // The hosted exam without an exam to show: its way out asks before it leaves.
   ASSERT_TRUE(test::waitUntil([&] { return !router().backHeld(); })) << "the data gate lets go";
-  router().pushPage(QStringLiteral("MockExamWebView"), {});
+  router().pushPage(QStringLiteral("HostedExamWebView"), {});
   ASSERT_TRUE(test::waitUntil([&] {
-    return page() == QStringLiteral("MockExamWebView") && shownModel<QObject>() && window->activeFocusItem() &&
+    return page() == QStringLiteral("HostedExamWebView") && shownModel<QObject>() && window->activeFocusItem() &&
            shownHost()->isAncestorOf(window->activeFocusItem());
   }));
   QObject* model = shownModel<QObject>();
   key(Qt::Key_Escape);
   ASSERT_TRUE(test::waitUntil([&] { return model->property("leaveDialogOpen").toBool(); })) << "Esc asks";
-  EXPECT_EQ(page(), QStringLiteral("MockExamWebView")) << "and the page stays until answered";
+  EXPECT_EQ(page(), QStringLiteral("HostedExamWebView")) << "and the page stays until answered";
   // Esc again is the dialog's: "取消", the page stays.
   key(Qt::Key_Escape);
   EXPECT_TRUE(test::waitUntil([&] { return !model->property("leaveDialogOpen").toBool(); }));
-  EXPECT_EQ(page(), QStringLiteral("MockExamWebView"));
+  EXPECT_EQ(page(), QStringLiteral("HostedExamWebView"));
 }
 
 TEST_F(WaysOutTest, F5RefreshesThePageShownAndOnlyThatOne) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/study_journey/journey_courses.h"
+#include "data/areas/study_journey/journey_courses.h"
 
 namespace pellbrook::devserver {
 namespace {

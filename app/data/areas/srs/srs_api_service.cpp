@@ -1,15 +1,11 @@
 #include "data/areas/srs/srs_api_service.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 #include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
-#include "core/json/json_input.h"
+#include "data/api/json_http_client.h"
 #include "data/api/reply_reading.h"
-#include "data/api/timed_reply.h"
 
 namespace pellbrook {
 namespace {
@@ -26,8 +22,7 @@ SrsApiService::SrsApiService(QString baseUrl) : SrsApiService(std::move(baseUrl)
 SrsApiService::SrsApiService(QString baseUrl, Options options)
     : baseUrl_(std::move(baseUrl)),
       options_(options),
-      // Deleted later: the last reply may end inside one of the manager's signals.
-      network_(new QNetworkAccessManager, [](QNetworkAccessManager* m) { m->deleteLater(); }) {}
+      client_(std::make_shared<JsonHttpClient>(JsonHttpClient::Limits{options.connectTimeout, options.receiveTimeout})) {}
 
 SrsApiService::~SrsApiService() = default;
 
@@ -36,28 +31,17 @@ QCoro::Task<SrsApiService::Answer> SrsApiService::send(QString method, QString p
                                                         QList<std::pair<QByteArray, QByteArray>> headers) {
   QUrl url(baseUrl_ + path);
   if (!query.isEmpty()) url.setQuery(query);
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-  const auto network = network_;
-  QNetworkReply* reply = body.is_null()
-                             ? network->get(request)
-                             : network->post(request, QByteArray::fromStdString(body.dump()));
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
-  auto waiting = awaitReplyWithTimeouts(reply, options_.connectTimeout, options_.receiveTimeout);
-  const ReplyEnding ending = co_await std::move(waiting);
-  const ApiError::Request record{method, url.toString()};
-  if (ending == ReplyEnding::Destroyed) {
-    owner.release();
-    throw ApiError(ApiError::Kind::Cancel, record, std::nullopt, QStringLiteral("request cancelled"));
-  }
-  if (auto unanswered = unansweredReplyError(ending, reply, record)) throw *unanswered;
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QByteArray raw = reply->readAll();
-  const auto json = tryParseJson(std::string_view(raw.constData(), std::size_t(raw.size())), json_limits::kReply);
+  // A body makes the request a POST.
+  JsonHttpRequest request = JsonHttpRequest::json(body.is_null() ? QStringLiteral("GET") : QStringLiteral("POST"), url, body);
+  for (const auto& pair : headers) request.headers.append(pair);
+  const std::shared_ptr<JsonHttpClient> client = client_;
+  auto sending = client->send(std::move(request));
+  const JsonHttpReply reply = co_await std::move(sending);
+  const int status = reply.status;
+  const auto json = reply.json();
   if (status < 200 || status > 299) {
-    throw ApiError(ApiError::Kind::BadResponse, record, ApiError::Response{status, raw, json ? *json : Json()},
+    throw ApiError(ApiError::Kind::BadResponse, ApiError::Request{method, url.toString()},
+                   ApiError::Response{status, reply.body, json ? *json : Json()},
                    QStringLiteral("status code %1").arg(status));
   }
   if (!json || !json->is_object()) throw ServiceError(failure);

@@ -17,9 +17,9 @@
 #include "core/json/json.h"
 #include "data/areas/srs/srs_records.h"
 
-class QNetworkAccessManager;
-
 namespace pellbrook {
+
+class JsonHttpClient;
 
 class SrsApiService {
  public:
@@ -67,7 +67,7 @@ class SrsApiService {
 
   QString baseUrl_;
   Options options_;
-  std::shared_ptr<QNetworkAccessManager> network_;
+  std::shared_ptr<JsonHttpClient> client_;
 };
 
 }  // namespace pellbrook

@@ -1,6 +1,6 @@
 #include "data/areas/study_journey/journey_session.h"
 
-#include "core/study_journey/journey_errors.h"
+#include "data/areas/study_journey/journey_errors.h"
 #include "data/api/jwt_claims.h"
 #include "data/storage/secure_storage_service.h"
 

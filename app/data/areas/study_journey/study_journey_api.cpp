@@ -1,9 +1,5 @@
 #include "data/areas/study_journey/study_journey_api.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -11,12 +7,13 @@
 #include <vector>
 
 #include "core/async/cancellation.h"
+#include "core/errors/api_error.h"
 #include "core/json/json_fields.h"
 #include "core/json/json_input.h"
-#include "core/study_journey/journey_errors.h"
+#include "data/areas/study_journey/journey_errors.h"
 #include "data/api/api_endpoint_config.h"
 #include "data/api/reply_reading.h"
-#include "data/api/timed_reply.h"
+#include "data/api/json_http_client.h"
 #include "utils/secure_crypto.h"
 
 namespace pellbrook {
@@ -25,7 +22,7 @@ struct StudyJourneyApi::Inner {
   JourneySessionProvider session;
   StudyJourneyApiOptions options;
   QString baseUrl;
-  std::shared_ptr<QNetworkAccessManager> manager;
+  std::shared_ptr<JsonHttpClient> http;
   std::vector<Cancellation> handles;
   bool disposed = false;
 };
@@ -48,8 +45,8 @@ QString queryOf(const Json& body) {
 }
 
 // The reply's JSON: an "encrypted" envelope opened (null when it does not open).
-Json replyJson(const QByteArray& body) {
-  const auto parsed = tryParseJson(std::string_view(body.constData(), std::size_t(body.size())), json_limits::kReply);
+Json replyJson(const JsonHttpReply& reply) {
+  const auto parsed = reply.json();
   if (!parsed) return Json();
   if (parsed->is_object()) {
     const auto sealed = parsed->find("encrypted");
@@ -69,32 +66,27 @@ Json replyJson(const QByteArray& body) {
 }
 
 QCoro::Task<Json> exchange(std::shared_ptr<Inner> inner, JourneyRequest request, QString token, Cancellation handle) {
-  if (!inner->manager) throw JourneyStateError(journey_texts::kStopped);
+  const std::shared_ptr<JsonHttpClient> client = inner->http;
+  if (!client) throw JourneyStateError(journey_texts::kStopped);
   QUrl url(inner->baseUrl + QStringLiteral("/v1/study-journey/") + request.path);
   const bool post = request.path == QLatin1String("events/batch");
   if (!post) url.setQuery(queryOf(request.body), QUrl::StrictMode);
-  QNetworkRequest http(url);
-  http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  http.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-  http.setRawHeader("Content-Type", "application/json");
-  QNetworkReply* reply = post ? inner->manager->post(http, QByteArray::fromStdString(request.body.dump()))
-                              : inner->manager->get(http);
-  auto finished = std::make_shared<bool>(false);
-  handle.onCancel([watched = QPointer<QNetworkReply>(reply), finished] {
-    if (!*finished && watched) watched->abort();
-  });
-  auto waiting = awaitReplyWithTimeouts(reply, inner->options.timeout, inner->options.timeout);
-  const ReplyEnding ending = co_await std::move(waiting);
-  *finished = true;
-  if (ending == ReplyEnding::Destroyed) unavailable();
-  const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
-  if (ending != ReplyEnding::Finished) unavailable();
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) unavailable();
-  if (status.toInt() == 401) throw JourneyLoginRequired();
+  JsonHttpRequest http = JsonHttpRequest::json(post ? QStringLiteral("POST") : QStringLiteral("GET"), url,
+                                               post ? request.body : Json());
+  http.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
+  http.cancellation = handle;
+  std::optional<JsonHttpReply> reply;
+  try {
+    auto sending = client->send(std::move(http));
+    reply = co_await std::move(sending);
+  } catch (const ApiError&) {
+    // No answer, whatever the reason: the course is told the service is unavailable.
+  }
+  if (!reply) unavailable();
+  if (reply->status == 401) throw JourneyLoginRequired();
   // The body of any other failed status is not read.
-  if (status.toInt() < 200 || status.toInt() > 299) unavailable();
-  const Json answer = replyJson(reply->readAll());
+  if (reply->status < 200 || reply->status > 299) unavailable();
+  const Json answer = replyJson(*reply);
   if (!answer.is_object() || !succeededEitherCase(answer)) refused(answer);
   Json data = replyDataEitherCase(answer);
   if (request.path == QLatin1String("bootstrap")) {
@@ -137,8 +129,7 @@ StudyJourneyApi::StudyJourneyApi(JourneySessionProvider session, StudyJourneyApi
   inner_->session = std::move(session);
   inner_->options = std::move(options);
   inner_->baseUrl = inner_->options.baseUrl.value_or(ApiEndpointConfig::currentBaseUrl());
-  // Deleted later: the last call may end inside one of the manager's signals.
-  inner_->manager.reset(new QNetworkAccessManager, [](QNetworkAccessManager* m) { m->deleteLater(); });
+  inner_->http = std::make_shared<JsonHttpClient>(JsonHttpClient::Limits{inner_->options.timeout, inner_->options.timeout});
 }
 
 StudyJourneyApi::~StudyJourneyApi() { dispose(); }
@@ -154,7 +145,7 @@ void StudyJourneyApi::cancel() {
 void StudyJourneyApi::dispose() {
   inner_->disposed = true;
   cancel();
-  inner_->manager.reset();
+  inner_->http.reset();
 }
 
 const QString& StudyJourneyApi::baseUrl() const { return inner_->baseUrl; }

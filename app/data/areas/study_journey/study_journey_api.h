@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "core/json/json.h"
-#include "core/study_journey/journey_request.h"
+#include "data/areas/study_journey/journey_request.h"
 #include "data/areas/study_journey/journey_session.h"
 
 namespace pellbrook {

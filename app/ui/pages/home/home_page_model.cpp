@@ -11,7 +11,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/platform/startup_milestones.h"
-#include "core/study_journey/journey_courses.h"
+#include "data/areas/study_journey/journey_courses.h"
 #include "data/areas/daily_practice/daily_practice_controller.h"
 #include "data/areas/messages/messages_providers.h"
 #include "data/areas/spaced_review/spaced_review.h"

@@ -5,7 +5,7 @@
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
 #include "core/platform/external_links.h"
-#include "core/platform/web_view/windows_web_view_impl.h"
+#include "core/platform/web_view/web_views.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/pages/pdf_preview/pdf_preview_html.h"
 #include "utils/friendly_error.h"
@@ -23,12 +23,12 @@ std::optional<QUrl> webAddress(const QString& text) {
 
 }  // namespace
 
-PdfResourcePreviewPageModel::PdfResourcePreviewPageModel(QObject* parent) : PageModel(parent) {}
+PdfResourcePreviewPageModel::PdfResourcePreviewPageModel(QObject* parent) : WebPageModel(parent) {}
 
 PdfResourcePreviewPageModel::PdfResourcePreviewPageModel(std::shared_ptr<state::Container> container,
                                                          AppRouter* router, QString title, QString url,
                                                          QString format, QObject* parent)
-    : PageModel(std::move(container), router, parent),
+    : WebPageModel(std::move(container), router, QString(), parent),
       title_(std::move(title)),
       url_(std::move(url)),
       format_(std::move(format)) {
@@ -100,17 +100,17 @@ QCoro::Task<> PdfResourcePreviewPageModel::initialize() {
   }
   QString error;
   try {
-    auto initializing = WindowsWebViewImpl::initializeFor(this);
+    auto initializing = createView();
     auto controller = co_await std::move(initializing);
     if (!alive) co_return;
     if (!controller || !controller->view()) throw ServiceError(kNoWebView);
-    webView_.hold(controller);
+    holdView(controller);  // goes with the page, also after a failed start
     emit changed();
     if (kind == PdfPreviewKind::Pdf) {
-      auto loading = WindowsWebViewImpl::loadHtml(controller, buildPdfPreviewHtml(title_, url_, AppTheme::instance().data()));
+      auto loading = WebViews::loadHtml(controller, buildPdfPreviewHtml(title_, url_, AppTheme::instance().data()));
       co_await std::move(loading);
     } else {
-      auto loading = WindowsWebViewImpl::loadUrl(controller, *address);
+      auto loading = WebViews::loadUrl(controller, *address);
       co_await std::move(loading);
     }
   } catch (const std::exception& e) {

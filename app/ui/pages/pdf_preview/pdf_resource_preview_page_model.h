@@ -8,16 +8,16 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/platform/web_view/shared_web_view_slot.h"
-#include "ui/page_model/page_model.h"
+#include "ui/page_model/web_page_model.h"
 
 namespace pellbrook {
 
 // "资料预览": one study material inside the app. An image goes to the
 // zoomable viewer and never touches the web view; a PDF is framed in a small
-// page in the shared web view, any other address is loaded there as it is.
-// When that fails the page offers the system browser instead.
-class PdfResourcePreviewPageModel : public PageModel {
+// page in a web view, any other address is loaded there as it is (off the
+// record: nothing of a material is kept). When that fails the page offers the
+// system browser instead.
+class PdfResourcePreviewPageModel : public pellbrook::WebPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY argumentsChanged)
@@ -26,7 +26,6 @@ class PdfResourcePreviewPageModel : public PageModel {
   Q_PROPERTY(bool isImage READ isImage NOTIFY argumentsChanged)
   // The image viewer's source: the address, once it proved to be a web address.
   Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY changed)
-  Q_PROPERTY(QQuickItem* webView READ webView NOTIFY changed)
   Q_PROPERTY(bool openedExternally READ openedExternally NOTIFY changed)
   Q_PROPERTY(QString errorTitle READ errorTitle NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
@@ -54,8 +53,6 @@ class PdfResourcePreviewPageModel : public PageModel {
 
   bool isImage() const;
   QUrl imageSource() const { return imageSource_; }
-  QQuickItem* webView() const { return webView_.view(); }
-  const std::shared_ptr<WebViewController>& controller() const { return webView_.controller(); }
   bool openedExternally() const { return openedExternally_; }
   QString errorTitle() const;
   QString errorMessage() const;
@@ -65,7 +62,6 @@ class PdfResourcePreviewPageModel : public PageModel {
 
  signals:
   void argumentsChanged();
-  void changed();
 
  protected:
   void pageReady() override;
@@ -79,8 +75,6 @@ class PdfResourcePreviewPageModel : public PageModel {
   QString url_;
   QString format_;
   QUrl imageSource_;
-  // Goes with the page, also after a failed start; an image never has one.
-  SharedWebViewSlot webView_;
   bool openedExternally_ = false;
 };
 

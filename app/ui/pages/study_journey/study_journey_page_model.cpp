@@ -10,7 +10,7 @@
 #include "core/async/launch.h"
 #include "core/async/one_shot.h"
 #include "core/errors/app_error.h"
-#include "core/study_journey/journey_errors.h"
+#include "data/areas/study_journey/journey_errors.h"
 #include "data/areas/study_journey/journey_session.h"
 #include "data/session/current_user_provider.h"
 #include "ui/navigation/route_pages.h"
@@ -49,7 +49,8 @@ StudyJourneyPageModel::StudyJourneyPageModel(std::shared_ptr<state::Container> c
                                              QVariantMap arguments, bool active, Limits limits, Seams seams,
                                              QObject* parent)
     : HostedWebPageModel(std::move(container), router, std::move(seams.factory),
-                         seams.frames ? std::move(seams.frames) : eventLoopFrameScheduler(), parent),
+                         seams.frames ? std::move(seams.frames) : eventLoopFrameScheduler(),
+                         std::move(seams.profileFolder), parent),
       limits_(limits),
       apiBaseUrl_(std::move(seams.apiBaseUrl)) {
   loadTimer_.setSingleShot(true);
@@ -344,9 +345,17 @@ QCoro::Task<> StudyJourneyPageModel::loadEntry(std::shared_ptr<WebViewController
   }
 }
 
+WebViewProfile StudyJourneyPageModel::ownerProfile() const {
+  const QString owner = host_ ? host_->ownerKey() : kGuest;
+  return profileFor(owner == kGuest ? QString() : owner);
+}
+
 WebViewOptions StudyJourneyPageModel::viewOptions() {
   WebViewOptions options;
   options.messageChannel = true;
+  // The course keeps its progress in the page's storage: kept, in the profile
+  // of the user the view starts for (a later user is told, not reloaded).
+  options.profile = ownerProfile();
   const Self self(this);
   const int generation = host_ ? host_->pageGeneration() : 0;
   options.navigationPolicy = [self, generation](const QUrl& url, bool mainFrame) {

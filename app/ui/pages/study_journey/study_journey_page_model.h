@@ -12,8 +12,8 @@
 #include <QCoro/QCoroTask>
 
 #include "core/platform/app_lifecycle.h"
-#include "core/study_journey/journey_courses.h"
-#include "core/study_journey/journey_host.h"
+#include "data/areas/study_journey/journey_courses.h"
+#include "data/areas/study_journey/journey_host.h"
 #include "data/areas/study_journey/study_journey_api.h"
 #include "data/models/user_model.h"
 #include "services/update/update_guard.h"
@@ -59,6 +59,8 @@ class StudyJourneyPageModel : public pellbrook::HostedWebPageModel {
     ControllerFactory factory;
     FrameScheduler frames;
     std::optional<QString> apiBaseUrl;
+    // Where the users' profiles are kept ("" for none: every view off the record).
+    QString profileFolder;
   };
 
   explicit StudyJourneyPageModel(QObject* parent = nullptr);
@@ -120,6 +122,8 @@ class StudyJourneyPageModel : public pellbrook::HostedWebPageModel {
   void endActivity();
   void makeHost();
   WebViewOptions viewOptions();
+  // The profile of a view started for the owner now (a guest's: none).
+  WebViewProfile ownerProfile() const;
 
   Limits limits_;
   std::optional<QString> apiBaseUrl_;

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "core/study_journey/journey_courses.h"
+#include "data/areas/study_journey/journey_courses.h"
 #include "ui/page_model/page_model.h"
 
 namespace pellbrook {

@@ -4,7 +4,7 @@
 
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
-#include "core/platform/web_view/windows_web_view_impl.h"
+#include "core/platform/web_view/web_views.h"
 #include "data/areas/videos/tencent_video_html_builder.h"
 #include "ui/navigation/route_transition.h"
 #include "utils/friendly_error.h"
@@ -12,7 +12,7 @@
 
 namespace pellbrook {
 
-TencentVideoPlayerPageModel::TencentVideoPlayerPageModel(QObject* parent) : PageModel(parent) {}
+TencentVideoPlayerPageModel::TencentVideoPlayerPageModel(QObject* parent) : WebPageModel(parent) {}
 
 TencentVideoPlayerPageModel::~TencentVideoPlayerPageModel() = default;
 
@@ -50,13 +50,13 @@ QCoro::Task<> TencentVideoPlayerPageModel::start() {
   try {
     const QString html =
         TencentVideoHtmlBuilder::build(fileId_, appId_, container()->read(videoPlayerAssetsProvider));
-    auto initializing = WindowsWebViewImpl::initializeFor(this);
+    auto initializing = createView();
     auto controller = co_await std::move(initializing);
     if (!alive) co_return;
     if (!controller || !controller->view()) throw ServiceError(kUnsupported);
-    webView_.hold(controller);
+    holdView(controller);
     emit changed();
-    auto loading = WindowsWebViewImpl::loadHtml(controller, html);
+    auto loading = WebViews::loadHtml(controller, html);
     co_await std::move(loading);
   } catch (const std::exception& e) {
     LogUtils::log(QStringLiteral("❌ 视频播放器加载失败: ") + pellbrook::errorText(e));

@@ -8,20 +8,19 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/platform/web_view/shared_web_view_slot.h"
-#include "ui/page_model/page_model.h"
+#include "ui/page_model/web_page_model.h"
 
 namespace pellbrook {
 
-// The player page: the cloud-VOD web player, in a page built here, in the
-// shared web view the page holds from its start until it is left.
-class TencentVideoPlayerPageModel : public PageModel {
+// The player page: the cloud-VOD web player, in a page built here, in a web
+// view the page holds from its start until it is left (off the record: the
+// player keeps nothing of the user's).
+class TencentVideoPlayerPageModel : public pellbrook::WebPageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString fileId READ fileId WRITE setFileId NOTIFY argumentsChanged)
   Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY argumentsChanged)
   Q_PROPERTY(QString appId READ appId WRITE setAppId NOTIFY argumentsChanged)
-  Q_PROPERTY(QQuickItem* webView READ webView NOTIFY changed)
 
  public:
   static inline const QString kUnsupported = QStringLiteral("当前设备暂不支持视频播放");
@@ -35,12 +34,9 @@ class TencentVideoPlayerPageModel : public PageModel {
   void setTitle(const QString& title);
   const QString& appId() const { return appId_; }
   void setAppId(const QString& appId);
-  QQuickItem* webView() const { return webView_.view(); }
-  const std::shared_ptr<WebViewController>& controller() const { return webView_.controller(); }
 
  signals:
   void argumentsChanged();
-  void changed();
 
  protected:
   void pageReady() override;
@@ -51,7 +47,6 @@ class TencentVideoPlayerPageModel : public PageModel {
   QString fileId_;
   QString title_;
   QString appId_;
-  SharedWebViewSlot webView_;
 };
 
 }  // namespace pellbrook

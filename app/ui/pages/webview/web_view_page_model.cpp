@@ -15,7 +15,7 @@ namespace pellbrook {
 WebViewPageModel::~WebViewPageModel() {
   // A learning-scoped page would hand the screen back to portrait on phones;
   // a desktop window has no orientation to restore.
-  releaseWebView();
+  disposeView();
 }
 
 void WebViewPageModel::setLearningUserScope(const QString& scope) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pages/webview/web_content_model.h"
+#include "ui/widgets/web/web_content_model.h"
 
 namespace pellbrook {
 

@@ -2,17 +2,11 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrl>
 
 #include <cmath>
 
 #include "core/async/launch.h"
-#include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
-#include "data/api/timed_reply.h"
 #include "ui/widgets/common/question_html_extensions.h"
 #include "utils/log_utils.h"
 
@@ -30,56 +24,6 @@ void QuestionImageLoad::fail(QString errorText) {
   errorText_ = std::move(errorText);
   status_ = Status::Failed;
   emit finished();
-}
-
-// ---- HTTP ----
-
-QuestionImageHttpClient::QuestionImageHttpClient(QObject* parent) : QuestionImageHttpClient(Options{}, parent) {}
-
-QuestionImageHttpClient::QuestionImageHttpClient(Options options, QObject* parent)
-    : QObject(parent), options_(options), network_(new QNetworkAccessManager(this)) {}
-
-QCoro::Task<QByteArray> QuestionImageHttpClient::get(QString url) {
-  const ApiError::Request record{QStringLiteral("GET"), url};
-  QNetworkReply* reply = network_->get(QNetworkRequest(QUrl(url)));
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
-  auto waiting = awaitReplyWithTimeouts(reply, options_.connectTimeout, options_.receiveTimeout);
-  const ReplyEnding ending = co_await std::move(waiting);
-  if (ending == ReplyEnding::Destroyed) {
-    owner.release();
-    throw ApiError(ApiError::Kind::Cancel, record, std::nullopt, QStringLiteral("the client went away"));
-  }
-  if (ending == ReplyEnding::ConnectionTimeout || ending == ReplyEnding::ReceiveTimeout) {
-    const auto kind = ending == ReplyEnding::ReceiveTimeout ? ApiError::Kind::ReceiveTimeout
-                                                            : ApiError::Kind::ConnectionTimeout;
-    throw ApiError(kind, record, std::nullopt, QStringLiteral("request timed out"));
-  }
-  const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  const QByteArray body = reply->readAll();
-  if (!statusAttribute.isValid()) {
-    throw ApiError(ApiError::Kind::ConnectionError, record, std::nullopt, reply->errorString());
-  }
-  const int status = statusAttribute.toInt();
-  if (status < 200 || status > 399) {
-    throw ApiError(ApiError::Kind::BadResponse, record, ApiError::Response{status, body, nullptr},
-                   QStringLiteral("status code %1").arg(status));
-  }
-  co_return body;
-}
-
-// ---- bytes and sizes ----
-
-QCoro::Task<QByteArray> loadQuestionImageBytes(QString source, QuestionImageHttpClient& client) {
-  if (source.startsWith(QLatin1String("data:image/"))) {
-    const qsizetype marker = source.indexOf(QLatin1String("base64,"));
-    if (marker < 0) throw AppError(QStringLiteral("不支持的内嵌图片格式"));
-    QByteArray encoded = source.mid(marker + 7).toLatin1();
-    encoded.replace(' ', QByteArray()).replace('\n', QByteArray()).replace('\r', QByteArray());
-    auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) throw AppError(QStringLiteral("内嵌图片的数据无效"));
-    co_return *decoded;
-  }
-  co_return co_await client.get(source);
 }
 
 std::optional<double> decodeQuestionImageAspectRatio(const QByteArray& bytes) {

@@ -10,9 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "data/api/question_image_http_client.h"
 #include "utils/lru_cache.h"
-
-class QNetworkAccessManager;
 
 namespace pellbrook {
 
@@ -42,27 +41,6 @@ class QuestionImageLoad : public QObject {
   QString errorText_;
 };
 using QuestionImageLoadPtr = std::shared_ptr<QuestionImageLoad>;
-
-// Pictures of question HTML are fetched by a client of their own: no base
-// address, no headers, no token. Statuses 200 to 399 count as success.
-class QuestionImageHttpClient : public QObject {
-  Q_OBJECT
- public:
-  struct Options {
-    std::chrono::milliseconds connectTimeout{15000};
-    std::chrono::milliseconds receiveTimeout{20000};
-  };
-  explicit QuestionImageHttpClient(QObject* parent = nullptr);
-  explicit QuestionImageHttpClient(Options options, QObject* parent = nullptr);
-
-  // The body's bytes; throws ApiError on a time-out, a network failure or
-  // another status.
-  QCoro::Task<QByteArray> get(QString url);
-
- private:
-  Options options_;
-  QNetworkAccessManager* network_;
-};
 
 // The process-wide caches behind every question image, and its loads.
 class QuestionImagePipeline {
@@ -97,9 +75,6 @@ class QuestionImagePipeline {
   LruCache<QString, double> ratios_{kAspectRatioCapacity};
   std::shared_ptr<QuestionImageHttpClient> client_;
 };
-
-// The bytes of a source: a data URI in Base64, else a download.
-QCoro::Task<QByteArray> loadQuestionImageBytes(QString source, QuestionImageHttpClient& client);
 
 // Width ÷ height read from the image header without decoding the pixels;
 // nothing (and a log line) when the header cannot be read.

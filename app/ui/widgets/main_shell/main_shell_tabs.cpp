@@ -1,6 +1,6 @@
 #include "ui/widgets/main_shell/main_shell_tabs.h"
 
-#include "core/study_journey/journey_courses.h"
+#include "data/areas/study_journey/journey_courses.h"
 #include "ui/navigation/route_pages.h"
 
 namespace pellbrook {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/qml_engine_setup.h"
-#include "core/platform/web_view/windows_web_view_impl.h"
+#include "core/platform/web_view/web_views.h"
 #include "support/wait.h"
 
 using namespace pellbrook;
@@ -25,7 +25,7 @@ QString htmlDataAddress(const QString& html) {
 class WebViewControllerHtmlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WindowsWebViewImpl::reset();
+    WebViews::reset();
     configureQmlEngine(engine);
     window.resize(640, 480);
     window.show();
@@ -35,7 +35,7 @@ class WebViewControllerHtmlTest : public ::testing::Test {
     controller->view()->setSize(QSizeF(640, 480));
   }
   void TearDown() override {
-    WindowsWebViewImpl::reset();
+    WebViews::reset();
     controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -93,19 +93,19 @@ TEST_F(WebViewControllerHtmlTest, EachLoadLetsItsOwnDocumentThroughAgain) {
 }
 
 TEST_F(WebViewControllerHtmlTest, WindowsWebViewLoadsHtmlInTheControllerItWasGiven) {
-  WindowsWebViewImpl::setFactory([this](QQmlEngine*) -> QCoro::Task<std::shared_ptr<WebViewController>> {
+  WebViews::setFactory([this](QQmlEngine*, WebViewOptions) -> QCoro::Task<std::shared_ptr<WebViewController>> {
     // A copy: QCoro moves whatever co_return is given, and the fixture keeps its own.
     co_return std::shared_ptr<WebViewController>(controller);
   });
-  const auto made = test::waitFor(WindowsWebViewImpl::initialize(&engine));
+  const auto made = test::waitFor(WebViews::create(&engine, {}));
   ASSERT_EQ(made, controller);
-  test::waitFor(WindowsWebViewImpl::loadHtml(made, QStringLiteral("<title>shared</title>")),
+  test::waitFor(WebViews::loadHtml(made, QStringLiteral("<title>shared</title>")),
                 kHtmlLoadLimit + std::chrono::seconds(5));
   EXPECT_EQ(title(), QStringLiteral("shared"));
-  WindowsWebViewImpl::dispose(made);
+  WebViews::dispose(made);
   EXPECT_TRUE(controller->released());
   // A released controller loads nothing and does not fail.
-  test::waitFor(WindowsWebViewImpl::loadHtml(made, QStringLiteral("<title>late</title>")));
+  test::waitFor(WebViews::loadHtml(made, QStringLiteral("<title>late</title>")));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-#include "core/study_journey/journey_errors.h"
+#include "data/areas/study_journey/journey_errors.h"
 #include "support/wait.h"
 
 namespace pellbrook {

@@ -4,7 +4,7 @@
 
 #include <QUrlQuery>
 
-#include "core/study_journey/journey_errors.h"
+#include "data/areas/study_journey/journey_errors.h"
 #include "data/api/api_endpoint_config.h"
 #include "services/update/update_guard.h"
 #include "support/static_file_server.h"

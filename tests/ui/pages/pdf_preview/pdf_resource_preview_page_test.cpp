@@ -17,9 +17,9 @@ namespace {
 // A model made without QML: it has no engine, so the web view cannot be made.
 class PdfPreviewModelTest : public ::testing::Test {
  protected:
-  void SetUp() override { WindowsWebViewImpl::reset(); }
+  void SetUp() override { WebViews::reset(); }
   void TearDown() override {
-    WindowsWebViewImpl::reset();
+    WebViews::reset();
     container->dispose();
   }
   std::unique_ptr<PdfResourcePreviewPageModel> open(const QString& url, const QString& format) {
@@ -44,12 +44,12 @@ TEST_F(PdfPreviewModelTest, AddressesThatAreNotWebAddressesAreNotPreviewed) {
       EXPECT_EQ(model->imageSource(), QUrl()) << url;
     }
   }
-  EXPECT_EQ(WindowsWebViewImpl::liveControllers(), 0);
+  EXPECT_EQ(WebViews::liveControllers(), 0);
 }
 
 TEST_F(PdfPreviewModelTest, AnImageGoesToTheViewerWithoutTheWebView) {
   int made = 0;
-  WindowsWebViewImpl::setFactory([&made](QQmlEngine*) -> QCoro::Task<std::shared_ptr<WebViewController>> {
+  WebViews::setFactory([&made](QQmlEngine*, WebViewOptions) -> QCoro::Task<std::shared_ptr<WebViewController>> {
     ++made;
     co_return std::shared_ptr<WebViewController>{};
   });
@@ -64,8 +64,8 @@ TEST_F(PdfPreviewModelTest, AnImageGoesToTheViewerWithoutTheWebView) {
 }
 
 TEST_F(PdfPreviewModelTest, WithoutAWebViewThePageSaysThisDeviceCannotPreview) {
-  WindowsWebViewImpl::setFactory(
-      [](QQmlEngine*) -> QCoro::Task<std::shared_ptr<WebViewController>> { co_return std::shared_ptr<WebViewController>{}; });
+  WebViews::setFactory(
+      [](QQmlEngine*, WebViewOptions) -> QCoro::Task<std::shared_ptr<WebViewController>> { co_return std::shared_ptr<WebViewController>{}; });
   for (const char* format : {"pdf", "html"}) {
     auto model = open(QStringLiteral("https://h/a"), QString::fromUtf8(format));
     EXPECT_EQ(model->status(), "error");
@@ -155,10 +155,10 @@ TEST_F(PdfPreviewPageTest, APdfRendersInTheEnginesViewerAndClosingReleasesTheWeb
       << "the frame fits its page: no scroll bar beside the viewer";
   // The viewer's own side colour shows only when it draws the PDF.
   EXPECT_TRUE(showsColour(QColor(50, 54, 57))) << "the PDF viewer was not drawn";
-  EXPECT_EQ(WindowsWebViewImpl::liveControllers(), 1);
+  EXPECT_EQ(WebViews::liveControllers(), 1);
 
   router.pop();
-  EXPECT_TRUE(test::waitUntil([] { return WindowsWebViewImpl::liveControllers() == 0; }, kWebLimit));
+  EXPECT_TRUE(test::waitUntil([] { return WebViews::liveControllers() == 0; }, kWebLimit));
 }
 
 TEST_F(PdfPreviewPageTest, AnHtmlAddressLoadsDirectly) {
@@ -193,8 +193,8 @@ TEST_F(PdfPreviewPageTest, AnImageShowsInTheViewerAndABrokenOneSaysSoWithoutTheW
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->isVisible());
   EXPECT_EQ(brokenViewer->property("errorText").toString(), "缩略图加载失败，请返回后重试。");
-  EXPECT_EQ(WindowsWebViewImpl::liveControllers(), 0) << "no image touched the web view";
-  EXPECT_EQ(WindowsWebViewImpl::controller(), nullptr);
+  EXPECT_EQ(WebViews::liveControllers(), 0) << "no image touched the web view";
+  EXPECT_EQ(WebViews::controller(), nullptr);
 }
 
 TEST_F(PdfPreviewPageTest, AFailedLoadShowsTheFriendlyErrorAndTheBrowserButton) {
@@ -218,7 +218,7 @@ TEST_F(PdfPreviewPageTest, AFailedLoadShowsTheFriendlyErrorAndTheBrowserButton) 
   ASSERT_EQ(opener->opened.size(), 1);
 
   router.pop();
-  EXPECT_TRUE(test::waitUntil([] { return WindowsWebViewImpl::liveControllers() == 0; }, kWebLimit))
+  EXPECT_TRUE(test::waitUntil([] { return WebViews::liveControllers() == 0; }, kWebLimit))
       << "a failed start releases its web view too";
 }
 

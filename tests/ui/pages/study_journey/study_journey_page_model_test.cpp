@@ -128,16 +128,23 @@ class StudyJourneyPageTest : public test::ApiTestFixture {
     entryId = router.visibleEntryId();
     StudyJourneyPageModel::Seams seams;
     seams.factory = [this](WebViewOptions options) -> QCoro::Task<std::shared_ptr<WebViewController>> {
+      // Recorded, then left out: the engine keeps a named profile for the whole run.
+      profiles.push_back(std::exchange(options.profile, {}));
       auto controller = WebViewController::create(engine, std::move(options));
       controller->view()->setParentItem(window.contentItem());
       controller->view()->setSize(QSizeF(640, 480));
       co_return controller;
     };
     seams.apiBaseUrl = server->baseUrl();
+    seams.profileFolder = profileFolder;
     model = std::make_unique<StudyJourneyPageModel>(container, &router, arguments, true, limits, seams);
     model->setEntryId(entryId);
     return *model;
   }
+
+  // Where the page keeps the users' profiles ("" for none), and the profile of every view made.
+  QString profileFolder;
+  std::vector<WebViewProfile> profiles;
 
   bool until(const std::function<bool()>& condition) { return test::waitUntil(condition, kJourneyPageLimit); }
   bool loaded() {
@@ -251,6 +258,24 @@ TEST_F(StudyJourneyPageTest, TheCourseConnectsWithItsOwnerAndARequestIsAnsweredF
   EXPECT_EQ(answer["data"]["subject"], findJourneyCourse("intermediate")->subjectId.toStdString());
   // The course's own keys never reach the server.
   EXPECT_FALSE(server->requests("/v1/study-journey/home").at(0).query.hasQueryItem("extra"));
+}
+
+TEST_F(StudyJourneyPageTest, TheCourseKeepsItsStorageInThePersistentProfileOfItsUser) {
+  profileFolder = dir.path();
+  signIn();
+  open();
+  ASSERT_TRUE(until([&] { return !profiles.empty(); }));
+  const WebViewProfile expected = signedInUserWebProfile(kJourneyMember, dir.path());
+  EXPECT_FALSE(profiles.back().isEmpty());
+  EXPECT_EQ(profiles.back().storageName, expected.storageName);
+  EXPECT_EQ(profiles.back().folder, expected.folder);
+}
+
+TEST_F(StudyJourneyPageTest, AGuestsCourseRunsOffTheRecord) {
+  profileFolder = dir.path();
+  open();
+  ASSERT_TRUE(until([&] { return !profiles.empty(); }));
+  EXPECT_TRUE(profiles.back().isEmpty());
 }
 
 TEST_F(StudyJourneyPageTest, AGuestIsAskedToLogInAndSigningInReloadsTheCourse) {

@@ -101,20 +101,11 @@ int main(int argc, char** argv) {
       AppRouter router(buildRouteTable());
       PageScope scope{container, &router};
       {
-        test::ShotPageWindow window(
-            scope, size, QStringLiteral("StudyJourneyPage"), QStringLiteral("arguments: shotArguments"),
-            {{QStringLiteral("shotArguments"), nav::studyJourneyPageArguments(*findJourneyCourse("intermediate"))}});
-        auto* model = window.model<StudyJourneyPageModel>();
-        if (!model) {
-          std::cerr << "no page: " << shot.name << "\n";
-          ++failures;
-        } else {
-          if (!test::waitUntil([&] { return shot.ready(*model); }, 60s)) {
-            std::cerr << "not ready: " << shot.name << "\n";
-            ++failures;
-          }
-          failures += window.save(outDir, QStringLiteral("study_journey_") + QLatin1String(shot.name), look) ? 0 : 1;
-        }
+        failures += test::shootPage<StudyJourneyPageModel>(
+            scope, size, look, outDir, QStringLiteral("study_journey_") + QLatin1String(shot.name),
+            QStringLiteral("StudyJourneyPage"), QStringLiteral("arguments: shotArguments"),
+            {{QStringLiteral("shotArguments"), nav::studyJourneyPageArguments(*findJourneyCourse("intermediate"))}},
+            shot.ready);
       }
       container->dispose();
     }

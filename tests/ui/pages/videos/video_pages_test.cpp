@@ -150,7 +150,7 @@ TEST_F(VideoPlayerPageTest, ThePlayerIsMadeWithItsOptions) {
   EXPECT_EQ(evaluate(model->webView(), "document.getElementById('player').getAttribute('preload')"), "none");
 
   router.pop();
-  EXPECT_TRUE(test::waitUntil([] { return WindowsWebViewImpl::liveControllers() == 0; }, kWebLimit))
+  EXPECT_TRUE(test::waitUntil([] { return WebViews::liveControllers() == 0; }, kWebLimit))
       << "leaving the player releases the web view";
 }
 
@@ -173,7 +173,7 @@ TEST_F(VideoPlayerPageTest, TheStatusSaysWhenThePlayerNeverArrivesOrCannotBeMade
         << c.name << ": " << status(model).toStdString();
     EXPECT_EQ(evaluate(model->webView(), kMadePlayer), "element") << c.name;
     router.pop();
-    ASSERT_TRUE(test::waitUntil([] { return WindowsWebViewImpl::liveControllers() == 0; }, kWebLimit));
+    ASSERT_TRUE(test::waitUntil([] { return WebViews::liveControllers() == 0; }, kWebLimit));
   }
 }
 
@@ -187,8 +187,8 @@ TEST_F(VideoPlayerPageTest, AFileIdThatLooksLikeMarkupReachesThePlayerAsText) {
 }
 
 TEST_F(VideoPlayerPageTest, WithoutAWebViewThePlayerSaysThisDeviceCannotPlay) {
-  WindowsWebViewImpl::setFactory(
-      [](QQmlEngine*) -> QCoro::Task<std::shared_ptr<WebViewController>> { co_return std::shared_ptr<WebViewController>{}; });
+  WebViews::setFactory(
+      [](QQmlEngine*, WebViewOptions) -> QCoro::Task<std::shared_ptr<WebViewController>> { co_return std::shared_ptr<WebViewController>{}; });
   router.push(QStringLiteral("/videos/player"));
   auto* model = topModel<TencentVideoPlayerPageModel>();
   ASSERT_NE(model, nullptr);

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/qml_engine_setup.h"
-#include "core/platform/web_view/windows_web_view_impl.h"
+#include "core/platform/web_view/web_views.h"
 #include "support/quick_items.h"
 #include "support/static_file_server.h"
 #include "support/wait.h"
@@ -34,7 +34,7 @@ const QByteArray kDocument = R"(<!doctype html><html><head><meta charset="utf-8"
 class WebViewPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WindowsWebViewImpl::reset();
+    WebViews::reset();
     PageTransitions::instance().setReducedMotion(true);
     ASSERT_TRUE(server.listen());
     server.setHandler([](const test::StaticFileRequest& r) {
@@ -59,7 +59,7 @@ class WebViewPageTest : public ::testing::Test {
   }
   void TearDown() override {
     delete view;
-    WindowsWebViewImpl::reset();
+    WebViews::reset();
     // Released web views go before the engine that made them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PageTransitions::instance().setReducedMotion(false);
@@ -99,8 +99,8 @@ class WebViewPageTest : public ::testing::Test {
 };
 
 TEST_F(WebViewPageTest, AServedPageOpensAndTheWebViewExistsOnlyWhileAPageNeedsIt) {
-  EXPECT_EQ(WindowsWebViewImpl::controller(), nullptr) << "nothing of the web view before a web page";
-  EXPECT_EQ(WindowsWebViewImpl::liveControllers(), 0);
+  EXPECT_EQ(WebViews::controller(), nullptr) << "nothing of the web view before a web page";
+  EXPECT_EQ(WebViews::liveControllers(), 0);
 
   auto* model = open(docUrl(), "用户协议");
   ASSERT_NE(model, nullptr);
@@ -113,12 +113,12 @@ TEST_F(WebViewPageTest, AServedPageOpensAndTheWebViewExistsOnlyWhileAPageNeedsIt
   EXPECT_TRUE(topPage()->isAncestorOf(model->webView())) << "shown inside the page";
   ASSERT_FALSE(server.requests().isEmpty());
   EXPECT_EQ(server.requests().first().target, "/doc.html");
-  EXPECT_EQ(WindowsWebViewImpl::liveControllers(), 1);
+  EXPECT_EQ(WebViews::liveControllers(), 1);
 
   router.pop();
-  EXPECT_TRUE(test::waitUntil([] { return WindowsWebViewImpl::liveControllers() == 0; }))
+  EXPECT_TRUE(test::waitUntil([] { return WebViews::liveControllers() == 0; }))
       << "closing the page releases its web view";
-  EXPECT_EQ(WindowsWebViewImpl::controller(), nullptr);
+  EXPECT_EQ(WebViews::controller(), nullptr);
 }
 
 // Opening a web page names the system it runs on and leaves the console free
@@ -151,15 +151,15 @@ TEST_F(WebViewPageTest, ClosingAPageOnTopLeavesThePageUnderneathShowingItsConten
   auto* top = open(docUrl(), "上面");
   ASSERT_NE(top, below);
   ASSERT_TRUE(settle(top));
-  EXPECT_EQ(WindowsWebViewImpl::liveControllers(), 2);
+  EXPECT_EQ(WebViews::liveControllers(), 2);
 
   router.pop();
-  ASSERT_TRUE(test::waitUntil([] { return WindowsWebViewImpl::liveControllers() == 1; })) << "the top page is gone";
+  ASSERT_TRUE(test::waitUntil([] { return WebViews::liveControllers() == 1; })) << "the top page is gone";
   EXPECT_EQ(modelOf(topPage()), below);
   EXPECT_NE(below->status(), "loading");
   ASSERT_NE(below->webView(), nullptr) << "the page underneath keeps its own web view";
   EXPECT_FALSE(below->controller()->released());
-  EXPECT_EQ(WindowsWebViewImpl::controller(), below->controller());
+  EXPECT_EQ(WebViews::controller(), below->controller());
 }
 
 TEST_F(WebViewPageTest, AFailedLoadShowsTheErrorAndRetryLoadsWithANewWebView) {
