@@ -19,7 +19,7 @@
 #include "notifier_timing.h"
 #include "synthetic_bank.h"
 #include "task_wait.h"
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 
 using namespace pellbrook;
 

@@ -5,7 +5,7 @@
 #include "fuzz_target.h"
 
 #include "platform.h"
-#include "services/windows_update_job_status.h"
+#include "services/update/update_job_status.h"
 #include "status_file.h"
 #include "text_encoding.h"
 

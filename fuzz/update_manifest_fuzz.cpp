@@ -3,21 +3,21 @@
 #include "fuzz_target.h"
 
 #include "core/json/json_input.h"
-#include "services/windows_update_config.h"
-#include "services/windows_update_manifest.h"
+#include "services/update/update_config.h"
+#include "services/update/update_manifest.h"
 
 using namespace pellbrook;
 
 PELLBROOK_FUZZ_TARGET(update_manifest)(const std::uint8_t* data, std::size_t size) {
-  static const WindowsUpdateConfig config = [] {
-    WindowsUpdateConfig c;
+  static const UpdateConfig config = [] {
+    UpdateConfig c;
     c.allowedHost = QStringLiteral("files.example.com");
     return c;
   }();
   const auto json = tryParseJson(std::string_view(reinterpret_cast<const char*>(data), size), json_limits::kManifest);
   if (!json || !json->is_object()) return 0;
   try {
-    const WindowsUpdateManifest manifest = parseWindowsUpdateManifest(*json, config);
+    const UpdateManifest manifest = parseUpdateManifest(*json, config);
     // What the rules promise of an accepted manifest.
     PELLBROOK_FUZZ_CHECK(manifest.versionCode >= 1 && manifest.versionCode <= 65535);
     PELLBROOK_FUZZ_CHECK(manifest.size >= 1 && manifest.size <= kMaxInstallerSize);

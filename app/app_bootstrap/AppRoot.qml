@@ -64,13 +64,13 @@ Item {
     Loader {
         id: updateDialog
         active: false
-        source: "../ui/update_dialog/WindowsUpdateDialog.qml"
+        source: "../ui/update_dialog/UpdateDialog.qml"
     }
 
     // The one dialog, following the update service's check.
     function showUpdateDialog() {
         updateDialog.active = true
-        updateDialog.item.service = app.windowsUpdateService()
+        updateDialog.item.service = app.updateService()
         updateDialog.item.showOnce()
     }
 

@@ -16,8 +16,8 @@
 #include "services/analytics_service.h"
 #include "services/auth_status_poller.h"
 #include "services/online_time_tracker.h"
-#include "services/windows_update_guard.h"
-#include "services/windows_update_service.h"
+#include "services/update/update_guard.h"
+#include "services/update/update_service.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/theme/theme_provider.h"
 #include "utils/log_utils.h"
@@ -89,28 +89,28 @@ void AppRoot::followTheme() {
 void AppRoot::afterFirstFrame() {
   if (!containerUsable()) return;
   if (router_) {
-    routeConnection_ = connect(router_, &AppRouter::locationChanged, this, &AppRoot::windowsRouteChanged);
+    routeConnection_ = connect(router_, &AppRouter::locationChanged, this, &AppRoot::reportRouteToUpdateGuard);
   }
-  windowsRouteChanged();
+  reportRouteToUpdateGuard();
 
-  auto updateService = container_->read(windowsUpdateServiceProvider);
-  updateService->start([alive = guardOf(this)] {
+  auto service = container_->read(updateServiceProvider);
+  service->start([alive = guardOf(this)] {
     if (alive) emit alive->updateReadyToInstall();
   });
 
   launch(initializeThirdPartyServices(), QStringLiteral("后台服务启动"));
 }
 
-QObject* AppRoot::windowsUpdateService() {
+QObject* AppRoot::updateService() {
   if (!containerUsable()) return nullptr;
-  auto* service = container_->read(windowsUpdateServiceProvider).get();
+  auto* service = container_->read(updateServiceProvider).get();
   // Owned by the container: QML must never collect it.
   QQmlEngine::setObjectOwnership(service, QQmlEngine::CppOwnership);
   return service;
 }
 
-void AppRoot::windowsRouteChanged() {
-  if (router_) WindowsUpdateGuard::instance().setCurrentRoutePath(router_->path());
+void AppRoot::reportRouteToUpdateGuard() {
+  if (router_) UpdateGuard::instance().setCurrentRoutePath(router_->path());
 }
 
 QCoro::Task<> AppRoot::initializeThirdPartyServices() {

@@ -58,7 +58,7 @@ class AppRoot : public QObject, public QQmlParserStatus {
   AppTheme* theme() const { return &AppTheme::instance(); }
 
   // The update client of this generation, for the update dialog.
-  Q_INVOKABLE QObject* windowsUpdateService();
+  Q_INVOKABLE QObject* updateService();
 
   // Follows the theme and registers the after-first-frame step; QML does it
   // on completion.
@@ -78,7 +78,7 @@ class AppRoot : public QObject, public QQmlParserStatus {
  private:
   void followTheme();
   void afterFirstFrame();
-  void windowsRouteChanged();
+  void reportRouteToUpdateGuard();
   QCoro::Task<> initializeThirdPartyServices();
   void installAuthHooks();
   QCoro::Task<> signOutLocally(QString reason);

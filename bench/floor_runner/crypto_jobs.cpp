@@ -8,7 +8,7 @@
 #include "core/json/json.h"
 #include "data/api/api_reply.h"
 #include "floor_runner.h"
-#include "services/windows_update_files.h"
+#include "services/update/update_files.h"
 #include "utils/secure_crypto.h"
 
 using namespace pellbrook;

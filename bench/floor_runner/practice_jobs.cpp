@@ -17,7 +17,7 @@
 #include "../synthetic_bank.h"
 #include "ui/pages/practice/practice_question_list_model.h"
 #include "ui/pages/practice/question/practice_question_page_model.h"
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 
 using namespace pellbrook;
 

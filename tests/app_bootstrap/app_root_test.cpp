@@ -18,8 +18,8 @@
 #include "services/analytics_service.h"
 #include "services/auth_status_poller.h"
 #include "services/online_time_tracker.h"
-#include "services/windows_update_guard.h"
-#include "services/windows_update_service.h"
+#include "services/update/update_guard.h"
+#include "services/update/update_service.h"
 #include "support/static_file_server.h"
 #include "support/temp_data_folder.h"
 #include "support/test_api_server.h"
@@ -42,11 +42,11 @@ class AppRootTest : public ::testing::Test {
     options.baseUrl = server.baseUrl();
     client = std::make_unique<ApiClient>(options);
     // No host is allowed: the update client's checks fail before any traffic.
-    auto offlineUpdates = WindowsUpdateConfig::defaults();
+    auto offlineUpdates = UpdateConfig::defaults();
     offlineUpdates.allowedHost.clear();
     container = std::make_shared<state::Container>(
         std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, preferences),
-                                     state::overrideWithValue(windowsUpdateConfigProvider, offlineUpdates),
+                                     state::overrideWithValue(updateConfigProvider, offlineUpdates),
                                      authServiceProvider.overrideWith([this](state::Ref&) {
                                        return std::make_shared<AuthService>(
                                            std::make_shared<AuthApiService>(*client),
@@ -89,9 +89,9 @@ class AppRootTest : public ::testing::Test {
 TEST_F(AppRootTest, NothingStartsBeforeTheFirstFrame) {
   startApp();
   QTest::qWait(150);
-  EXPECT_FALSE(container->exists(windowsUpdateServiceProvider));
+  EXPECT_FALSE(container->exists(updateServiceProvider));
   drawFrame();
-  EXPECT_TRUE(container->read(windowsUpdateServiceProvider)->started())
+  EXPECT_TRUE(container->read(updateServiceProvider)->started())
       << "the update client runs whether or not the agreement was accepted";
 }
 
@@ -99,7 +99,7 @@ TEST_F(AppRootTest, TheUpdateClientSendsNothingBeforeTheAgreementIsAccepted) {
   test::StaticFileServer fileServer;
   ASSERT_TRUE(fileServer.listen());
   fileServer.setHandler([](const test::StaticFileRequest&) { return test::StaticFileResponse{.status = 404}; });
-  auto updates = WindowsUpdateConfig::defaults();
+  auto updates = UpdateConfig::defaults();
   updates.allowedScheme = QStringLiteral("http");
   updates.allowedHost = QStringLiteral("127.0.0.1");
   updates.manifestUri = QUrl(QString::fromLatin1(fileServer.origin() + "/latest.json"));
@@ -107,11 +107,11 @@ TEST_F(AppRootTest, TheUpdateClientSendsNothingBeforeTheAgreementIsAccepted) {
   container->dispose();
   container = std::make_shared<state::Container>(
       std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, preferences),
-                                   state::overrideWithValue(windowsUpdateConfigProvider, updates)});
+                                   state::overrideWithValue(updateConfigProvider, updates)});
 
   startApp();
   drawFrame();
-  ASSERT_TRUE(container->read(windowsUpdateServiceProvider)->started());
+  ASSERT_TRUE(container->read(updateServiceProvider)->started());
   QTest::qWait(400);
   EXPECT_TRUE(fileServer.requests().isEmpty()) << "no manifest request before acceptance";
 
@@ -211,9 +211,9 @@ TEST_F(AppRootTest, HooksOfAGoneRootDoNothing) {
 TEST_F(AppRootTest, TheUpdateGuardFollowsTheRoutePath) {
   startApp();
   drawFrame();
-  EXPECT_EQ(WindowsUpdateGuard::instance().currentRoutePath(), "/home");
+  EXPECT_EQ(UpdateGuard::instance().currentRoutePath(), "/home");
   router->go("/mock_exam?id=7");
-  EXPECT_EQ(WindowsUpdateGuard::instance().currentRoutePath(), "/mock_exam");
+  EXPECT_EQ(UpdateGuard::instance().currentRoutePath(), "/mock_exam");
 }
 
 }  // namespace
@@ -222,8 +222,8 @@ namespace {
 
 TEST_F(AppRootTest, TheUpdateDialogGetsTheContainersServiceKeptOutOfQmlsHands) {
   startApp();
-  QObject* service = app->windowsUpdateService();
-  EXPECT_EQ(service, container->read(windowsUpdateServiceProvider).get());
+  QObject* service = app->updateService();
+  EXPECT_EQ(service, container->read(updateServiceProvider).get());
   EXPECT_EQ(QQmlEngine::objectOwnership(service), QQmlEngine::CppOwnership);
 }
 

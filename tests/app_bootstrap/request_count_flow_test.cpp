@@ -30,7 +30,7 @@
 #include "data/areas/messages/messages_providers.h"
 #include "ui/pages/auth/login_page_model.h"
 #include "ui/pages/chapter_list/chapter_list_page_model.h"
-#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/pages/attempt_list/attempt_list_page_model.h"
 #include "ui/pages/home/home_page_model.h"
 #include "ui/pages/profile/profile_page_model.h"
 #include "ui/pages/practice/practice_page_model.h"

@@ -20,8 +20,12 @@
 # Besides, ui reads no server replies (that is the job of data/areas: no
 # ApiResponse, no data/api/reply_reading.h), a page folder includes no other
 # page folder (shared pieces go to widgets or to an area), and no QML under
-# ui/widgets builds a type of a page's QML file. Lists every breach as
-# "path:line: what" and fails when there is one.
+# ui/widgets builds a type of a page's QML file. No provider is defined under
+# ui/pages (state lives in data, or in ui/providers for the UI's own), and ui
+# reads no JSON fields: core/json/json_fields.h and json_input.h are included
+# only by the files that keep the app's own JSON (drafts, search history,
+# route extras, licences). Lists every breach as "path:line: what" and fails
+# when there is one.
 #
 #   check_layer_includes.sh APP_DIR      check the tree under APP_DIR
 #   check_layer_includes.sh --self-test  show that each rule's breach is caught
@@ -71,6 +75,13 @@ check_cpp() {
       printf "%s:%d: %s\n", file, line, what
       bad = 1
     }
+    # The files of ui that read and write JSON the app itself keeps.
+    function local_json(path) {
+      return path ~ /^ui\/widgets\/drawing_board\/draft_json\.(h|cpp)$/ ||
+             path ~ /^ui\/pages\/search\/search_(results|history)\.(h|cpp)$/ ||
+             path ~ /^ui\/navigation\/route_[a-z_]+\.(h|cpp)$/ ||
+             path ~ /^ui\/pages\/about\/licen[cs]es?[a-z_]*\.(h|cpp)$/
+    }
     FNR == 1 {
       file = substr(FILENAME, length(root) + 1)
       own = rank(file)
@@ -78,6 +89,10 @@ check_cpp() {
       own_data = data_rank(file)
       own_page = page_folder(file)
       in_ui = file ~ /^ui\//
+      json_allowed = local_json(file)
+    }
+    own_page != "" && /^[ \t]*((static|inline|extern)[ \t]+)*const[ \t]+state::[A-Za-z]*Provider[A-Za-z]*[ \t]*</ {
+      report(FNR, "provider defined in a page folder: state lives in data")
     }
     in_ui && /(^|[^A-Za-z0-9_])ApiResponse([^A-Za-z0-9_]|$)/ {
       report(FNR, "ApiResponse in ui: server replies are read in data/areas")
@@ -96,6 +111,9 @@ check_cpp() {
       }
       if (in_ui && target ~ /(^|\/)data\/api\/reply_reading\.h$/) {
         report(FNR, "include of " target " in ui: server replies are read in data/areas")
+      }
+      if (in_ui && !json_allowed && target ~ /(^|\/)core\/json\/json_(fields|input)\.h$/) {
+        report(FNR, "include of " target " in ui: JSON is read in data")
       }
     }
     END { exit bad ? 1 : 0 }'
@@ -163,6 +181,9 @@ self_test() {
   put "$app/ui/pages/a/APage.qml" 'Item {\n  Card {}\n}\n'
   put "$app/ui/pages/b/BPage.qml" 'APage {}\n'
   put "$app/ui/widgets/card/Card.qml" 'Item {\n  Rectangle { }\n  // APageModel {\n  XAPage {}\n}\n'
+  put "$app/ui/widgets/drawing_board/draft_json.cpp" '#include "core/json/json_fields.h"\n'
+  put "$app/ui/providers/setting.h" 'extern const state::NotifierProvider<Setting> settingProvider;\n'
+  put "$app/ui/pages/c/c_page.h" '#include "core/json/json.h"\nbool inSet(const state::NotifierProvider<Set>& set);\n'
   if ! check "$app" > "$tree/clean.txt"; then
     echo "self-test: a tree that keeps the rules was refused:" >&2
     cat "$tree/clean.txt" >&2
@@ -178,6 +199,10 @@ self_test() {
     '#include "ui/pages/b/b_page.h"\n#include "ui/pages/a/session/state.h"\n#include "data/api/reply_reading.h"\n'
   put "$app/ui/pages/b/b_page.h" '#include <memory>\n\nvoid show(const ApiResponse& reply);\n'
   put "$app/ui/widgets/card/CardSheet.qml" 'Item {\n  Card {}\n  Loader { sourceComponent: Component { APage {} } }\n}\n'
+  put "$app/ui/pages/c/c_session.h" 'extern const state::NotifierProviderFamily<CSession, Key> cSessionProvider;\n'
+  put "$app/ui/pages/c/c_session.cpp" \
+    '#include "core/json/json_fields.h"\nconst state::NotifierProviderFamily<CSession, Key> cSessionProvider(\n'
+  put "$app/ui/widgets/card/card_reading.cpp" '#include "core/json/json_input.h"\n'
   if check "$app" > "$tree/found.txt"; then
     echo "self-test: the breaches were not caught" >&2
     return 1
@@ -191,7 +216,11 @@ ui/page_model/page_model.h:2: upward include of ui/widgets/card/card.h
 ui/pages/b/b_page.cpp:2: include of another page folder: ui/pages/a/session/state.h
 ui/pages/b/b_page.cpp:3: include of data/api/reply_reading.h in ui: server replies are read in data/areas
 ui/pages/b/b_page.h:3: ApiResponse in ui: server replies are read in data/areas
+ui/pages/c/c_session.cpp:1: include of core/json/json_fields.h in ui: JSON is read in data
+ui/pages/c/c_session.cpp:2: provider defined in a page folder: state lives in data
+ui/pages/c/c_session.h:1: provider defined in a page folder: state lives in data
 ui/widgets/card/card.h:2: upward include of ui/pages/a/a_page.h
+ui/widgets/card/card_reading.cpp:1: include of core/json/json_input.h in ui: JSON is read in data
 ui/widgets/card/CardSheet.qml:3: widget builds the page type APage
 EOF
   )

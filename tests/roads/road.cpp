@@ -27,7 +27,7 @@
 #include "core/platform/preferences_store.h"
 #include "dev_server.h"
 #include "seed_bank.h"
-#include "services/windows_update_service.h"
+#include "services/update/update_service.h"
 
 namespace pellbrook::roads {
 
@@ -291,9 +291,9 @@ void Road::start() {
         ->setBool(StorageService::kPrivacyAgreementAcceptedKey, true);
   }
   // The update check would ask the maker's file server: no host is allowed.
-  auto offlineUpdates = WindowsUpdateConfig::defaults();
+  auto offlineUpdates = UpdateConfig::defaults();
   offlineUpdates.allowedHost.clear();
-  std::vector<state::Override> overrides{state::overrideWithValue(windowsUpdateConfigProvider, offlineUpdates)};
+  std::vector<state::Override> overrides{state::overrideWithValue(updateConfigProvider, offlineUpdates)};
 
   // As the executable starts: the host, the engine, the window, the start-up.
   host_ = std::make_unique<StartupHost>(StartupSteps::defaults(), eventLoopFrameScheduler(), std::move(overrides));

@@ -19,7 +19,7 @@
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/pages/practice/practice_page_model.h"
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 
 namespace pellbrook::test {
 

@@ -19,9 +19,9 @@
 #include "support/api_test_fixture.h"
 #include "support/comment_server.h"
 #include "support/wait.h"
-#include "ui/pages/practice/session/practice_session_params.h"
+#include "data/areas/practice/practice_session_params.h"
 #include "data/areas/attempts/answer_outbox.h"
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 
 namespace pellbrook::test {
 

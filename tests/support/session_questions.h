@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ui/pages/practice/session/practice_session_state.h"
+#include "data/areas/practice/practice_session_state.h"
 
 namespace pellbrook::test {
 

@@ -59,7 +59,7 @@
 #include "support/shot_dev_server.h"
 #include "support/shot_tools.h"
 #include "support/wait.h"
-#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/pages/attempt_list/attempt_list_page_model.h"
 #include "ui/pages/favorites/favorites_page_model.h"
 #include "ui/pages/knowledge_point_practice/knowledge_point_practice_page_model.h"
 #include "ui/pages/mock_exam/mock_exam_page_model.h"

@@ -27,6 +27,15 @@ QString displayName(ExternalAuthProvider provider);
 // The text trimmed and lower-cased matched against the value names.
 std::optional<ExternalAuthProvider> tryParseExternalAuthProvider(const std::optional<QString>& text);
 
+// An outside account bound to the user, as the server lists it.
+struct ExternalIdentity {
+  // What the server calls its service ("WECHAT"); none when it names none.
+  std::optional<QString> provider;
+
+  // The service, when it is one the app knows.
+  std::optional<ExternalAuthProvider> knownProvider() const { return tryParseExternalAuthProvider(provider); }
+};
+
 inline size_t qHash(ExternalAuthProvider provider, size_t seed = 0) noexcept {
   return ::qHash(static_cast<int>(provider), seed);
 }

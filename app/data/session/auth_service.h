@@ -64,7 +64,7 @@ class AuthService {
   QCoro::Task<> externalBind(ExternalAuthCredential credential, QString idempotencyKey);
   QCoro::Task<ExternalAuthCapabilities> getExternalCapabilities();
   // The maps of the reply's "data" list, in order; anything else is dropped.
-  QCoro::Task<std::vector<Json>> getExternalIdentities();
+  QCoro::Task<std::vector<ExternalIdentity>> getExternalIdentities();
   QCoro::Task<User> huaweiProfileSync(QString authorizationCode, QString avatarUrl, QString nickName, QString openId,
                                       QString unionId);
 

@@ -127,7 +127,7 @@ QCoro::Task<> CurrentUserNotifier::bindApple(QString authorizationCode, QString 
   co_await bindExternalCredential(std::move(credential));
 }
 
-QCoro::Task<std::vector<Json>> CurrentUserNotifier::getExternalIdentities() {
+QCoro::Task<std::vector<ExternalIdentity>> CurrentUserNotifier::getExternalIdentities() {
   co_return co_await authService()->getExternalIdentities();
 }
 

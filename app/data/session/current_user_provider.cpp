@@ -90,6 +90,26 @@ bool CurrentUserNotifier::formalAccount() const {
   return !guestSession_ && user_ && !user_->nickname.trimmed().isEmpty();
 }
 
+QCoro::Task<bool> CurrentUserNotifier::storedSessionIsGuest() const {
+  auto reading = SecureStorageService::isGuest();
+  const bool guest = co_await std::move(reading);
+  co_return guest;
+}
+
+QCoro::Task<bool> CurrentUserNotifier::holdsCredentials() const {
+  auto readingAccess = SecureStorageService::getAccessToken();
+  const std::optional<QString> access = co_await std::move(readingAccess);
+  auto readingRefresh = SecureStorageService::getRefreshToken();
+  const std::optional<QString> refresh = co_await std::move(readingRefresh);
+  co_return (access && !access->isEmpty()) || (refresh && !refresh->isEmpty());
+}
+
+QCoro::Task<std::optional<QString>> CurrentUserNotifier::sessionAccessToken() const {
+  auto reading = SecureStorageService::getAccessToken();
+  std::optional<QString> token = co_await std::move(reading);
+  co_return token;
+}
+
 bool CurrentUserNotifier::memberSignedIn() const { return !guestSession_ && user_ && !user_->id.trimmed().isEmpty(); }
 
 void CurrentUserNotifier::credentialsCleared(int epoch) {

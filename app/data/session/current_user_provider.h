@@ -71,6 +71,14 @@ class CurrentUserNotifier : public QObject {
   // The start-up restore has ended (whatever it found).
   bool restored() const { return restored_; }
 
+  // What the key store holds of the session now, for the pages: whether it is
+  // a guest's, whether it holds a credential at all (an access or a refresh
+  // token), and the access token a hosted page carries (none when there is
+  // none). Pages never open the key store themselves.
+  QCoro::Task<bool> storedSessionIsGuest() const;
+  QCoro::Task<bool> holdsCredentials() const;
+  QCoro::Task<std::optional<QString>> sessionAccessToken() const;
+
   // Re-reads the user and commits it; with `expectedEpoch`, only while no newer
   // sign-in or sign-out has begun. Never fails.
   QCoro::Task<> refreshUser(std::optional<int> expectedEpoch = std::nullopt, bool syncAnalytics = true);
@@ -98,7 +106,7 @@ class CurrentUserNotifier : public QObject {
   QCoro::Task<> externalLogin(std::shared_ptr<NativeVendorLoginAdapter> adapter);
   QCoro::Task<> bindExternalIdentity(std::shared_ptr<ExternalLoginAdapter> adapter);
   QCoro::Task<> bindExternalCredential(ExternalAuthCredential credential);
-  QCoro::Task<std::vector<Json>> getExternalIdentities();
+  QCoro::Task<std::vector<ExternalIdentity>> getExternalIdentities();
   QCoro::Task<User> huaweiProfileSync(QString authorizationCode, QString avatarUrl, QString nickName, QString openId,
                                       QString unionId);
 

@@ -353,7 +353,7 @@ nav::RouteTable buildRouteTable() {
                  fixedPage("notes", "NotesPage"), fixedPage("drafts", "DraftsPage"),
                  fixedPage("settings", "SettingsPage"), fixedPage("edit_profile", "EditProfilePage"),
                  fixedPage("about", "AboutUsPage"), fixedPage("invitation", "InvitationPage")}),
-      fixedPage("/software-designer-guide", "SoftwareDesignerGuideTabPage"),
+      fixedPage("/software-designer-guide", "SubjectCourseTabPage"),
   };
 
   auto& r = t.routes;
@@ -395,7 +395,7 @@ nav::RouteTable buildRouteTable() {
   r.push_back(subjectRoutes());
   r.push_back(mockExamRoutes());
   r.push_back(pastPaperRoutes());
-  r.push_back(fixedPage("/knowledge_point_practice", "KnowledgePointPracticeDispatcherPage"));
+  r.push_back(fixedPage("/knowledge_point_practice", "KnowledgePointEntryPage"));
   r.push_back(fixedPage("/ai_practice_filter", "AiPracticeFilterPage"));
   r.push_back(Route::page(QStringLiteral("/must-study"), [](const RouteState& s) {
     return PageSpec{QStringLiteral("MustStudyDashboardPage"),

@@ -159,8 +159,8 @@ TEST_F(ExternalSignInServiceTest, BindIdentitiesAndCapabilities) {
                          {"data", Json::array({Json{{"provider", "WECHAT"}}, 5, Json{{"provider", "HONOR"}}, "x"})}});
   const auto identities = test::waitFor(service->getExternalIdentities());
   ASSERT_EQ(identities.size(), 2u) << "the number and the text are dropped";
-  EXPECT_EQ(identities[0].value("provider", ""), "WECHAT");
-  EXPECT_EQ(identities[1].value("provider", ""), "HONOR");
+  EXPECT_EQ(identities[0].provider, QStringLiteral("WECHAT"));
+  EXPECT_EQ(identities[1].provider, QStringLiteral("HONOR"));
   server->replyJson("GET", "/v1/auth/external-identities", Json{{"code", 0}, {"msg", "ok"}, {"data", {{"a", 1}}}});
   EXPECT_TRUE(test::waitFor(service->getExternalIdentities()).empty()) << "data not a list";
   server->replyJson("GET", "/v1/auth/external-identities", Json{{"code", 9}, {"msg", ""}});

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "services/windows_update_files.h"
+#include "services/update/update_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 64;

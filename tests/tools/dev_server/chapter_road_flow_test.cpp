@@ -12,7 +12,7 @@
 #include "support/chapter_road_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/chapter_list/chapter_list_page_model.h"
-#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/pages/attempt_list/attempt_list_page_model.h"
 
 namespace pellbrook {
 namespace {

@@ -86,8 +86,8 @@ TEST_F(ExternalSignInRoutesTest, BindingAttachesAnIdentityToOneAccountOnly) {
                                       "b-2"));
   const auto bound = test::waitFor(service->getExternalIdentities());
   ASSERT_EQ(bound.size(), 2u);
-  EXPECT_EQ(bound[0].value("provider", ""), "WECHAT");
-  EXPECT_EQ(bound[1].value("provider", ""), "APPLE");
+  EXPECT_EQ(bound[0].provider, QStringLiteral("WECHAT"));
+  EXPECT_EQ(bound[1].provider, QStringLiteral("APPLE"));
   EXPECT_EQ(failureOf(service->externalBind({P::wechat, "wx-other"}, "b-3")), "当前账号已绑定该类型的其他账号");
 
   // The bound identity now signs in to that account.

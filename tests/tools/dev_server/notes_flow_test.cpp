@@ -12,7 +12,7 @@
 #include "ui/pages/notes/all_notes_page_model.h"
 #include "ui/pages/notes/notes_page_models.h"
 #include "ui/pages/practice/comments/comment_section_model.h"
-#include "ui/pages/practice/comments/comment_thread_notifier.h"
+#include "data/areas/comments/comment_thread_notifier.h"
 #include "ui/pages/question_preview/question_group_review_page_model.h"
 #include "ui/widgets/drawing_board/drawing_board_controller.h"
 

@@ -30,7 +30,7 @@
 #include "support/quick_items.h"
 #include "support/wait.h"
 #include "ui/page_model/page_scope.h"
-#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/pages/attempt_list/attempt_list_page_model.h"
 #include "ui/pages/must_study/must_study_session_page_model.h"
 #include "ui/pages/profile/profile_page_model.h"
 

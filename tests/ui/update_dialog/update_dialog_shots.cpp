@@ -11,7 +11,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "core/platform/qml_engine_setup.h"
-#include "ui/update_dialog/windows_update_panel_model.h"
+#include "ui/update_dialog/update_panel_model.h"
 #include "support/shot_tools.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
@@ -22,13 +22,13 @@ namespace {
 
 struct Shot {
   const char* name;
-  WindowsUpdateSnapshot snapshot;
+  UpdateSnapshot snapshot;
   bool dark = false;
   bool expandDetails = false;
 };
 
-WindowsUpdateManifest sampleManifest() {
-  WindowsUpdateManifest m;
+UpdateManifest sampleManifest() {
+  UpdateManifest m;
   m.versionName = QStringLiteral("2025.03.07");
   m.versionCode = 12;
   m.size = 93'533'184;
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   const QString outDir = test::startPageShots(argc, argv, QStringLiteral("update_dialog_shots"));
 
   const auto manifest = sampleManifest();
-  using S = WindowsUpdateState;
+  using S = UpdateState;
   const std::vector<Shot> shots = {
       {"idle", {S::idle, QStringLiteral("当前已是最新版本"), std::nullopt, 0, false}},
       {"checking", {S::checking, QStringLiteral("正在检查更新"), std::nullopt, 0, false}},
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
       {"ready_dark", {S::ready, QStringLiteral("新版已下载，重启后完成升级"), manifest, manifest.size, false}, true},
   };
 
-  WindowsUpdatePanelModel model;
+  UpdatePanelModel model;
   QQmlApplicationEngine engine;
   configureQmlEngine(engine);
   engine.rootContext()->setContextProperty(QStringLiteral("shotModel"), &model);
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     Window {
       width: 760; height: 860; visible: true; color: "#7F8088"
       property alias panel: panel
-      WindowsUpdatePanel {
+      UpdatePanel {
         id: panel
         anchors.centerIn: parent
         width: 640
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     model.resetBrightness();
     model.setSnapshot(shot.snapshot);
     if (shot.dark) model.toggleBrightness();
-    if (auto* details = window->findChild<QObject*>(QStringLiteral("windows-update-surface"))) {
+    if (auto* details = window->findChild<QObject*>(QStringLiteral("update-surface"))) {
       for (auto* item : details->findChildren<QObject*>()) {
         if (item->property("expanded").isValid()) item->setProperty("expanded", shot.expandDetails);
       }

@@ -23,7 +23,7 @@ QCoro::Task<std::vector<PracticeAttempt>> AiPracticeService::attempts(QString su
 QCoro::Task<AiPracticeHistorySummary> AiPracticeService::summaryOf(PracticeAttempt attempt) {
   try {
     auto fetching = attempts_->attemptDetail(attempt.id, QString());
-    const Json detail = co_await fetching;
+    const AttemptDetail detail = co_await fetching;
     co_return summaryFromDetail(detail, attempt.progress);
   } catch (const ServiceError&) {
     // Refused: the score alone tells what it can.

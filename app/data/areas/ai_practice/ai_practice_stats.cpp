@@ -53,27 +53,20 @@ AiPracticeHistorySummary summaryFromScore(const QString& score) {
   return s;
 }
 
-AiPracticeHistorySummary summaryFromDetail(const Json& detail, const QString& score) {
+AiPracticeHistorySummary summaryFromDetail(const AttemptDetail& detail, const QString& score) {
   AiPracticeHistorySummary s;
-  const Json* answers = presentField(detail, "answers");
   // The latest verdict of each question; an answer without a question id stands alone.
   std::map<std::string, qint64> verdicts;
   size_t unnamed = 0;
-  if (answers && answers->is_array()) {
-    for (const Json& answer : *answers) {
-      const Json map = extractMap(answer);
-      const auto question = lenientText(map, {"questionId", "QuestionId", "questionid"});
-      // Built by append: GCC 12 wrongly warns (-Wrestrict) on "literal" + std::string in Release.
-      std::string key = question && !question->isEmpty() ? std::string("q:").append(question->toStdString())
-                                                         : std::string("#").append(std::to_string(unnamed++));
-      verdicts[key] = parseResult(answer);
-    }
+  for (const AttemptAnswer& answer : detail.answers) {
+    // Built by append: GCC 12 wrongly warns (-Wrestrict) on "literal" + std::string in Release.
+    std::string key = !answer.questionId.isEmpty() ? std::string("q:").append(answer.questionId.toStdString())
+                                                   : std::string("#").append(std::to_string(unnamed++));
+    verdicts[key] = answer.result;
   }
   s.answered = static_cast<qint64>(verdicts.size());
   s.right = std::count_if(verdicts.begin(), verdicts.end(), [](const auto& v) { return v.second == 1; });
-  const Json exam = extractMap(detail.is_object() ? detail.value("exam", Json()) : Json());
-  const Json* total = presentField(exam, "totalQuestions");
-  const qint64 detailTotal = total ? toInt(*total) : 0;
+  const qint64 detailTotal = detail.exam ? detail.exam->totalQuestions.value_or(0) : 0;
   s.total = detailTotal >= 1 ? detailTotal : parseTotalQuestions(score);
   if (s.total > 0) {
     s.answered = std::min(s.answered, s.total);

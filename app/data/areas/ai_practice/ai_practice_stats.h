@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/json/json_fwd.h"
+#include "data/areas/attempts/attempt_detail.h"
 
 namespace pellbrook {
 
@@ -34,11 +35,11 @@ struct AiPracticeHistorySummary {
   bool operator==(const AiPracticeHistorySummary&) const = default;
 };
 
-// The counts of an attempt from its detail reply (`answers`, `exam.totalQuestions`),
-// with the score text standing in for a total the detail lacks. A question
+// The counts of an attempt from its detail (its answers, the record's total),
+// with the score text standing in for a total the detail lacks (or one below 1). A question
 // answered more than once counts once, by its latest verdict, and no more
 // questions count as answered than the set holds.
-AiPracticeHistorySummary summaryFromDetail(const Json& detail, const QString& score);
+AiPracticeHistorySummary summaryFromDetail(const AttemptDetail& detail, const QString& score);
 // The counts the score text alone tells (the detail could not be read): right unknown.
 AiPracticeHistorySummary summaryFromScore(const QString& score);
 

@@ -62,22 +62,21 @@ QCoro::Task<std::vector<PracticeAttempt>> AttemptsService::attemptsOfKind(QStrin
   co_return readPracticeAttempts(reply.data, subjectId, what);
 }
 
-QCoro::Task<Json> AttemptsService::attemptDetail(QString examId, QString refusedText) {
+QCoro::Task<AttemptDetail> AttemptsService::attemptDetail(QString examId, QString refusedText) {
   auto request = exams_->detailOptimized(examId);
   const ApiResponse reply = co_await request;
-  co_return requireSucceededFlat(reply.data, refusedText);
+  co_return readAttemptDetail(requireSucceededFlat(reply.data, refusedText));
 }
 
 QCoro::Task<qsizetype> AttemptsService::answerCount(QString examId) {
   auto reading = attemptDetail(std::move(examId), QString());
-  const Json detail = co_await reading;
-  const Json answers = detail.value("answers", Json::array());
-  if (!answers.is_array()) throw AppError(QStringLiteral("answers is not a list"));
-  co_return static_cast<qsizetype>(answers.size());
+  const AttemptDetail detail = co_await reading;
+  if (detail.answersNotAList) throw AppError(QStringLiteral("answers is not a list"));
+  co_return static_cast<qsizetype>(detail.answers.size());
 }
 
-QCoro::Task<> AttemptsService::createAttempt(Json record) {
-  auto request = exams_->create(std::move(record));
+QCoro::Task<> AttemptsService::createAttempt(AttemptStart record) {
+  auto request = exams_->create(record.toJson());
   const ApiResponse reply = co_await request;
   requireSucceeded(reply.data, QStringLiteral("练题记录创建失败"));
 }

@@ -9,6 +9,8 @@
 
 #include "core/json/json.h"
 #include "core/state/provider.h"
+#include "data/areas/attempts/attempt_detail.h"
+#include "data/areas/attempts/attempt_bodies.h"
 #include "data/areas/attempts/exam_api_service.h"
 #include "data/areas/attempts/stats_api_service.h"
 #include "data/areas/attempts/attempt_records.h"
@@ -46,15 +48,14 @@ class AttemptsService {
   QCoro::Task<std::vector<PracticeAttempt>> attemptsOfKind(QString subjectId, QString kind, QString what);
 
   // --- one attempt ---
-  // The attempt as the server reads it back: its record (`exam`) and the
-  // answers given (`answers`), beside `success` in a flat reply. Refused: in
-  // `refusedText` when the server gives no words.
-  QCoro::Task<Json> attemptDetail(QString examId, QString refusedText);
+  // The attempt as the server reads it back: its record and the answers
+  // given. Refused: in `refusedText` when the server gives no words.
+  QCoro::Task<AttemptDetail> attemptDetail(QString examId, QString refusedText);
   // How many answers the attempt holds (no fallback words; AppError when its
   // `answers` is there but not a list).
   QCoro::Task<qsizetype> answerCount(QString examId);
   // Creates the practice record `record` describes ("练题记录创建失败").
-  QCoro::Task<> createAttempt(Json record);
+  QCoro::Task<> createAttempt(AttemptStart record);
   // Saves the position reached (the record's progress text). The answer is not
   // read: a save that did not take is covered by the next.
   QCoro::Task<> saveProgress(QString examId, QString progress);

@@ -103,32 +103,31 @@ QCoro::Task<> MockExamService::handIn(Json body) {
 
 QCoro::Task<MockExamResult> MockExamService::result(QString examId) {
   LogUtils::log(QStringLiteral("📊 加载考试结果: ") + examId);
-  auto request = exams_->detailOptimized(examId);
-  const ApiResponse reply = co_await request;
-  const Json body = requireSucceededFlat(reply.data, QStringLiteral("加载失败"));
-  const Json* exam = presentField(body, "exam");
-  if (!exam || !exam->is_object()) throw AppError(QStringLiteral("exam is missing from the result"));
-  const Json* answers = presentField(body, "answers");
-  if (answers && !answers->is_array()) throw AppError(QStringLiteral("answers is not a list"));
+  auto request = attempts_->attemptDetail(examId, QStringLiteral("加载失败"));
+  const AttemptDetail detail = co_await request;
+  if (!detail.exam) throw AppError(QStringLiteral("exam is missing from the result"));
+  if (detail.answersNotAList) throw AppError(QStringLiteral("answers is not a list"));
+  const AttemptRecordHeader& exam = *detail.exam;
   MockExamResult result;
-  result.exam = ExamRecord::fromMap(*exam);
-  result.paper = paperOf(*exam);
-  if (const Json* total = presentField(*exam, {"totalQuestions", "TotalQuestions"})) {
-    result.totalQuestions = static_cast<int>(std::clamp<qint64>(lenientInteger(*total).value_or(0), 0, 100000));
-  }
-  if (answers) {
-    for (const Json& a : *answers) {
-      result.answers.push_back(AnswerResultRecord::fromMap(a));
-      LogUtils::log(QStringLiteral("   答案: ") + result.answers.back().questionid +
-                    QStringLiteral(" result=%1").arg(result.answers.back().result));
-    }
+  result.exam.id = exam.id;
+  result.exam.subjectid = exam.subjectId;
+  result.exam.objectName = exam.objectName;
+  result.exam.testpaperid = exam.testpaperId;
+  result.paper = exam.paper;
+  result.totalQuestions = static_cast<int>(std::clamp<qint64>(exam.totalQuestions.value_or(0), 0, 100000));
+  const QDateTime now = QDateTime::currentDateTime();
+  for (const AttemptAnswer& a : detail.answers) {
+    const QDateTime given = a.useTime.value_or(now);
+    result.answers.emplace_back(a.id, a.content, given, given, a.questionId, exam.subjectId, QString(), a.result, given);
+    LogUtils::log(QStringLiteral("   答案: ") + a.questionId + QStringLiteral(" result=%1").arg(a.result));
   }
   co_return result;
 }
 
 const state::Provider<std::shared_ptr<MockExamService>> mockExamServiceProvider(
     [](state::Ref& ref) {
-      return std::make_shared<MockExamService>(ref.watch(examApiServiceProvider), ref.watch(answerApiServiceProvider));
+      return std::make_shared<MockExamService>(ref.watch(examApiServiceProvider), ref.watch(answerApiServiceProvider),
+                                               ref.watch(attemptsServiceProvider));
     },
     QStringLiteral("mockExamServiceProvider"));
 

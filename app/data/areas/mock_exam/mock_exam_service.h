@@ -13,6 +13,7 @@
 
 #include "core/json/json.h"
 #include "core/state/provider.h"
+#include "data/areas/attempts/attempts_service.h"
 #include "data/areas/attempts/answer_api_service.h"
 #include "data/areas/attempts/exam_api_service.h"
 #include "data/areas/mock_exam/mock_exam_records.h"
@@ -38,8 +39,9 @@ struct MockExamSavedPaper {
 // handed in, and its result.
 class MockExamService {
  public:
-  MockExamService(std::shared_ptr<ExamApiService> exams, std::shared_ptr<AnswerApiService> answers)
-      : exams_(std::move(exams)), answers_(std::move(answers)) {}
+  MockExamService(std::shared_ptr<ExamApiService> exams, std::shared_ptr<AnswerApiService> answers,
+                  std::shared_ptr<AttemptsService> attempts)
+      : exams_(std::move(exams)), answers_(std::move(answers)), attempts_(std::move(attempts)) {}
 
   // The saved exam: its question ids in paper order (its `doSeri`, the ids
   // joined by ",", else the questions of its answers), its start and its
@@ -58,6 +60,7 @@ class MockExamService {
  private:
   std::shared_ptr<ExamApiService> exams_;
   std::shared_ptr<AnswerApiService> answers_;
+  std::shared_ptr<AttemptsService> attempts_;
 };
 
 extern const state::Provider<std::shared_ptr<MockExamService>> mockExamServiceProvider;

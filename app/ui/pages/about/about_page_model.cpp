@@ -2,7 +2,7 @@
 
 #include "core/async/launch.h"
 #include "core/platform/package_info.h"
-#include "services/windows_update_service.h"
+#include "services/update/update_service.h"
 #include "ui/navigation/route_transition.h"
 
 namespace pellbrook {
@@ -23,7 +23,7 @@ void AboutPageModel::pageReady() {
 }
 
 void AboutPageModel::checkForUpdates() {
-  if (hasContainer()) launch(container()->read(windowsUpdateServiceProvider)->check(), QStringLiteral("检查更新"));
+  if (hasContainer()) launch(container()->read(updateServiceProvider)->check(), QStringLiteral("检查更新"));
   emit updateDialogRequested();
 }
 

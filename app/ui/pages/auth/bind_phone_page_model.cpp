@@ -5,7 +5,6 @@
 #include "core/errors/app_error.h"
 #include "data/areas/profile/profile_service.h"
 #include "data/session/auth_service.h"
-#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/widgets/account_form/account_form_rules.h"
@@ -66,11 +65,12 @@ void BindPhonePageModel::setField(QString& field, const QString& text) {
 
 QCoro::Task<> BindPhonePageModel::loadMode() {
   auto alive = guardOf(this);
-  auto read = SecureStorageService::isGuest();
+  const auto user = currentUser();
+  if (!user) co_return;
+  auto read = user->storedSessionIsGuest();
   const bool guest = co_await std::move(read);
   if (!alive) co_return;
   if (!guest) {
-    const auto user = currentUser();
     phone_ = user && user->state() ? user->state()->mobile : QString();
   }
   mode_ = guest ? Mode::guest : Mode::member;

@@ -6,7 +6,6 @@
 #include "core/async/launch.h"
 #include "core/async/timeout.h"
 #include "core/errors/app_error.h"
-#include "data/storage/secure_storage_service.h"
 #include "data/storage/storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "ui/widgets/account_form/account_form_rules.h"
@@ -140,7 +139,7 @@ QCoro::Task<> LoginPageModel::signIn(QString phone, QString password) {
   if (!hasContainer()) throw ServiceError(kSignInFallback);
   auto notifier = container()->read(currentUserProvider);
   const auto limit = signInTimeout();
-  const bool guest = co_await SecureStorageService::isGuest();
+  const bool guest = co_await notifier->storedSessionIsGuest();
 
   // Each attempt takes a session epoch as it starts; only a user committed
   // under that epoch counts as signed in by this page.

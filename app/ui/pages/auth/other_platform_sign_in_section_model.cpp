@@ -7,10 +7,8 @@
 #include "core/async/launch.h"
 #include "core/async/timeout.h"
 #include "core/errors/app_error.h"
-#include "core/json/json_fields.h"
 #include "core/platform/method_channel.h"
 #include "data/session/auth_service.h"
-#include "data/storage/secure_storage_service.h"
 #include "data/storage/storage_service.h"
 #include "data/session/wechat_config_service.h"
 #include "data/session/current_user_provider.h"
@@ -231,22 +229,19 @@ QCoro::Task<> OtherPlatformSignInSectionModel::loadExternalAccountState() {
   auto alive = guardOf(this);
   auto container = this->container();
   if (!container || container->isDisposed()) co_return;
-  const auto access = co_await SecureStorageService::getAccessToken();
-  const auto refresh = co_await SecureStorageService::getRefreshToken();
-  if (!alive || container->isDisposed()) co_return;
-  if (!nonEmpty(access) && !nonEmpty(refresh)) co_return;
   auto user = container->read(currentUserProvider);
+  const bool credentials = co_await user->holdsCredentials();
+  if (!alive || container->isDisposed()) co_return;
+  if (!credentials) co_return;
   if (!user->state() || user->state()->id.isEmpty()) co_return;
-  const bool guest = co_await SecureStorageService::isGuest();
+  const bool guest = co_await user->storedSessionIsGuest();
   if (!alive || guest) co_return;
 
   QSet<ExternalAuthProvider> bound;
   try {
-    const std::vector<Json> identities = co_await user->getExternalIdentities();
-    for (const Json& identity : identities) {
-      const auto provider = identity.find("provider");
-      if (provider == identity.end()) continue;
-      if (const auto parsed = tryParseExternalAuthProvider(textForm(*provider))) bound.insert(*parsed);
+    const std::vector<ExternalIdentity> identities = co_await user->getExternalIdentities();
+    for (const ExternalIdentity& identity : identities) {
+      if (const auto known = identity.knownProvider()) bound.insert(*known);
     }
   } catch (const std::exception&) {
     bound.clear();  // binding mode with nothing bound

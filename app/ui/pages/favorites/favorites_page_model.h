@@ -10,7 +10,7 @@
 #include "data/areas/favorites/favorites_providers.h"
 #include "data/models/question_bank_models.h"
 #include "ui/page_model/page_model.h"
-#include "ui/pages/favorites/favorite_filters.h"
+#include "data/areas/favorites/favorite_filters.h"
 
 namespace pellbrook {
 

@@ -75,20 +75,20 @@ bool showsKnowledgePointTree(const std::optional<Subject>& subject) {
   return subject && !hasFlatKnowledgePoints(subject->id);
 }
 
-// --- the dispatcher --------------------------------------------------------------------
+// --- the entry -------------------------------------------------------------------------
 
-KnowledgePointPracticeDispatcherPageModel::KnowledgePointPracticeDispatcherPageModel(
-    std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent)
+KnowledgePointEntryPageModel::KnowledgePointEntryPageModel(std::shared_ptr<state::Container> container,
+                                                           AppRouter* router, QObject* parent)
     : PageModel(std::move(container), router, parent) {
   componentComplete();
 }
 
-void KnowledgePointPracticeDispatcherPageModel::pageReady() {
+void KnowledgePointEntryPageModel::pageReady() {
   listen(currentSubjectProvider, [this](const auto&) { update(); });
   update();
 }
 
-void KnowledgePointPracticeDispatcherPageModel::update() {
+void KnowledgePointEntryPageModel::update() {
   if (!hasContainer()) return;
   const bool tree = showsKnowledgePointTree(container()->read(currentSubjectProvider)->subject());
   if (tree == useTree_) return;

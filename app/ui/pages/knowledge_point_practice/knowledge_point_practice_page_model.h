@@ -24,15 +24,15 @@ QString knowledgePointLoadMessage(const std::exception_ptr& error);
 
 // "考点练题": chooses the flat list or the tree for the current subject, again
 // whenever another subject is chosen.
-class KnowledgePointPracticeDispatcherPageModel : public pellbrook::PageModel {
+class KnowledgePointEntryPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool useTree READ useTree NOTIFY changed)
 
  public:
-  explicit KnowledgePointPracticeDispatcherPageModel(QObject* parent = nullptr) : PageModel(parent) {}
-  KnowledgePointPracticeDispatcherPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
-                                            QObject* parent = nullptr);
+  explicit KnowledgePointEntryPageModel(QObject* parent = nullptr) : PageModel(parent) {}
+  KnowledgePointEntryPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
+                               QObject* parent = nullptr);
 
   bool useTree() const { return useTree_; }
 

@@ -3,8 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <vector>
-
+#include "data/areas/mock_exam/mock_exam_review_options.h"
 #include "data/models/practice_records.h"
 #include "data/models/question_bank_models.h"
 #include "ui/theme/app_theme.h"
@@ -12,21 +11,6 @@
 namespace pellbrook {
 
 // What the review dialogs of a result show of one answer, beside its question.
-
-// Whether an answer holds a key: the same text, or one key among several ("AC" holds "C").
-bool answerHoldsKey(const QString& answer, const QString& key);
-
-// One option of a reviewed question, its content as stored.
-struct ReviewOptionRow {
-  QString key;
-  QString content;
-  bool right = false;   // among the question's right keys
-  bool chosen = false;  // among the answer's keys
-  bool operator==(const ReviewOptionRow&) const = default;
-};
-// The options of the question's content (Base64 or not), in stored order.
-// Content that is not a list of objects throws ServiceError.
-std::vector<ReviewOptionRow> reviewOptionRows(const Question& question, const QString& answer);
 
 // One reviewed answer as the dialogs draw it: {questionId, subjectId, heading
 // "第N题", titleHtml, options [{key, content, right, chosen, mark ("check",

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "data/models/sub_question.h"
-#include "ui/pages/practice/session/practice_session_state.h"
+#include "data/areas/practice/practice_session_state.h"
 #include "ui/widgets/question/question_presentation.h"
 
 namespace pellbrook {

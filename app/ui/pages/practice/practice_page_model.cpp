@@ -8,8 +8,8 @@
 #include "core/json/json.h"
 #include "data/areas/attempts/attempt_records.h"
 #include "data/session/auth_state_provider.h"
-#include "ui/pages/practice/session/practice_session.h"
-#include "ui/providers/practice_swipe_paging_provider.h"
+#include "data/areas/practice/practice_session.h"
+#include "data/areas/practice/practice_swipe_paging_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

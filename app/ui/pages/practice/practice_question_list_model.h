@@ -8,7 +8,7 @@
 #include <QVariantMap>
 
 #include "ui/pages/practice/answer_card/answer_card_overlay.h"
-#include "ui/pages/practice/session/practice_session_state.h"
+#include "data/areas/practice/practice_session_state.h"
 
 namespace pellbrook {
 

@@ -6,30 +6,13 @@
 #include <map>
 #include <vector>
 
-#include "core/json/json_fwd.h"
+#include "data/areas/attempts/attempt_detail.h"
 #include "data/models/question_bank_models.h"
 
 namespace pellbrook {
 
-// One recorded answer of an attempt, read leniently from whatever keys the
-// server used.
-struct ExamAttemptAnswer {
-  enum class Verdict { Right, Wrong, Unmarked };
-
-  QString questionId;
-  QString content;
-  Verdict verdict = Verdict::Wrong;
-
-  // The verdict is the first present of `result`, `isright`, `IsRight`: a
-  // boolean as it is; 1 or the text "true" (any case) right; 2 (an essay
-  // answer, which is never marked) unmarked; anything else wrong. The question
-  // id is the first of `questionId`, `questionid`, `QuestionId`, the answer the
-  // first of `content`, `myanswer`, `MyAnswer`, as text.
-  static ExamAttemptAnswer fromMap(const Json& map);
-};
-
 struct ExamAttemptEntry {
-  ExamAttemptAnswer answer;
+  AttemptAnswer answer;
   Question question;
 };
 
@@ -46,13 +29,12 @@ struct ExamAttemptReview {
   QStringList questionIds() const;
 };
 
-// The answers of a detail reply's `answers` list (not a list: none), without
-// those that name no question.
-std::vector<ExamAttemptAnswer> readExamAttemptAnswers(const Json& answers);
-// The review of an attempt: `exam` is the reply's exam map, `questions` the
-// local questions by id (answers whose question is not there are left out),
+// The answers of an attempt that name a question, in the server's order.
+std::vector<AttemptAnswer> readExamAttemptAnswers(const AttemptDetail& detail);
+// The review of an attempt: `exam` its record, `questions` the local
+// questions by id (answers whose question is not there are left out),
 // `pageTitle` the page's title.
-ExamAttemptReview buildExamAttemptReview(const Json& exam, const std::vector<ExamAttemptAnswer>& answers,
+ExamAttemptReview buildExamAttemptReview(const AttemptRecordHeader& exam, const std::vector<AttemptAnswer>& answers,
                                          const std::map<QString, Question>& questions, const QString& pageTitle);
 
 }  // namespace pellbrook

@@ -4,8 +4,6 @@
 
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
-#include "core/json/json.h"
-#include "core/json/json_fields.h"
 #include "data/areas/attempts/attempts_service.h"
 #include "data/storage/data_service_providers.h"
 #include "ui/pages/question_preview/question_preview_navigation.h"
@@ -41,11 +39,9 @@ QCoro::Task<> ExamAttemptReviewPageModel::load() {
     auto questions = co_await opening;
     if (!alive) co_return;
     auto request = attempts->attemptDetail(examId_, QStringLiteral("获取历史详情失败"));
-    const Json body = co_await request;
+    const AttemptDetail detail = co_await request;
     if (!alive) co_return;
-    const Json* exam = presentField(body, "exam");
-    const Json* answersField = presentField(body, "answers");
-    const auto answers = readExamAttemptAnswers(answersField ? *answersField : Json::array());
+    const auto answers = readExamAttemptAnswers(detail);
     QStringList ids;
     for (const auto& answer : answers) ids << answer.questionId;
     auto reading = questions->getByIdsInOrder(ids);
@@ -53,7 +49,7 @@ QCoro::Task<> ExamAttemptReviewPageModel::load() {
     if (!alive) co_return;
     std::map<QString, Question> byId;
     for (const Question& q : found) byId.emplace(q.id(), q);
-    review = buildExamAttemptReview(exam && exam->is_object() ? *exam : Json::object(), answers, byId, title());
+    review = buildExamAttemptReview(detail.exam.value_or(AttemptRecordHeader{}), answers, byId, title());
   } catch (...) {
     LogUtils::log(QStringLiteral("加载历史详情失败: ") + pellbrook::errorText(std::current_exception()));
     failure = QStringLiteral("加载历史详情失败：") + friendlyErrorMessage(std::current_exception());
@@ -85,10 +81,10 @@ QVariantList ExamAttemptReviewPageModel::entries() const {
     ++number;
     QString verdict = QStringLiteral("wrong");
     QString verdictText = QStringLiteral("答错");
-    if (entry.answer.verdict == ExamAttemptAnswer::Verdict::Right) {
+    if (entry.answer.verdict() == AttemptAnswer::Verdict::Right) {
       verdict = QStringLiteral("right");
       verdictText = QStringLiteral("答对");
-    } else if (entry.answer.verdict == ExamAttemptAnswer::Verdict::Unmarked) {
+    } else if (entry.answer.verdict() == AttemptAnswer::Verdict::Unmarked) {
       verdict = QStringLiteral("unmarked");
       verdictText = QStringLiteral("已作答");
     }

@@ -12,7 +12,6 @@
 #include "core/errors/app_error.h"
 #include "core/study_journey/journey_errors.h"
 #include "data/areas/study_journey/journey_session.h"
-#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "ui/navigation/route_pages.h"
 #include "utils/friendly_error.h"
@@ -34,8 +33,8 @@ QString typeNameOf(const std::exception& error) {
   return name.section(QStringLiteral("::"), -1);
 }
 
-QCoro::Task<std::optional<QString>> storedToken() {
-  auto reading = SecureStorageService::getAccessToken();
+QCoro::Task<std::optional<QString>> storedToken(std::shared_ptr<CurrentUserNotifier> session) {
+  auto reading = session->sessionAccessToken();
   std::optional<QString> token = co_await std::move(reading);
   co_return token;
 }
@@ -133,8 +132,8 @@ void StudyJourneyPageModel::makeHost() {
   StudyJourneyApiOptions options;
   options.baseUrl = apiBaseUrl_;
   options.holdUpdates = [] {
-    const auto activity = WindowsUpdateGuard::instance().beginActivity();
-    return std::function<void()>([activity] { WindowsUpdateGuard::instance().endActivity(activity); });
+    const auto activity = UpdateGuard::instance().beginActivity();
+    return std::function<void()>([activity] { UpdateGuard::instance().endActivity(activity); });
   };
   JourneySessionProvider session = [self]() -> QCoro::Task<JourneySession> {
     const QString owner = self && self->host_ ? self->host_->ownerKey() : kGuest;
@@ -221,14 +220,14 @@ QCoro::Task<QString> StudyJourneyPageModel::resolveOwner() {
     const Self self(this);
     // A guest session's account record is nobody's study data, whoever
     // opened the session (the API client opens one by itself).
-    auto readingGuest = SecureStorageService::isGuest();
+    auto readingGuest = container()->read(currentUserProvider)->storedSessionIsGuest();
     const bool guest = co_await std::move(readingGuest);
     if (!self) co_return kGuest;
     guestSessionStored_ = guest;
     if (guest) co_return kGuest;
     const QString quick = quickOwner();
     if (quick != kGuest) co_return quick;
-    auto reading = storedToken();
+    auto reading = storedToken(container()->read(currentUserProvider));
     const std::optional<QString> token = co_await std::move(reading);
     if (!self || !token || token->trimmed().isEmpty()) co_return kGuest;
     auto notifier = container()->read(currentUserProvider);
@@ -414,7 +413,7 @@ QCoro::Task<> StudyJourneyPageModel::loginFlow() {
   loggingIn_ = true;
   emit changed();
   try {
-    auto readingBefore = storedToken();
+    auto readingBefore = storedToken(container()->read(currentUserProvider));
     const std::optional<QString> tokenBefore = co_await std::move(readingBefore);
     if (!self || !self->host_) co_return;
     const QString ownerBefore = host_->ownerKey();
@@ -428,7 +427,7 @@ QCoro::Task<> StudyJourneyPageModel::loginFlow() {
         // What is in memory decides.
       }
       if (!self) co_return;
-      auto readingAfter = storedToken();
+      auto readingAfter = storedToken(container()->read(currentUserProvider));
       const std::optional<QString> tokenAfter = co_await std::move(readingAfter);
       if (!self) co_return;
       auto resolving = resolveOwner();
@@ -488,12 +487,12 @@ void StudyJourneyPageModel::updatePopInterceptor() {
 }
 
 void StudyJourneyPageModel::beginActivity() {
-  if (!activity_.valid()) activity_ = WindowsUpdateGuard::instance().beginActivity();
+  if (!activity_.valid()) activity_ = UpdateGuard::instance().beginActivity();
 }
 
 void StudyJourneyPageModel::endActivity() {
   if (!activity_.valid()) return;
-  WindowsUpdateGuard::instance().endActivity(activity_);
+  UpdateGuard::instance().endActivity(activity_);
   activity_ = {};
 }
 

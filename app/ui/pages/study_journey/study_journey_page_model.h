@@ -16,7 +16,7 @@
 #include "core/study_journey/journey_host.h"
 #include "data/areas/study_journey/study_journey_api.h"
 #include "data/models/user_model.h"
-#include "services/windows_update_guard.h"
+#include "services/update/update_guard.h"
 #include "ui/page_model/hosted_web_page_model.h"
 
 namespace pellbrook {
@@ -141,7 +141,7 @@ class StudyJourneyPageModel : public pellbrook::HostedWebPageModel {
   bool loggingIn_ = false;
   // The stored session was a guest's when the owner was last resolved.
   bool guestSessionStored_ = false;
-  WindowsUpdateGuard::Activity activity_;
+  UpdateGuard::Activity activity_;
 };
 
 }  // namespace pellbrook

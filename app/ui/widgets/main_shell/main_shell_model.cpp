@@ -39,7 +39,7 @@ void MainShellModel::rebuild() {
     }
   }
   showVideo_ = shouldShowVideoTab(showsVideoAndReviewRewards, subjectName);
-  showGuide_ = shouldShowSoftwareDesignerGuideTab(subjectId, subjectName);
+  showGuide_ = shouldShowSubjectCourseTab(subjectId, subjectName);
   visible_ = visibleMainShellBranches(showVideo_, showGuide_);
 
   const int current = router() ? router()->currentBranch() : 1;

@@ -18,7 +18,7 @@ const QVector<MainShellTab>& mainShellTabs() {
   return tabs;
 }
 
-bool shouldShowSoftwareDesignerGuideTab(const QString& subjectId, const QString& subjectName) {
+bool shouldShowSubjectCourseTab(const QString& subjectId, const QString& subjectName) {
   return journeyCourseForSubject(subjectId, subjectName) != nullptr;
 }
 

@@ -17,8 +17,8 @@ struct MainShellTab {
 // The seven branches by index.
 const QVector<MainShellTab>& mainShellTabs();
 
-// The study-guide tab: only when the subject has a study-journey course.
-bool shouldShowSoftwareDesignerGuideTab(const QString& subjectId, const QString& subjectName);
+// The subject course tab: only when the subject has a study-journey course.
+bool shouldShowSubjectCourseTab(const QString& subjectId, const QString& subjectName);
 // The video tab: only with the server's switch on and video courses for the subject.
 bool shouldShowVideoTab(bool showsVideoAndReviewRewards, const QString& subjectName);
 

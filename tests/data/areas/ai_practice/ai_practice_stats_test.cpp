@@ -78,7 +78,7 @@ TEST(AiPracticeStats, DetailCountsDistinctQuestionsWithinTheSet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(summaryFromDetail(c.detail, QString::fromUtf8(c.score)), c.expected);
+    EXPECT_EQ(summaryFromDetail(readAttemptDetail(c.detail), QString::fromUtf8(c.score)), c.expected);
   }
   EXPECT_EQ(summaryFromScore("7/50"), (AiPracticeHistorySummary{7, 0, 50, false}));
   EXPECT_EQ(summaryFromScore("0"), (AiPracticeHistorySummary{0, 0, 0, false}));

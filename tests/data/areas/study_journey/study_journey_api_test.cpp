@@ -6,7 +6,7 @@
 
 #include "core/study_journey/journey_errors.h"
 #include "data/api/api_endpoint_config.h"
-#include "services/windows_update_guard.h"
+#include "services/update/update_guard.h"
 #include "support/static_file_server.h"
 #include "support/test_api_server.h"
 #include "support/wait.h"
@@ -27,13 +27,13 @@ class StudyJourneyApiTest : public ::testing::Test {
   std::unique_ptr<StudyJourneyApi> api;
 
   void SetUp() override {
-    WindowsUpdateGuard::instance().resetForTesting();
+    UpdateGuard::instance().resetForTesting();
     session = {kMember, server.issueTokens(std::nullopt, kMember, QStringLiteral("s-1")).accessToken, false};
     api = makeApi(server.baseUrl());
   }
   void TearDown() override {
     api.reset();
-    WindowsUpdateGuard::instance().resetForTesting();
+    UpdateGuard::instance().resetForTesting();
   }
 
   std::unique_ptr<StudyJourneyApi> makeApi(const QString& baseUrl, std::chrono::milliseconds timeout = 15s) {
@@ -41,9 +41,9 @@ class StudyJourneyApiTest : public ::testing::Test {
     options.baseUrl = baseUrl;
     options.timeout = timeout;
     options.holdUpdates = [] {
-      WindowsUpdateGuard& guard = WindowsUpdateGuard::instance();
+      UpdateGuard& guard = UpdateGuard::instance();
       const auto activity = guard.beginActivity();
-      return std::function<void()>([activity] { WindowsUpdateGuard::instance().endActivity(activity); });
+      return std::function<void()>([activity] { UpdateGuard::instance().endActivity(activity); });
     };
     JourneySessionProvider provider = [this]() -> QCoro::Task<JourneySession> {
       const JourneySession current = session;  // a copy: co_return would move from the member
@@ -148,7 +148,7 @@ TEST_F(StudyJourneyApiTest, EachReplyIsReadByTheEnvelopeRulesAndStatus) {
     if (c.failure.isEmpty()) {
       EXPECT_EQ(data, c.data);
     }
-    EXPECT_FALSE(WindowsUpdateGuard::instance().hasActivities());
+    EXPECT_FALSE(UpdateGuard::instance().hasActivities());
     EXPECT_EQ(api->requestsInFlight(), 0);
   }
 }
@@ -173,13 +173,13 @@ TEST_F(StudyJourneyApiTest, ACallPastItsTimeOutOrCancelledEndsUnavailableAndRele
   api = makeApi(server.baseUrl(), 300ms);
   server.on("GET", "/v1/study-journey/home", [](const test::RecordedRequest&) { return ScriptedReply::ok().delayed(5'000); });
   EXPECT_EQ(failureOf(requestOf("home")), journey_texts::kUnavailable);
-  EXPECT_FALSE(WindowsUpdateGuard::instance().hasActivities());
+  EXPECT_FALSE(UpdateGuard::instance().hasActivities());
 
   api = makeApi(server.baseUrl());
   auto one = api->request(requestOf("home"));
   auto two = api->request(requestOf("home"));
   ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/v1/study-journey/home") >= 3; }));
-  EXPECT_TRUE(WindowsUpdateGuard::instance().hasActivities());
+  EXPECT_TRUE(UpdateGuard::instance().hasActivities());
   EXPECT_EQ(api->requestsInFlight(), 2);
   api->cancel();
   for (auto* task : {&one, &two}) {
@@ -191,7 +191,7 @@ TEST_F(StudyJourneyApiTest, ACallPastItsTimeOutOrCancelledEndsUnavailableAndRele
     }
   }
   EXPECT_EQ(api->requestsInFlight(), 0);
-  EXPECT_FALSE(WindowsUpdateGuard::instance().hasActivities());
+  EXPECT_FALSE(UpdateGuard::instance().hasActivities());
 }
 
 TEST_F(StudyJourneyApiTest, AfterDisposeARequestStopsBeforeReachingTheServer) {
@@ -202,7 +202,7 @@ TEST_F(StudyJourneyApiTest, AfterDisposeARequestStopsBeforeReachingTheServer) {
   EXPECT_THROW(test::waitFor(std::move(running)), JourneyStateError);
   EXPECT_EQ(failureOf(requestOf("home")), journey_texts::kStopped);
   EXPECT_EQ(server.requestCount("/v1/study-journey/home"), 1);
-  EXPECT_FALSE(WindowsUpdateGuard::instance().hasActivities());
+  EXPECT_FALSE(UpdateGuard::instance().hasActivities());
 }
 
 TEST_F(StudyJourneyApiTest, WithoutABaseItTakesTheResolvedAddressElseTheFallback) {

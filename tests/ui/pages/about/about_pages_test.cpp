@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "core/config/build_settings.h"
-#include "services/windows_update_guard.h"
-#include "services/windows_update_service.h"
+#include "services/update/update_guard.h"
+#include "services/update/update_service.h"
 #include "support/static_file_server.h"
 #include "support/wait.h"
 #include "ui/pages/about/open_source_libraries.h"
@@ -67,7 +67,7 @@ TEST(AboutPage, TheVersionReplacesLoadingOnceTheRouteHasEntered) {
 
 TEST(AboutPage, CheckForUpdatesJoinsARunningCheckAndAsksForTheDialogEveryTime) {
   using namespace std::chrono_literals;
-  WindowsUpdateGuard::instance().resetForTesting();
+  UpdateGuard::instance().resetForTesting();
   test::StaticFileServer files;
   ASSERT_TRUE(files.listen());
   int manifestRequests = 0;
@@ -76,26 +76,26 @@ TEST(AboutPage, CheckForUpdatesJoinsARunningCheckAndAsksForTheDialogEveryTime) {
     return test::StaticFileResponse{.status = 404};
   });
   QTemporaryDir dir;
-  WindowsUpdateConfig config;
+  UpdateConfig config;
   config.allowedScheme = QStringLiteral("http");
   config.allowedHost = QStringLiteral("127.0.0.1");
   config.manifestUri = QUrl(QString::fromLatin1(files.origin() + "/latest.json"));
   config.updatesDirectory = dir.filePath(QStringLiteral("updates"));
   config.installDirectory = dir.filePath(QStringLiteral("install"));
   config.requestTimeout = 5s;
-  auto service = std::make_shared<WindowsUpdateService>(config);
+  auto service = std::make_shared<UpdateService>(config);
   auto container = std::make_shared<state::Container>(
-      std::vector<state::Override>{state::overrideWithValue(windowsUpdateServiceProvider, service)});
+      std::vector<state::Override>{state::overrideWithValue(updateServiceProvider, service)});
   AboutPageModel model(container, nullptr);
   QSignalSpy dialogs(&model, &AboutPageModel::updateDialogRequested);
 
   model.checkForUpdates();
   model.checkForUpdates();  // while the first runs
   EXPECT_EQ(dialogs.size(), 2) << "the window shows its one dialog either way";
-  ASSERT_TRUE(test::waitUntil([&] { return service->state() == WindowsUpdateState::failed; }));
+  ASSERT_TRUE(test::waitUntil([&] { return service->state() == UpdateState::failed; }));
   EXPECT_EQ(manifestRequests, 1);
   container->dispose();
-  WindowsUpdateGuard::instance().resetForTesting();
+  UpdateGuard::instance().resetForTesting();
 }
 
 }  // namespace

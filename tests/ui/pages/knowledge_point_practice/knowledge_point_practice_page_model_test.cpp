@@ -180,7 +180,7 @@ TEST_F(KnowledgePointPageModelTest, ASubjectWithACourseOffersStudyAtTheKnowledge
   EXPECT_EQ(shown.arguments.value("knowledgePointName").toString(), QStringLiteral("进制"));
 }
 
-TEST_F(KnowledgePointPageModelTest, TheDispatcherFollowsTheCurrentSubject) {
+TEST_F(KnowledgePointPageModelTest, TheEntryFollowsTheCurrentSubject) {
   struct Case {
     const char* name;
     std::optional<Subject> subject;
@@ -192,10 +192,10 @@ TEST_F(KnowledgePointPageModelTest, TheDispatcherFollowsTheCurrentSubject) {
       {"any other subject", kPlainSubject, true},
       {"a subject with a course", kCourseSubject, true},
   };
-  KnowledgePointPracticeDispatcherPageModel dispatcher(container, &router);
+  KnowledgePointEntryPageModel entry(container, &router);
   for (const Case& c : cases) {
     subject->set(c.subject);
-    EXPECT_EQ(dispatcher.useTree(), c.tree) << c.name;
+    EXPECT_EQ(entry.useTree(), c.tree) << c.name;
     EXPECT_EQ(showsKnowledgePointTree(c.subject), c.tree) << c.name;
   }
 }

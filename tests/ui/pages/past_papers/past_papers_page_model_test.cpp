@@ -6,7 +6,7 @@
 
 #include "support/past_papers_fixture.h"
 #include "ui/navigation/app_router.h"
-#include "ui/pages/chapter_practice_nav/attempt_list_page_model.h"
+#include "ui/pages/attempt_list/attempt_list_page_model.h"
 
 namespace pellbrook {
 namespace {

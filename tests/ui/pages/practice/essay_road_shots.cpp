@@ -34,7 +34,7 @@
 #include "ui/navigation/app_router.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/practice/practice_page_model.h"
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 #include "ui/theme/app_theme.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)

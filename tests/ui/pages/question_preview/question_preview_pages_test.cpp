@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/areas/attempts/attempt_detail.h"
 #include "support/api_service.h"
 #include "data/storage/data_service_providers.h"
 #include "data/storage/question_bank/answer_service_sqlite.h"
@@ -23,37 +24,14 @@ namespace {
 using test::RecordedRequest;
 using test::ScriptedReply;
 
-ExamAttemptAnswer::Verdict verdictFor(const Json& map) { return ExamAttemptAnswer::fromMap(map).verdict; }
+AttemptRecordHeader examOf(const Json& exam) { return AttemptRecordHeader::fromMap(exam); }
+std::vector<AttemptAnswer> answersOf(const Json& answers) {
+  return readExamAttemptAnswers(readAttemptDetail(Json{{"answers", answers}}));
+}
 
-TEST(ExamAttemptAnswerReading, TheVerdictAndFieldsAreReadLeniently) {
-  using Verdict = ExamAttemptAnswer::Verdict;
-  struct Case {
-    const char* what;
-    Json map;
-    Verdict verdict;
-  };
-  const std::vector<Case> cases{
-      {"result 1", Json{{"result", 1}}, Verdict::Right},
-      {"result true", Json{{"result", true}}, Verdict::Right},
-      {"the text True in any case", Json{{"result", "True"}}, Verdict::Right},
-      {"result 0", Json{{"result", 0}}, Verdict::Wrong},
-      {"the text false", Json{{"result", "false"}}, Verdict::Wrong},
-      {"an essay answer is not marked", Json{{"result", 2}}, Verdict::Unmarked},
-      {"no result: isright", Json{{"isright", 1}}, Verdict::Right},
-      {"a null result gives way to IsRight", Json{{"result", nullptr}, {"IsRight", true}}, Verdict::Right},
-      {"nothing", Json::object(), Verdict::Wrong},
-  };
-  for (const Case& c : cases) EXPECT_EQ(verdictFor(c.map), c.verdict) << c.what;
-
-  const auto answer = ExamAttemptAnswer::fromMap(Json{{"QuestionId", "q9"}, {"MyAnswer", "B"}});
-  EXPECT_EQ(answer.questionId, QStringLiteral("q9"));
-  EXPECT_EQ(answer.content, QStringLiteral("B"));
-  const auto numeric = ExamAttemptAnswer::fromMap(Json{{"questionid", 12}, {"myanswer", "AC"}});
-  EXPECT_EQ(numeric.questionId, QStringLiteral("12"));
-  EXPECT_EQ(numeric.content, QStringLiteral("AC"));
-  // Answers that name no question are dropped.
-  EXPECT_EQ(readExamAttemptAnswers(Json::array({Json{{"content", "A"}}, Json{{"questionId", "q1"}}})).size(), 1u);
-  EXPECT_TRUE(readExamAttemptAnswers(Json("not a list")).empty());
+TEST(ExamAttemptReviewBuilding, OnlyAnswersThatNameAQuestionAreReviewed) {
+  EXPECT_EQ(answersOf(Json::array({Json{{"content", "A"}}, Json{{"questionId", "q1"}}})).size(), 1u);
+  EXPECT_TRUE(answersOf(Json("not a list")).empty());
 }
 
 Question questionOf(const char* id, const char* subject) {
@@ -66,11 +44,12 @@ Question questionOf(const char* id, const char* subject) {
 TEST(ExamAttemptReviewBuilding, SummaryAccuracySubjectAndTitle) {
   const std::map<QString, Question> local{{"q1", questionOf("q1", "s-local")}, {"q2", questionOf("q2", "s-local")},
                                           {"q3", questionOf("q3", "s-local")}};
-  const auto answers = readExamAttemptAnswers(Json::array({Json{{"questionId", "q1"}, {"result", 1}},
-                                                           Json{{"questionId", "gone"}, {"result", 1}},
-                                                           Json{{"questionId", "q2"}, {"result", 0}},
-                                                           Json{{"questionId", "q3"}, {"result", "true"}}}));
-  const auto review = buildExamAttemptReview(Json{{"SubjectId", "  "}, {"objectName", "第一章"}}, answers, local, "页面");
+  const auto answers = answersOf(Json::array({Json{{"questionId", "q1"}, {"result", 1}},
+                                              Json{{"questionId", "gone"}, {"result", 1}},
+                                              Json{{"questionId", "q2"}, {"result", 0}},
+                                              Json{{"questionId", "q3"}, {"result", "true"}}}));
+  const auto review =
+      buildExamAttemptReview(examOf(Json{{"SubjectId", "  "}, {"objectName", "第一章"}}), answers, local, "页面");
   EXPECT_EQ(review.entries.size(), 3u);
   EXPECT_EQ(review.rightCount, 2);
   EXPECT_EQ(review.accuracyText(), QStringLiteral("66.7%"));
@@ -79,7 +58,7 @@ TEST(ExamAttemptReviewBuilding, SummaryAccuracySubjectAndTitle) {
   EXPECT_EQ(review.summaryTitle, QStringLiteral("第一章"));
   EXPECT_EQ(review.questionIds(), (QStringList{"q1", "q2", "q3"}));
 
-  const auto none = buildExamAttemptReview(Json{{"subjectId", "s9"}}, answers, {}, "  ");
+  const auto none = buildExamAttemptReview(examOf(Json{{"subjectId", "s9"}}), answers, {}, "  ");
   EXPECT_TRUE(none.entries.empty());
   EXPECT_EQ(none.accuracyText(), QStringLiteral("0%"));
   EXPECT_EQ(none.summaryTitle, QStringLiteral("历史记录"));
@@ -87,8 +66,8 @@ TEST(ExamAttemptReviewBuilding, SummaryAccuracySubjectAndTitle) {
 
   // An essay answer counts neither as right nor as wrong.
   const auto essay = buildExamAttemptReview(
-      Json::object(),
-      readExamAttemptAnswers(Json::array({Json{{"questionId", "q1"}, {"result", 1}}, Json{{"questionId", "q2"}, {"result", 2}}})),
+      examOf(Json::object()),
+      answersOf(Json::array({Json{{"questionId", "q1"}, {"result", 1}}, Json{{"questionId", "q2"}, {"result", 2}}})),
       local, "论文");
   EXPECT_EQ(essay.entries.size(), 2u);
   EXPECT_EQ(essay.accuracyText(), QStringLiteral("100.0%"));

@@ -32,7 +32,7 @@ class StudyJourneyDevServerTest : public test::DevServerTest {
     tlsPort = test::fileServerHostPort();
     ASSERT_NE(*tlsPort, 0) << "the test entry maps the file server's host to a port";
     DevServerTest::SetUp();
-    WindowsUpdateGuard::instance().resetForTesting();
+    UpdateGuard::instance().resetForTesting();
     configureQmlEngine(engine);
     window.resize(800, 600);
     window.show();
@@ -42,7 +42,7 @@ class StudyJourneyDevServerTest : public test::DevServerTest {
     model.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     container->dispose();
-    WindowsUpdateGuard::instance().resetForTesting();
+    UpdateGuard::instance().resetForTesting();
     DevServerTest::TearDown();
   }
 

@@ -52,7 +52,7 @@ class StudyJourneyPageTest : public test::ApiTestFixture {
  protected:
   void SetUp() override {
     ApiTestFixture::SetUp();
-    WindowsUpdateGuard::instance().resetForTesting();
+    UpdateGuard::instance().resetForTesting();
     const quint16 port = test::fileServerHostPort();
     ASSERT_NE(port, 0) << "the test entry maps the file server's host to a port";
     ASSERT_TRUE(pages.listen(0));
@@ -100,7 +100,7 @@ class StudyJourneyPageTest : public test::ApiTestFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::qWait(10);
     container->dispose();
-    WindowsUpdateGuard::instance().resetForTesting();
+    UpdateGuard::instance().resetForTesting();
     ApiTestFixture::TearDown();
   }
 
@@ -462,14 +462,14 @@ TEST_F(StudyJourneyPageTest, ShowingAgainTellsTheCourseAndHidingLetsUpdatesThrou
   ASSERT_TRUE(connectedAs(kJourneyMember));
   page.setActive(false);
   EXPECT_FALSE(page.holdsUpdates());
-  EXPECT_FALSE(WindowsUpdateGuard::instance().hasActivities());
+  EXPECT_FALSE(UpdateGuard::instance().hasActivities());
   page.setActive(true);
   EXPECT_TRUE(page.holdsUpdates());
   ASSERT_TRUE(until([&] { return !received("studyJourneyAppState").empty(); }));
   EXPECT_EQ(received("studyJourneyAppState").at(0)["data"], (Json{{"state", "active"}, {"ownerKey", "u1"}}));
   EXPECT_EQ(courseLoads, 1);
   model.reset();
-  EXPECT_FALSE(WindowsUpdateGuard::instance().hasActivities());
+  EXPECT_FALSE(UpdateGuard::instance().hasActivities());
 }
 
 TEST_F(StudyJourneyPageTest, AKnowledgePointOpensItsOwnEntry) {

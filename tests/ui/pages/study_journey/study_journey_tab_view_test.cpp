@@ -8,7 +8,7 @@
 #include "support/quick_items.h"
 #include "support/routed_pages_fixture.h"
 #include "support/wait.h"
-#include "ui/pages/study_journey/software_designer_guide_tab_page_model.h"
+#include "ui/pages/study_journey/subject_course_tab_page_model.h"
 #include "ui/pages/study_journey/study_journey_page_model.h"
 
 namespace pellbrook {
@@ -38,7 +38,7 @@ TEST_F(StudyJourneyTabViewTest, TheCourseIsMadeWhenTheTabOpensAndKeptWhileItIsHi
   EXPECT_EQ(coursePage(), nullptr) << "never behind a tab the user has not opened";
 
   // Tabs switch branches; each keeps its stack.
-  router->goBranch(SoftwareDesignerGuideTabPageModel::kBranch);
+  router->goBranch(SubjectCourseTabPageModel::kBranch);
   ASSERT_TRUE(test::waitUntil([&] { return coursePage() != nullptr; })) << warnings.join('\n').toStdString();
   StudyJourneyPageModel* page = coursePage();
   EXPECT_TRUE(page->active());
@@ -48,7 +48,7 @@ TEST_F(StudyJourneyTabViewTest, TheCourseIsMadeWhenTheTabOpensAndKeptWhileItIsHi
   router->goBranch(1);
   ASSERT_TRUE(test::waitUntil([&] { return !page->active(); }));
   EXPECT_EQ(coursePage(), page);
-  router->goBranch(SoftwareDesignerGuideTabPageModel::kBranch);
+  router->goBranch(SubjectCourseTabPageModel::kBranch);
   ASSERT_TRUE(test::waitUntil([&] { return page->active(); }));
   EXPECT_EQ(coursePage(), page);
 }

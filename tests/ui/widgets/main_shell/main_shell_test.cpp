@@ -21,9 +21,9 @@ TEST(MainShellTabs, OrderAndVisibility) {
   EXPECT_EQ(visibleMainShellIndex(2, false, false), 0) << "a hidden branch selects the first tab";
   EXPECT_EQ(visibleMainShellIndex(2, true, true), 2);
   EXPECT_FALSE(shouldShowVideoTab(false, "中级 软件设计师"));
-  EXPECT_TRUE(shouldShowSoftwareDesignerGuideTab("", "中级 软件设计师"));
-  EXPECT_TRUE(shouldShowSoftwareDesignerGuideTab("b2ed38d519d9404db3f88ab8e58f1fa4", "x"));
-  EXPECT_FALSE(shouldShowSoftwareDesignerGuideTab("other-id", "中级 软件设计师")) << "an id decides alone";
+  EXPECT_TRUE(shouldShowSubjectCourseTab("", "中级 软件设计师"));
+  EXPECT_TRUE(shouldShowSubjectCourseTab("b2ed38d519d9404db3f88ab8e58f1fa4", "x"));
+  EXPECT_FALSE(shouldShowSubjectCourseTab("other-id", "中级 软件设计师")) << "an id decides alone";
   QStringList labels;
   for (int b : visibleMainShellBranches(false, false)) labels << mainShellTabs()[b].label;
   EXPECT_EQ(labels, (QStringList{"练题", "资料", "需求墙", "互助", "我"}));

@@ -8,7 +8,7 @@
 #include "core/time/shown_time.h"
 #include "data/session/current_user_id_provider.h"
 #include "ui/pages/practice/practice_page_model.h"
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

@@ -14,7 +14,7 @@
 
 #include "core/state/container.h"
 #include "ui/page_model/page_model.h"
-#include "ui/pages/practice/comments/comment_thread_notifier.h"
+#include "data/areas/comments/comment_thread_notifier.h"
 
 Q_MOC_INCLUDE("ui/pages/practice/practice_page_model.h")
 

@@ -12,7 +12,7 @@
 #include "data/models/sub_question.h"
 #include "ui/pages/practice/question/essay_answer_widget.h"
 #include "ui/pages/practice/question/essay_question_widget.h"
-#include "ui/pages/practice/session/practice_session_state.h"
+#include "data/areas/practice/practice_session_state.h"
 #include "ui/pages/practice/practice_question_list_model.h"
 #include "ui/theme/app_theme.h"
 

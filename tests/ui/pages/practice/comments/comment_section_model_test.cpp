@@ -9,7 +9,7 @@
 #include "support/practice_page_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/practice/comments/comment_section_model.h"
-#include "ui/pages/practice/comments/comment_thread_notifier.h"
+#include "data/areas/comments/comment_thread_notifier.h"
 
 namespace pellbrook {
 namespace {

@@ -31,9 +31,9 @@
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
 #include "ui/page_model/page_scope.h"
-#include "ui/pages/practice/comments/comment_thread_notifier.h"
+#include "data/areas/comments/comment_thread_notifier.h"
 #include "ui/pages/practice/practice_page_model.h"
-#include "ui/pages/practice/session/practice_session.h"
+#include "data/areas/practice/practice_session.h"
 
 Q_IMPORT_QML_PLUGIN(PellbrookPlugin)
 
