@@ -20,7 +20,7 @@ Item {
                 textColor: Theme.startupOnAccent
                 iconName: "refresh"
                 text: "启动失败，点击重试"
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 onClicked: StartupHost.retry()
             }
         }

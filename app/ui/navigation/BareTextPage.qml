@@ -11,7 +11,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: parent.arguments.text || ""
-        font.pixelSize: 15
+        font.pixelSize: Theme.fontSizeBodyLarge
         color: Theme.onSurfaceVariant
     }
 }

@@ -15,7 +15,7 @@ Item {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "页面不存在"
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontSizeTitleLarge
             font.bold: true
             color: Theme.onSurface
         }

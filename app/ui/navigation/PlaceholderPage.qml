@@ -32,14 +32,14 @@ Item {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "该功能即将上线"
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontSizeHeading
             font.bold: true
             color: Theme.onSurface
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "敬请期待"
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurfaceVariant
         }
     }

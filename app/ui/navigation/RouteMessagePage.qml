@@ -22,6 +22,6 @@ Item {
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
         color: Theme.onSurfaceVariant
-        font.pixelSize: 15
+        font.pixelSize: Theme.fontSizeBodyLarge
     }
 }

@@ -16,6 +16,7 @@
 #include "ui/theme/flash_card_colors.h"
 #include "ui/theme/must_study_colors.h"
 #include "ui/theme/resource_hub_palette.h"
+#include "ui/theme/type_scale.h"
 
 namespace pellbrook {
 
@@ -102,7 +103,7 @@ struct ThemeData {
   int cornerRadius = 8;  // cards, raised buttons and snack bars
   QColor buttonBackground, buttonForeground;
   QColor snackBarBackground, snackBarForeground;
-  int snackBarFontSize = 14;
+  int snackBarFontSize = type_scale::kBody;
   QColor pageBackground;
 
   // Filled controls, links, selections, progress: legible (4.5:1) on the page,
@@ -397,6 +398,20 @@ class AppTheme : public QObject {
   // The keyboard focus mark: its stroke and its gap to the control.
   PELLBROOK_METRIC(focusRingWidth, 2)
   PELLBROOK_METRIC(focusRingGap, 2)
+  // The type scale (ui/theme/type_scale.h): text sizes in pixels, smallest first.
+  PELLBROOK_METRIC(fontSizeTiny, type_scale::kTiny)
+  PELLBROOK_METRIC(fontSizeCaption, type_scale::kCaption)
+  PELLBROOK_METRIC(fontSizeSmall, type_scale::kSmall)
+  PELLBROOK_METRIC(fontSizeBody, type_scale::kBody)
+  PELLBROOK_METRIC(fontSizeBodyLarge, type_scale::kBodyLarge)
+  PELLBROOK_METRIC(fontSizeSubtitle, type_scale::kSubtitle)
+  PELLBROOK_METRIC(fontSizeTitle, type_scale::kTitle)
+  PELLBROOK_METRIC(fontSizeTitleLarge, type_scale::kTitleLarge)
+  PELLBROOK_METRIC(fontSizeHeading, type_scale::kHeading)
+  PELLBROOK_METRIC(fontSizeHeadingLarge, type_scale::kHeadingLarge)
+  PELLBROOK_METRIC(fontSizeDisplaySmall, type_scale::kDisplaySmall)
+  PELLBROOK_METRIC(fontSizeDisplay, type_scale::kDisplay)
+  PELLBROOK_METRIC(fontSizeDisplayLarge, type_scale::kDisplayLarge)
 #undef PELLBROOK_METRIC
 
  public:

@@ -47,7 +47,7 @@ Rectangle {
             Icon { name: "system_update"; size: 22; color: panel.colors.accent }
             Label {
                 text: "软件更新"
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSizeTitle
                 font.weight: Font.DemiBold
                 color: panel.colors.text
                 Layout.fillWidth: true
@@ -121,7 +121,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: panel.model.title
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontSizeHeading
                     font.weight: Font.DemiBold
                     color: panel.colors.text
                     Accessible.role: Accessible.Heading
@@ -135,7 +135,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: panel.model.subtitle
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     color: panel.colors.subtext
                 }
 
@@ -163,8 +163,8 @@ Rectangle {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { text: panel.model.versionName; font.pixelSize: 18; font.weight: Font.DemiBold; color: panel.colors.text }
-                            Label { text: panel.model.versionCodeText; font.pixelSize: 13; color: panel.colors.subtext }
+                            Label { text: panel.model.versionName; font.pixelSize: Theme.fontSizeTitle; font.weight: Font.DemiBold; color: panel.colors.text }
+                            Label { text: panel.model.versionCodeText; font.pixelSize: Theme.fontSizeSmall; color: panel.colors.subtext }
                         }
                         Rectangle {
                             visible: versionCard.wide
@@ -185,9 +185,9 @@ Rectangle {
                                     color: panel.model.cardStatusKind === "done" ? panel.colors.success
                                          : panel.model.cardStatusKind === "failed" ? panel.colors.failure : panel.colors.accent
                                 }
-                                Label { text: panel.model.cardStatusText; font.pixelSize: 14; color: panel.colors.text }
+                                Label { text: panel.model.cardStatusText; font.pixelSize: Theme.fontSizeBody; color: panel.colors.text }
                             }
-                            Label { text: panel.model.sizeText; font.pixelSize: 13; color: panel.colors.subtext }
+                            Label { text: panel.model.sizeText; font.pixelSize: Theme.fontSizeSmall; color: panel.colors.subtext }
                         }
                     }
                 }
@@ -210,7 +210,7 @@ Rectangle {
                     Layout.rightMargin: 24
                     spacing: 6
                     Rectangle { Layout.fillWidth: true; height: 1; color: panel.colors.border }
-                    Label { text: "本次更新"; font.pixelSize: 15; font.weight: Font.DemiBold; color: panel.colors.text; Layout.topMargin: 4 }
+                    Label { text: "本次更新"; font.pixelSize: Theme.fontSizeBodyLarge; font.weight: Font.DemiBold; color: panel.colors.text; Layout.topMargin: 4 }
                     Repeater {
                         model: panel.model.releaseNotes
                         RowLayout {
@@ -218,7 +218,7 @@ Rectangle {
                             Layout.fillWidth: true
                             spacing: 8
                             Rectangle { width: 6; height: 6; radius: 3; color: panel.colors.accent; Layout.alignment: Qt.AlignTop; Layout.topMargin: 7 }
-                            Label { text: modelData; wrapMode: Text.Wrap; Layout.fillWidth: true; font.pixelSize: 14; color: panel.colors.text }
+                            Label { text: modelData; wrapMode: Text.Wrap; Layout.fillWidth: true; font.pixelSize: Theme.fontSizeBody; color: panel.colors.text }
                         }
                     }
                 }
@@ -247,7 +247,7 @@ Rectangle {
                         selectByMouse: true
                         wrapMode: Text.Wrap
                         text: panel.model.failureDetails
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         color: panel.colors.subtext
                     }
                 }
@@ -257,7 +257,7 @@ Rectangle {
                     Layout.rightMargin: 24
                     spacing: 6
                     Icon { name: "verified_user"; size: 16; color: panel.colors.subtext }
-                    Label { text: "账号和学习进度将保留"; font.pixelSize: 13; color: panel.colors.subtext }
+                    Label { text: "账号和学习进度将保留"; font.pixelSize: Theme.fontSizeSmall; color: panel.colors.subtext }
                 }
                 Item { Layout.preferredHeight: 4 }
             }

@@ -2,6 +2,8 @@
 // widget (a "#RRGGBB" text, a colour name, Qt.rgba(...) in QML; QColor(0x...),
 // Qt::white or a QRgb constant in their C++) would escape the contrast checks
 // and the night theme. Only the theme (and, in QML, the control kit) hold them.
+// Text sizes likewise come from the theme's type scale (Theme.fontSize...): a
+// size written into a page would drift a pixel from its neighbours.
 #include <QColor>
 #include <algorithm>
 #include <QDir>
@@ -80,6 +82,47 @@ QStringList cppColourLiterals(const QString& line) {
   return found;
 }
 
+// The literal text sizes of one line of QML, as written: a number given to a
+// size property (font.pixelSize, font.pointSize, minimumPixelSize, a widget's
+// headingPixelSize...), unless it scales a token (Theme.fontSizeBody * 1.2,
+// logo.size * 0.52), and a size in CSS ("font-size: 16px").
+QStringList fontSizeLiterals(const QString& line) {
+  static const QRegularExpression sizeProperty(
+      QStringLiteral(R"(\b\w*(?:[pP]ixel|[pP]oint|[fF]ont)Sizes?\s*:([^;}]*))"));
+  static const QRegularExpression number(QStringLiteral(R"((?<![\w.#])(\d+(?:\.\d+)?)(?![\w.]))"));
+  static const QRegularExpression scaleBefore(QStringLiteral(R"([*/]\s*$)"));
+  static const QRegularExpression css(QStringLiteral(R"(font-size\s*:\s*\d[\d.]*\s*(px|pt|em|rem|%)?)"));
+  QStringList found;
+  const QString code = withoutComment(line);
+  for (auto it = sizeProperty.globalMatch(code); it.hasNext();) {
+    const auto property = it.next();
+    const QString value = property.captured(1);
+    for (auto n = number.globalMatch(value); n.hasNext();) {
+      const auto literal = n.next();
+      if (scaleBefore.match(value.left(literal.capturedStart())).hasMatch()) continue;
+      found << property.captured(0).trimmed();
+      break;
+    }
+  }
+  for (auto it = css.globalMatch(code); it.hasNext();) found << it.next().captured(0);
+  return found;
+}
+
+// The literal text sizes of one line of C++ that hands sizes to QML: CSS
+// sizes in its style texts, numbers scaled into CSS pixels, fonts sized in place.
+QStringList cppFontSizeLiterals(const QString& line) {
+  static const QRegularExpression css(QStringLiteral(R"(font-size\s*:\s*\d[\d.]*\s*(px|pt|em|rem|%)?)"));
+  static const QRegularExpression scaled(QStringLiteral(R"(\bcssPixels\s*\(\s*\d)"));
+  static const QRegularExpression sized(QStringLiteral(R"(\bset(Pixel|Point)SizeF?\s*\(\s*\d)"));
+  static const QRegularExpression format(QStringLiteral(R"(\bFont(Pixel|Point)Size\s*,\s*\d)"));
+  QStringList found;
+  const QString code = withoutComment(line);
+  for (const QRegularExpression* re : {&css, &scaled, &sized, &format}) {
+    for (auto it = re->globalMatch(code); it.hasNext();) found << it.next().captured(0);
+  }
+  return found;
+}
+
 TEST(QmlColourLiterals, TheDetectorFindsEachFormAndSparesThemeColours) {
   struct Case {
     const char* line;
@@ -125,6 +168,48 @@ TEST(CppColourLiterals, TheDetectorFindsEachFormAndSparesThemeColours) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cppColourLiterals(QString::fromUtf8(c.line)).size(), c.literals) << c.line;
+  }
+}
+
+TEST(FontSizeLiterals, TheDetectorFindsEachFormAndSparesTheTypeScale) {
+  struct Case {
+    const char* line;
+    int literals;
+  };
+  const Case qml[] = {
+      {"font.pixelSize: 14", 1},
+      {"Label { text: modelData.time; font.pixelSize: 12; color: Theme.onSurfaceVariant }", 1},
+      {"font.pointSize: 12", 1},
+      {"font.pixelSize: page.compact ? 25 : Theme.fontSizeDisplay", 1},
+      {"font.pixelSize: 14 * root.fontMultiple", 1},
+      {"minimumPixelSize: 14", 1},
+      {"property int fontPixelSize: 13", 1},
+      {"headingPixelSizes: [28, 24, 22]", 1},
+      {"font: Qt.font({ pixelSize: 15, bold: true })", 1},
+      {R"(styles: ({ body: "font-size: 16px; line-height: 1.5", p: "margin: 0" }))", 1},
+      {"font.pixelSize: Theme.fontSizeBody", 0},
+      {"font.pixelSize: Theme.fontSizeBody * root.fontMultiple", 0},
+      {"font.pixelSize: logo.size * 0.52", 0},
+      {"font.pixelSize: page.compact ? Theme.fontSizeTitle : Theme.fontSizeTitleLarge", 0},
+      {R"(styles: ({ body: "font-size: " + Theme.fontSizeSubtitle + "px; line-height: 1.5" }))", 0},
+      {"fontSizeMode: Text.HorizontalFit; width: 120", 0},
+      {"font.pixelSize: Theme.fontSizeCaption  // was 12", 0},
+      {"iconSize: 18", 0},  // an icon, not text
+  };
+  for (const Case& c : qml) {
+    EXPECT_EQ(fontSizeLiterals(QString::fromUtf8(c.line)).size(), c.literals) << c.line;
+  }
+  const Case cpp[] = {
+      {R"(QStringLiteral("margin: 0; font-size: ") + cssPixels(15 * fontMultiple_))", 1},
+      {R"(".bar { height: 44px; font-size: 14px; font-weight: 600; }")", 1},
+      {"font.setPixelSize(13);", 1},
+      {"heading.setProperty(QTextFormat::FontPixelSize, 28);", 1},
+      {R"(QStringLiteral("font-size: ") + cssPixels(type_scale::kBodyLarge * fontMultiple_))", 0},
+      {R"(".bar { font-size: %3px; }").arg(QString::number(type_scale::kBody)))", 0},
+      {"heading.setProperty(QTextFormat::FontPixelSize, headingPixelSizes_.at(level - 1));", 0},
+  };
+  for (const Case& c : cpp) {
+    EXPECT_EQ(cppFontSizeLiterals(QString::fromUtf8(c.line)).size(), c.literals) << c.line;
   }
 }
 
@@ -178,6 +263,40 @@ TEST(CppColourLiterals, PagesAndWidgetsTakeEveryColourFromTheTheme) {
   }
   EXPECT_GT(files, 100) << "the app's sources are found beside the tests";
   EXPECT_TRUE(offences.isEmpty()) << "colour literals in the C++ of pages and widgets:\n"
+                                  << offences.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every text size of the app's QML, the start-up placeholder's and the
+// gates' too, is a step of the type scale.
+TEST(FontSizeLiterals, EveryTextSizeInQmlComesFromTheTypeScale) {
+  int files = 0;
+  QStringList offences;
+  QDirIterator it(QStringLiteral(":/Pellbrook"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    ++files;
+    ASSERT_TRUE(collectLiterals(path, path.mid(2), fontSizeLiterals, offences)) << path.toStdString();
+  }
+  EXPECT_GT(files, 40) << "the app's QML is compiled into the test program";
+  EXPECT_TRUE(offences.isEmpty()) << "literal text sizes (use a Theme.fontSize... step):\n"
+                                  << offences.join(QLatin1Char('\n')).toStdString();
+}
+
+// The C++ of the UI that sizes text for QML (style texts for rich text, fonts)
+// takes the sizes from ui/theme/type_scale.h as well.
+TEST(FontSizeLiterals, EveryTextSizeTheUiHandsToQmlComesFromTheTypeScale) {
+  const QDir ui(QStringLiteral(PELLBROOK_TESTS_DIR "/../app/ui"));
+  int files = 0;
+  QStringList offences;
+  QDirIterator it(ui.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    ++files;
+    ASSERT_TRUE(collectLiterals(path, ui.relativeFilePath(path), cppFontSizeLiterals, offences)) << path.toStdString();
+  }
+  EXPECT_GT(files, 100) << "the app's sources are found beside the tests";
+  EXPECT_TRUE(offences.isEmpty()) << "literal text sizes in the UI's C++ (use ui/theme/type_scale.h):\n"
                                   << offences.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -37,14 +37,14 @@ Item {
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "青岚题库"
-                    font.pixelSize: 26
+                    font.pixelSize: Theme.fontSizeDisplaySmall
                     font.bold: true
                     color: Theme.onSurface
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "专业的软考学习考试平台"
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     color: Theme.onSurfaceVariant
                 }
             }
@@ -57,7 +57,7 @@ Item {
                 spacing: Theme.spacingMedium
                 Label {
                     text: "版本信息"
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.fontSizeSubtitle
                     font.bold: true
                     color: Theme.onSurface
                 }
@@ -70,14 +70,14 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: modelData.label
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: Theme.onSurfaceVariant
                         }
                         Label {
                             objectName: modelData.name
                             text: modelData.value
                             font.family: "monospace"
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: Theme.onSurface
                         }
                     }

@@ -44,14 +44,14 @@ Item {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Pellbrook 青岚学堂"
-                font.pixelSize: 22
+                font.pixelSize: Theme.fontSizeHeading
                 font.bold: true
                 color: Theme.onSurface
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "版本 1.0.0"
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: Theme.onSurfaceVariant
             }
         }
@@ -76,7 +76,7 @@ Item {
                 spacing: 6
                 Label {
                     text: modelData.heading
-                    font.pixelSize: 17
+                    font.pixelSize: Theme.fontSizeTitle
                     font.bold: true
                     color: Theme.onSurface
                 }
@@ -85,7 +85,7 @@ Item {
                     text: modelData.body
                     wrapMode: Text.Wrap
                     lineHeight: 1.3
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     color: Theme.onSurfaceVariant
                 }
             }
@@ -124,7 +124,7 @@ Item {
                 text: textDialog.text
                 wrapMode: Text.Wrap
                 lineHeight: 1.3
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: Theme.onSurfaceVariant
             }
         }

@@ -32,20 +32,20 @@ Item {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: vm.applicationName
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontSizeHeading
             font.bold: true
             color: Theme.onSurface
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: vm.applicationVersion
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurfaceVariant
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: vm.legalese
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontSizeSmall
             color: Theme.onSurfaceVariant
         }
     }
@@ -89,14 +89,14 @@ Item {
                         Layout.fillWidth: true
                         text: entry.modelData.name
                         elide: Text.ElideRight
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontSizeBodyLarge
                         color: entry.highlighted ? Theme.onSecondaryContainer : Theme.onSurface
                     }
                     Label {
                         Layout.fillWidth: true
                         text: (entry.modelData.version ? entry.modelData.version + " · " : "") + entry.modelData.licence
                         elide: Text.ElideRight
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontSizeCaption
                         color: entry.highlighted ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
                     }
                 }
@@ -122,7 +122,7 @@ Item {
                     wrapMode: TextEdit.Wrap
                     text: vm.licenceText
                     font.family: "monospace"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontSizeCaption
                     color: Theme.onSurface
                     background: null
                 }

@@ -37,7 +37,7 @@ Item {
                 RowLayout {
                     spacing: Theme.spacingSmall
                     Icon { name: "search"; size: 22; color: Theme.accent }
-                    Label { text: "关键字"; font.pixelSize: 16; font.bold: true; color: Theme.onSurface }
+                    Label { text: "关键字"; font.pixelSize: Theme.fontSizeSubtitle; font.bold: true; color: Theme.onSurface }
                 }
                 FormTextField {
                     objectName: "keywordField"
@@ -57,9 +57,9 @@ Item {
                 RowLayout {
                     spacing: Theme.spacingSmall
                     Icon { name: "filter_list"; size: 22; color: Theme.accent }
-                    Label { text: "筛选条件"; font.pixelSize: 16; font.bold: true; color: Theme.onSurface }
+                    Label { text: "筛选条件"; font.pixelSize: Theme.fontSizeSubtitle; font.bold: true; color: Theme.onSurface }
                 }
-                Label { text: "答题状态"; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+                Label { text: "答题状态"; font.pixelSize: Theme.fontSizeBody; color: Theme.onSurfaceVariant }
                 Flow {
                     Layout.fillWidth: true
                     spacing: Theme.spacingSmall
@@ -75,7 +75,7 @@ Item {
                         }
                     }
                 }
-                Label { text: "题型"; font.pixelSize: 14; color: Theme.onSurfaceVariant; Layout.topMargin: Theme.spacingTiny }
+                Label { text: "题型"; font.pixelSize: Theme.fontSizeBody; color: Theme.onSurfaceVariant; Layout.topMargin: Theme.spacingTiny }
                 Flow {
                     Layout.fillWidth: true
                     spacing: Theme.spacingSmall
@@ -106,7 +106,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: "刷题数量"
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeSubtitle
                         font.bold: true
                         color: Theme.onSurface
                     }
@@ -120,7 +120,7 @@ Item {
                             objectName: "quantityBadge"
                             anchors.centerIn: parent
                             text: vm.quantityText
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             font.bold: true
                             color: Theme.onPrimaryContainer
                         }

@@ -17,7 +17,7 @@ ColumnLayout {
         Label {
             objectName: "historyHeading"
             text: "练题记录 (" + section.vm.entries.length + ")"
-            font.pixelSize: 17
+            font.pixelSize: Theme.fontSizeTitle
             font.bold: true
             color: Theme.onSurface
         }
@@ -57,21 +57,21 @@ ColumnLayout {
                     Label {
                         Layout.fillWidth: true
                         text: modelData.title
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontSizeBodyLarge
                         font.bold: true
                         color: Theme.onSurface
                         wrapMode: Text.WordWrap
                     }
-                    Label { text: modelData.timeText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                    Label { text: modelData.timeText; font.pixelSize: Theme.fontSizeCaption; color: Theme.onSurfaceVariant }
                     RowLayout {
                         spacing: Theme.spacingSmall
-                        Label { text: "进度"; font.pixelSize: 13; color: Theme.onSurfaceVariant }
-                        Label { text: modelData.progressText; font.pixelSize: 13; font.bold: true; color: Theme.onSurface }
+                        Label { text: "进度"; font.pixelSize: Theme.fontSizeSmall; color: Theme.onSurfaceVariant }
+                        Label { text: modelData.progressText; font.pixelSize: Theme.fontSizeSmall; font.bold: true; color: Theme.onSurface }
                     }
                     RowLayout {
                         spacing: Theme.spacingSmall
-                        Label { text: "正确率"; font.pixelSize: 13; color: Theme.onSurfaceVariant }
-                        Label { text: modelData.accuracyText; font.pixelSize: 13; font.bold: true; color: Theme.onSurface }
+                        Label { text: "正确率"; font.pixelSize: Theme.fontSizeSmall; color: Theme.onSurfaceVariant }
+                        Label { text: modelData.accuracyText; font.pixelSize: Theme.fontSizeSmall; font.bold: true; color: Theme.onSurface }
                     }
                 }
                 ColumnLayout {

@@ -67,17 +67,17 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData.title
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.fontSizeBodyLarge
                                 font.bold: true
                                 color: Theme.onSurface
                                 wrapMode: Text.WordWrap
                             }
-                            Label { text: modelData.timeText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                            Label { text: modelData.timeText; font.pixelSize: Theme.fontSizeCaption; color: Theme.onSurfaceVariant }
                             RowLayout {
                                 spacing: Theme.spacingTiny
                                 Icon { name: "trending_up"; size: 16; color: Theme.accent }
-                                Label { text: "进度"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
-                                Label { text: modelData.score; font.pixelSize: 12; font.bold: true; color: Theme.onSurface }
+                                Label { text: "进度"; font.pixelSize: Theme.fontSizeCaption; color: Theme.onSurfaceVariant }
+                                Label { text: modelData.score; font.pixelSize: Theme.fontSizeCaption; font.bold: true; color: Theme.onSurface }
                             }
                         }
                         FilledButton {

@@ -50,7 +50,7 @@ Item {
             Layout.fillWidth: true
             text: "新手机号如已绑定其他账号，请退出当前账号后通过“忘记密码”找回。"
             wrapMode: Text.Wrap
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontSizeCaption
             color: Theme.onSurfaceVariant
         }
         SubmitButton {

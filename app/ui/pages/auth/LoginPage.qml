@@ -140,7 +140,7 @@ Item {
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: page.otherPlatforms.loading ? page.otherPlatforms.overlayText : vm.loadingText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontSizeBodyLarge
                     color: Theme.onSurface
                 }
             }

@@ -69,7 +69,7 @@ Item {
                 spacing: Theme.spacingSmall
                 RowLayout {
                     Icon { name: "shield"; size: 20; color: Theme.accent }
-                    Label { text: "华为快捷登录"; font.pixelSize: 15; font.bold: true; color: Theme.onSurface }
+                    Label { text: "华为快捷登录"; font.pixelSize: Theme.fontSizeBodyLarge; font.bold: true; color: Theme.onSurface }
                     Item { Layout.fillWidth: true }
                     TextButton {
                         text: "刷新手机号摘要"
@@ -81,7 +81,7 @@ Item {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     text: "仅鸿蒙端显示，登录后会自动同步华为头像和昵称"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontSizeCaption
                     color: Theme.onSurfaceVariant
                 }
                 // Holds the place of the native Huawei account button.
@@ -115,7 +115,7 @@ Item {
                         anchors.centerIn: parent
                         spacing: 4
                         Icon { name: "check_circle"; size: 16; color: Theme.onSecondaryContainer }
-                        Label { text: modelData; font.pixelSize: 13; color: Theme.onSecondaryContainer }
+                        Label { text: modelData; font.pixelSize: Theme.fontSizeSmall; color: Theme.onSecondaryContainer }
                     }
                 }
             }

@@ -61,20 +61,20 @@ Item {
                 Accessible.name: "请阅读并同意《用户协议》和《隐私政策》"
                 onToggled: vm.agreed = checked
             }
-            Label { text: "请阅读并同意"; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+            Label { text: "请阅读并同意"; font.pixelSize: Theme.fontSizeSmall; color: Theme.onSurfaceVariant }
             TextButton {
                 objectName: "userAgreementLink"
                 text: "《用户协议》"
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 leftPadding: 2
                 rightPadding: 2
                 onClicked: vm.openUserAgreement()
             }
-            Label { text: "和"; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+            Label { text: "和"; font.pixelSize: Theme.fontSizeSmall; color: Theme.onSurfaceVariant }
             TextButton {
                 objectName: "privacyPolicyLink"
                 text: "《隐私政策》"
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 leftPadding: 2
                 rightPadding: 2
                 onClicked: vm.openPrivacyPolicy()

@@ -61,16 +61,16 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     text: modelData.name
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.fontSizeSubtitle
                     font.bold: true
                     color: Theme.onSurface
                     wrapMode: Text.WordWrap
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { text: modelData.countText; color: Theme.onSurfaceVariant; font.pixelSize: 13 }
+                    Label { text: modelData.countText; color: Theme.onSurfaceVariant; font.pixelSize: Theme.fontSizeSmall }
                     Item { Layout.fillWidth: true }
-                    Label { text: modelData.accuracyText; color: Theme.accent; font.pixelSize: 13 }
+                    Label { text: modelData.accuracyText; color: Theme.accent; font.pixelSize: Theme.fontSizeSmall }
                 }
                 ProgressLine {
                     Layout.fillWidth: true

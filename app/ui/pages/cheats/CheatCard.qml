@@ -23,7 +23,7 @@ CardButton {
             id: badgeLabel
             anchors.centerIn: parent
             text: parent.text
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontSizeTiny
             font.bold: true
             color: parent.tone
         }
@@ -52,7 +52,7 @@ CardButton {
             Label {
                 Layout.fillWidth: true
                 text: card.cheat.title || ""
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontSizeSubtitle
                 font.bold: true
                 color: Theme.onSurface
                 wrapMode: Text.Wrap
@@ -71,7 +71,7 @@ CardButton {
             Layout.fillWidth: true
             visible: text !== ""
             text: card.cheat.preview || ""
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurfaceVariant
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -83,7 +83,7 @@ CardButton {
             Icon { name: "visibility"; size: 16; color: Theme.onSurfaceVariant }
             Label {
                 text: String(card.cheat.viewCount || 0)
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: Theme.onSurfaceVariant
             }
             Item { implicitWidth: Theme.spacingMedium }
@@ -95,7 +95,7 @@ CardButton {
             }
             Label {
                 text: String(card.cheat.likeCount || 0)
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: card.cheat.liked ? Theme.failure : Theme.onSurfaceVariant
             }
         }

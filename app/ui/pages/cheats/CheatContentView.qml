@@ -19,11 +19,11 @@ Item {
         html: root.html ? root.body : ""
         textColor: Theme.onSurface
         styles: ({
-            body: "font-size: 16px; line-height: 150%; margin: 0; padding: 0",
+            body: "font-size: " + Theme.fontSizeSubtitle + "px; line-height: 150%; margin: 0; padding: 0",
             p: "margin: 0 0 " + Theme.spacingMedium + "px 0",
-            h1: "font-size: 28px; font-weight: bold; margin: 0 0 " + Theme.spacingMedium + "px 0",
-            h2: "font-size: 24px; font-weight: bold; margin: 0 0 " + Theme.spacingMedium + "px 0",
-            h3: "font-size: 22px; font-weight: bold; margin: 0 0 " + Theme.spacingMedium + "px 0",
+            h1: "font-size: " + Theme.fontSizeDisplaySmall + "px; font-weight: bold; margin: 0 0 " + Theme.spacingMedium + "px 0",
+            h2: "font-size: " + Theme.fontSizeHeadingLarge + "px; font-weight: bold; margin: 0 0 " + Theme.spacingMedium + "px 0",
+            h3: "font-size: " + Theme.fontSizeHeading + "px; font-weight: bold; margin: 0 0 " + Theme.spacingMedium + "px 0",
             li: "margin: 0 0 " + Theme.spacingTiny + "px 0"
         })
     }
@@ -38,7 +38,7 @@ Item {
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap
-        font.pixelSize: 16
+        font.pixelSize: Theme.fontSizeSubtitle
         color: Theme.onSurface
         selectionColor: Theme.primaryContainer
         selectedTextColor: Theme.onPrimaryContainer
@@ -48,7 +48,7 @@ Item {
             spacing: Theme.spacingMedium
             lineHeightPercent: 150
             // Headline medium, headline small, title large.
-            headingPixelSizes: [28, 24, 22]
+            headingPixelSizes: [Theme.fontSizeDisplaySmall, Theme.fontSizeHeadingLarge, Theme.fontSizeHeading]
         }
     }
 }

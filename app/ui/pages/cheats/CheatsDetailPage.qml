@@ -50,7 +50,7 @@ Item {
                     anchors.centerIn: bodyArea
                     visible: vm.body === ""
                     text: "暂无内容"
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.fontSizeSubtitle
                     color: Theme.onSurfaceVariant
                 }
 
@@ -84,7 +84,7 @@ Item {
                         Label {
                             objectName: "viewCount"
                             text: vm.viewText
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: Theme.onSurfaceVariant
                         }
                         Item { implicitWidth: Theme.spacingLarge }
@@ -92,7 +92,7 @@ Item {
                         Label {
                             objectName: "likeCount"
                             text: vm.likeText
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: Theme.onSurfaceVariant
                         }
                         Item { Layout.fillWidth: true }

@@ -20,7 +20,7 @@ AppCard {
                 Layout.fillWidth: true
                 visible: card.model.calendarExpanded
                 text: card.model.monthKey
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontSizeSubtitle
                 font.weight: Font.DemiBold
                 color: Theme.onSurface
             }
@@ -68,7 +68,7 @@ AppCard {
                             Label {
                                 Layout.alignment: Qt.AlignHCenter
                                 text: cell.modelData.label
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontSizeCaption
                                 color: cell.modelData.selected ? Theme.accent : Theme.onSurfaceVariant
                                 opacity: cell.modelData.outside && !cell.modelData.selected ? 0.45 : 1
                             }
@@ -83,7 +83,7 @@ AppCard {
                                 Label {
                                     anchors.centerIn: parent
                                     text: cell.modelData.number
-                                    font.pixelSize: 15
+                                    font.pixelSize: Theme.fontSizeBodyLarge
                                     font.weight: cell.modelData.selected ? Font.Bold : Font.Normal
                                     color: cell.modelData.selected ? Theme.accent
                                          : cell.modelData.muted ? Theme.onSurfaceVariant : Theme.onSurface

@@ -26,7 +26,7 @@ AppCard {
             Label {
                 Layout.fillWidth: true
                 text: "打卡日志"
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSizeTitle
                 font.weight: Font.DemiBold
                 color: Theme.onSurface
             }
@@ -50,7 +50,7 @@ AppCard {
             topPadding: Theme.spacingLarge
             bottomPadding: Theme.spacingLarge
             text: "当天还没有打卡日志"
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurfaceVariant
         }
 

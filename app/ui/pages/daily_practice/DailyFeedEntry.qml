@@ -34,7 +34,7 @@ Rectangle {
                     anchors.centerIn: parent
                     visible: avatar.status !== Image.Ready
                     text: entry.modelData.initial
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.fontSizeTitle
                     font.bold: true
                     color: Theme.onPrimaryContainer
                 }
@@ -54,7 +54,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: entry.modelData.nickName
                     elide: Text.ElideRight
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontSizeBodyLarge
                     font.bold: true
                     color: Theme.onSurface
                 }
@@ -62,7 +62,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: entry.modelData.meta
                     elide: Text.ElideRight
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontSizeCaption
                     color: Theme.onSurfaceVariant
                 }
             }
@@ -97,8 +97,8 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         spacing: 2
-                        Label { Layout.alignment: Qt.AlignHCenter; text: modelData.label; font.pixelSize: 12; color: Theme.onSurfaceVariant }
-                        Label { Layout.alignment: Qt.AlignHCenter; text: modelData.value; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.onSurface }
+                        Label { Layout.alignment: Qt.AlignHCenter; text: modelData.label; font.pixelSize: Theme.fontSizeCaption; color: Theme.onSurfaceVariant }
+                        Label { Layout.alignment: Qt.AlignHCenter; text: modelData.value; font.pixelSize: Theme.fontSizeSubtitle; font.weight: Font.DemiBold; color: Theme.onSurface }
                     }
                 }
             }
@@ -112,7 +112,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: entry.modelData.dayKey
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontSizeCaption
                 color: Theme.onSurfaceVariant
             }
         }

@@ -25,7 +25,7 @@ Rectangle {
             Layout.fillWidth: true
             text: (banner.header.badge || "") + " " + (banner.header.title || "")
             elide: Text.ElideRight
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontSizeHeading
             font.weight: Font.DemiBold
             color: banner.ink
         }
@@ -44,8 +44,8 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: Theme.spacingTiny
                     Icon { name: modelData.icon; size: 18; color: banner.ink }
-                    Label { text: modelData.label; font.pixelSize: 13; color: banner.ink; opacity: 0.85 }
-                    Label { text: modelData.value; font.pixelSize: 15; font.weight: Font.DemiBold; color: banner.ink }
+                    Label { text: modelData.label; font.pixelSize: Theme.fontSizeSmall; color: banner.ink; opacity: 0.85 }
+                    Label { text: modelData.value; font.pixelSize: Theme.fontSizeBodyLarge; font.weight: Font.DemiBold; color: banner.ink }
                 }
             }
         }
@@ -59,7 +59,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: banner.header.validTime || ""
                 elide: Text.ElideRight
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: banner.ink
             }
             Label { text: "·"; color: banner.ink }
@@ -67,7 +67,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignRight
                 text: banner.header.deadline || ""
                 elide: Text.ElideRight
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: banner.ink
             }
         }

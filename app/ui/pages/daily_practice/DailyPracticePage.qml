@@ -35,7 +35,7 @@ Item {
         anchors.centerIn: parent
         visible: !vm.hasSubject
         text: "请先选择科目"
-        font.pixelSize: 15
+        font.pixelSize: Theme.fontSizeBodyLarge
         color: Theme.onSurfaceVariant
     }
 
@@ -60,7 +60,7 @@ Item {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "每日打卡加载失败"
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontSizeTitle
                 font.weight: Font.DemiBold
                 color: Theme.onSurface
             }
@@ -69,7 +69,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: vm.errorMessage
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: Theme.onSurfaceVariant
             }
             FilledButton {

@@ -42,13 +42,13 @@ Item {
                 RowLayout {
                     spacing: Theme.spacingMedium
                     Icon { name: vm.completed ? "check_circle" : "pending_actions"; size: 36; color: Theme.onPrimary }
-                    Label { text: vm.headline; font.pixelSize: 22; font.weight: Font.DemiBold; color: Theme.onPrimary }
+                    Label { text: vm.headline; font.pixelSize: Theme.fontSizeHeading; font.weight: Font.DemiBold; color: Theme.onPrimary }
                 }
                 Label {
                     Layout.fillWidth: true
                     text: vm.countedLine
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     color: Theme.onPrimary
                 }
                 RowLayout {
@@ -68,11 +68,11 @@ Item {
                             ColumnLayout {
                                 anchors.centerIn: parent
                                 spacing: 2
-                                Label { Layout.alignment: Qt.AlignHCenter; text: modelData.label; font.pixelSize: 13; color: Theme.onPrimary }
+                                Label { Layout.alignment: Qt.AlignHCenter; text: modelData.label; font.pixelSize: Theme.fontSizeSmall; color: Theme.onPrimary }
                                 Label {
                                     Layout.alignment: Qt.AlignHCenter
                                     text: modelData.value + " " + modelData.unit
-                                    font.pixelSize: 22
+                                    font.pixelSize: Theme.fontSizeHeading
                                     font.weight: Font.DemiBold
                                     color: Theme.onPrimary
                                 }
@@ -98,9 +98,9 @@ Item {
                     ColumnLayout {
                         width: parent.width
                         spacing: Theme.spacingTiny
-                        Label { text: modelData.label; font.pixelSize: 13; color: Theme.onSurfaceVariant }
-                        Label { text: modelData.value; font.pixelSize: 26; font.weight: Font.DemiBold; color: Theme.accent }
-                        Label { text: modelData.caption; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                        Label { text: modelData.label; font.pixelSize: Theme.fontSizeSmall; color: Theme.onSurfaceVariant }
+                        Label { text: modelData.value; font.pixelSize: Theme.fontSizeDisplaySmall; font.weight: Font.DemiBold; color: Theme.accent }
+                        Label { text: modelData.caption; font.pixelSize: Theme.fontSizeCaption; color: Theme.onSurfaceVariant }
                     }
                 }
             }
@@ -112,7 +112,7 @@ Item {
             ColumnLayout {
                 width: parent.width
                 spacing: Theme.spacingSmall
-                Label { text: "成绩拆解"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.onSurface }
+                Label { text: "成绩拆解"; font.pixelSize: Theme.fontSizeSubtitle; font.weight: Font.DemiBold; color: Theme.onSurface }
                 Repeater {
                     model: vm.breakdown
                     delegate: ColumnLayout {
@@ -122,8 +122,8 @@ Item {
                         spacing: Theme.spacingSmall
                         RowLayout {
                             Layout.fillWidth: true
-                            Label { Layout.fillWidth: true; text: modelData.label; font.pixelSize: 14; color: Theme.onSurfaceVariant }
-                            Label { text: modelData.value; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.onSurface }
+                            Label { Layout.fillWidth: true; text: modelData.label; font.pixelSize: Theme.fontSizeBody; color: Theme.onSurfaceVariant }
+                            Label { text: modelData.value; font.pixelSize: Theme.fontSizeBody; font.weight: Font.DemiBold; color: Theme.onSurface }
                         }
                         Rectangle {
                             Layout.fillWidth: true
@@ -145,8 +145,8 @@ Item {
                 spacing: Theme.spacingMedium
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { Layout.fillWidth: true; text: "今日成就"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.onSurface }
-                    Label { text: vm.badgeCaption; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+                    Label { Layout.fillWidth: true; text: "今日成就"; font.pixelSize: Theme.fontSizeSubtitle; font.weight: Font.DemiBold; color: Theme.onSurface }
+                    Label { text: vm.badgeCaption; font.pixelSize: Theme.fontSizeSmall; color: Theme.onSurfaceVariant }
                 }
                 Flow {
                     Layout.fillWidth: true

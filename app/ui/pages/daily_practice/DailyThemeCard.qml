@@ -32,9 +32,9 @@ AppCard {
                         anchors { fill: parent; margins: Theme.spacingMedium }
                         spacing: Theme.spacingSmall
                         Icon { name: modelData.icon; size: 22; color: Theme.accent }
-                        Label { text: modelData.label; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+                        Label { text: modelData.label; font.pixelSize: Theme.fontSizeSmall; color: Theme.onSurfaceVariant }
                         Item { Layout.fillWidth: true }
-                        Label { text: modelData.value; font.pixelSize: 20; font.weight: Font.DemiBold; color: Theme.onSurface }
+                        Label { text: modelData.value; font.pixelSize: Theme.fontSizeTitleLarge; font.weight: Font.DemiBold; color: Theme.onSurface }
                     }
                 }
             }
@@ -69,7 +69,7 @@ AppCard {
                     contentItem: RowLayout {
                         spacing: Theme.spacingSmall
                         Icon { name: modelData.icon; size: 22; color: modelData.hue }
-                        Label { Layout.fillWidth: true; text: modelData.label; font.pixelSize: 15; color: Theme.onSurface }
+                        Label { Layout.fillWidth: true; text: modelData.label; font.pixelSize: Theme.fontSizeBodyLarge; color: Theme.onSurface }
                         Icon { name: "chevron_right"; size: 20; color: Theme.onSurfaceVariant }
                     }
                 }

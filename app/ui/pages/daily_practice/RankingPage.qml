@@ -29,8 +29,8 @@ Item {
         ColumnLayout {
             anchors.centerIn: parent
             spacing: 2
-            Label { Layout.alignment: Qt.AlignHCenter; text: stat.label; font.pixelSize: 12; color: Theme.onPrimary }
-            Label { Layout.alignment: Qt.AlignHCenter; text: stat.value; font.pixelSize: 18; font.weight: Font.DemiBold; color: Theme.onPrimary }
+            Label { Layout.alignment: Qt.AlignHCenter; text: stat.label; font.pixelSize: Theme.fontSizeCaption; color: Theme.onPrimary }
+            Label { Layout.alignment: Qt.AlignHCenter; text: stat.value; font.pixelSize: Theme.fontSizeTitle; font.weight: Font.DemiBold; color: Theme.onPrimary }
         }
     }
 
@@ -91,7 +91,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: vm.failureText
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: Theme.onSurface
             }
             FilledButton {
@@ -130,18 +130,18 @@ Item {
                     id: me
                     anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingXLarge }
                     spacing: Theme.spacingMedium
-                    Label { text: "我的排名"; font.pixelSize: 13; color: Theme.onPrimary }
+                    Label { text: "我的排名"; font.pixelSize: Theme.fontSizeSmall; color: Theme.onPrimary }
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
                             Layout.fillWidth: true
                             text: vm.currentUser.nickName || ""
                             elide: Text.ElideRight
-                            font.pixelSize: 20
+                            font.pixelSize: Theme.fontSizeTitleLarge
                             font.weight: Font.DemiBold
                             color: Theme.onPrimary
                         }
-                        Label { text: vm.currentUser.rank || ""; font.pixelSize: 24; font.weight: Font.Bold; color: Theme.onPrimary }
+                        Label { text: vm.currentUser.rank || ""; font.pixelSize: Theme.fontSizeHeadingLarge; font.weight: Font.Bold; color: Theme.onPrimary }
                     }
                     // Two fixed tiles, not a Repeater: a model rebuilt on every
                     // change of the board would replace them while the layout
@@ -177,7 +177,7 @@ Item {
                         topPadding: Theme.spacingLarge
                         bottomPadding: Theme.spacingLarge
                         text: "当前榜单暂无数据"
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontSizeBody
                         color: Theme.onSurfaceVariant
                     }
                     Repeater {
@@ -211,7 +211,7 @@ Item {
                                     Label {
                                         anchors.centerIn: parent
                                         text: row.modelData.rank
-                                        font.pixelSize: 15
+                                        font.pixelSize: Theme.fontSizeBodyLarge
                                         font.weight: Font.Bold
                                         color: row.ink
                                     }
@@ -219,10 +219,10 @@ Item {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Label { Layout.fillWidth: true; text: row.modelData.nickName; elide: Text.ElideRight; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.onSurface }
-                                    Label { text: row.modelData.completedDays; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                                    Label { Layout.fillWidth: true; text: row.modelData.nickName; elide: Text.ElideRight; font.pixelSize: Theme.fontSizeBodyLarge; font.weight: Font.DemiBold; color: Theme.onSurface }
+                                    Label { text: row.modelData.completedDays; font.pixelSize: Theme.fontSizeCaption; color: Theme.onSurfaceVariant }
                                 }
-                                Label { text: row.modelData.accuracy; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.accent }
+                                Label { text: row.modelData.accuracy; font.pixelSize: Theme.fontSizeSubtitle; font.weight: Font.DemiBold; color: Theme.accent }
                             }
                             Rectangle {
                                 Layout.fillWidth: true

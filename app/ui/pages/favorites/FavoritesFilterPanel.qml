@@ -34,7 +34,7 @@ AppCard {
             contentItem: RowLayout {
                 spacing: Theme.spacingSmall
                 Icon { name: "filter_list"; size: 22; color: Theme.accent }
-                Label { text: "筛选条件"; font.pixelSize: 15; font.weight: Font.Medium; color: Theme.onSurface }
+                Label { text: "筛选条件"; font.pixelSize: Theme.fontSizeBodyLarge; font.weight: Font.Medium; color: Theme.onSurface }
                 Rectangle {
                     objectName: "filteredTag"
                     visible: panel.model.filtered
@@ -46,7 +46,7 @@ AppCard {
                         id: tagText
                         anchors.centerIn: parent
                         text: "已筛选"
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontSizeCaption
                         color: Theme.onSecondaryContainer
                     }
                 }
@@ -80,7 +80,7 @@ AppCard {
                     visible: selector.modelData.status === "error"
                     Layout.fillWidth: true
                     text: selector.modelData.errorText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                     color: Theme.failure
                     wrapMode: Text.Wrap
                 }
@@ -122,7 +122,7 @@ AppCard {
                             Layout.fillWidth: true
                             Layout.margins: Theme.spacingSmall
                             text: "没有匹配的条目"
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             color: Theme.onSurfaceVariant
                         }
                         Repeater {
@@ -131,7 +131,7 @@ AppCard {
                                 required property var modelData
                                 Layout.fillWidth: true
                                 text: modelData.name
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.fontSizeBody
                                 highlighted: modelData.id === selector.modelData.selectedId
                                 onClicked: panel.model.choose(selector.index, modelData.id)
                             }
@@ -148,7 +148,7 @@ AppCard {
                     Label {
                         Layout.fillWidth: true
                         text: "已选：" + selector.modelData.selectedName
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         color: Theme.onSurface
                         wrapMode: Text.Wrap
                     }

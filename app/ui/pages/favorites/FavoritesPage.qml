@@ -59,7 +59,7 @@ Item {
                 Layout.topMargin: Theme.spacingXLarge
                 horizontalAlignment: Text.AlignHCenter
                 text: "没有符合筛选条件的收藏题"
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: Theme.onSurfaceVariant
             }
 
@@ -81,12 +81,12 @@ Item {
                             QuestionHtml {
                                 Layout.fillWidth: true
                                 html: card.modelData.html
-                                styles: ({ body: "font-size: 14px; line-height: 1.4; margin: 0", p: "margin: 0" })
+                                styles: ({ body: "font-size: " + Theme.fontSizeBody + "px; line-height: 1.4; margin: 0", p: "margin: 0" })
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: card.modelData.subtitle
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontSizeCaption
                                 color: Theme.onSurfaceVariant
                                 wrapMode: Text.Wrap
                             }
@@ -94,7 +94,7 @@ Item {
                                 Layout.fillWidth: true
                                 visible: card.modelData.chapterLine !== ""
                                 text: card.modelData.chapterLine
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontSizeCaption
                                 color: Theme.onSurfaceVariant
                                 wrapMode: Text.Wrap
                             }

@@ -34,10 +34,10 @@ Item {
         property string counter
         Layout.fillWidth: true
         spacing: 2
-        Label { text: parent.text; font.pixelSize: 15; font.weight: Font.Medium; color: Theme.onSurface }
-        Label { visible: parent.mandatory; text: "*"; font.pixelSize: 15; font.bold: true; color: Theme.failure }
+        Label { text: parent.text; font.pixelSize: Theme.fontSizeBodyLarge; font.weight: Font.Medium; color: Theme.onSurface }
+        Label { visible: parent.mandatory; text: "*"; font.pixelSize: Theme.fontSizeBodyLarge; font.bold: true; color: Theme.failure }
         Item { Layout.fillWidth: true }
-        Label { text: parent.counter; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+        Label { text: parent.counter; font.pixelSize: Theme.fontSizeCaption; color: Theme.onSurfaceVariant }
     }
 
     ScrollColumn {
@@ -107,7 +107,7 @@ Item {
                     Layout.fillWidth: true
                     text: "添加标签可以帮助我们更好地分类和处理你的需求"
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontSizeCaption
                     color: Theme.onSurfaceVariant
                 }
             }
@@ -127,7 +127,7 @@ Item {
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "提交建议"
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontSizeBodyLarge
                         font.bold: true
                         color: Theme.onSurface
                     }
@@ -137,7 +137,7 @@ Item {
                     text: "• 标题简洁明了，一句话说清需求\n• 描述详细具体，包含使用场景\n• 一个需求只提一个功能点\n• 提交前可以先搜索是否有类似需求"
                     wrapMode: Text.Wrap
                     lineHeight: 1.4
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                     color: Theme.onSurfaceVariant
                 }
             }

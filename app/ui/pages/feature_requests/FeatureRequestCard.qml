@@ -29,7 +29,7 @@ CardButton {
                     id: topLabel
                     anchors.centerIn: parent
                     text: "置顶"
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.fontSizeTiny
                     font.bold: true
                     color: Theme.onFailure
                 }
@@ -37,7 +37,7 @@ CardButton {
             Label {
                 Layout.fillWidth: true
                 text: card.request.title || ""
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontSizeSubtitle
                 font.bold: true
                 color: Theme.onSurface
                 wrapMode: Text.Wrap
@@ -54,7 +54,7 @@ CardButton {
         Label {
             Layout.fillWidth: true
             text: card.request.description || ""
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurfaceVariant
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -79,13 +79,13 @@ CardButton {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 40
                 text: card.request.userName || ""
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontSizeCaption
                 color: Theme.onSurfaceVariant
                 elide: Text.ElideRight
             }
             Label {
                 text: card.request.dateText || ""
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontSizeCaption
                 color: Theme.onSurfaceVariant
             }
             AbstractButton {

@@ -52,7 +52,7 @@ Item {
             text: vm.errorText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurfaceVariant
         }
 
@@ -75,7 +75,7 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: vm.detail.title || ""
-                            font.pixelSize: 20
+                            font.pixelSize: Theme.fontSizeTitleLarge
                             font.bold: true
                             wrapMode: Text.Wrap
                             color: Theme.onSurface
@@ -90,7 +90,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: vm.detail.description || ""
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontSizeBodyLarge
                         lineHeight: 1.3
                         wrapMode: Text.Wrap
                         color: Theme.onSurface
@@ -105,13 +105,13 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: vm.detail.userName || ""
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             color: Theme.onSurfaceVariant
                             elide: Text.ElideRight
                         }
                         Label {
                             text: vm.detail.timeText || ""
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             color: Theme.onSurfaceVariant
                         }
                     }
@@ -152,7 +152,7 @@ Item {
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "管理员回复"
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontSizeBodyLarge
                             font.bold: true
                             color: Theme.warning
                         }
@@ -160,14 +160,14 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: vm.detail.reply || ""
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontSizeBody
                         wrapMode: Text.Wrap
                         color: Theme.onSurface
                     }
                     Label {
                         visible: text !== ""
                         text: vm.detail.replyTimeText || ""
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontSizeCaption
                         color: Theme.onSurfaceVariant
                     }
                 }
@@ -181,7 +181,7 @@ Item {
                     spacing: Theme.spacingSmall
                     Label {
                         text: vm.detail.commentHeading || ""
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeSubtitle
                         font.bold: true
                         color: Theme.onSurface
                     }
@@ -199,7 +199,7 @@ Item {
                         wrapMode: Text.WordWrap
                         topPadding: Theme.spacingLarge
                         bottomPadding: Theme.spacingLarge
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontSizeBody
                         color: Theme.onSurfaceVariant
                     }
                     Repeater {
@@ -219,14 +219,14 @@ Item {
                                 Label {
                                     Layout.fillWidth: true
                                     text: modelData.userName
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.fontSizeSmall
                                     font.weight: Font.Medium
                                     color: Theme.onSurface
                                     elide: Text.ElideRight
                                 }
                                 Label {
                                     text: modelData.timeText
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontSizeCaption
                                     color: Theme.onSurfaceVariant
                                 }
                             }
@@ -234,7 +234,7 @@ Item {
                                 Layout.fillWidth: true
                                 Layout.bottomMargin: Theme.spacingTiny
                                 text: modelData.content
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.fontSizeBody
                                 wrapMode: Text.Wrap
                                 color: Theme.onSurface
                             }

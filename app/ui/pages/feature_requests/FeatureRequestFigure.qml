@@ -15,7 +15,7 @@ Row {
     Label {
         anchors.verticalCenter: parent.verticalCenter
         text: figure.text
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontSizeSmall
         color: figure.tone
     }
 }

@@ -104,13 +104,13 @@ Item {
                         spacing: Theme.spacingSmall
                         visible: vm.footer === "loading"
                         Spinner { size: 18; running: parent.visible; anchors.verticalCenter: parent.verticalCenter }
-                        Label { text: "加载中..."; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+                        Label { text: "加载中..."; font.pixelSize: Theme.fontSizeSmall; color: Theme.onSurfaceVariant }
                     }
                     Label {
                         anchors.centerIn: parent
                         visible: vm.footer === "end"
                         text: "没有更多了"
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         color: Theme.onSurfaceVariant
                     }
                     Row {
@@ -121,7 +121,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, list.columnWidth - 120)
                             text: vm.footerError
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             color: Theme.failure
                             elide: Text.ElideRight
                         }

@@ -21,7 +21,7 @@ Flow {
                 id: tagText
                 anchors.centerIn: parent
                 text: modelData
-                font.pixelSize: 11
+                font.pixelSize: Theme.fontSizeTiny
                 color: Theme.onSurfaceVariant
             }
         }

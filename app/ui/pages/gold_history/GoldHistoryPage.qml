@@ -111,7 +111,7 @@ Item {
                                     objectName: "goldTitle"
                                     Layout.fillWidth: true
                                     text: modelData.title
-                                    font.pixelSize: 15
+                                    font.pixelSize: Theme.fontSizeBodyLarge
                                     font.bold: true
                                     color: Theme.onSurface
                                     elide: Text.ElideRight
@@ -120,7 +120,7 @@ Item {
                                     objectName: "goldSubtitle"
                                     Layout.fillWidth: true
                                     text: modelData.subtitle
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.fontSizeSmall
                                     color: Theme.onSurfaceVariant
                                     elide: Text.ElideRight
                                 }
@@ -128,7 +128,7 @@ Item {
                                     objectName: "goldBalance"
                                     Layout.fillWidth: true
                                     text: modelData.balance
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontSizeCaption
                                     color: Theme.onSurfaceVariant
                                 }
                             }
@@ -137,7 +137,7 @@ Item {
                                 objectName: "goldAmount"
                                 Layout.alignment: Qt.AlignVCenter
                                 text: modelData.amount
-                                font.pixelSize: 20
+                                font.pixelSize: Theme.fontSizeTitleLarge
                                 font.bold: true
                                 color: Theme.legibleOn(modelData.gain ? Theme.goldGain : Theme.goldSpend, Theme.cardColor)
                             }
@@ -179,7 +179,7 @@ Item {
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
                             text: vm.emptyTitle
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.fontSizeSubtitle
                             color: Theme.onSurface
                         }
                         Label {
@@ -188,7 +188,7 @@ Item {
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
                             text: vm.emptyHint
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             color: Theme.onSurfaceVariant
                         }
                     }

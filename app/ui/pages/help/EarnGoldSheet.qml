@@ -50,7 +50,7 @@ Sheet {
                 Label {
                     Layout.fillWidth: true
                     text: "赚金币"
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.fontSizeTitle
                     font.bold: true
                     color: sheet.hub.textPrimary
                 }
@@ -83,7 +83,7 @@ Sheet {
                             Layout.fillWidth: true
                             Layout.minimumWidth: 40
                             text: entry.modelData.title
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontSizeBodyLarge
                             color: sheet.hub.textPrimary
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -99,7 +99,7 @@ Sheet {
                                 id: badge
                                 anchors.centerIn: parent
                                 text: entry.modelData.badge
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontSizeCaption
                                 font.bold: true
                                 color: Theme.legibleOn(sheet.hub[entry.modelData.badgeTone], parent.ground)
                             }
@@ -122,7 +122,7 @@ Sheet {
                         Label {
                             visible: entry.modelData.button === ""
                             text: entry.modelData.note
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             color: sheet.hub.textSecondary
                         }
                     }

@@ -50,7 +50,7 @@ Item {
                 Label {
                     anchors.centerIn: parent
                     text: "互助"
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontSizeHeading
                     font.bold: true
                     color: page.hub.textPrimary
                 }
@@ -82,7 +82,7 @@ Item {
                         spacing: Theme.spacingSmall
                         Label {
                             text: "我的金币"
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontSizeBodyLarge
                             color: page.hub.textPrimary
                             elide: Text.ElideRight
                         }
@@ -90,11 +90,11 @@ Item {
                             objectName: "hubBalance"
                             Layout.fillWidth: true
                             text: String(vm.balance)
-                            font.pixelSize: 24
+                            font.pixelSize: Theme.fontSizeHeadingLarge
                             font.bold: true
                             color: page.hub.gold
                             fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 14
+                            minimumPixelSize: Theme.fontSizeBody
                             elide: Text.ElideRight
                         }
                     }
@@ -105,7 +105,7 @@ Item {
                         flat: true
                         hoverEnabled: true
                         focusPolicy: Qt.StrongFocus
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontSizeBody
                         font.bold: true
                         leftPadding: Theme.spacingLarge
                         rightPadding: Theme.spacingLarge
@@ -176,7 +176,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: "浏览全部资源"
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeSubtitle
                         font.bold: true
                         color: page.hub.textPrimary
                         elide: Text.ElideRight
@@ -192,7 +192,7 @@ Item {
             Label {
                 Layout.topMargin: Theme.spacingSmall
                 text: "我的资源"
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 font.bold: true
                 color: page.hub.textSecondary
             }
@@ -232,7 +232,7 @@ Item {
                 Layout.topMargin: Theme.spacingSmall
                 visible: vm.showReviewReward
                 text: "参与互助"
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 font.bold: true
                 color: page.hub.textSecondary
             }

@@ -37,7 +37,7 @@ AbstractButton {
         Label {
             Layout.fillWidth: true
             text: row.label
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontSizeBodyLarge
             color: row.hub.textPrimary
             elide: Text.ElideRight
         }

@@ -52,7 +52,7 @@ ListView {
             }
             Label {
                 text: section.modelData.title
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: Theme.onSurface
             }
@@ -94,7 +94,7 @@ ListView {
                             text: entry.modelData.title
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: Theme.onSurface
                         }
                     }

@@ -78,7 +78,7 @@ Item {
                             text: vm.subjectChip
                             elide: Text.ElideRight
                             // Large text: legible on every theme's bar colour.
-                            font.pixelSize: 20
+                            font.pixelSize: Theme.fontSizeTitleLarge
                             font.bold: true
                             color: Theme.appBarForeground
                         }
@@ -118,7 +118,7 @@ Item {
                             id: badgeText
                             anchors.centerIn: parent
                             text: vm.unreadBadge
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.fontSizeTiny
                             font.bold: true
                             color: Theme.onFailure
                         }

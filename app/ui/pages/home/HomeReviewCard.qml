@@ -31,7 +31,7 @@ AppCard {
             spacing: 2
             Label {
                 text: "错题复习"
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 font.bold: true
                 color: Theme.onSurface
             }
@@ -42,7 +42,7 @@ AppCard {
                 text: !card.home ? "" : (card.home.reviewDueCount > 0 ? "错题会在快要忘记时回来，现在正是时候"
                                                                       : card.home.reviewText)
                 elide: Text.ElideRight
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: Theme.onSurfaceVariant
             }
         }

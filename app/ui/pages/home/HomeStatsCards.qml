@@ -29,7 +29,7 @@ RowLayout {
             spacing: Theme.spacingSmall
             Label {
                 text: "练题进度"
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: Theme.onSurfaceVariant
             }
             // Made only on a failure: a hidden text still has its glyphs
@@ -41,14 +41,14 @@ RowLayout {
                 sourceComponent: RowLayout {
                     spacing: 6
                     Icon { name: "error_outline"; size: 22; color: Theme.failure }
-                    Label { text: "加载失败"; font.pixelSize: 16; color: Theme.failure }
+                    Label { text: "加载失败"; font.pixelSize: Theme.fontSizeSubtitle; color: Theme.failure }
                 }
             }
             Label {
                 objectName: "progressText"
                 visible: cards.home.status !== "error"
                 text: cards.home.progressText
-                font.pixelSize: 26
+                font.pixelSize: Theme.fontSizeDisplaySmall
                 font.bold: true
                 color: Theme.onSurface
             }
@@ -70,7 +70,7 @@ RowLayout {
             spacing: Theme.spacingSmall
             Label {
                 text: "考试倒计时"
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: Theme.onSurfaceVariant
             }
             RowLayout {
@@ -84,7 +84,7 @@ RowLayout {
                     objectName: "countdownText"
                     visible: cards.home.status !== "error"
                     text: cards.home.countdownText
-                    font.pixelSize: 26
+                    font.pixelSize: Theme.fontSizeDisplaySmall
                     font.bold: true
                     color: Theme.onSurface
                 }
@@ -128,7 +128,7 @@ RowLayout {
                         }
                         Label {
                             text: "过滤"
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             font.bold: cards.home.filterOn
                             color: cards.home.filterOn ? Theme.onAccent : Theme.accent
                         }

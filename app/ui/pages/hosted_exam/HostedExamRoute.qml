@@ -66,7 +66,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
             color: Theme.onSurfaceVariant
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontSizeBodyLarge
         }
 
         AsyncValueView {
@@ -117,7 +117,7 @@ Item {
                                     Layout.fillWidth: true
                                     text: "新版暂不开放新考试，已有考试可继续。"
                                     wrapMode: Text.Wrap
-                                    font.pixelSize: 14
+                                    font.pixelSize: Theme.fontSizeBody
                                     color: Theme.onSurface
                                 }
                                 TextButton {
@@ -170,7 +170,7 @@ Item {
                                     objectName: "mockExamEntryTitle"
                                     Layout.fillWidth: true
                                     text: modelData.title
-                                    font.pixelSize: 15
+                                    font.pixelSize: Theme.fontSizeBodyLarge
                                     font.weight: Font.Medium
                                     color: Theme.onSurface
                                     wrapMode: Text.Wrap
@@ -179,7 +179,7 @@ Item {
                                     objectName: "mockExamEntrySubtitle"
                                     Layout.fillWidth: true
                                     text: modelData.subtitle
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.fontSizeSmall
                                     color: Theme.onSurfaceVariant
                                 }
                             }
@@ -217,7 +217,7 @@ Item {
                             text: vm.emptyText
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: Theme.onSurfaceVariant
                         }
                         Label {
@@ -227,7 +227,7 @@ Item {
                             text: ErrorPresenter.friendlyMessage(vm.listError)
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: Theme.onSurfaceVariant
                         }
                         TextButton {

@@ -43,7 +43,7 @@ Rectangle {
             anchors.centerIn: parent
             text: "正在连接机考…"
             color: Theme.webOnDark
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
         }
     }
 
@@ -65,7 +65,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             color: Theme.pageErrorText
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontSizeBodyLarge
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter

@@ -61,7 +61,7 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData.name
-                                font.pixelSize: 16
+                                font.pixelSize: Theme.fontSizeSubtitle
                                 font.bold: true
                                 color: Theme.onSurface
                                 wrapMode: Text.WordWrap

@@ -115,7 +115,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: node.name
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeSubtitle
                         font.weight: Font.DemiBold
                         color: Theme.onSurface
                         wrapMode: Text.WordWrap

@@ -66,7 +66,7 @@ ItemDelegate {
                     objectName: "userName"
                     Layout.fillWidth: true
                     text: row.message.userName || ""
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontSizeBodyLarge
                     font.bold: true
                     color: row.ink
                     elide: Text.ElideRight
@@ -74,14 +74,14 @@ ItemDelegate {
                 Label {
                     objectName: "time"
                     text: row.message.time || ""
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontSizeCaption
                     color: Theme.legibleOn(Theme.onSurfaceVariant, row.ground)
                 }
             }
             Label {
                 objectName: "action"
                 text: row.message.action || ""
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: row.ink
             }
             Rectangle {
@@ -101,7 +101,7 @@ ItemDelegate {
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
                               leftMargin: Theme.spacingMedium; rightMargin: Theme.spacingSmall }
                     text: row.message.quote || ""
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                     color: Theme.legibleOn(Theme.onSurfaceVariant, row.ground)
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -113,7 +113,7 @@ ItemDelegate {
                 visible: row.message.hasReplyText === true
                 Layout.fillWidth: true
                 text: row.message.replyText || ""
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: row.ink
                 wrapMode: Text.Wrap
             }
@@ -122,7 +122,7 @@ ItemDelegate {
                 visible: text !== ""
                 Layout.fillWidth: true
                 text: row.message.footer || ""
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontSizeCaption
                 color: Theme.legibleOn(Theme.onSurfaceVariant, row.ground)
                 elide: Text.ElideRight
                 maximumLineCount: 1

@@ -104,11 +104,11 @@ Item {
                     QuestionHtml {
                         Layout.fillWidth: true
                         html: questionPage.titleHtml
-                        styles: ({ body: "font-size: 20px; line-height: 1.4", p: "margin: 0" })
+                        styles: ({ body: "font-size: " + Theme.fontSizeTitleLarge + "px; line-height: 1.4", p: "margin: 0" })
                     }
                     Label {
                         text: questionPage.severalKeys ? "请选择答案（多选）" : "请选择答案"
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeSubtitle
                         font.bold: true
                         color: Theme.onSurface
                     }
@@ -197,7 +197,7 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     text: "答题卡"
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.fontSizeTitleLarge
                     font.bold: true
                     color: Theme.onSurface
                 }
@@ -259,7 +259,7 @@ Item {
                                 text: cell.modelData.number
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.fontSizeBodyLarge
                                 font.bold: cell.modelData.answered
                                 color: cell.modelData.answered ? Theme.onAccent : Theme.onSurface
                             }

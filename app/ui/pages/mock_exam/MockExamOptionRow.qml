@@ -49,7 +49,7 @@ AbstractButton {
         QuestionHtml {
             Layout.fillWidth: true
             html: control.optionHtml
-            styles: ({ body: "font-size: 14px; line-height: 1.5", p: "margin: 0" })
+            styles: ({ body: "font-size: " + Theme.fontSizeBody + "px; line-height: 1.5", p: "margin: 0" })
             textColor: control.chosen ? Theme.onPrimaryContainer : Theme.onSurface
         }
     }

@@ -39,7 +39,7 @@ Item {
         anchors.centerIn: parent
         visible: !vm.hasSubject
         text: "请先选择科目"
-        font.pixelSize: 16
+        font.pixelSize: Theme.fontSizeSubtitle
         color: Theme.onSurfaceVariant
     }
 
@@ -65,8 +65,8 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: Theme.spacingTiny
-                    Label { Layout.fillWidth: true; text: "模拟考试"; font.pixelSize: 22; font.bold: true; color: Theme.onSurface }
-                    Label { Layout.fillWidth: true; text: "真实考试环境体验"; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+                    Label { Layout.fillWidth: true; text: "模拟考试"; font.pixelSize: Theme.fontSizeHeading; font.bold: true; color: Theme.onSurface }
+                    Label { Layout.fillWidth: true; text: "真实考试环境体验"; font.pixelSize: Theme.fontSizeBody; color: Theme.onSurfaceVariant }
                 }
             }
         }
@@ -77,10 +77,10 @@ Item {
             ColumnLayout {
                 width: parent.width
                 spacing: Theme.spacingMedium
-                Label { text: "考试信息"; font.pixelSize: 17; font.bold: true; color: Theme.onSurface }
+                Label { text: "考试信息"; font.pixelSize: Theme.fontSizeTitle; font.bold: true; color: Theme.onSurface }
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { text: "考试科目"; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+                    Label { text: "考试科目"; font.pixelSize: Theme.fontSizeBody; color: Theme.onSurfaceVariant }
                     Label {
                         objectName: "subjectName"
                         Layout.fillWidth: true
@@ -88,15 +88,15 @@ Item {
                         text: vm.subjectName
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontSizeBody
                         color: Theme.onSurface
                     }
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { text: "考试时间"; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+                    Label { text: "考试时间"; font.pixelSize: Theme.fontSizeBody; color: Theme.onSurfaceVariant }
                     Item { Layout.fillWidth: true }
-                    Label { text: "150 分钟"; font.pixelSize: 14; color: Theme.onSurface }
+                    Label { text: "150 分钟"; font.pixelSize: Theme.fontSizeBody; color: Theme.onSurface }
                 }
             }
         }
@@ -107,7 +107,7 @@ Item {
             ColumnLayout {
                 width: parent.width
                 spacing: Theme.spacingSmall
-                Label { text: "模拟特点"; font.pixelSize: 17; font.bold: true; color: Theme.onSurface }
+                Label { text: "模拟特点"; font.pixelSize: Theme.fontSizeTitle; font.bold: true; color: Theme.onSurface }
                 Repeater {
                     model: ["根据章节比例抽题", "打乱题目选项，防止惯性记忆", "真实机考环境体验"]
                     delegate: RowLayout {
@@ -119,9 +119,9 @@ Item {
                             implicitHeight: 22
                             radius: 11
                             color: Theme.accent
-                            Label { anchors.centerIn: parent; text: index + 1; font.pixelSize: 12; color: Theme.onAccent }
+                            Label { anchors.centerIn: parent; text: index + 1; font.pixelSize: Theme.fontSizeCaption; color: Theme.onAccent }
                         }
-                        Label { text: modelData; font.pixelSize: 14; color: Theme.onSurface }
+                        Label { text: modelData; font.pixelSize: Theme.fontSizeBody; color: Theme.onSurface }
                     }
                 }
             }
@@ -141,12 +141,12 @@ Item {
             ColumnLayout {
                 width: parent.width
                 spacing: Theme.spacingMedium
-                Label { text: "考试记录"; font.pixelSize: 17; font.bold: true; color: Theme.onSurface }
+                Label { text: "考试记录"; font.pixelSize: Theme.fontSizeTitle; font.bold: true; color: Theme.onSurface }
                 Label {
                     objectName: "emptyHistory"
                     visible: vm.historyRows.count === 0
                     text: "暂无考试记录"
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     color: Theme.onSurfaceVariant
                 }
                 Repeater {
@@ -178,7 +178,7 @@ Item {
                                         Layout.maximumWidth: implicitWidth
                                         text: entry.modelData.title
                                         elide: Text.ElideRight
-                                        font.pixelSize: 15
+                                        font.pixelSize: Theme.fontSizeBodyLarge
                                         font.bold: true
                                         color: Theme.onSurface
                                     }
@@ -189,7 +189,7 @@ Item {
                                     }
                                     Item { Layout.fillWidth: true }
                                 }
-                                Label { text: entry.modelData.time; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+                                Label { text: entry.modelData.time; font.pixelSize: Theme.fontSizeSmall; color: Theme.onSurfaceVariant }
                             }
                             OutlinedButton {
                                 objectName: "reviewButton-" + entry.index
@@ -212,7 +212,7 @@ Item {
                                 onClicked: vm.askDelete(entry.modelData.id)
                             }
                         }
-                        Label { text: entry.modelData.progress; font.pixelSize: 13; color: Theme.onSurfaceVariant }
+                        Label { text: entry.modelData.progress; font.pixelSize: Theme.fontSizeSmall; color: Theme.onSurfaceVariant }
                     }
                 }
             }

@@ -66,14 +66,14 @@ Item {
             Label {
                 objectName: "elapsedClock"
                 text: vm.elapsedText
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontSizeSubtitle
                 font.bold: true
                 color: bar.iconColor
             }
             Label {
                 objectName: "progressText"
                 text: vm.progressText
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontSizeSubtitle
                 color: bar.iconColor
             }
         }
@@ -146,7 +146,7 @@ Item {
                         text: square.modelData.number
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         font.bold: true
                         color: square.modelData.answered ? Theme.onAccent : Theme.onSurfaceVariant
                     }
@@ -167,7 +167,7 @@ Item {
             Layout.topMargin: Theme.spacingTiny
             Layout.bottomMargin: vm.keepFailureText === "" ? Theme.spacingSmall : 0
             text: vm.countsText
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontSizeCaption
             color: Theme.onSurfaceVariant
         }
         Label {
@@ -179,7 +179,7 @@ Item {
             visible: vm.keepFailureText !== ""
             text: vm.keepFailureText
             wrapMode: Text.Wrap
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontSizeCaption
             color: Theme.failure
         }
 
@@ -227,27 +227,27 @@ Item {
                                     id: badge
                                     anchors.centerIn: parent
                                     text: row.modelData.typeLabel
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontSizeCaption
                                     color: Theme.onAccent
                                 }
                             }
                             Label {
                                 text: "第 " + row.modelData.number + " 题"
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.fontSizeBody
                                 font.bold: true
                                 color: Theme.onSurface
                             }
                             Label {
                                 visible: row.modelData.severalKeys
                                 text: "多选"
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontSizeCaption
                                 color: Theme.onSurfaceVariant
                             }
                         }
                         QuestionHtml {
                             Layout.fillWidth: true
                             html: row.modelData.title
-                            styles: ({ body: "font-size: 16px; line-height: 1.5", p: "margin: 0" })
+                            styles: ({ body: "font-size: " + Theme.fontSizeSubtitle + "px; line-height: 1.5", p: "margin: 0" })
                         }
                         Label {
                             objectName: "optionsError-" + row.modelData.id
@@ -320,7 +320,7 @@ Item {
                 Label {
                     required property string modelData
                     text: modelData
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontSizeBodyLarge
                     color: Theme.onSurface
                 }
             }

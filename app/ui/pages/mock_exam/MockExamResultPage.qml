@@ -101,14 +101,14 @@ Item {
                             objectName: "accuracyText"
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: vm.accuracyText
-                            font.pixelSize: 44
+                            font.pixelSize: Theme.fontSizeDisplayLarge
                             font.weight: Font.Light
                             color: Theme.examRingText
                         }
                         Label {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "正确率"
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: Theme.examRingSubtext
                         }
                     }
@@ -117,14 +117,14 @@ Item {
                     objectName: "scoreLine"
                     Layout.alignment: Qt.AlignHCenter
                     text: vm.correct + " / " + vm.total
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontSizeHeading
                     font.bold: true
                     color: Theme.onSurface
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "题目正确"
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                     color: Theme.onSurfaceVariant
                 }
             }
@@ -148,14 +148,14 @@ Item {
                             objectName: modelData.name
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: modelData.value
-                            font.pixelSize: 28
+                            font.pixelSize: Theme.fontSizeDisplaySmall
                             font.bold: true
                             color: Theme.legibleOn(modelData.tone, Theme.pageBackground)
                         }
                         Label {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: modelData.label
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             color: Theme.onSurfaceVariant
                         }
                     }
@@ -169,7 +169,7 @@ Item {
                 visible: vm.unansweredText !== ""
                 opacity: page.sectionOpacity
                 text: vm.unansweredText
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: Theme.onSurfaceVariant
             }
 
@@ -178,7 +178,7 @@ Item {
                 Layout.fillWidth: true
                 opacity: page.sectionOpacity
                 spacing: Theme.spacingMedium
-                Label { text: "答题卡"; font.pixelSize: 17; font.bold: true; color: Theme.onSurface }
+                Label { text: "答题卡"; font.pixelSize: Theme.fontSizeTitle; font.bold: true; color: Theme.onSurface }
                 Flow {
                     Layout.fillWidth: true
                     spacing: 10
@@ -209,7 +209,7 @@ Item {
                                 text: tile.modelData.number
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.fontSizeBodyLarge
                                 font.bold: true
                                 color: tile.answered ? Theme.examTileText : Theme.onSurfaceVariant
                             }

@@ -23,13 +23,13 @@ ColumnLayout {
             objectName: "reviewTitle"
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: Theme.spacingLarge }
             html: content.card.titleHtml || ""
-            styles: ({ body: "font-size: 16px; line-height: 1.6; margin: 0; padding: 0", p: "margin: 0; padding: 0" })
+            styles: ({ body: "font-size: " + Theme.fontSizeSubtitle + "px; line-height: 1.6; margin: 0; padding: 0", p: "margin: 0; padding: 0" })
         }
     }
 
     Label {
         text: "选项"
-        font.pixelSize: 16
+        font.pixelSize: Theme.fontSizeSubtitle
         font.bold: true
         color: Theme.onSurface
     }
@@ -77,12 +77,12 @@ ColumnLayout {
                     RowLayout {
                         spacing: Theme.spacingTiny
                         Icon { name: modelData.icon; size: 18; color: modelData.ink || Theme.onSurface }
-                        Label { text: modelData.label; font.pixelSize: 13; color: modelData.ink || Theme.onSurface }
+                        Label { text: modelData.label; font.pixelSize: Theme.fontSizeSmall; color: modelData.ink || Theme.onSurface }
                     }
                     Label {
                         objectName: modelData.name + "Value"
                         text: modelData.value
-                        font.pixelSize: 18
+                        font.pixelSize: Theme.fontSizeTitle
                         font.bold: true
                         color: modelData.ink || Theme.onSurface
                     }
@@ -105,12 +105,12 @@ ColumnLayout {
             RowLayout {
                 spacing: Theme.spacingTiny
                 Icon { name: "lightbulb"; size: 18; color: Theme.accent }
-                Label { text: "解析"; font.pixelSize: 15; font.bold: true; color: Theme.onSurface }
+                Label { text: "解析"; font.pixelSize: Theme.fontSizeBodyLarge; font.bold: true; color: Theme.onSurface }
             }
             QuestionHtml {
                 Layout.fillWidth: true
                 html: content.card.analysisHtml || ""
-                styles: ({ body: "font-size: 14px; line-height: 1.6; margin: 0; padding: 0", p: "margin: 0; padding: 0" })
+                styles: ({ body: "font-size: " + Theme.fontSizeBody + "px; line-height: 1.6; margin: 0; padding: 0", p: "margin: 0; padding: 0" })
             }
         }
     }

@@ -30,7 +30,7 @@ Rectangle {
             Label {
                 anchors.centerIn: parent
                 text: row.option.key || ""
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 font.bold: true
                 color: row.option.keyText || Theme.onSurface
             }
@@ -38,7 +38,7 @@ Rectangle {
         QuestionHtml {
             Layout.fillWidth: true
             html: row.option.content || ""
-            styles: ({ body: "font-size: 14px; line-height: 1.5; margin: 0; padding: 0", p: "margin: 0; padding: 0" })
+            styles: ({ body: "font-size: " + Theme.fontSizeBody + "px; line-height: 1.5; margin: 0; padding: 0", p: "margin: 0; padding: 0" })
         }
         Icon {
             objectName: "optionMark"

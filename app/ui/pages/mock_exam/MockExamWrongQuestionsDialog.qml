@@ -92,7 +92,7 @@ Popup {
                                 spacing: Theme.spacingMedium
                                 Label {
                                     text: entry.modelData.heading
-                                    font.pixelSize: 17
+                                    font.pixelSize: Theme.fontSizeTitle
                                     font.bold: true
                                     color: Theme.onSurface
                                 }

@@ -55,7 +55,7 @@ Item {
                     text: bar.title
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.fontSizeTitle
                     font.bold: true
                     color: bar.colors.text
                 }
@@ -66,7 +66,7 @@ Item {
                     text: bar.subtitle
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontSizeCaption
                     color: bar.colors.secondaryInk
                 }
             }

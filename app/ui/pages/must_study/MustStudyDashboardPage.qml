@@ -56,7 +56,7 @@ Item {
             }
             Label {
                 text: "正在准备必背题"
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: page.colors.secondaryInk
             }
         }
@@ -137,7 +137,7 @@ Item {
                                         Layout.fillWidth: true
                                         wrapMode: Text.Wrap
                                         text: vm.isRefreshing ? "正在恢复同步" : "当前显示本地进度，联网后会自动同步"
-                                        font.pointSize: 12
+                                        font.pixelSize: Theme.fontSizeSubtitle
                                         color: page.colors.secondaryInk
                                     }
                                 }
@@ -166,7 +166,7 @@ Item {
                                             Layout.fillWidth: true
                                             wrapMode: Text.Wrap
                                             text: vm.deckTitle
-                                            font.pixelSize: page.compact ? 25 : 30
+                                            font.pixelSize: page.compact ? Theme.fontSizeDisplaySmall : Theme.fontSizeDisplay
                                             font.weight: Font.Black
                                             color: page.colors.text
                                         }
@@ -175,7 +175,7 @@ Item {
                                             visible: vm.deckSubtitle !== ""
                                             wrapMode: Text.Wrap
                                             text: vm.deckSubtitle
-                                            font.pixelSize: 14
+                                            font.pixelSize: Theme.fontSizeBody
                                             color: page.colors.secondaryInk
                                         }
                                     }
@@ -191,14 +191,14 @@ Item {
                                                 objectName: "must-study-percent"
                                                 anchors.horizontalCenter: parent.horizontalCenter
                                                 text: vm.percentText
-                                                font.pixelSize: page.compact ? 20 : 23
+                                                font.pixelSize: page.compact ? Theme.fontSizeTitleLarge : Theme.fontSizeHeading
                                                 font.bold: true
                                                 color: page.colors.accentInk
                                             }
                                             Label {
                                                 anchors.horizontalCenter: parent.horizontalCenter
                                                 text: "掌握"
-                                                font.pixelSize: 12
+                                                font.pixelSize: Theme.fontSizeCaption
                                                 color: page.colors.accentInk
                                             }
                                         }
@@ -233,7 +233,7 @@ Item {
                                                 }
                                                 Label {
                                                     text: modelData.text
-                                                    font.pixelSize: 12
+                                                    font.pixelSize: Theme.fontSizeCaption
                                                     font.weight: Font.Medium
                                                     color: modelData.ink
                                                     anchors.verticalCenter: parent.verticalCenter
@@ -270,7 +270,7 @@ Item {
                                         spacing: 2
                                         Label {
                                             text: "我的积累板"
-                                            font.pixelSize: 17
+                                            font.pixelSize: Theme.fontSizeTitle
                                             font.bold: true
                                             color: page.colors.text
                                         }
@@ -278,14 +278,14 @@ Item {
                                             Layout.fillWidth: true
                                             wrapMode: Text.Wrap
                                             text: "答对两轮才算真正掌握"
-                                            font.pixelSize: 12
+                                            font.pixelSize: Theme.fontSizeCaption
                                             color: page.colors.secondaryInk
                                         }
                                     }
                                     Label {
                                         objectName: "mustStudyLearned"
                                         text: vm.learnedText
-                                        font.pixelSize: 13
+                                        font.pixelSize: Theme.fontSizeSmall
                                         font.bold: true
                                         color: page.colors.secondaryInk
                                     }
@@ -302,14 +302,14 @@ Item {
                                             Label {
                                                 anchors.horizontalCenter: parent.horizontalCenter
                                                 text: modelData.count
-                                                font.pixelSize: 22
+                                                font.pixelSize: Theme.fontSizeHeading
                                                 font.bold: true
                                                 color: page.colors.stateInk[modelData.state]
                                             }
                                             Label {
                                                 anchors.horizontalCenter: parent.horizontalCenter
                                                 text: modelData.word
-                                                font.pixelSize: 12
+                                                font.pixelSize: Theme.fontSizeCaption
                                                 color: page.colors.secondaryInk
                                             }
                                         }
@@ -354,7 +354,7 @@ Item {
                                                 Label {
                                                     anchors.centerIn: parent
                                                     text: modelData.order
-                                                    font.pixelSize: 14
+                                                    font.pixelSize: Theme.fontSizeBody
                                                     font.bold: true
                                                     color: page.colors.stateInk[modelData.state]
                                                 }
@@ -386,12 +386,12 @@ Item {
                                             }
                                             Label {
                                                 text: modelData.word
-                                                font.pixelSize: 12
+                                                font.pixelSize: Theme.fontSizeCaption
                                                 color: page.colors.secondaryInk
                                             }
                                             Label {
                                                 text: modelData.count
-                                                font.pixelSize: 12
+                                                font.pixelSize: Theme.fontSizeCaption
                                                 font.bold: true
                                                 color: page.colors.text
                                             }

@@ -56,7 +56,7 @@ MustStudySurface {
             visible: card.session.cardSubtitle !== ""
             wrapMode: Text.Wrap
             text: card.session.cardSubtitle
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontSizeSmall
             color: card.colors.secondaryInk
         }
 
@@ -99,7 +99,7 @@ MustStudySurface {
                             Label {
                                 anchors.centerIn: parent
                                 text: modelData.number
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontSizeSmall
                                 font.bold: true
                                 color: card.colors.redInk
                             }
@@ -111,7 +111,7 @@ MustStudySurface {
                                 Layout.fillWidth: true
                                 wrapMode: Text.Wrap
                                 text: modelData.title
-                                font.pixelSize: 16
+                                font.pixelSize: Theme.fontSizeSubtitle
                                 font.bold: true
                                 color: card.colors.accentInk
                             }
@@ -137,7 +137,7 @@ MustStudySurface {
                                         textFormat: Text.StyledText
                                         text: card.session.styledSegment(modelData, card.colors.text,
                                                                     card.colors.accentInk)
-                                        font.pixelSize: 14
+                                        font.pixelSize: Theme.fontSizeBody
                                         lineHeight: 1.3
                                         color: card.colors.secondaryInk
                                     }
@@ -180,14 +180,14 @@ MustStudySurface {
                     Label {
                         Layout.alignment: Qt.AlignHCenter
                         text: "先在脑中复述一遍"
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeSubtitle
                         font.bold: true
                         color: card.colors.text
                     }
                     Label {
                         Layout.alignment: Qt.AlignHCenter
                         text: "想清楚后再查看要点"
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         color: card.colors.secondaryInk
                     }
                 }

@@ -27,7 +27,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "内容暂时没有加载成功"
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: failure.colors.text
             }
@@ -37,7 +37,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: failure.message
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: failure.colors.secondaryInk
             }
             FilledButton {

@@ -28,7 +28,7 @@ MustStudySurface {
             visible: box.session.mnemonic !== ""
             wrapMode: Text.Wrap
             text: box.session.mnemonic
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontSizeBodyLarge
             color: box.colors.text
         }
         Rectangle {
@@ -41,7 +41,7 @@ MustStudySurface {
             objectName: "mustStudyConfusionTitle"
             visible: box.session.hasConfusion
             text: box.session.confusionTitle
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             font.weight: Font.Black
             color: box.colors.redInk
         }
@@ -50,7 +50,7 @@ MustStudySurface {
             visible: box.session.hasConfusion
             wrapMode: Text.Wrap
             text: box.session.confusionContent
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: box.colors.text
         }
     }

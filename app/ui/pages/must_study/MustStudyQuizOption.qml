@@ -67,7 +67,7 @@ AbstractButton {
                     anchors.centerIn: parent
                     visible: control.look === "plain" || control.look === "selected"
                     text: control.option.key || ""
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     font.bold: true
                     color: control.look === "selected" ? control.colors.accentInk : control.colors.secondaryInk
                 }
@@ -84,7 +84,7 @@ AbstractButton {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: control.option.text || ""
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontSizeBodyLarge
             color: control.colors.text
         }
     }

@@ -18,7 +18,7 @@ RowLayout {
     }
     Label {
         text: label.text
-        font.pointSize: 12
+        font.pixelSize: Theme.fontSizeSubtitle
         font.bold: true
         color: label.resolvedColor
     }

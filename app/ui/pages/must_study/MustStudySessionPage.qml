@@ -125,7 +125,7 @@ Item {
                                         Layout.fillWidth: true
                                         wrapMode: Text.Wrap
                                         text: "离线进度已保存，联网后自动同步"
-                                        font.pointSize: 12
+                                        font.pixelSize: Theme.fontSizeSubtitle
                                         color: page.colors.secondaryInk
                                     }
                                 }
@@ -156,7 +156,7 @@ Item {
                                             objectName: "mustStudyMultiple"
                                             visible: vm.isMultipleChoice
                                             text: "多选题"
-                                            font.pixelSize: 12
+                                            font.pixelSize: Theme.fontSizeCaption
                                             color: page.colors.secondaryInk
                                         }
                                     }
@@ -165,7 +165,7 @@ Item {
                                         Layout.fillWidth: true
                                         wrapMode: Text.Wrap
                                         text: vm.stem
-                                        font.pixelSize: 16
+                                        font.pixelSize: Theme.fontSizeSubtitle
                                         color: page.colors.text
                                     }
                                     ColumnLayout {
@@ -214,7 +214,7 @@ Item {
                                             Layout.fillWidth: true
                                             wrapMode: Text.Wrap
                                             text: vm.correct ? "回答正确" : "正确答案：" + vm.rightAnswer
-                                            font.pixelSize: 15
+                                            font.pixelSize: Theme.fontSizeBodyLarge
                                             font.bold: true
                                             color: vm.correct ? page.colors.greenInk : page.colors.redInk
                                         }
@@ -292,7 +292,7 @@ Item {
                                             visible: vm.sourceExcerpt !== ""
                                             wrapMode: Text.Wrap
                                             text: vm.sourceExcerpt
-                                            font.pixelSize: 14
+                                            font.pixelSize: Theme.fontSizeBody
                                             color: page.colors.text
                                         }
                                         Label {
@@ -300,7 +300,7 @@ Item {
                                             visible: vm.sourceReference !== ""
                                             wrapMode: Text.Wrap
                                             text: vm.sourceReference
-                                            font.pixelSize: 12
+                                            font.pixelSize: Theme.fontSizeCaption
                                             color: page.colors.secondaryInk
                                         }
                                     }

@@ -31,7 +31,7 @@ Rectangle {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: notice.text
-            font.pointSize: 12
+            font.pixelSize: Theme.fontSizeSubtitle
             color: notice.colors.redInk
         }
     }

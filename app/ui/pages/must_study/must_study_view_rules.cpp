@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "data/areas/must_study/must_study_rules.h"
+#include "ui/theme/type_scale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,8 +77,8 @@ int mustStudyFrameMargin(double windowWidth) {
 }
 
 int mustStudyTitlePointSize(double windowWidth, int titleLength) {
-  if (windowWidth < kMustStudyCompactWidth) return titleLength > 20 ? 21 : 24;
-  return titleLength > 28 ? 24 : 28;
+  if (windowWidth < kMustStudyCompactWidth) return titleLength > 20 ? type_scale::kHeading : type_scale::kHeadingLarge;
+  return titleLength > 28 ? type_scale::kHeadingLarge : type_scale::kDisplaySmall;
 }
 
 std::vector<MustStudyTextRun> mustStudyHighlightRuns(const QString& text, const QStringList& highlights) {

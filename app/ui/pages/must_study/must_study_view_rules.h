@@ -35,7 +35,8 @@ int mustStudyFrameMargin(double windowWidth);
 // Below this window width the pages draw their compact layout.
 inline constexpr double kMustStudyCompactWidth = 560;
 
-// A card title's point size by window width and title length in characters.
+// A card title's pixel size, a step of the type scale, by window width and
+// title length in characters.
 int mustStudyTitlePointSize(double windowWidth, int titleLength);
 
 // One run of a key point's text, highlighted or plain.

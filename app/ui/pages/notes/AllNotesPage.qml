@@ -64,7 +64,7 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: card.modelData.title
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.fontSizeBodyLarge
                                 font.bold: true
                                 color: Theme.onSurface
                                 wrapMode: Text.Wrap
@@ -74,7 +74,7 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: card.modelData.drawing + "　·　" + card.modelData.updated
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontSizeSmall
                                 color: Theme.onSurfaceVariant
                                 elide: Text.ElideRight
                             }

@@ -69,7 +69,7 @@ Item {
                                 Layout.fillWidth: true
                                 text: groupingItem.text
                                 color: Theme.onSurface
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.fontSizeBody
                                 font.bold: groupingItem.current
                             }
                             Icon {
@@ -120,14 +120,14 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: card.modelData.name
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.fontSizeBodyLarge
                                 font.bold: true
                                 color: Theme.onSurface
                                 wrapMode: Text.WordWrap
                             }
                             Label {
                                 text: card.modelData.subtitle
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontSizeSmall
                                 color: Theme.onSurfaceVariant
                             }
                         }

@@ -82,7 +82,7 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: card.modelData.name
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.fontSizeSubtitle
                             font.bold: true
                             color: Theme.onSurface
                             elide: Text.ElideRight
@@ -104,7 +104,7 @@ Item {
                                     id: tagLabel
                                     anchors.centerIn: parent
                                     text: card.modelData.typeTag
-                                    font.pixelSize: 11
+                                    font.pixelSize: Theme.fontSizeTiny
                                     font.bold: true
                                     color: card.tagInk
                                 }
@@ -130,7 +130,7 @@ Item {
         Layout.fillWidth: true
         spacing: Theme.spacingSmall
         Icon { name: row.icon; size: 18; color: Theme.onSurfaceVariant; Layout.alignment: Qt.AlignTop; Layout.topMargin: 7 }
-        Label { text: row.title; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.onSurface
+        Label { text: row.title; font.pixelSize: Theme.fontSizeBody; font.weight: Font.Medium; color: Theme.onSurface
                 Layout.alignment: Qt.AlignTop; Layout.topMargin: 7 }
         Flow {
             Layout.fillWidth: true

@@ -82,7 +82,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: vm.errorTitle
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.fontSizeTitle
                     font.weight: Font.DemiBold
                     color: Theme.onSurface
                 }
@@ -91,7 +91,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: vm.errorMessage
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     color: Theme.onSurfaceVariant
                 }
                 FilledButton {

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "ui/theme/type_scale.h"
+
 namespace pellbrook {
 
 QString escapePdfPreviewHtml(const QString& text) {
@@ -25,12 +27,13 @@ QString buildPdfPreviewHtml(const QString& title, const QString& url, const Them
       QStringLiteral("  <style>"),
       QStringLiteral(R"(    html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: %1; color: %2; font-family: -apple-system, BlinkMacSystemFont, "Segoe UI", sans-serif; })")
           .arg(css(theme.pdfFramePage), css(theme.pdfFrameText)),
-      QStringLiteral("    .bar { height: 44px; display: flex; align-items: center; padding: 0 12px; background: %1; border-bottom: 1px solid %2; font-size: 14px; font-weight: 600; box-sizing: border-box; }")
-          .arg(css(theme.pdfFrameBar), css(theme.pdfFrameEdge)),
+      QStringLiteral("    .bar { height: 44px; display: flex; align-items: center; padding: 0 12px; background: %1; border-bottom: 1px solid %2; font-size: %3px; font-weight: 600; box-sizing: border-box; }")
+          .arg(css(theme.pdfFrameBar), css(theme.pdfFrameEdge), QString::number(type_scale::kBody)),
       // A block, not inline: an inline frame's line box would overflow the page by a few pixels and give it a scroll bar.
       QStringLiteral("    .viewer { display: block; width: 100%; height: calc(100% - 44px); border: 0; background: %1; }")
           .arg(css(theme.pdfFrameBar)),
-      QStringLiteral("    .fallback { position: fixed; left: 16px; right: 16px; bottom: 16px; padding: 10px 12px; border-radius: 8px; background: rgba(17,24,39,.82); color: #fff; font-size: 12px; line-height: 18px; text-align: center; }"),
+      QStringLiteral("    .fallback { position: fixed; left: 16px; right: 16px; bottom: 16px; padding: 10px 12px; border-radius: 8px; background: rgba(17,24,39,.82); color: #fff; font-size: %1px; line-height: 18px; text-align: center; }")
+          .arg(type_scale::kCaption),
       QStringLiteral("  </style>"),
       QStringLiteral("</head>"),
       QStringLiteral("<body>"),

@@ -69,7 +69,7 @@ AppCard {
                     objectName: "materialTitle"
                     Layout.fillWidth: true
                     text: card.row.title
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontSizeBodyLarge
                     font.weight: Font.Bold
                     color: Theme.onSurface
                     wrapMode: Text.Wrap
@@ -106,7 +106,7 @@ AppCard {
                                     text: modelData.text
                                     width: Math.min(implicitWidth, card.availableWidth - 120)
                                     elide: Text.ElideRight
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontSizeCaption
                                     color: Theme.onSurfaceVariant
                                     anchors.verticalCenter: parent.verticalCenter
                                 }
@@ -127,7 +127,7 @@ AppCard {
                     id: formatText
                     anchors.centerIn: parent
                     text: card.row.format
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.fontSizeTiny
                     font.weight: Font.Bold
                     color: card.toneInk
                 }

@@ -109,14 +109,14 @@ Item {
                             Label {
                                 Layout.alignment: Qt.AlignHCenter
                                 text: "暂无匹配资料"
-                                font.pixelSize: 16
+                                font.pixelSize: Theme.fontSizeSubtitle
                                 font.weight: Font.Medium
                                 color: Theme.onSurface
                             }
                             Label {
                                 Layout.alignment: Qt.AlignHCenter
                                 text: "换个分类或关键词试试"
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontSizeSmall
                                 color: Theme.onSurfaceVariant
                             }
                         }

@@ -29,7 +29,7 @@ ColumnLayout {
                     text: header.model.subjectName
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.fontSizeTitle
                     font.weight: Font.Bold
                     color: Theme.onSurface
                 }
@@ -37,7 +37,7 @@ ColumnLayout {
                     spacing: Theme.spacingSmall
                     Label {
                         text: "试卷、章节、知识点资料统一管理"
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         color: Theme.onSurfaceVariant
                     }
                     Spinner {
@@ -68,7 +68,7 @@ ColumnLayout {
                     spacing: Theme.spacingSmall
                     Label {
                         text: modelData.label
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         color: Theme.onSurfaceVariant
                     }
                     Label {
@@ -77,7 +77,7 @@ ColumnLayout {
                         horizontalAlignment: Text.AlignRight
                         text: modelData.value
                         elide: Text.ElideRight
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeSubtitle
                         font.weight: Font.Bold
                         color: Theme.onSurface
                     }
@@ -136,7 +136,7 @@ ColumnLayout {
                         id: badgeText
                         anchors.centerIn: parent
                         text: modelData.count
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.fontSizeTiny
                         font.weight: Font.Bold
                         color: Theme.onAccent
                     }
@@ -167,7 +167,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: header.model.notice
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: Theme.onErrorContainer
             }
         }

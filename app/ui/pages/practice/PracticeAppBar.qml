@@ -33,7 +33,7 @@ StandardAppBar {
             startTime: bar.screen.startTime
             color: bar.resolvedForeground
             // Large text (19 px bold), legible on every theme's bar.
-            font.pixelSize: 19
+            font.pixelSize: Theme.fontSizeTitle
             font.bold: true
         }
         Label {
@@ -41,7 +41,7 @@ StandardAppBar {
             anchors.verticalCenter: parent.verticalCenter
             text: bar.screen.positionText
             color: bar.resolvedForeground
-            font.pixelSize: 19
+            font.pixelSize: Theme.fontSizeTitle
             font.bold: true
             visible: bar.screen.totalQuestions > 0
         }
@@ -68,7 +68,7 @@ StandardAppBar {
                     anchors.verticalCenter: parent.verticalCenter
                     text: bar.screen.pendingUploadsText
                     color: bar.resolvedForeground
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                 }
             }
         }

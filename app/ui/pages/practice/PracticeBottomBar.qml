@@ -41,7 +41,7 @@ Rectangle {
                     spacing: 4
                     Label {
                         text: "每日打卡收尾提示"
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontSizeBody
                         font.bold: true
                         color: Theme.accent
                     }
@@ -49,7 +49,7 @@ Rectangle {
                         Layout.fillWidth: true
                         text: bottomBar.screen.dailyFooterHint
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         color: Theme.onSurfaceVariant
                     }
                 }
@@ -109,7 +109,7 @@ Rectangle {
                         Label {
                             anchors.centerIn: parent
                             text: "背"
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontSizeBodyLarge
                             font.bold: true
                             color: bottomBar.screen.isReciteMode ? Theme.onAccent : Theme.onSurfaceVariant
                         }

@@ -138,7 +138,7 @@ Item {
                 text: "加载失败: " + vm.errorText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 color: Theme.onSurface
             }
             // A saved attempt that could not be read: try again, or start a new
@@ -180,7 +180,7 @@ Item {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "没有题目数据"
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontSizeSubtitle
                 color: Theme.onSurfaceVariant
             }
         }

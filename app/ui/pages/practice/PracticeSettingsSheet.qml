@@ -21,7 +21,7 @@ Sheet {
             Label {
                 Layout.fillWidth: true
                 text: "设置"
-                font.pixelSize: 20
+                font.pixelSize: Theme.fontSizeTitleLarge
                 font.bold: true
                 color: Theme.onSurface
             }
@@ -35,14 +35,14 @@ Sheet {
         }
         Label {
             text: "字体大小"
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontSizeSubtitle
             font.weight: Font.Medium
             color: Theme.onSurface
         }
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Label { text: "A"; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+            Label { text: "A"; font.pixelSize: Theme.fontSizeBody; color: Theme.onSurfaceVariant }
             Slider {
                 id: fontSlider
                 objectName: "fontSlider"
@@ -58,13 +58,13 @@ Sheet {
                     text: settingsSheet.screen.fontPercentText
                 }
             }
-            Label { text: "A"; font.pixelSize: 24; color: Theme.onSurfaceVariant }
+            Label { text: "A"; font.pixelSize: Theme.fontSizeHeadingLarge; color: Theme.onSurfaceVariant }
         }
         Label {
             objectName: "fontPercent"
             Layout.alignment: Qt.AlignHCenter
             text: "当前: " + settingsSheet.screen.fontPercentText
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurfaceVariant
         }
         RowLayout {
@@ -72,11 +72,11 @@ Sheet {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label { text: "左右滑动切题"; font.pixelSize: 16; color: Theme.onSurface }
+                Label { text: "左右滑动切题"; font.pixelSize: Theme.fontSizeSubtitle; color: Theme.onSurface }
                 Label {
                     Layout.fillWidth: true
                     text: "支持触摸、鼠标拖拽和触控板横滑"
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                     color: Theme.onSurfaceVariant
                     wrapMode: Text.WordWrap
                 }

@@ -78,7 +78,7 @@ Item {
                     Label {
                         Layout.alignment: Qt.AlignHCenter
                         text: "暂无练题记录"
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontSizeBodyLarge
                         color: Theme.onSurfaceVariant
                     }
                 }
@@ -87,7 +87,7 @@ Item {
             Label {
                 visible: vm.attempts.length > 0
                 text: "练题历史"
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: Theme.onSurface
                 Layout.topMargin: Theme.spacingSmall
@@ -111,14 +111,14 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData.title
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.fontSizeBodyLarge
                                 font.bold: true
                                 color: Theme.onSurface
                                 wrapMode: Text.WordWrap
                             }
-                            Label { text: modelData.timeText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                            Label { text: modelData.timeText; font.pixelSize: Theme.fontSizeCaption; color: Theme.onSurfaceVariant }
                             ProgressLine { Layout.fillWidth: true; Layout.topMargin: 4; value: modelData.progress }
-                            Label { text: modelData.progressText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                            Label { text: modelData.progressText; font.pixelSize: Theme.fontSizeCaption; color: Theme.onSurfaceVariant }
                         }
                         ColumnLayout {
                             spacing: Theme.spacingTiny
@@ -147,7 +147,7 @@ Item {
                                 Layout.preferredWidth: 68
                                 horizontalAlignment: Text.AlignHCenter
                                 text: "不可继续"
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontSizeSmall
                                 color: Theme.onSurfaceVariant
                             }
                             FilledButton {

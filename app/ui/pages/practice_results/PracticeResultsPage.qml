@@ -22,7 +22,7 @@ Item {
         text: "没有可用的练习结果。"
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        font.pixelSize: 16
+        font.pixelSize: Theme.fontSizeSubtitle
         color: Theme.onSurfaceVariant
     }
 }

@@ -37,7 +37,7 @@ Item {
             Layout.fillWidth: true
             text: "删除账号后，您的所有数据将被永久删除，且无法恢复。请确认您已备份所有重要信息。"
             wrapMode: Text.Wrap
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontSizeSubtitle
             font.bold: true
             color: Theme.failure
         }
@@ -45,7 +45,7 @@ Item {
             Layout.fillWidth: true
             text: "新版账号不使用密码。为避免误删，注销申请由客服人工核验处理。"
             wrapMode: Text.Wrap
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurfaceVariant
         }
         SubmitButton {

@@ -40,7 +40,7 @@ Item {
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "编辑账号资料"
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.fontSizeTitleLarge
                     font.bold: true
                     color: Theme.onSurface
                 }
@@ -48,15 +48,15 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.bottomMargin: Theme.spacingSmall
                     text: "保存后会刷新当前账号信息"
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                     color: Theme.onSurfaceVariant
                 }
 
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { text: "昵称"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.onSurface }
+                    Label { text: "昵称"; font.pixelSize: Theme.fontSizeBody; font.weight: Font.Medium; color: Theme.onSurface }
                     Item { Layout.fillWidth: true }
-                    Label { text: "2-20位"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                    Label { text: "2-20位"; font.pixelSize: Theme.fontSizeCaption; color: Theme.onSurfaceVariant }
                 }
                 FormTextField {
                     Layout.fillWidth: true

@@ -11,14 +11,14 @@ RowLayout {
     Layout.fillWidth: true
     Label {
         text: parent.label
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         color: Theme.onSurfaceVariant
     }
     Label {
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignRight
         text: parent.value
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         font.bold: true
         color: Theme.onSurface
         elide: Text.ElideRight

@@ -55,7 +55,7 @@ Item {
                                 spacing: Theme.spacingMedium
                                 Label {
                                     text: "邀请规则"
-                                    font.pixelSize: 17
+                                    font.pixelSize: Theme.fontSizeTitle
                                     font.bold: true
                                     color: Theme.onSurface
                                 }
@@ -63,7 +63,7 @@ Item {
                                     Layout.fillWidth: true
                                     text: info.rules
                                     wrapMode: Text.Wrap
-                                    font.pixelSize: 14
+                                    font.pixelSize: Theme.fontSizeBody
                                     color: Theme.onSurfaceVariant
                                 }
                                 Rectangle {
@@ -75,7 +75,7 @@ Item {
                                 }
                                 Label {
                                     text: "我的邀请链接"
-                                    font.pixelSize: 17
+                                    font.pixelSize: Theme.fontSizeTitle
                                     font.bold: true
                                     color: Theme.onSurface
                                 }
@@ -84,7 +84,7 @@ Item {
                                     Layout.fillWidth: true
                                     text: info.linkNote
                                     wrapMode: Text.Wrap
-                                    font.pixelSize: 14
+                                    font.pixelSize: Theme.fontSizeBody
                                     color: Theme.onSurfaceVariant
                                 }
                                 FilledButton {
@@ -129,7 +129,7 @@ Item {
                                         width: list.columnWidth
                                         text: history.demonstrationNotice
                                         wrapMode: Text.Wrap
-                                        font.pixelSize: 13
+                                        font.pixelSize: Theme.fontSizeSmall
                                         color: Theme.onSurfaceVariant
                                     }
                                 }

@@ -105,14 +105,14 @@ Item {
                                 text: vm.title
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                font.pixelSize: 22
+                                font.pixelSize: Theme.fontSizeHeading
                                 font.bold: true
                                 color: Theme.appBarForeground
                             }
                             Label {
                                 visible: vm.subtitle !== ""
                                 text: vm.subtitle
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.fontSizeBody
                                 color: Theme.appBarForeground
                             }
                         }
@@ -139,7 +139,7 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: "当前为游客模式"
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontSizeBodyLarge
                             color: Theme.onSecondaryContainer
                         }
                         TextButton {

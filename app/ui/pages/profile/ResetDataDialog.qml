@@ -25,7 +25,7 @@ AppDialog {
             text: "重置练题记录会导致以下数据丢失，无法找回，请谨慎使用："
             wrapMode: Text.Wrap
             font.bold: true
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurface
         }
         Repeater {
@@ -35,7 +35,7 @@ AppDialog {
                 Layout.fillWidth: true
                 text: modelData
                 wrapMode: Text.Wrap
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: Theme.onSurface
             }
         }
@@ -43,7 +43,7 @@ AppDialog {
             visible: !dialog.loading
             Layout.topMargin: Theme.spacingTiny
             text: "注：题目、章节等数据将被保留"
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontSizeCaption
             color: Theme.onSurfaceVariant
         }
     }

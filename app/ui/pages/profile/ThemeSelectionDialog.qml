@@ -57,7 +57,7 @@ AppDialog {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         wrapMode: Text.WrapAnywhere
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.fontSizeTiny
                         font.bold: true
                         color: Theme.chromeForegroundFor(tile.seed)
                     }

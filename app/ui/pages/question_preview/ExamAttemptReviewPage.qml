@@ -71,7 +71,7 @@ Item {
                             Label {
                                 anchors.centerIn: parent
                                 text: card.modelData.number
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontSizeSmall
                                 font.bold: true
                                 color: Theme.onPrimaryContainer
                             }
@@ -95,7 +95,7 @@ Item {
                         wrapMode: Text.Wrap
                         maximumLineCount: 3
                         elide: Text.ElideRight
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontSizeBodyLarge
                         color: Theme.onSurface
                     }
                 }

@@ -65,7 +65,7 @@ Item {
                         Label {
                             anchors.centerIn: parent
                             text: row.modelData.number
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             font.bold: true
                             color: Theme.onPrimaryContainer
                         }
@@ -76,7 +76,7 @@ Item {
                         wrapMode: Text.Wrap
                         maximumLineCount: 3
                         elide: Text.ElideRight
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontSizeBodyLarge
                         color: Theme.onSurface
                     }
                     Icon { name: "chevron_right"; size: 22; color: Theme.onSurfaceVariant }

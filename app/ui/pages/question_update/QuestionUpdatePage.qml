@@ -83,7 +83,7 @@ Item {
             Layout.topMargin: 24
             visible: !page.model.failed
             text: page.model.percent + "%"
-            font.pixelSize: 32
+            font.pixelSize: Theme.fontSizeDisplay
             font.bold: true
             color: Theme.onSurface
         }
@@ -93,7 +93,7 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 16
             text: page.model.progressText
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontSizeSubtitle
             color: Theme.onSurfaceVariant
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

@@ -67,7 +67,7 @@ AppCard {
             Label {
                 Layout.fillWidth: true
                 text: row.resource.title
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 font.bold: true
                 color: Theme.onSurface
                 wrapMode: Text.Wrap
@@ -77,7 +77,7 @@ AppCard {
             Label {
                 Layout.fillWidth: true
                 text: row.resource.showContent
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: Theme.onSurfaceVariant
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -91,7 +91,7 @@ AppCard {
                     Layout.fillWidth: true
                     Layout.maximumWidth: implicitWidth
                     text: row.resource.createUser
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontSizeCaption
                     color: Theme.onSurfaceVariant
                     elide: Text.ElideRight
                 }
@@ -100,7 +100,7 @@ AppCard {
                 Label {
                     objectName: "price"
                     text: row.resource.gold
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                     font.bold: true
                     color: Theme.onSurface
                 }

@@ -63,7 +63,7 @@ Item {
             spacing: Theme.spacingSmall
             Label {
                 text: "当前分类:"
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: Theme.onSurfaceVariant
             }
             Rectangle {
@@ -81,7 +81,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: tab.market.categoryName
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         color: Theme.onPrimaryContainer
                         elide: Text.ElideRight
                     }
@@ -135,7 +135,7 @@ Item {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "没有找到资源"
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 color: Theme.onSurfaceVariant
             }
             OutlinedButton {
@@ -207,7 +207,7 @@ Item {
                     anchors.centerIn: parent
                     visible: tab.market.hasMore && !tab.market.loadingMore && !tab.market.moreFailed
                     text: "加载中..."
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                     color: Theme.onSurfaceVariant
                 }
                 TextButton {

@@ -53,7 +53,7 @@ AppCard {
         Label {
             Layout.fillWidth: true
             text: card.resource.title
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontSizeBodyLarge
             font.bold: true
             color: Theme.onSurface
             wrapMode: Text.Wrap
@@ -68,7 +68,7 @@ AppCard {
         Label {
             Layout.fillWidth: true
             text: card.resource.showContent
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontSizeSmall
             color: Theme.onSurfaceVariant
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -78,7 +78,7 @@ AppCard {
             objectName: "cloudDisk"
             Layout.fillWidth: true
             text: card.resource.cloudDisk
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontSizeSmall
             color: Theme.onSurface
             elide: Text.ElideMiddle
         }
@@ -87,7 +87,7 @@ AppCard {
             Layout.fillWidth: true
             visible: text !== ""
             text: card.resource.code || ""
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontSizeSmall
             color: Theme.onSurface
         }
         RowLayout {
@@ -96,7 +96,7 @@ AppCard {
             Icon { name: "monetization_on"; size: 16; color: Theme.warning }
             Label {
                 text: card.resource.gold
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 font.bold: true
                 color: Theme.onSurface
             }
@@ -112,7 +112,7 @@ AppCard {
                 objectName: "buyers"
                 visible: !card.bought
                 text: card.resource.buyers
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: Theme.onSurfaceVariant
             }
         }

@@ -27,7 +27,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: vm.status === "error" ? vm.errorText : vm.emptyText
-        font.pixelSize: 15
+        font.pixelSize: Theme.fontSizeBodyLarge
         color: Theme.onSurfaceVariant
     }
 

@@ -30,7 +30,7 @@ Sheet {
             Label {
                 Layout.fillWidth: true
                 text: row.name
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 color: Theme.onSurface
                 elide: Text.ElideRight
             }
@@ -55,7 +55,7 @@ Sheet {
             Label {
                 Layout.fillWidth: true
                 text: "选择分类"
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: Theme.onSurface
             }

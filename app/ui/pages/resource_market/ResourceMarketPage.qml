@@ -95,7 +95,7 @@ Item {
                 objectName: "buyQuestion"
                 Layout.fillWidth: true
                 text: vm.buyQuestion
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: Theme.onSurfaceVariant
                 wrapMode: Text.Wrap
             }
@@ -105,7 +105,7 @@ Item {
                 Label {
                     objectName: "buyBalance"
                     text: vm.buyBalance
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     font.bold: true
                     color: vm.canAffordBuy ? Theme.onSurface : Theme.legibleOn(Theme.failure, Theme.cardColor)
                 }

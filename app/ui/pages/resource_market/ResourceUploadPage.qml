@@ -89,7 +89,7 @@ Item {
                     Layout.fillWidth: true
                     text: "请上传永久有效网盘地址，系统会定时扫描下架无效网盘"
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     color: Theme.onSurface
                 }
             }
@@ -137,7 +137,7 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: vm.categoryName !== "" ? vm.categoryName : "选择分类"
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.fontSizeBodyLarge
                                 color: vm.categoryName !== "" ? Theme.onSurface : Theme.onSurfaceVariant
                             }
                             RowIcon { name: "chevron_right" }
@@ -154,7 +154,7 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: "云盘截图"
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.fontSizeBodyLarge
                                 color: Theme.onSurface
                             }
                             Rectangle {

@@ -78,7 +78,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: "搜索历史"
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeSubtitle
                         font.weight: Font.Medium
                         color: Theme.onSurface
                     }
@@ -123,14 +123,14 @@ Item {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "搜索题目"
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontSizeTitle
                 font.weight: Font.Medium
                 color: Theme.onSurface
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "输入关键字搜索相关题目"
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: Theme.onSurfaceVariant
             }
         }
@@ -152,7 +152,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: vm.noResultsText
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 color: Theme.onSurfaceVariant
                 wrapMode: Text.Wrap
             }
@@ -184,7 +184,7 @@ Item {
                         objectName: "resultSummary"
                         Layout.fillWidth: true
                         text: vm.summary
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontSizeBody
                         color: Theme.onSurfaceVariant
                         wrapMode: Text.Wrap
                     }
@@ -226,7 +226,7 @@ Item {
                                 id: badgeLabel
                                 anchors.centerIn: parent
                                 text: slot.typeLabel
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontSizeCaption
                                 font.weight: Font.Medium
                                 color: parent.parent.badgeTone
                             }
@@ -238,7 +238,7 @@ Item {
                             textFormat: Text.StyledText
                             text: vm.highlightedTitle(slot.index, vm.text,
                                                       Theme.searchHighlight)
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontSizeBodyLarge
                             lineHeight: 1.2
                             color: Theme.onSurface
                             wrapMode: Text.Wrap

@@ -55,7 +55,7 @@ Item {
             Layout.fillWidth: true
             text: vm.defaultPasswordHint
             wrapMode: Text.Wrap
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontSizeCaption
             color: Theme.onSurfaceVariant
         }
         SubmitButton {

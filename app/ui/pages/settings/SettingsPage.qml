@@ -66,7 +66,7 @@ Item {
             RowLayout {
                 spacing: Theme.spacingMedium
                 Spinner { running: vm.signingOut; size: 32 }
-                Label { text: "正在退出登录..."; font.pixelSize: 14; color: Theme.onSurface }
+                Label { text: "正在退出登录..."; font.pixelSize: Theme.fontSizeBody; color: Theme.onSurface }
             }
         }
     }

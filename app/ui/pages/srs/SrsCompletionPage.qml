@@ -66,7 +66,7 @@ Item {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "学习完成"
-            font.pixelSize: 26
+            font.pixelSize: Theme.fontSizeDisplaySmall
             font.bold: true
             color: page.colors.onGradient
         }
@@ -93,12 +93,12 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: modelData.label
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontSizeBodyLarge
                             color: page.colors.onPanelMuted
                         }
                         Label {
                             text: modelData.valueText
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.fontSizeSubtitle
                             font.bold: true
                             color: page.colors.tones[modelData.tone]
                         }

@@ -64,7 +64,7 @@ Item {
                         }
                         Label {
                             text: "2026年1月12日"
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: page.colors.onBannerMuted
                         }
                     }
@@ -72,14 +72,14 @@ Item {
                         Layout.fillWidth: true
                         text: "将来的你一定会感激现在拼命的自己。"
                         wrapMode: Text.Wrap
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.fontSizeTitleLarge
                         font.bold: true
                         color: page.colors.onBanner
                     }
                     Label {
                         objectName: "srsTodayLine"
                         text: vm.todayLine
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontSizeBody
                         color: page.colors.onBannerMuted
                     }
                     FilledButton {
@@ -95,7 +95,7 @@ Item {
 
             Label {
                 text: "今日学习"
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: Theme.onSurface
             }
@@ -121,21 +121,21 @@ Item {
                                 spacing: 2
                                 Label {
                                     text: modelData.value
-                                    font.pixelSize: 28
+                                    font.pixelSize: Theme.fontSizeDisplaySmall
                                     font.bold: true
                                     color: page.colors.tones.green
                                 }
                                 Label {
                                     Layout.alignment: Qt.AlignBaseline
                                     text: modelData.unit
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.fontSizeSmall
                                     color: page.colors.onPanelMuted
                                 }
                             }
                             Label {
                                 Layout.alignment: Qt.AlignHCenter
                                 text: modelData.label
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontSizeSmall
                                 color: page.colors.onPanelMuted
                             }
                         }
@@ -145,7 +145,7 @@ Item {
 
             Label {
                 text: "推荐卡包"
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: Theme.onSurface
             }
@@ -174,20 +174,20 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData.title
-                                font.pixelSize: 16
+                                font.pixelSize: Theme.fontSizeSubtitle
                                 font.bold: true
                                 color: page.colors.onPanel
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData.subtitle
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontSizeSmall
                                 color: page.colors.onPanelMuted
                             }
                         }
                         Label {
                             text: modelData.countText
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             font.bold: true
                             color: page.colors.tones[modelData.tone]
                         }

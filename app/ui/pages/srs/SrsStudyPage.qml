@@ -102,7 +102,7 @@ Item {
                         Label {
                             Layout.alignment: Qt.AlignHCenter
                             text: modelData.caption
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: page.colors.onPanelMuted
                         }
                         Label {
@@ -110,14 +110,14 @@ Item {
                             text: modelData.text
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
-                            font.pixelSize: 26
+                            font.pixelSize: Theme.fontSizeDisplaySmall
                             font.bold: true
                             color: page.colors.onPanel
                         }
                         Label {
                             Layout.alignment: Qt.AlignHCenter
                             text: "点击卡片翻转"
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             color: page.colors.onPanelMuted
                         }
                     }

@@ -51,7 +51,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: vm.loadingTitle
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.fontSizeSubtitle
                     font.bold: true
                     color: Theme.onSurface
                     horizontalAlignment: Text.AlignHCenter
@@ -65,7 +65,7 @@ Rectangle {
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: vm.progress + "%"
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                     color: Theme.onSurfaceVariant
                 }
             }
@@ -88,7 +88,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: vm.errorText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontSizeBodyLarge
                     color: Theme.onSurface
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
@@ -137,7 +137,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: "登录后查看完整内容"
-                    font.pixelSize: 17
+                    font.pixelSize: Theme.fontSizeTitle
                     font.bold: true
                     color: Theme.onSurface
                     horizontalAlignment: Text.AlignHCenter

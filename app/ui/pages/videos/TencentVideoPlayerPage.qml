@@ -61,7 +61,7 @@ Item {
                 visible: vm.status === "error"
                 text: vm.errorText
                 color: Theme.videoPlayerText
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
             }
         }
     }

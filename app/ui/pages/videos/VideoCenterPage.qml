@@ -79,13 +79,13 @@ Item {
                                 text: modelData.period
                                 color: Theme.primary
                                 font.weight: Font.Bold
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontSizeSmall
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData.title
                                 color: Theme.onSurface
-                                font.pixelSize: 17
+                                font.pixelSize: Theme.fontSizeTitle
                                 font.weight: Font.DemiBold
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
@@ -95,7 +95,7 @@ Item {
                                 Layout.fillWidth: true
                                 text: modelData.summary
                                 color: Theme.onSurfaceVariant
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontSizeSmall
                                 elide: Text.ElideRight
                             }
                         }
@@ -123,7 +123,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 text: vm.emptyText
                 color: Theme.onSurfaceVariant
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
             }
         }
     }

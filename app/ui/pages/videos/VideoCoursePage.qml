@@ -58,16 +58,16 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: Theme.spacingSmall
-                        Label { text: vm.period; color: Theme.onPrimary; font.pixelSize: 13; opacity: 0.9 }
+                        Label { text: vm.period; color: Theme.onPrimary; font.pixelSize: Theme.fontSizeSmall; opacity: 0.9 }
                         Label {
                             Layout.fillWidth: true
                             text: vm.title
                             color: Theme.onPrimary
-                            font.pixelSize: 22
+                            font.pixelSize: Theme.fontSizeHeading
                             font.weight: Font.Bold
                             wrapMode: Text.Wrap
                         }
-                        Label { text: vm.summary; color: Theme.onPrimary; font.pixelSize: 14 }
+                        Label { text: vm.summary; color: Theme.onPrimary; font.pixelSize: Theme.fontSizeBody }
                     }
                     RoundButton {
                         id: previewButton
@@ -101,7 +101,7 @@ Item {
                     Label {
                         text: modelData.title
                         color: Theme.onSurface
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeSubtitle
                         font.weight: Font.DemiBold
                     }
                     AppCard {
@@ -144,7 +144,7 @@ Item {
                                                 Layout.fillWidth: true
                                                 text: modelData.title
                                                 color: Theme.onSurface
-                                                font.pixelSize: 14
+                                                font.pixelSize: Theme.fontSizeBody
                                                 wrapMode: Text.Wrap
                                                 maximumLineCount: 2
                                                 elide: Text.ElideRight

@@ -32,10 +32,10 @@ Item {
         errorTitle: "加载错题失败"
         listName: "groupQuestions"
         heading: vm.title
-        headingSize: 22
+        headingPixelSize: Theme.fontSizeHeading
         headingWeight: Font.Black
         description: vm.description
-        descriptionSize: 14
+        descriptionPixelSize: Theme.fontSizeBody
         practiseButtonName: "practiseAllButton"
         practiseText: vm.practiseText
         canPractise: vm.canPractise
@@ -63,7 +63,7 @@ Item {
                         Label {
                             anchors.centerIn: parent
                             text: row.modelData.number
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             font.bold: true
                             color: Theme.onPrimaryContainer
                         }
@@ -73,14 +73,14 @@ Item {
                         spacing: 4
                         Label {
                             text: row.modelData.typeLabel
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontSizeCaption
                             font.weight: Font.Medium
                             color: Theme.accent
                         }
                         Label {
                             Layout.fillWidth: true
                             text: row.modelData.text
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: Theme.onSurface
                             wrapMode: Text.Wrap
                             maximumLineCount: 3

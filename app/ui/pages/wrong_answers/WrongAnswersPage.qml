@@ -46,7 +46,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 text: "答对后自动移除"
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 color: Theme.onSurface
             }
             AppSwitch {
@@ -110,14 +110,14 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: card.modelData.title
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.fontSizeBodyLarge
                                 font.bold: true
                                 color: Theme.onSurface
                                 wrapMode: Text.WordWrap
                             }
                             Label {
                                 text: card.modelData.subtitle
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontSizeSmall
                                 color: Theme.onSurfaceVariant
                             }
                         }

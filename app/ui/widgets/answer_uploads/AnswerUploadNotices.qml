@@ -30,7 +30,7 @@ Column {
                 Layout.fillWidth: true
                 text: notices.setAsideText
                 color: Theme.onFailureContainer
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 elide: Text.ElideRight
             }
             TextButton {
@@ -58,7 +58,7 @@ Column {
                 Layout.fillWidth: true
                 text: notices.offlineKeepingText
                 color: Theme.onSurface
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 wrapMode: Text.WordWrap
             }
         }

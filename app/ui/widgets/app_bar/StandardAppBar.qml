@@ -67,7 +67,7 @@ Rectangle {
         id: titleLabel
         text: bar.title
         color: bar.resolvedForeground
-        font.pixelSize: 20
+        font.pixelSize: Theme.fontSizeTitleLarge
         font.bold: true
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter

@@ -47,7 +47,7 @@ Rectangle {
             width: Math.min(implicitWidth, parent.width - 2 * (backButton.x + backButton.width + 8))
             text: bar.title
             color: bar.resolvedForeground
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontSizeTitleLarge
             font.bold: true
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
@@ -77,7 +77,7 @@ Rectangle {
                 text: modelData
                 contentItem: Label {
                     text: parent.text
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     font.weight: Font.Medium
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

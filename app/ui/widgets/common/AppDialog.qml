@@ -51,7 +51,7 @@ Dialog {
         topPadding: Theme.spacingXLarge
         leftPadding: Theme.spacingXLarge
         rightPadding: Theme.spacingXLarge
-        font.pixelSize: 20
+        font.pixelSize: Theme.fontSizeTitleLarge
         font.weight: Font.DemiBold
         color: Theme.onSurface
         wrapMode: Text.Wrap
@@ -59,7 +59,7 @@ Dialog {
 
     contentItem: Label {
         text: dialog.text
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         color: Theme.onSurfaceVariant
         wrapMode: Text.Wrap
     }

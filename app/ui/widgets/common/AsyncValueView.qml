@@ -46,7 +46,7 @@ Item {
         text: ErrorPresenter.friendlyMessage(root.errorText)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         color: Theme.onSurfaceVariant
     }
 
@@ -67,7 +67,7 @@ Item {
             text: root.emptyTitle
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontSizeSubtitle
             font.weight: Font.Medium
             color: Theme.onSurface
         }
@@ -77,7 +77,7 @@ Item {
             text: root.emptyHint
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontSizeSmall
             color: Theme.onSurfaceVariant
         }
     }

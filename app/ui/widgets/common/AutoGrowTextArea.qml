@@ -48,7 +48,7 @@ Rectangle {
             color: Theme.onSurface
             selectionColor: Theme.accent
             selectedTextColor: Theme.onAccent
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             leftPadding: Theme.spacingMedium
             rightPadding: Theme.spacingMedium
             topPadding: box.verticalPadding

@@ -50,7 +50,7 @@ AppCard {
                     Label {
                         Layout.fillWidth: true
                         text: card.name
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeSubtitle
                         font.bold: true
                         color: Theme.onSurface
                         wrapMode: Text.WordWrap

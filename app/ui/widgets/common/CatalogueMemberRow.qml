@@ -28,8 +28,8 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label { Layout.fillWidth: true; text: row.name; font.pixelSize: 14; wrapMode: Text.WordWrap; color: Theme.onSurface }
-                Label { Layout.fillWidth: true; text: row.detailText; font.pixelSize: 12; color: Theme.onSurfaceVariant; wrapMode: Text.WordWrap }
+                Label { Layout.fillWidth: true; text: row.name; font.pixelSize: Theme.fontSizeBody; wrapMode: Text.WordWrap; color: Theme.onSurface }
+                Label { Layout.fillWidth: true; text: row.detailText; font.pixelSize: Theme.fontSizeCaption; color: Theme.onSurfaceVariant; wrapMode: Text.WordWrap }
             }
             Row {
                 id: buttons

@@ -47,7 +47,7 @@ AbstractButton {
         }
         Label {
             text: control.text
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             font.weight: Font.Medium
             color: control.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
             anchors.verticalCenter: parent.verticalCenter

@@ -18,7 +18,7 @@ Button {
     enabled: !busy
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    font.pixelSize: 14
+    font.pixelSize: Theme.fontSizeBody
     font.weight: Font.Medium
     leftPadding: Theme.spacingXLarge
     rightPadding: Theme.spacingXLarge

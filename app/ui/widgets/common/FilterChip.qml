@@ -13,7 +13,7 @@ AbstractButton {
     rightPadding: Theme.spacingMedium
     topPadding: 6
     bottomPadding: 6
-    font.pixelSize: 13
+    font.pixelSize: Theme.fontSizeSmall
     Accessible.role: Accessible.RadioButton
     Accessible.name: text
     Accessible.checked: selected

@@ -30,7 +30,7 @@ ColumnLayout {
     Label {
         visible: field.label !== ""
         text: field.label
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         font.weight: Font.Medium
         color: Theme.onSurface
     }
@@ -64,7 +64,7 @@ ColumnLayout {
                 Layout.fillHeight: true
                 placeholderTextColor: Theme.onSurfaceVariant
                 color: field.readOnly ? Theme.onSurfaceVariant : Theme.onSurface
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 echoMode: field.password ? TextInput.Password : TextInput.Normal
                 selectByMouse: true
                 activeFocusOnTab: !field.readOnly
@@ -93,7 +93,7 @@ ColumnLayout {
         Layout.leftMargin: Theme.spacingMedium + 2
         visible: field.errorText !== ""
         text: field.errorText
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontSizeCaption
         color: Theme.failure
         wrapMode: Text.Wrap
     }

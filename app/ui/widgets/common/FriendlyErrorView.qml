@@ -31,7 +31,7 @@ Item {
         Label {
             Layout.fillWidth: true
             text: root.info.title
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontSizeTitleLarge
             font.bold: true
             color: Theme.onSurface
             horizontalAlignment: Text.AlignHCenter
@@ -41,7 +41,7 @@ Item {
         Label {
             Layout.fillWidth: true
             text: root.info.message
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurfaceVariant
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

@@ -83,7 +83,7 @@ AppDialog {
                 Layout.fillWidth: true
                 text: folderModel.folderText
                 elide: Text.ElideMiddle
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontSizeBody
                 color: Theme.onSurface
             }
         }
@@ -176,7 +176,7 @@ AppDialog {
                             wrapMode: Text.WrapAnywhere
                             maximumLineCount: 2
                             elide: Text.ElideRight
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontSizeCaption
                             color: tile.current ? Theme.onPrimaryContainer : Theme.onSurface
                         }
                         FocusRing {
@@ -209,7 +209,7 @@ AppDialog {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: folderModel.problem !== "" ? folderModel.problem : "这个文件夹里没有图片"
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     color: Theme.onSurfaceVariant
                 }
             }
@@ -219,7 +219,7 @@ AppDialog {
             objectName: "pickerChoice"
             Layout.fillWidth: true
             elide: Text.ElideMiddle
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontSizeSmall
             color: Theme.onSurfaceVariant
             text: picker.currentName === "" ? "支持 PNG、JPG、BMP、WebP、GIF 图片"
                   : (picker.currentIsFolder ? "按 Enter 打开文件夹：" : "已选：") + picker.currentName

@@ -84,7 +84,7 @@ Rectangle {
                             Layout.leftMargin: entry.hasIcon ? 0 : Theme.spacingLarge
                             text: entry.modelData.title
                             elide: Text.ElideRight
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontSizeBodyLarge
                             color: Theme.onSurface
                         }
                         Icon {

@@ -11,7 +11,7 @@ Button {
     property bool busy: false
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    font.pixelSize: 14
+    font.pixelSize: Theme.fontSizeBody
     font.weight: Font.Medium
     leftPadding: Theme.spacingLarge
     rightPadding: Theme.spacingLarge

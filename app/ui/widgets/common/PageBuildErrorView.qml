@@ -9,7 +9,7 @@ Rectangle {
         width: parent.width - 48
         text: "页面暂时无法显示，请返回后重试"
         color: Theme.pageErrorText
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontSizeBody
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
     }

@@ -2,7 +2,7 @@ import QtQuick
 import Pellbrook
 
 // Question HTML: rich-text pieces and image frames, top to bottom. `styles`
-// maps tag names to CSS declarations ({ body: "font-size: 16px", p: "margin: 0" }).
+// maps tag names to CSS declarations ({ body: "font-size: " + Theme.fontSizeSubtitle + "px", p: "margin: 0" }).
 Column {
     id: root
     property string html

@@ -13,10 +13,10 @@ AsyncValueView {
     id: body
     required property var pageModel
     property string heading
-    property real headingSize: 20
+    property real headingPixelSize: Theme.fontSizeTitleLarge
     property int headingWeight: Font.Bold
     property string description
-    property real descriptionSize: 15
+    property real descriptionPixelSize: Theme.fontSizeBodyLarge
     property string practiseText
     property bool canPractise: true
     // objectNames of the heading card, its line and its button (for tests and tools).
@@ -50,7 +50,7 @@ AsyncValueView {
                     Layout.fillWidth: true
                     text: body.heading
                     wrapMode: Text.Wrap
-                    font.pixelSize: body.headingSize
+                    font.pixelSize: body.headingPixelSize
                     font.weight: body.headingWeight
                     color: Theme.onSurface
                 }
@@ -60,7 +60,7 @@ AsyncValueView {
                     visible: text !== ""
                     text: body.description
                     wrapMode: Text.Wrap
-                    font.pixelSize: body.descriptionSize
+                    font.pixelSize: body.descriptionPixelSize
                     color: Theme.onSurfaceVariant
                 }
                 FilledButton {

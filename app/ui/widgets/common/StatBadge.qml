@@ -19,7 +19,7 @@ Rectangle {
         id: badgeRow
         anchors.centerIn: parent
         spacing: Theme.spacingTiny
-        Label { text: label; font.pixelSize: 11; color: ink }
-        Label { text: value; font.pixelSize: 12; font.bold: true; color: ink }
+        Label { text: label; font.pixelSize: Theme.fontSizeTiny; color: ink }
+        Label { text: value; font.pixelSize: Theme.fontSizeCaption; font.bold: true; color: ink }
     }
 }

@@ -23,7 +23,7 @@ AppCard {
         RowLayout {
             spacing: Theme.spacingSmall
             Icon { name: card.iconName; size: 22; color: Theme.accent }
-            Label { text: card.title; font.pixelSize: 17; font.bold: true; color: Theme.onSurface }
+            Label { text: card.title; font.pixelSize: Theme.fontSizeTitle; font.bold: true; color: Theme.onSurface }
         }
 
         Spinner {
@@ -62,14 +62,14 @@ AppCard {
                         Label {
                             Layout.alignment: Qt.AlignHCenter
                             text: modelData.value
-                            font.pixelSize: 22
+                            font.pixelSize: Theme.fontSizeHeading
                             font.bold: true
                             color: Theme.onSurface
                         }
                         Label {
                             Layout.alignment: Qt.AlignHCenter
                             text: modelData.label
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontSizeCaption
                             color: Theme.onSurfaceVariant
                         }
                     }
@@ -87,7 +87,7 @@ AppCard {
                 Layout.fillWidth: true
                 text: card.note
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 color: Theme.onSurfaceVariant
             }
             TextButton { objectName: "statsRetryButton"; text: "重试"; onClicked: card.retry() }

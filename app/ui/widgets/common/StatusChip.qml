@@ -17,7 +17,7 @@ Rectangle {
         width: Math.min(implicitWidth, chip.width - 16)
         text: chip.label
         elide: Text.ElideRight
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontSizeCaption
         font.bold: true
         color: chip.chipColor
     }

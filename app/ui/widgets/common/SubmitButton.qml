@@ -6,6 +6,6 @@ import Pellbrook
 FilledButton {
     Layout.fillWidth: true
     implicitHeight: 52
-    font.pixelSize: 16
+    font.pixelSize: Theme.fontSizeSubtitle
     font.weight: Font.DemiBold
 }

@@ -14,7 +14,7 @@ Button {
     flat: true
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    font.pixelSize: 14
+    font.pixelSize: Theme.fontSizeBody
     font.weight: Font.Medium
     leftPadding: Theme.spacingMedium
     rightPadding: Theme.spacingMedium

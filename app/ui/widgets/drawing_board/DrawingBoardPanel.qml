@@ -91,7 +91,7 @@ Item {
                     width: 28
                     text: Math.round(panel.controller.strokeWidth)
                     color: Theme.onSurfaceVariant
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                 }
             }
 
@@ -115,7 +115,7 @@ Item {
                 height: 44
                 text: Math.round(panel.controller.zoom * 100) + "%"
                 textColor: Theme.onSurfaceVariant
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 Accessible.name: "还原视图"
                 ToolTip.visible: hovered
                 ToolTip.text: "还原视图"

@@ -11,7 +11,7 @@ Flow {
     property string privacyLabel: "《隐私政策》"
     property color textColor: Theme.onSurfaceVariant
     property color linkColor: Theme.accent
-    property int fontPixelSize: 13
+    property int fontPixelSize: Theme.fontSizeSmall
     signal open(string title, url url)
     spacing: 4
 

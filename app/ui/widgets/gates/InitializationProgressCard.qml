@@ -39,13 +39,13 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 24
             text: card.failed ? card.failureTitle : "正在初始化题库"
-            font.pixelSize: 24; font.bold: true; color: Theme.preparationTitle
+            font.pixelSize: Theme.fontSizeHeadingLarge; font.bold: true; color: Theme.preparationTitle
         }
         Label {
             Layout.fillWidth: true
             Layout.topMargin: 12
             text: card.failed ? card.failureText : "首次使用需要准备本地数据"
-            font.pixelSize: 15; color: Theme.preparationText
+            font.pixelSize: Theme.fontSizeBodyLarge; color: Theme.preparationText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }
@@ -105,7 +105,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 12
                 text: card.stageText
-                font.pixelSize: 14; color: Theme.preparationText
+                font.pixelSize: Theme.fontSizeBody; color: Theme.preparationText
                 Accessible.name: text
             }
             RowLayout {
@@ -130,7 +130,7 @@ Rectangle {
                         Label {
                             Layout.alignment: Qt.AlignHCenter
                             text: parent.modelData
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: parent.done || parent.current ? Theme.preparationAccentText : Theme.preparationText
                         }
                     }
@@ -140,7 +140,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 28
                 text: "完成后自动进入首页"
-                font.pixelSize: 14; color: Theme.preparationHint
+                font.pixelSize: Theme.fontSizeBody; color: Theme.preparationHint
             }
         }
     }

@@ -29,7 +29,7 @@ Rectangle {
             objectName: "logoutBannerText"
             Layout.fillWidth: true
             text: LogoutBannerTexts.forReason(banner.reason)
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.logoutBannerText
             wrapMode: Text.WordWrap
         }

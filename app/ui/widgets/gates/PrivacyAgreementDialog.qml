@@ -29,7 +29,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.bottomMargin: 12
             text: "用户须知"
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontSizeHeading
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
             color: Theme.onSurface
@@ -40,7 +40,7 @@ Rectangle {
             text: " 我们深知个人信息对您的重要性，我们将按法律法规要求，采取相应安全保护措施，尽力保护您的个人信息安全可控。鉴此，Ambervale(或简称\"我们\"）制定本隐私政策并提醒您︰"
             wrapMode: Text.WordWrap
             lineHeight: 1.4
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: dialog.bodyColor
         }
         Item { Layout.preferredHeight: 16 }
@@ -64,7 +64,7 @@ Rectangle {
             Column {
                 Layout.fillWidth: true
                 spacing: 4
-                Label { text: "点击同意即表示已阅读并同意"; font.pixelSize: 13; lineHeight: 1.4; color: dialog.bodyColor }
+                Label { text: "点击同意即表示已阅读并同意"; font.pixelSize: Theme.fontSizeSmall; lineHeight: 1.4; color: dialog.bodyColor }
                 AgreementLinksText {
                     width: parent.width
                     textColor: dialog.bodyColor
@@ -110,7 +110,7 @@ Rectangle {
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
             lineHeight: 1.4
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: dialog.bodyColor
         }
     }

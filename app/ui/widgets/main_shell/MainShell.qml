@@ -92,7 +92,7 @@ Item {
                                 Label {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: tab.modelData.label
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontSizeCaption
                                     font.bold: tab.selected
                                     color: tab.selected ? Theme.onSurface : Theme.onSurfaceVariant
                                 }

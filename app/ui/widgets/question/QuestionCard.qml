@@ -70,7 +70,7 @@ ColumnLayout {
                                 anchors.centerIn: parent
                                 text: option.modelData.key
                                 font.bold: true
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.fontSizeBody
                                 color: option.modelData.right ? Theme.successContainer : Theme.onSurface
                             }
                         }
@@ -97,7 +97,7 @@ ColumnLayout {
             spacing: Theme.spacingMedium
             Label {
                 text: "解析"
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: Theme.onSurface
             }
@@ -109,7 +109,7 @@ ColumnLayout {
             Label {
                 visible: root.card.analysis === undefined || root.card.analysis.text === ""
                 text: "暂无解析"
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 color: Theme.onSurfaceVariant
             }
             Label {
@@ -119,7 +119,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: "正确答案: " + (root.card.rightAnswer || "")
                 wrapMode: Text.Wrap
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 font.bold: true
                 color: Theme.success
             }
@@ -140,7 +140,7 @@ ColumnLayout {
             visible: holder.isHtml
             html: holder.isHtml ? holder.content.text : ""
             textColor: holder.ink
-            styles: ({ body: "font-size: 16px; line-height: 150%" })
+            styles: ({ body: "font-size: " + Theme.fontSizeSubtitle + "px; line-height: 150%" })
         }
         TextEdit {
             id: markdown
@@ -151,7 +151,7 @@ ColumnLayout {
             textFormat: TextEdit.MarkdownText
             wrapMode: TextEdit.Wrap
             text: !holder.isHtml && holder.content ? (holder.content.text || "") : ""
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontSizeSubtitle
             color: holder.ink
         }
     }

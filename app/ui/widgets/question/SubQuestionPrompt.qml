@@ -25,7 +25,7 @@ Column {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: prompt.heading
-            font.pixelSize: 16 * prompt.fontMultiple
+            font.pixelSize: Theme.fontSizeSubtitle * prompt.fontMultiple
             font.bold: true
             color: Theme.accent
         }

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "ui/theme/type_scale.h"
 #include "utils/content_decoding.h"
 #include "utils/crypto_utils.h"
 
@@ -160,7 +161,7 @@ QString subQuestionHeading(const SubQuestion& subQuestion, int position) {
 }
 
 QVariantMap subQuestionStyles(qreal fontMultiple) {
-  return {{QStringLiteral("body"), QStringLiteral("margin: 0; padding: 0; font-size: ") + cssPixels(15 * fontMultiple) +
+  return {{QStringLiteral("body"), QStringLiteral("margin: 0; padding: 0; font-size: ") + cssPixels(type_scale::kBodyLarge * fontMultiple) +
                                        QStringLiteral("; line-height: 1.7")},
           {QStringLiteral("p"), QStringLiteral("margin: 0; margin-bottom: 8px")}};
 }

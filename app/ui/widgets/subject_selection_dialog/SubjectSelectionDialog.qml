@@ -66,7 +66,7 @@ Popup {
                 Label {
                     Layout.fillWidth: true
                     text: dialog.model ? dialog.model.title : "选择科目"
-                    font.pixelSize: 19
+                    font.pixelSize: Theme.fontSizeTitle
                     font.bold: true
                     color: Theme.appBarForeground
                 }
@@ -149,7 +149,7 @@ Popup {
                                     id: chip
                                     anchors.centerIn: parent
                                     text: row.modelData.abbreviation
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontSizeCaption
                                     color: row.modelData.current ? Theme.onAccent : Theme.onSecondaryContainer
                                 }
                             }
@@ -159,7 +159,7 @@ Popup {
                                 Label {
                                     Layout.fillWidth: true
                                     text: row.modelData.name
-                                    font.pixelSize: 15
+                                    font.pixelSize: Theme.fontSizeBodyLarge
                                     font.bold: row.modelData.current
                                     color: Theme.onSurface
                                     elide: Text.ElideRight
@@ -167,7 +167,7 @@ Popup {
                                 Label {
                                     visible: row.modelData.journeyClosedText !== ""
                                     text: row.modelData.journeyClosedText
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontSizeCaption
                                     color: Theme.onSurfaceVariant
                                 }
                             }
@@ -175,7 +175,7 @@ Popup {
                                 Layout.rightMargin: 16
                                 text: "check_circle"
                                 font.family: "Material Icons"
-                                font.pixelSize: 22
+                                font.pixelSize: Theme.fontSizeHeading
                                 color: Theme.accent
                                 visible: row.modelData.current
                             }

@@ -97,7 +97,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: "鼠标移到顶部可关闭，按 Esc 可退出全屏"
                     color: Theme.webOnDark
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeSmall
                 }
             }
             MouseArea {
@@ -142,11 +142,11 @@ Rectangle {
                         Layout.fillWidth: true
                         text: model.title
                         color: Theme.webOnDark
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontSizeSubtitle
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
-                    Label { text: "按 Esc 退出全屏"; color: Theme.webOnDarkMuted; font.pixelSize: 13 }
+                    Label { text: "按 Esc 退出全屏"; color: Theme.webOnDarkMuted; font.pixelSize: Theme.fontSizeSmall }
                     TextButton {
                         objectName: "exitFullscreenButton"
                         iconName: "fullscreen_exit"

@@ -30,7 +30,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             color: errorView.textColor
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontSizeBodyLarge
         }
         FilledButton {
             objectName: "webRetryButton"

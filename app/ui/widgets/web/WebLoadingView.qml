@@ -18,7 +18,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: loading.text
             color: loading.textColor
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
         }
     }
 }

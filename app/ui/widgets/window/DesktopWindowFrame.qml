@@ -74,7 +74,7 @@ Item {
                         rightPadding: 14
                         text: "青岚题库"
                         color: frame.barForeground
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         font.weight: Font.DemiBold
                         font.letterSpacing: 0.5
                         elide: Text.ElideRight

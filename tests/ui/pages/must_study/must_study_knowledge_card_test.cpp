@@ -106,8 +106,8 @@ TEST_F(MustStudyKnowledgeCardTest, TheTitleSizeFollowsTheWindowAndTheTitlesLengt
   ASSERT_TRUE(vm);
   QQuickItem* title = visible("mustStudyCardTitle");
   ASSERT_TRUE(title);
-  EXPECT_EQ(title->property("font").value<QFont>().pixelSize(), 21);
-  EXPECT_EQ(vm->titlePointSize(900), 28);
+  EXPECT_EQ(title->property("font").value<QFont>().pixelSize(), 22);
+  EXPECT_EQ(vm->titlePointSize(900), 26);
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ TEST(MustStudyViewRulesTest, GridColumnsFrameMarginsAndTitleSizesFollowTheWindow
     double width;
     int length, size;
   };
-  for (const Title& t : {Title{540, 20, 24}, Title{540, 21, 21}, Title{559, 21, 21}, Title{560, 21, 28},
-                         Title{900, 28, 28}, Title{900, 29, 24}, Title{540, 29, 21}}) {
+  for (const Title& t : {Title{540, 20, 24}, Title{540, 21, 22}, Title{559, 21, 22}, Title{560, 21, 26},
+                         Title{900, 28, 26}, Title{900, 29, 24}, Title{540, 29, 22}}) {
     EXPECT_EQ(mustStudyTitlePointSize(t.width, t.length), t.size) << t.width << " wide, " << t.length << " long";
   }
 }

@@ -55,14 +55,14 @@ FocusScope {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: parent.value
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontSizeTitleLarge
             font.bold: true
             color: parent.valueColor
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: parent.label
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontSizeCaption
             color: Theme.onSurfaceVariant
         }
     }
@@ -110,14 +110,14 @@ FocusScope {
                     spacing: 2
                     Label {
                         text: "答题卡"
-                        font.pixelSize: root.compact ? 18 : 20
+                        font.pixelSize: root.compact ? Theme.fontSizeTitle : Theme.fontSizeTitleLarge
                         font.bold: true
                         color: Theme.onSurface
                     }
                     Label {
                         objectName: "answer-card-subtitle"
                         text: card.subtitle
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         color: Theme.onSurfaceVariant
                         elide: Text.ElideRight
                         Layout.fillWidth: true
@@ -162,7 +162,7 @@ FocusScope {
                 spacing: 12
                 Label {
                     text: "题目"
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontSizeBodyLarge
                     font.bold: true
                     color: Theme.onSurface
                     Layout.fillWidth: true
@@ -184,7 +184,7 @@ FocusScope {
                         }
                         Label {
                             text: modelData.label
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontSizeCaption
                             color: Theme.onSurfaceVariant
                         }
                     }
@@ -200,7 +200,7 @@ FocusScope {
                     }
                     Label {
                         text: "未上传"
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontSizeCaption
                         color: Theme.onSurfaceVariant
                     }
                 }
@@ -284,7 +284,7 @@ FocusScope {
                         Text {
                             anchors.centerIn: parent
                             text: cell.number
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.fontSizeSubtitle
                             font.bold: cell.current
                             color: root.numberColor(cell.status)
                         }

@@ -55,7 +55,7 @@ Rectangle {
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: action.text
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 font.bold: action.bold
                 color: action.tint
             }
@@ -92,13 +92,13 @@ Rectangle {
                     width: parent.width
                     elide: Text.ElideRight
                     text: entry.modelData.userName
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontSizeBody
                     font.bold: true
                     color: Theme.onSurface
                 }
                 Label {
                     text: entry.modelData.timeText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontSizeCaption
                     color: Theme.onSurfaceVariant
                 }
             }
@@ -119,7 +119,7 @@ Rectangle {
             wrapMode: Text.Wrap
             text: entry.modelData.content
             textFormat: Text.PlainText
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontSizeBodyLarge
             lineHeight: 1.3
             color: Theme.onSurface
         }
@@ -175,7 +175,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         textFormat: Text.StyledText
                         text: modelData.html
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontSizeBody
                         color: Theme.onSurface
                     }
                 }

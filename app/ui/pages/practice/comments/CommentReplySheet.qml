@@ -34,7 +34,7 @@ Sheet {
                 Layout.fillWidth: true
                 textFormat: Text.StyledText
                 text: "回复 <b>" + replySheet.userName.replace(/&/g, "&amp;").replace(/</g, "&lt;") + "</b>"
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontSizeSubtitle
                 color: Theme.onSurface
                 elide: Text.ElideRight
             }

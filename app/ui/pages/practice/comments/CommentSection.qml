@@ -33,7 +33,7 @@ Column {
         Label {
             Layout.fillWidth: true
             text: "精选笔记"
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontSizeTitle
             font.bold: true
             color: Theme.onSurface
         }
@@ -76,7 +76,7 @@ Column {
                         }
                         contentItem: Label {
                             text: sortButton.text
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSizeSmall
                             font.bold: sortButton.selected
                             color: sortButton.selected ? Theme.onAccent : Theme.onSurfaceVariant
                             horizontalAlignment: Text.AlignHCenter
@@ -110,7 +110,7 @@ Column {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: section.errorText
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurfaceVariant
         }
         TextButton {
@@ -138,7 +138,7 @@ Column {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "暂无笔记，快来抢沙发吧~"
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             color: Theme.onSurfaceVariant
         }
     }

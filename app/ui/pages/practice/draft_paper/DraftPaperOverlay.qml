@@ -110,7 +110,7 @@ FocusScope {
                                     Layout.fillWidth: true
                                     text: colorItem.text
                                     color: Theme.onSurface
-                                    font.pixelSize: 14
+                                    font.pixelSize: Theme.fontSizeBody
                                 }
                                 Icon {
                                     name: "check"
@@ -153,7 +153,7 @@ FocusScope {
                 Layout.leftMargin: Theme.spacingSmall
                 text: "草稿纸"
                 color: Theme.onSurfaceVariant
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontSizeBodyLarge
                 elide: Text.ElideRight
             }
 
@@ -187,7 +187,7 @@ FocusScope {
                 Layout.fillWidth: true
                 text: root.draftPaper.problemText
                 color: Theme.onFailureContainer
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeSmall
                 wrapMode: Text.WordWrap
             }
         }

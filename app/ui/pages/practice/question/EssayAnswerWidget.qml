@@ -28,7 +28,7 @@ AppCard {
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "参考答案"
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontSizeTitle
                 font.bold: true
                 color: Theme.onSurface
             }
@@ -64,7 +64,7 @@ AppCard {
                     width: parent.width
                     text: modelData.title
                     wrapMode: Text.Wrap
-                    font.pixelSize: 15 * root.fontMultiple
+                    font.pixelSize: Theme.fontSizeBodyLarge * root.fontMultiple
                     font.bold: true
                     color: Theme.accent
                 }
@@ -109,7 +109,7 @@ AppCard {
                     width: parent.width - summaryIcon.width - parent.spacing
                     text: root.model.summaryText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14 * root.fontMultiple
+                    font.pixelSize: Theme.fontSizeBody * root.fontMultiple
                     font.bold: root.model.summaryBold
                     color: Theme.onSurface
                 }

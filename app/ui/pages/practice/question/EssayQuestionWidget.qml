@@ -71,7 +71,7 @@ Column {
                     fieldName: "essay-field-" + card.index
                     placeholderText: "请输入你的答案..."
                     accessibleName: card.heading
-                    font.pixelSize: 14 * root.fontMultiple
+                    font.pixelSize: Theme.fontSizeBody * root.fontMultiple
                     verticalPadding: Theme.spacingMedium
                     minLines: 4
                     maxLines: 6
@@ -117,7 +117,7 @@ Column {
                             Label {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "你的答案："
-                                font.pixelSize: 14 * root.fontMultiple
+                                font.pixelSize: Theme.fontSizeBody * root.fontMultiple
                                 font.bold: true
                                 color: answerBox.ink
                             }
@@ -127,7 +127,7 @@ Column {
                             text: card.answer
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            font.pixelSize: 14 * root.fontMultiple
+                            font.pixelSize: Theme.fontSizeBody * root.fontMultiple
                             lineHeight: 1.6
                             color: Theme.onSurface
                         }
@@ -171,7 +171,7 @@ Column {
         width: root.width
         height: 48
         text: "提交答案"
-        font.pixelSize: 16
+        font.pixelSize: Theme.fontSizeSubtitle
         enabled: root.model.canSubmit
         focusPolicy: Qt.TabFocus
         onActiveFocusChanged: if (activeFocus) root.reveal(submitButton)

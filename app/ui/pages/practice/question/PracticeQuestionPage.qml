@@ -155,13 +155,13 @@ Item {
                                 id: badgeText
                                 anchors.centerIn: parent
                                 text: page.typeBadge
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontSizeCaption
                                 color: Theme.onAccent
                             }
                         }
                         Label {
                             text: page.numberText
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: root.mutedColor
                             anchors.verticalCenter: parent.verticalCenter
                         }
@@ -189,7 +189,7 @@ Item {
                                 Label {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: "未上传"
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontSizeCaption
                                     color: Theme.onTertiaryContainer
                                 }
                             }
@@ -246,7 +246,7 @@ Item {
                                 anchors.centerIn: parent
                                 text: option.modelData.key
                                 font.bold: true
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.fontSizeBodyLarge
                                 color: option.modelData.keyText
                             }
                         }
@@ -282,7 +282,7 @@ Item {
                                 Label {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: "漏选"
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.fontSizeSmall
                                     font.bold: true
                                     color: option.modelData.keyText
                                 }
@@ -333,7 +333,7 @@ Item {
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "多选题：选出全部正确选项后确认"
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeSmall
                         color: root.mutedColor
                     }
                 }
@@ -379,19 +379,19 @@ Item {
                         Label {
                             visible: text !== ""
                             text: page.resultHeading
-                            font.pixelSize: 18
+                            font.pixelSize: Theme.fontSizeTitle
                             font.bold: true
                             color: page.resultAccent
                         }
                         Label {
                             text: page.resultCorrectAnswer
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: root.textColor
                         }
                         Label {
                             visible: text !== ""
                             text: page.resultMyAnswer
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontSizeBody
                             color: root.textColor
                         }
                     }
@@ -425,7 +425,7 @@ Item {
                         }
                         Label {
                             text: "试题解析"
-                            font.pixelSize: 18
+                            font.pixelSize: Theme.fontSizeTitle
                             font.bold: true
                             color: root.textColor
                             anchors.verticalCenter: parent.verticalCenter

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/theme/type_scale.h"
 #include "ui/widgets/question/question_presentation.h"
 
 namespace pellbrook {
@@ -171,7 +172,7 @@ QVariantList EssayAnswerWidgetModel::sections() const {
 }
 
 QVariantMap EssayAnswerWidgetModel::styles() const {
-  return {{QStringLiteral("body"), QStringLiteral("margin: 0; padding: 0; font-size: ") + cssPixels(15 * fontMultiple_) +
+  return {{QStringLiteral("body"), QStringLiteral("margin: 0; padding: 0; font-size: ") + cssPixels(type_scale::kBodyLarge * fontMultiple_) +
                                        QStringLiteral("; line-height: 1.5")},
           {QStringLiteral("p"), QStringLiteral("margin: 0")}};
 }

@@ -1,6 +1,7 @@
 #include "ui/pages/practice/question/practice_question_page_model.h"
 
 #include "ui/pages/practice/practice_page_model.h"
+#include "ui/theme/type_scale.h"
 #include "ui/widgets/question/question_presentation.h"
 
 namespace pellbrook {
@@ -157,7 +158,7 @@ QString PracticeQuestionPageModel::numberText() const {
 }
 
 QVariantMap PracticeQuestionPageModel::titleStyles() const {
-  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + cssPixels(16 * fontMultiple_) +
+  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + cssPixels(type_scale::kSubtitle * fontMultiple_) +
                                        QStringLiteral("; line-height: 1.5")},
           {QStringLiteral("p"), QStringLiteral("margin: 0")},
           {QStringLiteral("br"), kNoMargin}};
@@ -191,7 +192,7 @@ QVariantList PracticeQuestionPageModel::options() const {
 }
 
 QVariantMap PracticeQuestionPageModel::optionStyles() const {
-  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + cssPixels(15 * fontMultiple_)},
+  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + cssPixels(type_scale::kBodyLarge * fontMultiple_)},
           {QStringLiteral("p"), QStringLiteral("margin: 0")},
           {QStringLiteral("br"), kNoMargin}};
 }
@@ -259,7 +260,7 @@ bool PracticeQuestionPageModel::showAnalysis() const {
 }
 
 QVariantMap PracticeQuestionPageModel::analysisStyles() const {
-  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + cssPixels(15 * fontMultiple_) +
+  return {{QStringLiteral("body"), kNoMargin + QStringLiteral("; font-size: ") + cssPixels(type_scale::kBodyLarge * fontMultiple_) +
                                        QStringLiteral("; line-height: 1.45")},
           {QStringLiteral("p"), QStringLiteral("margin: 0")},
           {QStringLiteral("hr"), QStringLiteral("display: block; height: 1px; margin-top: 8px; margin-bottom: 8px; "
