@@ -28,8 +28,9 @@ class PdfResourcePreviewPageModel : public PageModel {
   Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY changed)
   Q_PROPERTY(QQuickItem* webView READ webView NOTIFY changed)
   Q_PROPERTY(bool openedExternally READ openedExternally NOTIFY changed)
-  Q_PROPERTY(QString errorTitle READ errorTitle NOTIFY changed)
-  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+  // The error view's headline: that the preview failed, or that the system
+  // browser took over; its text is the page's errorText.
+  Q_PROPERTY(QString headline READ headline NOTIFY changed)
   Q_PROPERTY(QString browserButtonText READ browserButtonText NOTIFY changed)
 
  public:
@@ -57,8 +58,7 @@ class PdfResourcePreviewPageModel : public PageModel {
   QQuickItem* webView() const { return webView_.view(); }
   const std::shared_ptr<WebViewController>& controller() const { return webView_.controller(); }
   bool openedExternally() const { return openedExternally_; }
-  QString errorTitle() const;
-  QString errorMessage() const;
+  QString headline() const;
   QString browserButtonText() const;
 
   Q_INVOKABLE void openInSystemBrowser();
