@@ -40,7 +40,7 @@ class MockExamFlowTest : public test::ChapterRoadFixture {
     EXPECT_EQ(router.visiblePage().page, QStringLiteral("MockExamPracticePage"));
     answering = std::make_unique<MockExamPracticePageModel>(
         container, &router, router.visiblePage().arguments.value("examId").toString());
-    EXPECT_TRUE(test::waitUntil([&] { return answering->ready() && !answering->loading(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return answering->ready() && answering->status() != "loading"; }));
     return *answering;
   }
 
@@ -60,6 +60,7 @@ class MockExamFlowTest : public test::ChapterRoadFixture {
     return {};
   }
 
+  RouteLifecycle entryRoute;  // outlives the entry page's model
   std::unique_ptr<MockExamPageModel> entry;
   std::unique_ptr<MockExamPracticePageModel> answering;
   std::unique_ptr<MockExamResultPageModel> result;
@@ -68,6 +69,8 @@ class MockExamFlowTest : public test::ChapterRoadFixture {
 TEST_F(MockExamFlowTest, AnExamIsSatHandedInListedContinuedRetakenAndDeleted) {
   router.go("/question_bank/mock_exam");
   entry = std::make_unique<MockExamPageModel>(container, &router);
+  entry->setRoute(&entryRoute);
+  entryRoute.markEntered();
   ASSERT_TRUE(test::waitUntil([&] { return devServer && entry->hasSubject(); }));
   QTest::qWait(100);
   EXPECT_TRUE(entry->history().isEmpty());
@@ -119,6 +122,7 @@ TEST_F(MockExamFlowTest, AnExamIsSatHandedInListedContinuedRetakenAndDeleted) {
   // Back: the result and the answering page close, the entry page lists the exam.
   shown.back();
   ASSERT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam"; }));
+  entryRoute.markEntered();  // the StackView shows the entry page again
   ASSERT_TRUE(test::waitUntil([&] { return entry->history().size() == 1; }));
   const QVariantMap listed = entry->history().first().toMap();
   EXPECT_EQ(listed.value("id"), examId);

@@ -177,7 +177,7 @@ TEST_F(WaysOutTest, F5RefreshesThePageShownAndOnlyThatOne) {
   open(QStringLiteral("/gold-history"));
   auto* gold = shownModel<GoldHistoryPageModel>();
   ASSERT_NE(gold, nullptr);
-  ASSERT_TRUE(test::waitUntil([&] { return !gold->loading() && !gold->refreshing(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return gold->status() != "loading" && !gold->refreshing(); }));
   key(Qt::Key_F5);
   EXPECT_TRUE(gold->refreshing()) << "F5 asked for page 0 again";
   ASSERT_TRUE(test::waitUntil([&] { return !gold->refreshing(); }));

@@ -33,9 +33,10 @@ QCoro::Task<std::vector<ExamRecord>> AttemptsService::subjectAttemptRecords(QStr
       LogUtils::log(QStringLiteral("  [%1] %2 - %3").arg(i).arg(records[i].objectName, records[i].id));
     }
   } catch (...) {
+    // The page says why and offers "重试": never an empty list in its place.
     LogUtils::log(QStringLiteral("❌ examHistoryBySubjectProvider: 获取考试历史失败: ") +
                   errorText(std::current_exception()));
-    records.clear();
+    throw;
   }
   co_return records;
 }

@@ -32,8 +32,8 @@ class AttemptsService {
   // The subject's latest attempts (at most 50), newest first ("获取练题记录失败",
   // "练题记录格式错误").
   QCoro::Task<std::vector<PracticeAttempt>> subjectAttempts(QString subjectId);
-  // The same list as records, in the server's order. Never fails: a refusal
-  // or a failure is no attempts (each logged).
+  // The same list as records, in the server's order. A refusal is no
+  // attempts; a failed request or an unreadable list throws (each logged).
   QCoro::Task<std::vector<ExamRecord>> subjectAttemptRecords(QString subjectId);
   // The subject's answer totals (`totalAnswers`, `rightCount`): the statistics'
   // data as an object, {} when it is none ("获取练题统计失败").

@@ -37,19 +37,39 @@ struct FetchedPage {
   bool hasMore = false;
 };
 
+// One page of a list the server hands out by cursor: the rows and the opaque
+// cursor of the next page (none after the last).
 template <class Item>
-struct PagedListState {
-  std::vector<Item> items;  // the pages loaded so far, in order
+struct CursorPage {
+  std::vector<Item> items;
+  std::optional<QString> nextCursor;
+};
+
+// What tells rows apart: their `id` (a row of another shape names its own by
+// an overload of pagedListId beside it).
+template <class Item>
+auto pagedListId(const Item& item) -> decltype((item.id)) {
+  return item.id;
+}
+
+// Where a paged list stands, whatever its rows: what a page shows of it.
+struct PagedListProgress {
   bool isLoading = false;
   bool loadingFromStart = false;  // the load under way is of the first page
   bool hasMore = true;      // another page may follow (by the list's end rule)
   int nextPage = 1;         // the page a load-more asks for
+  std::optional<QString> nextCursor;  // a list read by cursor: the cursor a load-more sends
   std::optional<QString> error;  // why the last load failed (the error's text)
   bool moreFailed = false;  // that load was a further page: the pages above stay shown
   bool loadedOnce = false;  // a first page has arrived
 
   // The failure is the first page's: the page shows its error view, not the rows.
   bool firstPageFailed() const { return error.has_value() && !moreFailed; }
+};
+
+template <class Item>
+struct PagedListState : PagedListProgress {
+  std::vector<Item> items;  // the pages loaded so far, in order
 };
 
 // One paged list of a server area. Loads run one at a time. A refresh asked
@@ -70,17 +90,45 @@ class PagedList : public PagedListBase {
   using State = PagedListState<Item>;
   using Fetch = std::function<QCoro::Task<std::vector<Item>>(int page)>;
   using FetchPage = std::function<QCoro::Task<FetchedPage<Item>>(int page)>;
+  // The page after `cursor` (none: the first page).
+  using FetchAfter = std::function<QCoro::Task<CursorPage<Item>>(std::optional<QString> cursor)>;
 
   // A list that ends with a page shorter than `rule.pageSize`.
   PagedList(Fetch fetch, PageRule rule)
       : PagedList([fetch = std::move(fetch), size = rule.pageSize](int page) { return untilShort(fetch, size, page); },
                   rule.firstPage) {}
   // A list whose fetch says itself whether another page follows.
-  PagedList(FetchPage fetch, int firstPage) : fetch_(std::move(fetch)), firstPage_(firstPage) {
+  PagedList(FetchPage fetch, int firstPage)
+      : fetch_([fetch = std::move(fetch)](int page, const std::optional<QString>&) { return numbered(fetch, page); }),
+        firstPage_(firstPage) {
     state_.nextPage = firstPage_;
   }
+  // A list read by cursor: each page names where the next one starts, and
+  // the last names none.
+  explicit PagedList(FetchAfter fetch)
+      : fetch_([fetch = std::move(fetch)](int, const std::optional<QString>& cursor) { return afterCursor(fetch, cursor); }) {}
 
   const State& state() const { return state_; }
+
+  // Rows got elsewhere (a preview) become the first page; the list goes on
+  // from `nextPage` or `nextCursor`. A load under way is superseded.
+  void seed(std::vector<Item> items, bool hasMore, int nextPage, std::optional<QString> nextCursor = std::nullopt) {
+    ++run_;
+    State next;
+    next.hasMore = hasMore;
+    next.nextPage = nextPage;
+    next.nextCursor = std::move(nextCursor);
+    next.loadedOnce = true;
+    appendNew(next.items, std::move(items));
+    setState(std::move(next));
+  }
+  // Forgets every row: the list is as new, nothing asked (a load under way is superseded).
+  void clear() {
+    ++run_;
+    State next;
+    next.nextPage = firstPage_;
+    setState(std::move(next));
+  }
 
   // The first page again (now, or when the running load ends).
   void refresh() {
@@ -130,7 +178,9 @@ class PagedList : public PagedListBase {
     QPointer<PagedListBase> alive(this);
     while (true) {
       refreshWaiting_ = false;
+      const quint64 run = run_;
       const int page = fromStart ? firstPage_ : state_.nextPage;
+      const std::optional<QString> cursor = fromStart ? std::nullopt : state_.nextCursor;
       State loading = state_;
       loading.isLoading = true;
       loading.loadingFromStart = fromStart;
@@ -138,15 +188,15 @@ class PagedList : public PagedListBase {
       loading.moreFailed = false;
       setState(std::move(loading));
 
-      FetchedPage<Item> fetched;
+      Arrived fetched;
       std::optional<QString> failure;
       try {
-        auto fetching = fetch_(page);
+        auto fetching = fetch_(page, cursor);
         fetched = co_await fetching;
       } catch (...) {
         failure = errorText(std::current_exception());
       }
-      if (!alive) co_return;
+      if (!alive || run != run_) co_return;  // seeded or cleared meanwhile: this reply is stale
       if (refreshWaiting_) {  // superseded while it ran: this reply is stale
         fromStart = true;
         continue;
@@ -162,6 +212,7 @@ class PagedList : public PagedListBase {
         pageArrived(items);
         next.hasMore = fetched.hasMore;
         next.nextPage = page + 1;
+        next.nextCursor = fetched.nextCursor;
         next.loadedOnce = true;
         if (fromStart) next.items.clear();
         // Appended to the rows as they stand now: changes made meanwhile stay.
@@ -175,15 +226,43 @@ class PagedList : public PagedListBase {
   static void appendNew(std::vector<Item>& rows, std::vector<Item> arrived) {
     QSet<QString> shown;
     for (const Item& row : rows) {
-      if (!row.id.isEmpty()) shown.insert(row.id);
+      const QString& id = pagedListId(row);
+      if (!id.isEmpty()) shown.insert(id);
     }
     for (Item& item : arrived) {
-      if (!item.id.isEmpty()) {
-        if (shown.contains(item.id)) continue;
-        shown.insert(item.id);
+      const QString& id = pagedListId(item);
+      if (!id.isEmpty()) {
+        if (shown.contains(id)) continue;
+        shown.insert(id);
       }
       rows.push_back(std::move(item));
     }
+  }
+
+  // A page as the list takes it in, however it was asked for.
+  struct Arrived {
+    std::vector<Item> items;
+    bool hasMore = false;
+    std::optional<QString> nextCursor;
+  };
+
+  static QCoro::Task<Arrived> numbered(FetchPage fetch, int page) {
+    auto fetching = fetch(page);
+    FetchedPage<Item> fetched = co_await fetching;
+    Arrived arrived;
+    arrived.items = std::move(fetched.items);
+    arrived.hasMore = fetched.hasMore;
+    co_return arrived;
+  }
+
+  static QCoro::Task<Arrived> afterCursor(FetchAfter fetch, std::optional<QString> cursor) {
+    auto fetching = fetch(std::move(cursor));
+    CursorPage<Item> page = co_await fetching;
+    Arrived arrived;
+    arrived.items = std::move(page.items);
+    arrived.hasMore = page.nextCursor.has_value();
+    arrived.nextCursor = std::move(page.nextCursor);
+    co_return arrived;
   }
 
   static QCoro::Task<FetchedPage<Item>> untilShort(Fetch fetch, int pageSize, int page) {
@@ -193,10 +272,11 @@ class PagedList : public PagedListBase {
     co_return FetchedPage<Item>{std::move(items), more};
   }
 
-  FetchPage fetch_;
+  std::function<QCoro::Task<Arrived>(int page, const std::optional<QString>& cursor)> fetch_;
   int firstPage_ = 1;
   State state_;
   bool refreshWaiting_ = false;
+  quint64 run_ = 0;  // seed() and clear() make the replies of loads under way stale
 };
 
 }  // namespace pellbrook

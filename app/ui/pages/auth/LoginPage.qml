@@ -15,7 +15,7 @@ Item {
     readonly property alias model: vm
     readonly property OtherPlatformSignInSectionModel otherPlatforms: otherPlatformSection.model
     // Either way of signing in is running: the page takes no other input.
-    readonly property bool signingIn: vm.loading || otherPlatforms.loading
+    readonly property bool signingIn: vm.loading || otherPlatforms.signingIn
 
     LoginPageModel {
         id: vm
@@ -107,7 +107,7 @@ Item {
             id: otherPlatformSection
             objectName: "otherPlatformSection"
             Layout.fillWidth: true
-            pageLoading: vm.loading
+            pageSigningIn: vm.loading
             onFinished: (popResult) => vm.leaveAfterSignIn(popResult)
             Component.onCompleted: model.start()
         }
@@ -139,7 +139,7 @@ Item {
                 Spinner { Layout.alignment: Qt.AlignHCenter; running: page.signingIn }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
-                    text: page.otherPlatforms.loading ? page.otherPlatforms.overlayText : vm.loadingText
+                    text: page.otherPlatforms.signingIn ? page.otherPlatforms.overlayText : vm.loadingText
                     font.pixelSize: Theme.fontSizeBodyLarge
                     color: Theme.onSurface
                 }

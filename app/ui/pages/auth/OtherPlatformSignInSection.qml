@@ -10,7 +10,7 @@ Item {
     objectName: "otherPlatformSignInSection"
 
     // The page's own sign-in runs: these controls are disabled as well.
-    property bool pageLoading: false
+    property bool pageSigningIn: false
     readonly property alias model: vm
     signal finished(var popResult)
 
@@ -20,7 +20,7 @@ Item {
 
     OtherPlatformSignInSectionModel {
         id: vm
-        pageLoading: section.pageLoading
+        pageSigningIn: section.pageSigningIn
         onFinishSuccessfulLogin: (popResult) => section.finished(popResult)
     }
 

@@ -167,15 +167,15 @@ QString OtherPlatformSignInSectionModel::wechatButtonText() const {
 
 // ---- state ----
 
-void OtherPlatformSignInSectionModel::setPageLoading(bool loading) {
-  if (pageLoading_ == loading) return;
-  pageLoading_ = loading;
+void OtherPlatformSignInSectionModel::setPageSigningIn(bool signingIn) {
+  if (pageSigningIn_ == signingIn) return;
+  pageSigningIn_ = signingIn;
   emit changed();
 }
 
-void OtherPlatformSignInSectionModel::setLoading(bool loading) {
-  if (loading_ == loading) return;
-  loading_ = loading;
+void OtherPlatformSignInSectionModel::setSigningIn(bool signingIn) {
+  if (signingIn_ == signingIn) return;
+  signingIn_ = signingIn;
   emit changed();
 }
 
@@ -279,7 +279,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::handleVendorLogin() {
   }
   const VendorLoginAvailability vendor = *vendor_;
   const QString label = providerLabel(vendor.provider);
-  setLoading(true);
+  setSigningIn(true);
   auto user = container->read(currentUserProvider);
   try {
     if (bindingMode_) {
@@ -295,7 +295,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::handleVendorLogin() {
   } catch (const std::exception& e) {
     if (alive) show(friendlyErrorMessage(e, label + QStringLiteral("登录失败，请使用微信登录")));
   }
-  if (alive) setLoading(false);
+  if (alive) setSigningIn(false);
 }
 
 // ---- Apple ----
@@ -305,7 +305,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::handleAppleLogin() {
   if (busy()) co_return;
   auto container = this->container();
   if (!container || container->isDisposed()) co_return;
-  setLoading(true);
+  setSigningIn(true);
   const auto limit = collaborators_.requestTimeout;
   const QString timeoutText = QStringLiteral("Apple 登录请求超时，请检查网络后重试");
   try {
@@ -333,7 +333,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::handleAppleLogin() {
   } catch (const std::exception& e) {
     if (alive) show(friendlyErrorMessage(e, QStringLiteral("Apple 登录失败，请稍后重试")));
   }
-  if (alive) setLoading(false);
+  if (alive) setSigningIn(false);
 }
 
 // ---- WeChat ----
@@ -349,7 +349,7 @@ void OtherPlatformSignInSectionModel::clearWechatAuthTimeout() {
 void OtherPlatformSignInSectionModel::clearWechatFlow() {
   clearWechatAuthTimeout();
   wechatPending_ = false;
-  loading_ = false;
+  signingIn_ = false;
   emit changed();
 }
 
@@ -420,7 +420,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::handleWechatLogin() {
       co_return;
     }
 
-    loading_ = true;
+    signingIn_ = true;
     wechatPending_ = true;
     emit changed();
     startWechatAuthTimeout();
@@ -459,7 +459,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::signInWithWechat(QString code) {
   auto alive = guardOf(this);
   auto container = this->container();
   if (!container || container->isDisposed()) co_return;
-  setLoading(true);
+  setSigningIn(true);
   const QString timeoutText = QStringLiteral("微信登录请求超时，请检查网络后重试");
   try {
     auto user = container->read(currentUserProvider);
@@ -478,7 +478,7 @@ QCoro::Task<> OtherPlatformSignInSectionModel::signInWithWechat(QString code) {
   } catch (const std::exception& e) {
     if (alive) showFailure(formatWechatError(e));
   }
-  if (alive) setLoading(false);
+  if (alive) setSigningIn(false);
 }
 
 QString OtherPlatformSignInSectionModel::formatWechatError(const std::exception& error) {

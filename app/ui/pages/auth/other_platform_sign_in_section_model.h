@@ -40,8 +40,9 @@ class OtherPlatformSignInSectionModel : public pellbrook::PageModel {
   Q_PROPERTY(QString platform READ platform CONSTANT)
   Q_PROPERTY(bool sectionVisible READ sectionVisible CONSTANT)
   // The page's own sign-in runs: the section's controls are disabled too.
-  Q_PROPERTY(bool pageLoading READ pageLoading WRITE setPageLoading NOTIFY changed)
-  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  Q_PROPERTY(bool pageSigningIn READ pageSigningIn WRITE setPageSigningIn NOTIFY changed)
+  // A sign-in of this section runs (its overlay shows overlayText).
+  Q_PROPERTY(bool signingIn READ signingIn NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(bool bindingMode READ bindingMode NOTIFY changed)
@@ -93,10 +94,10 @@ class OtherPlatformSignInSectionModel : public pellbrook::PageModel {
   QString platform() const { return platform_; }
   bool isDesktop() const { return isDesktopPlatform(platform_); }
   bool sectionVisible() const { return !isDesktop(); }
-  bool pageLoading() const { return pageLoading_; }
-  void setPageLoading(bool loading);
-  bool loading() const { return loading_; }
-  bool busy() const { return loading_ || pageLoading_; }
+  bool pageSigningIn() const { return pageSigningIn_; }
+  void setPageSigningIn(bool signingIn);
+  bool signingIn() const { return signingIn_; }
+  bool busy() const { return signingIn_ || pageSigningIn_; }
   bool wechatPending() const { return wechatPending_; }
   QString title() const;
   bool bindingMode() const { return bindingMode_; }
@@ -139,7 +140,7 @@ class OtherPlatformSignInSectionModel : public pellbrook::PageModel {
 
  private:
   void subscribeToWechat();
-  void setLoading(bool loading);
+  void setSigningIn(bool signingIn);
   void clearWechatFlow();
   void startWechatAuthTimeout();
   void clearWechatAuthTimeout();
@@ -152,8 +153,8 @@ class OtherPlatformSignInSectionModel : public pellbrook::PageModel {
 
   QString platform_;
   Collaborators collaborators_;
-  bool pageLoading_ = false;
-  bool loading_ = false;
+  bool pageSigningIn_ = false;
+  bool signingIn_ = false;
   bool wechatPending_ = false;
   QTimer* wechatAnswerTimer_ = nullptr;
   int huaweiRefreshCounter_ = 0;

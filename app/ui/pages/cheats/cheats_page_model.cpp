@@ -80,20 +80,7 @@ void CheatsPageModel::listChanged() {
   const auto& s = list_->state();
   rows_.clear();
   for (const CheatItem& item : cheatsInCategory(s.items, categoryId_)) rows_.push_back(cheatRow(item));
-  if (s.isLoading) failureShown_ = false;
-  if (s.isLoading || (!s.loadedOnce && !s.error)) {
-    // The first load, or a retry from the error view; a reload over articles keeps them.
-    if (s.items.empty()) showLoading();
-  } else if (s.error && s.items.empty()) {
-    showError(friendlyErrorMessage(*s.error, QStringLiteral("秘籍列表加载失败，请稍后重试")));
-    failureShown_ = true;
-  } else {
-    if (s.error && !failureShown_) {
-      failureShown_ = true;
-      showFailure(QStringLiteral("加载失败: ") + friendlyErrorMessage(*s.error));
-    }
-    setPageStatus(rows_.isEmpty() ? PageStatus::Empty : PageStatus::Ready);
-  }
+  showList(s, !rows_.isEmpty());
   emit changed();
 }
 

@@ -65,6 +65,7 @@ class CheatsPageModel : public PagedListPageModel<CheatList> {
   void pageShownAgain() override;
   // Only the like marks are the user's: the articles are asked for again.
   void signedInUserChanged() override;
+  QString listFailureWords() const override { return QStringLiteral("秘籍列表加载失败，请稍后重试"); }
 
  private:
   void buildCategories();
@@ -72,7 +73,6 @@ class CheatsPageModel : public PagedListPageModel<CheatList> {
   std::vector<CheatCategory> categories_;
   QString categoryId_ = QString::fromLatin1(cheat_category::kAll);
   QVariantList rows_;
-  bool failureShown_ = false;  // the last failure has had its snack bar
 };
 
 }  // namespace pellbrook

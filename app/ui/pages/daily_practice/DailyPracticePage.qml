@@ -68,7 +68,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: vm.errorMessage
+                text: vm.errorText
                 font.pixelSize: Theme.fontSizeBody
                 color: Theme.onSurfaceVariant
             }

@@ -90,7 +90,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: vm.failureText
+                text: vm.errorText
                 font.pixelSize: Theme.fontSizeBody
                 color: Theme.onSurface
             }

@@ -1,9 +1,12 @@
-// The learners' feed of the daily workspace: the preview taken in, further
-// pages, tabs and likes (given and taken back, never on one's own entry).
+// The learners' feed of the daily workspace: the preview taken in as the
+// list's first page, further pages (a PagedList), tabs and likes (given and
+// taken back, never on one's own entry).
 #include <exception>
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
+#include "core/async/one_shot.h"
+#include "core/errors/app_error.h"
 #include "data/areas/daily_practice/daily_practice_service.h"
 #include "data/storage/storage_service.h"
 #include "data/session/user_data_owner_provider.h"
@@ -45,9 +48,14 @@ QVariantList DailyPracticePageModel::feedTabs() const {
   return tabs;
 }
 
+QList<DailyPracticeFeedItem> DailyPracticePageModel::feedEntries() const {
+  const auto& items = feed_->state().items;
+  return QList<DailyPracticeFeedItem>(items.begin(), items.end());
+}
+
 QVariantList DailyPracticePageModel::feedItems() const {
   QVariantList rows;
-  for (const DailyPracticeFeedItem& item : feedItems_) {
+  for (const DailyPracticeFeedItem& item : feed_->state().items) {
     rows << QVariantMap{
         {QStringLiteral("id"), item.feedItemId},
         {QStringLiteral("nickName"), item.nickName},
@@ -91,86 +99,79 @@ QCoro::Task<> DailyPracticePageModel::takeInPreview(DailyPracticeDashboard dashb
   const QList<DailyPracticeFeedItem> items = withLocalLikes(preview.items);
   feedContextToken_ = context;
   feedSyncToken_ = sync;
+  const std::vector<DailyPracticeFeedItem> rows(items.begin(), items.end());
   if (contextChanged) {
     feedTab_ = tabKey;
     if (matches && !items.isEmpty()) {
-      feedItems_ = items;
-      feedPage_ = 2;
-      feedHasMore_ = preview.hasMore;
+      feed_->seed(rows, preview.hasMore, 2);
     } else {
-      feedItems_.clear();
-      feedPage_ = 1;
-      feedHasMore_ = false;
+      feed_->clear();
     }
   }
-  if (feedTab_ == preview.activeTab && !items.isEmpty()) {
-    feedItems_ = items;
-    feedPage_ = 2;
-    feedHasMore_ = preview.hasMore;
-  }
+  if (feedTab_ == preview.activeTab && !items.isEmpty()) feed_->seed(rows, preview.hasMore, 2);
   emit changed();
   if (contextChanged) {
-    launch(loadFeed(true, tabKey), QStringLiteral("打卡日志"));
-  } else if (feedTab_ == preview.activeTab && items.isEmpty() && feedItems_.isEmpty() && !feedLoading_) {
-    launch(loadFeed(true, feedTab_), QStringLiteral("打卡日志"));
+    feed_->refresh();
+  } else if (feedTab_ == preview.activeTab && items.isEmpty() && feed_->state().items.empty() &&
+             !feed_->state().isLoading) {
+    feed_->refresh();
   }
 }
 
 // --- pages and tabs -----------------------------------------------------------------------
 
-QCoro::Task<> DailyPracticePageModel::loadFeed(bool reset, std::optional<QString> tab) {
-  const QString subjectId = currentSubjectId_;
-  const auto shown = dashboard();
-  if (subjectId.isEmpty() || !shown || !hasContainer()) co_return;
-  const QString day = shown->calendar.selectedDayKey;
-  const QString tabKey = tab.value_or(feedTab_);
-  const int page = reset ? 1 : feedPage_;
-  // A later request (another tab, day or subject, or a fresh first page)
-  // supersedes this one: its reply is then dropped, never merged.
-  const quint64 request = ++feedRequest_;
-  feedLoading_ = true;
-  emit changed();
-  auto alive = guardOf(this);
-  auto owner = controller_;
-  try {
-    auto service = container()->read(dailyPracticeServiceProvider);
-    auto fetching = service->feed(subjectId, tabKey, day, page);
-    DailyPracticeFeed feed = co_await fetching;
-    if (!alive || request != feedRequest_) co_return;
-    feed.items = withLocalLikes(feed.items);
-    feedTab_ = tabKey;
-    if (reset) {
-      feedItems_ = feed.items;
-    } else {
-      // A page that overlaps what is shown (the feed moved on meanwhile) adds only what is new.
-      QSet<QString> shownIds;
-      for (const DailyPracticeFeedItem& item : feedItems_) shownIds.insert(item.feedItemId);
-      for (const DailyPracticeFeedItem& item : feed.items) {
-        if (shownIds.contains(item.feedItemId)) continue;
-        shownIds.insert(item.feedItemId);
-        feedItems_ << item;
-      }
-    }
-    feedHasMore_ = feed.hasMore;
-    feedPage_ = page + 1;
-    feedLoading_ = false;
-    emit changed();
-    if (reset && owner) {
-      auto storing = owner->replaceFeedPreviewSnapshot(feed, tabKey);
-      co_await storing;
-    }
-  } catch (const std::exception&) {
-    // A failed page changes nothing shown; scrolling or a tab tries again.
-    if (alive && request == feedRequest_) {
-      feedLoading_ = false;
-      emit changed();
-    }
+std::shared_ptr<PagedList<DailyPracticeFeedItem>> DailyPracticePageModel::makeFeed() {
+  const QPointer<DailyPracticePageModel> self(this);
+  auto feed = std::make_shared<PagedList<DailyPracticeFeedItem>>(
+      [self](int page) { return fetchFeedPage(self, page); }, 1);
+  connect(feed.get(), &PagedListBase::changed, this, &DailyPracticePageModel::changed);
+  return feed;
+}
+
+QCoro::Task<FetchedPage<DailyPracticeFeedItem>> DailyPracticePageModel::fetchFeedPage(
+    QPointer<DailyPracticePageModel> self, int page) {
+  // The subject, day and tab shown when the page is asked for.
+  const auto shown = self ? self->dashboard() : std::nullopt;
+  if (!self || self->currentSubjectId_.isEmpty() || !shown || !self->hasContainer()) {
+    throw ServiceError(QStringLiteral("打卡日志暂不可用"));
   }
+  const QString subjectId = self->currentSubjectId_;
+  const QString day = shown->calendar.selectedDayKey;
+  const QString tab = self->feedTab_;
+  auto owner = self->controller_;
+  auto service = self->container()->read(dailyPracticeServiceProvider);
+  auto fetching = service->feed(subjectId, tab, day, page);
+  DailyPracticeFeed feed = co_await fetching;
+  if (self) feed.items = self->withLocalLikes(feed.items);
+  // A first page becomes the preview the next visit opens on.
+  if (page == 1 && owner && self && self->feedTab_ == tab) {
+    launch(owner->replaceFeedPreviewSnapshot(feed, tab), QStringLiteral("打卡日志"));
+  }
+  std::vector<DailyPracticeFeedItem> rows(feed.items.begin(), feed.items.end());
+  co_return FetchedPage<DailyPracticeFeedItem>{std::move(rows), feed.hasMore};
+}
+
+QCoro::Task<> DailyPracticePageModel::feedSettled() {
+  if (!feed_->state().isLoading) co_return;
+  OneShot<bool> settled;
+  auto feed = feed_;
+  auto connection = connect(feed.get(), &PagedListBase::changed, feed.get(), [feed, settled]() mutable {
+    if (!feed->state().isLoading) settled.complete(true);
+  });
+  auto wait = settled.wait(std::chrono::milliseconds(-1));
+  co_await wait;
+  disconnect(connection);
 }
 
 void DailyPracticePageModel::scrolled(qreal distanceToEnd) {
-  if (distanceToEnd > kFeedPagingDistance || feedLoading_ || !feedHasMore_) return;
-  launch(loadFeed(false), QStringLiteral("打卡日志"));
+  const auto& s = feed_->state();
+  if (distanceToEnd > kFeedPagingDistance || s.isLoading || !s.loadedOnce || !s.hasMore) return;
+  // A failed page changes nothing shown; scrolling (or a tab) asks again.
+  if (s.moreFailed) {
+    feed_->retry();
+  } else {
+    feed_->loadMore();
+  }
 }
 
 void DailyPracticePageModel::selectFeedTab(const QString& key) {
@@ -180,8 +181,10 @@ void DailyPracticePageModel::selectFeedTab(const QString& key) {
 QCoro::Task<> DailyPracticePageModel::selectFeedTabTask(QString key) {
   feedTab_ = key;
   emit changed();
-  auto loading = loadFeed(true, key);
-  co_await loading;
+  if (currentSubjectId_.isEmpty() || !dashboard()) co_return;
+  feed_->refresh();
+  auto settling = feedSettled();
+  co_await settling;
 }
 
 // --- likes ------------------------------------------------------------------------------------
@@ -194,16 +197,18 @@ QList<DailyPracticeFeedItem> DailyPracticePageModel::withLocalLikes(QList<DailyP
 }
 
 std::optional<DailyPracticeFeedItem> DailyPracticePageModel::feedItem(const QString& id) const {
-  for (const DailyPracticeFeedItem& item : feedItems_) {
+  for (const DailyPracticeFeedItem& item : feed_->state().items) {
     if (item.feedItemId == id) return item;
   }
   return std::nullopt;
 }
 
 void DailyPracticePageModel::replaceFeedItem(const DailyPracticeFeedItem& changed) {
-  for (DailyPracticeFeedItem& item : feedItems_) {
-    if (item.feedItemId == changed.feedItemId) item = changed;
-  }
+  feed_->updateItems([&changed](DailyPracticeFeedItem& item) {
+    if (item.feedItemId != changed.feedItemId) return false;
+    item = changed;
+    return true;
+  });
 }
 
 QString DailyPracticePageModel::likedIdsOwner() const {
@@ -231,7 +236,11 @@ QCoro::Task<> DailyPracticePageModel::loadLikedIds(QString owner, QString subjec
   if (!alive || likedIdsKey_ != owner + QLatin1Char('#') + subjectId) co_return;
   localLikedIds_ = ids;
   likedIdsLoaded_ = true;
-  feedItems_ = withLocalLikes(feedItems_);
+  feed_->updateItems([this](DailyPracticeFeedItem& item) {
+    if (item.liked || !localLikedIds_.contains(item.feedItemId)) return false;
+    item = item.copyWith(true);
+    return true;
+  });
   emit changed();
 }
 

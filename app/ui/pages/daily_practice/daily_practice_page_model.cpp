@@ -132,10 +132,7 @@ void DailyPracticePageModel::controllerChanged() {
       // Another user's (or subject's) dashboard: nothing of the last one stays.
       feedContextToken_.reset();
       feedSyncToken_.reset();
-      feedItems_.clear();
-      feedHasMore_ = false;
-      ++feedRequest_;
-      feedLoading_ = false;
+      feed_->clear();
     }
   }
   ensureLikedIdsLoaded();
@@ -145,16 +142,14 @@ void DailyPracticePageModel::controllerChanged() {
     setPageStatus(PageStatus::Ready);
     syncFeedPreview(*value.valueOrNull());
   } else if (value.hasError()) {
-    showError(value.errorText());
+    showError(failureWords(value.error()));
   } else {
     showLoading();
   }
   emit changed();
 }
 
-QString DailyPracticePageModel::errorMessage() const {
-  if (!controller_ || !controller_->state().hasError()) return {};
-  const std::exception_ptr error = controller_->state().error();
+QString DailyPracticePageModel::failureWords(const std::exception_ptr& error) {
   if (pellbrook::errorText(error).contains(QLatin1String("timeout"))) return kTimeoutMessage;
   return friendlyErrorMessage(error, kLoadFallback);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
@@ -13,9 +14,13 @@
 
 #include "core/state/container.h"
 #include "data/areas/daily_practice/daily_practice_controller.h"
+#include "data/areas/paging/paged_list.h"
 #include "ui/page_model/page_model.h"
 
 namespace pellbrook {
+
+// The feed's rows are told apart by their feed item id.
+inline const QString& pagedListId(const DailyPracticeFeedItem& item) { return item.feedItemId; }
 
 // "每日打卡": the check-in workspace of the current subject (or of the subject
 // the route names, shown without switching the app's subject) for the
@@ -31,8 +36,6 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   Q_PROPERTY(QString subjectId READ subjectId WRITE setSubjectId NOTIFY argumentsChanged)
   Q_PROPERTY(QString dayKey READ dayKey WRITE setDayKey NOTIFY argumentsChanged)
   Q_PROPERTY(bool hasSubject READ hasSubject NOTIFY changed)
-  // The error view's message (its title is "每日打卡加载失败").
-  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
   // {badge, title, participantsLabel, participants, dayCountLabel, todayCount, streak, validTime, deadline}
   Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
   Q_PROPERTY(QString monthKey READ monthKey NOTIFY changed)
@@ -68,7 +71,6 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   void setDayKey(const QString& day);
 
   bool hasSubject() const { return !currentSubjectId_.isEmpty(); }
-  QString errorMessage() const;
   QVariantMap header() const;
   QString monthKey() const;
   bool calendarExpanded() const { return calendarExpanded_; }
@@ -79,7 +81,7 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   bool redoConfirmationOpen() const { return redoAsked_; }
   QVariantList feedTabs() const;
   QVariantList feedItems() const;
-  bool feedLoading() const { return feedLoading_; }
+  bool feedLoading() const { return feed_->state().isLoading; }
 
   Q_INVOKABLE void toggleCalendar();
   Q_INVOKABLE void selectDay(const QString& dayKey);
@@ -102,7 +104,7 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   QCoro::Task<> confirmRedoTask();
   QCoro::Task<> likeTask(QString feedItemId);
   QCoro::Task<> selectFeedTabTask(QString key);
-  const QList<DailyPracticeFeedItem>& feedEntries() const { return feedItems_; }
+  QList<DailyPracticeFeedItem> feedEntries() const;
   bool likedIdsLoaded() const { return likedIdsLoaded_; }
 
  signals:
@@ -115,6 +117,8 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   void reload() override;
 
  private:
+  // The error view's words for a failed load (its title is "每日打卡加载失败").
+  static QString failureWords(const std::exception_ptr& error);
   std::shared_ptr<DailyPracticeController> controller() const;
   std::optional<DailyPracticeDashboard> dashboard() const;
   void followSubject();
@@ -131,7 +135,12 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   // The feed.
   void syncFeedPreview(const DailyPracticeDashboard& dashboard);
   QCoro::Task<> takeInPreview(DailyPracticeDashboard dashboard);
-  QCoro::Task<> loadFeed(bool reset, std::optional<QString> tab = std::nullopt);
+  // The feed's list: its pages follow the preview, with the tab and the day
+  // shown when each is asked for.
+  std::shared_ptr<PagedList<DailyPracticeFeedItem>> makeFeed();
+  static QCoro::Task<FetchedPage<DailyPracticeFeedItem>> fetchFeedPage(QPointer<DailyPracticePageModel> self, int page);
+  // Completes once the feed's load under way (if any) has ended.
+  QCoro::Task<> feedSettled();
   QList<DailyPracticeFeedItem> withLocalLikes(QList<DailyPracticeFeedItem> items) const;
   void replaceFeedItem(const DailyPracticeFeedItem& item);
   std::optional<DailyPracticeFeedItem> feedItem(const QString& id) const;
@@ -160,12 +169,9 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   QString feedTab_ = QStringLiteral("all");
   std::optional<QString> feedContextToken_;
   std::optional<QString> feedSyncToken_;
-  QList<DailyPracticeFeedItem> feedItems_;
-  int feedPage_ = 2;
-  bool feedHasMore_ = false;
-  bool feedLoading_ = false;
-  // Every feed request is numbered; a reply that is not the last one's is dropped.
-  quint64 feedRequest_ = 0;
+  // A reply for a tab, day or subject no longer shown (or over a newer
+  // preview) is stale: the list drops it.
+  std::shared_ptr<PagedList<DailyPracticeFeedItem>> feed_ = makeFeed();
 
   QSet<QString> pendingLikeIds_;
   QSet<QString> localLikedIds_;

@@ -83,12 +83,10 @@ QCoro::Task<> RankingPageModel::load() {
   loading_ = false;
   if (board) {
     board_ = std::move(board);
-    failure_.clear();
     setPageStatus(PageStatus::Ready);
   } else {
     board_.reset();
-    failure_ = QStringLiteral("加载失败：") + failure;
-    showError(failure_);
+    showError(QStringLiteral("加载失败：") + failure);
   }
   emit changed();
 }

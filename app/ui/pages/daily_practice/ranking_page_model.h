@@ -17,7 +17,8 @@ namespace pellbrook {
 
 // "每日打卡排行榜": the current subject's daily leaderboard over the last 7 or
 // 30 days, the user's own rank on top. The subject is read when a load
-// starts; a list shown stays while the next one loads.
+// starts; a list shown stays while the next one loads. A failure is the
+// status "error" with "加载失败：" and the friendly message.
 class RankingPageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -31,8 +32,6 @@ class RankingPageModel : public pellbrook::PageModel {
   Q_PROPERTY(QVariantMap currentUser READ currentUser NOTIFY changed)
   // [{rank, nickName, completedDays, accuracy, medal: "gold" | "silver" | "bronze" | ""}]
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-  // "加载失败：" and the friendly message.
-  Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
 
  public:
   explicit RankingPageModel(QObject* parent = nullptr) : PageModel(parent) {}
@@ -45,7 +44,6 @@ class RankingPageModel : public pellbrook::PageModel {
   bool refreshing() const { return loading_ && board_.has_value(); }
   QVariantMap currentUser() const;
   QVariantList rows() const;
-  QString failureText() const { return failure_; }
 
   // Another range loads at once; the current one does nothing.
   Q_INVOKABLE void selectRange(const QString& range);
@@ -68,7 +66,6 @@ class RankingPageModel : public pellbrook::PageModel {
 
   QString range_ = QStringLiteral("weekly");
   std::optional<DailyPracticeLeaderboard> board_;
-  QString failure_;
   bool loading_ = false;
   quint64 generation_ = 0;
 };

@@ -120,7 +120,7 @@ Item {
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, list.columnWidth - 120)
-                            text: vm.footerError
+                            text: vm.moreErrorText
                             font.pixelSize: Theme.fontSizeSmall
                             color: Theme.failure
                             elide: Text.ElideRight

@@ -9,24 +9,28 @@
 
 namespace pellbrook {
 
-FeatureRequestListPageModel::FeatureRequestListPageModel(QObject* parent) : PageModel(parent) {}
+FeatureRequestListPageModel::FeatureRequestListPageModel(QObject* parent) : PagedListPageModel(parent) {}
 
 FeatureRequestListPageModel::FeatureRequestListPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                                          QObject* parent)
-    : PageModel(std::move(container), router, parent) {
+    : PagedListPageModel(std::move(container), router, parent) {
   componentComplete();
 }
 
-std::shared_ptr<FeatureRequestListNotifier> FeatureRequestListPageModel::list() const {
-  return hasContainer() ? container()->read(featureRequestListProvider) : nullptr;
+std::shared_ptr<FeatureRequestListNotifier> FeatureRequestListPageModel::makeList() {
+  return container()->read(featureRequestListProvider);
 }
 
 void FeatureRequestListPageModel::pageReady() {
   if (!hasContainer()) return;
-  shownList_ = list().get();
-  listenToUserData(featureRequestListProvider, [this](const auto&) { update(); });
+  listenToUserData(featureRequestListProvider, [this](const auto& l) {
+    if (l == list_) return;
+    // Another user's list (a sign-in, a sign-out): it starts empty and unasked.
+    if (!l->state().loadedOnce && !l->state().isLoading) l->refresh();
+    useList(l);
+  });
   listen(featureRequestSortProvider, [this](const auto&) { emit changed(); });
-  update();
+  useList(makeList());
   // The rows kept from before show at once; the first page comes again
   // once the page is in.
   auto guard = guardOf(this);
@@ -37,7 +41,7 @@ void FeatureRequestListPageModel::pageReady() {
 }
 
 void FeatureRequestListPageModel::reload() {
-  if (auto l = list()) l->refresh();
+  if (list_) list_->refresh();
 }
 
 void FeatureRequestListPageModel::pageShownAgain() { reload(); }
@@ -47,25 +51,12 @@ void FeatureRequestListPageModel::signedInUserChanged() {
   emit changed();
 }
 
-void FeatureRequestListPageModel::update() {
-  auto l = list();
-  if (!l) return;
-  if (l.get() != shownList_) {
-    // Another user's list (a sign-in, a sign-out): it starts empty and unasked.
-    shownList_ = l.get();
-    if (!l->state().loadedOnce && !l->state().isLoading) l->refresh();
-  }
-  const auto& s = l->state();
+void FeatureRequestListPageModel::listChanged() {
+  const auto& s = list_->state();
   QVariantList rows;
   for (const FeatureRequest& request : s.items) rows.push_back(wallRow(request));
   rows_->setRows(rows);
-  if (s.firstPageFailed()) {
-    showError(*s.error);
-  } else if (s.items.empty() && !s.isLoading) {
-    setPageStatus(PageStatus::Empty);
-  } else {
-    setPageStatus(PageStatus::Ready);
-  }
+  showList(s, !rows.isEmpty());
   emit changed();
 }
 
@@ -85,19 +76,11 @@ QVariantList FeatureRequestListPageModel::sortChoices() {
 }
 
 QString FeatureRequestListPageModel::footer() const {
-  auto l = list();
-  if (!l) return {};
-  const auto& s = l->state();
-  if (s.isLoading) return QStringLiteral("loading");
-  if (s.error && s.moreFailed) return QStringLiteral("failed");
-  if (!s.hasMore) return QStringLiteral("end");
+  if (!list_) return {};
+  if (loadingMore() || shownList().firstPageLoading) return QStringLiteral("loading");
+  if (moreFailed()) return QStringLiteral("failed");
+  if (!listProgress().hasMore) return QStringLiteral("end");
   return {};
-}
-
-QString FeatureRequestListPageModel::footerError() const {
-  auto l = list();
-  if (!l || !l->state().moreFailed || !l->state().error) return {};
-  return friendlyErrorMessage(*l->state().error);
 }
 
 void FeatureRequestListPageModel::chooseSort(const QString& key) {
@@ -108,11 +91,7 @@ void FeatureRequestListPageModel::chooseSort(const QString& key) {
 
 void FeatureRequestListPageModel::scrolled(qreal position, qreal maxExtent) {
   if (position < 0.9 * maxExtent) return;
-  if (auto l = list()) l->loadMore();
-}
-
-void FeatureRequestListPageModel::retryMore() {
-  if (auto l = list()) l->retry();
+  if (list_) list_->loadMore();
 }
 
 void FeatureRequestListPageModel::openRequest(const QString& requestId) {
@@ -132,7 +111,8 @@ void FeatureRequestListPageModel::vote(const QString& requestId) {
 
 QCoro::Task<> FeatureRequestListPageModel::voteTask(QString requestId) {
   auto guard = guardOf(this);
-  auto l = list();
+  auto l = list_;
+  if (!l) co_return;
   auto voting = l->toggleVote(requestId, FeatureRequestListNotifier::VoteDisplay::atOnce);
   const std::optional<QString> failure = co_await voting;
   if (!guard) co_return;

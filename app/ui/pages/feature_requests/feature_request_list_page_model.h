@@ -5,29 +5,28 @@
 
 #include <memory>
 
-#include "ui/page_model/page_model.h"
+#include "data/areas/feature_requests/feature_request_providers.h"
+#include "ui/page_model/paged_list_page_model.h"
 #include "ui/widgets/common/row_list_model.h"
 
 namespace pellbrook {
-
-class FeatureRequestListNotifier;
 
 // The feature-request wall: the list in one of three orders, paged as the
 // user scrolls, a vote from a card shown at once, and the ways to a
 // request's page and to the form. Everything shown is the list's (it
 // outlives the page); coming back from a page pushed over the wall
 // refreshes it, the rows staying on screen meanwhile.
-class FeatureRequestListPageModel : public PageModel {
+class FeatureRequestListPageModel : public PagedListPageModel<FeatureRequestListNotifier> {
   Q_OBJECT
   QML_ELEMENT
   // The cards, keyed by id: a vote changes its card, never the whole list.
   Q_PROPERTY(pellbrook::RowListModel* rows READ rowModel CONSTANT)
   Q_PROPERTY(QString sortBy READ sortBy NOTIFY changed)
   Q_PROPERTY(QVariantList sortChoices READ sortChoices CONSTANT)
-  // Under the rows: "loading" ("加载中..."), "failed" (the error and "重试"),
-  // "end" ("没有更多了"), or "" (nothing: more may follow).
+  // Under the rows: "loading" ("加载中...", also for the first page: the
+  // list outlives the page and shows as it stands), "failed" (the error and
+  // "重试"), "end" ("没有更多了"), or "" (nothing: more may follow).
   Q_PROPERTY(QString footer READ footer NOTIFY changed)
-  Q_PROPERTY(QString footerError READ footerError NOTIFY changed)
 
  public:
   explicit FeatureRequestListPageModel(QObject* parent = nullptr);
@@ -39,14 +38,11 @@ class FeatureRequestListPageModel : public PageModel {
   QString sortBy() const;
   static QVariantList sortChoices();
   QString footer() const;
-  QString footerError() const;
 
   // A sort chip: sets the order and refreshes, also for the chosen one.
   Q_INVOKABLE void chooseSort(const QString& key);
   // The list moved: from 90 % of the way down the next page is asked for.
   Q_INVOKABLE void scrolled(qreal position, qreal maxExtent);
-  // The footer's "重试": the page that failed, again.
-  Q_INVOKABLE void retryMore();
   Q_INVOKABLE void openRequest(const QString& requestId);
   // "+": the form, or the sign-in page for nobody signed in.
   Q_INVOKABLE void addRequest();
@@ -61,15 +57,15 @@ class FeatureRequestListPageModel : public PageModel {
   void reload() override;
   void pageShownAgain() override;
   void signedInUserChanged() override;
+  std::shared_ptr<FeatureRequestListNotifier> makeList() override;
+  void listChanged() override;
+  QString listFailureWords() const override { return QStringLiteral("需求列表加载失败，请稍后重试"); }
+  FirstLoadShown firstLoadShown() const override { return FirstLoadShown::footer; }
 
  private:
-  std::shared_ptr<FeatureRequestListNotifier> list() const;
-  void update();
   QCoro::Task<> voteTask(QString requestId);
 
   RowListModel* rows_ = new RowListModel(QStringLiteral("id"), this);
-  // The list whose rows are shown: a new one (another user) loads at once.
-  const FeatureRequestListNotifier* shownList_ = nullptr;
 };
 
 }  // namespace pellbrook

@@ -45,7 +45,7 @@ Item {
                 objectName: "firstLoadSpinner"
                 anchors.centerIn: parent
                 size: 32
-                running: vm.loading && vm.rows.count === 0
+                running: vm.status === "loading" && !vm.refreshing && vm.rows.count === 0
             }
 
             Spinner {
@@ -60,7 +60,7 @@ Item {
                 id: list
                 objectName: "goldHistoryList"
                 anchors.fill: parent
-                visible: !(vm.loading && vm.rows.count === 0)
+                visible: !(vm.status === "loading" && !vm.refreshing && vm.rows.count === 0)
                 clip: true
                 spacing: 12
                 topMargin: Theme.spacingLarge

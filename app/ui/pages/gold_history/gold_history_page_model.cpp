@@ -20,34 +20,22 @@ std::shared_ptr<GoldHistoryList> GoldHistoryPageModel::makeList() {
   return std::make_shared<GoldHistoryList>(container()->read(goldServiceProvider));
 }
 
-bool GoldHistoryPageModel::loading() const {
-  if (!list_) return true;
-  const auto& s = list_->state();
-  const bool firstPending = !s.loadedOnce && !s.error && !s.isLoading && errorText_.isEmpty();
-  return firstPending || (s.isLoading && s.loadingFromStart && !refreshing_);
-}
-
-bool GoldHistoryPageModel::loadingMore() const {
-  return list_ && list_->state().isLoading && !list_->state().loadingFromStart;
-}
-
 QString GoldHistoryPageModel::emptyTitle() const {
-  return errorText_.isEmpty() ? QStringLiteral("暂无金币记录") : errorText_;
+  return pageStatus() == PageStatus::Error ? errorText() : QStringLiteral("暂无金币记录");
 }
 
 QString GoldHistoryPageModel::emptyHint() const {
-  return errorText_.isEmpty() ? QStringLiteral("新的金币变动会显示在这里") : QStringLiteral("点击右上角刷新按钮重试");
+  return pageStatus() == PageStatus::Error ? QStringLiteral("点击右上角刷新按钮重试")
+                                           : QStringLiteral("新的金币变动会显示在这里");
 }
 
 void GoldHistoryPageModel::listChanged() {
   const auto& s = list_->state();
-  if (!s.isLoading) {
-    refreshing_ = false;
-    errorText_ = s.error ? friendlyErrorMessage(*s.error, QStringLiteral("金币明细加载失败，请稍后重试")) : QString();
-  }
+  if (!s.isLoading) refreshing_ = false;
   QVariantList rows;
   for (const GoldHistoryItem& item : s.items) rows.push_back(goldHistoryRow(item));
   rows_->setRows(rows);
+  showList(s, !rows.isEmpty());
   emit changed();
 }
 

@@ -13,24 +13,21 @@ namespace pellbrook {
 
 // "金币明细": the signed-in user's gold ledger from page 0, the next page
 // asked for near the end of the list, a pull that starts again at page 0.
-// Nothing is kept between visits. A failed load while rows are shown
-// changes nothing on screen; the next scroll near the end asks for the same
-// page again. An entry booked meanwhile (the online reward) never shows a
-// row twice: the list tells rows apart by id, and a pull brings the new one.
+// Nothing is kept between visits. A failed refresh while rows are shown
+// keeps them and says so; a failed further page changes nothing on screen,
+// and the next scroll near the end asks for the same page again. An entry
+// booked meanwhile (the online reward) never shows a row twice: the list
+// tells rows apart by id, and a pull brings the new one.
 class GoldHistoryPageModel : public PagedListPageModel<GoldHistoryList> {
   Q_OBJECT
   QML_ELEMENT
   // The cards, keyed by the ledger's ids: a page more adds its rows, the
   // others stay where they are.
   Q_PROPERTY(pellbrook::RowListModel* rows READ rowModel CONSTANT)
-  // The first load, with nothing to show yet: a centred spinner.
-  Q_PROPERTY(bool loading READ loading NOTIFY changed)
-  // A pull to refresh runs.
+  // A pull to refresh runs (the status stays as it is meanwhile).
   Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
-  // A further page loads: a spinner under the rows.
-  Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
-  // The two lines of an empty list: the error and how to try again, or that there
-  // is nothing yet.
+  // The two lines of an empty list: the error and how to try again (status
+  // "error"), or that there is nothing yet.
   Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
   Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY changed)
 
@@ -46,9 +43,7 @@ class GoldHistoryPageModel : public PagedListPageModel<GoldHistoryList> {
 
   RowListModel* rowModel() const { return rows_; }
   QVariantList rows() const { return rows_->toList(); }
-  bool loading() const;
   bool refreshing() const { return refreshing_; }
-  bool loadingMore() const;
   QString emptyTitle() const;
   QString emptyHint() const;
 
@@ -66,12 +61,12 @@ class GoldHistoryPageModel : public PagedListPageModel<GoldHistoryList> {
   std::shared_ptr<GoldHistoryList> makeList() override;
   void listChanged() override;
   void reload() override { pullToRefresh(); }
+  QString listFailureWords() const override { return QStringLiteral("金币明细加载失败，请稍后重试"); }
 
  private:
-  bool anyLoad() const { return loading() || refreshing_ || loadingMore(); }
+  bool anyLoad() const { return pageStatus() == PageStatus::Loading || refreshing_ || list_->state().isLoading; }
 
   RowListModel* rows_ = new RowListModel(QStringLiteral("id"), this);
-  QString errorText_;  // the last load's failure, until a load succeeds
   bool refreshing_ = false;
 };
 

@@ -41,16 +41,7 @@ void MessageListPageModel::listChanged() {
   const QDateTime now = AppClock::get().now();
   for (const MessageItem& item : items_) rows.push_back(messageRow(item, now));
   rows_->setRows(rows);
-  if (s.isLoading) {
-    // A refresh keeps what is shown; a first load or a retry shows the spinner.
-    if (!s.loadedOnce || pageStatus() == PageStatus::Error) showLoading();
-  } else if (s.firstPageFailed()) {
-    showError(friendlyErrorMessage(*s.error, QStringLiteral("消息加载失败，请稍后重试")));
-  } else if (!s.loadedOnce) {
-    showLoading();
-  } else {
-    setPageStatus(items_.empty() ? PageStatus::Empty : PageStatus::Ready);
-  }
+  showList(s, !items_.empty());
   emit changed();
 }
 
@@ -66,10 +57,8 @@ void MessageListPageModel::released(qreal overshoot) {
 }
 
 QString MessageListPageModel::footer() const {
-  if (!list_) return {};
-  const auto& s = list_->state();
-  if (s.isLoading && !s.loadingFromStart) return QStringLiteral("loading");
-  if (s.moreFailed) return QStringLiteral("failed");
+  if (loadingMore()) return QStringLiteral("loading");
+  if (moreFailed()) return QStringLiteral("failed");
   return {};
 }
 
@@ -78,10 +67,6 @@ void MessageListPageModel::scrolled(qreal distanceToEnd) {
   const auto& s = list_->state();
   // A failed further page waits for "重试".
   if (s.loadedOnce && !s.firstPageFailed()) list_->loadMore();
-}
-
-void MessageListPageModel::retryMore() {
-  if (list_ && list_->state().moreFailed) list_->retry();
 }
 
 }  // namespace pellbrook

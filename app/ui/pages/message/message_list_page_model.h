@@ -16,9 +16,9 @@ namespace pellbrook {
 // "消息": the user's messages (replies and likes), newest as the server
 // orders them, a page more as the list nears its end. Each page that arrives
 // marks its unread messages read and then has the home's unread count
-// fetched again. A refresh keeps the list on screen while it runs; a failed
-// first load is the error view "消息加载失败", a failed further page the
-// footer's "重试".
+// fetched again. A refresh keeps the list on screen while it runs (a failed
+// one keeps it too, and says so); a failed first load is the error view
+// "消息加载失败", a failed further page the footer's "重试".
 class MessageListPageModel : public PagedListPageModel<MessageList> {
   Q_OBJECT
   QML_ELEMENT
@@ -49,8 +49,6 @@ class MessageListPageModel : public PagedListPageModel<MessageList> {
   Q_INVOKABLE void released(qreal overshoot);
   // The list moved: `distanceToEnd` from the visible end to the end of the rows.
   Q_INVOKABLE void scrolled(qreal distanceToEnd);
-  // The footer's "重试": the page that failed, again.
-  Q_INVOKABLE void retryMore();
 
  signals:
   void changed();
@@ -59,6 +57,7 @@ class MessageListPageModel : public PagedListPageModel<MessageList> {
   std::shared_ptr<MessageList> makeList() override;
   void listChanged() override;
   void reload() override;
+  QString listFailureWords() const override { return QStringLiteral("消息加载失败，请稍后重试"); }
 
  private:
   std::vector<MessageItem> items_;

@@ -6,6 +6,8 @@ import Pellbrook
 // The mock exam's entry: what the exam is, "开始考试", and the earlier mock
 // exams of the current subject with 回看, 继续 and 删除; an exam not handed in
 // yet (its answers kept on this machine) is marked "未交卷" and has no 回看.
+// The records show a spinner while they load, why they failed with "重试",
+// or "暂无考试记录".
 Item {
     id: page
     objectName: "mockExamPage"
@@ -142,9 +144,29 @@ Item {
                 width: parent.width
                 spacing: Theme.spacingMedium
                 Label { text: "考试记录"; font.pixelSize: Theme.fontSizeTitle; font.bold: true; color: Theme.onSurface }
+                Spinner {
+                    objectName: "historyLoading"
+                    Layout.alignment: Qt.AlignHCenter
+                    size: 32
+                    running: vm.status === "loading"
+                }
+                RowLayout {
+                    objectName: "historyError"
+                    Layout.fillWidth: true
+                    visible: vm.status === "error"
+                    spacing: Theme.spacingSmall
+                    Label {
+                        Layout.fillWidth: true
+                        text: vm.errorText
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: Theme.fontSizeBody
+                        color: Theme.onSurfaceVariant
+                    }
+                    TextButton { text: "重试"; onClicked: vm.retry() }
+                }
                 Label {
                     objectName: "emptyHistory"
-                    visible: vm.historyRows.count === 0
+                    visible: vm.status === "empty"
                     text: "暂无考试记录"
                     font.pixelSize: Theme.fontSizeBody
                     color: Theme.onSurfaceVariant
@@ -156,6 +178,7 @@ Item {
                         required property var modelData
                         required property int index
                         objectName: "historyEntry-" + index
+                        visible: vm.status === "ready"
                         Layout.fillWidth: true
                         spacing: Theme.spacingTiny
                         Rectangle {

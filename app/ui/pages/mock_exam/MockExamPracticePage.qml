@@ -81,13 +81,13 @@ Item {
 
     Spinner {
         anchors.centerIn: parent
-        visible: vm.ready && vm.loading
+        visible: vm.ready && vm.status === "loading"
         running: visible
     }
 
     ColumnLayout {
         id: body
-        visible: vm.ready && !vm.loading
+        visible: vm.ready && vm.status !== "loading"
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: bottomBar.top }
         spacing: 0
 
@@ -304,7 +304,7 @@ Item {
             fillColor: Theme.success
             textColor: Theme.legibleOn(Theme.onAccent, Theme.success)
             busy: vm.submitting
-            enabled: !vm.submitting && !vm.loading
+            enabled: !vm.submitting && vm.status !== "loading"
             onClicked: vm.askSubmit()
         }
     }

@@ -39,9 +39,14 @@ void MockExamPageModel::pageReady() {
   scheduleAfterRouteTransition(this, [this] { return loadHistory(); });
 }
 
-void MockExamPageModel::pageShownAgain() { reload(); }
+// Back from an exam (handed in, kept or left) or a review: the list again.
+void MockExamPageModel::pageShownAgain() { launch(loadHistory(), QStringLiteral("加载模拟考试记录")); }
 
-void MockExamPageModel::reload() { launch(loadHistory(), QStringLiteral("加载模拟考试记录")); }
+void MockExamPageModel::reload() {
+  // "重试" asks the server again: the failed reply is not kept.
+  if (pageStatus() == PageStatus::Error && hasContainer()) invalidateExamHistoryOfCurrentSubject(*container());
+  launch(loadHistory(), QStringLiteral("加载模拟考试记录"));
+}
 
 bool MockExamPageModel::hasSubject() const {
   return hasContainer() && container()->read(currentSubjectProvider)->subject().has_value();
@@ -62,10 +67,31 @@ QCoro::Task<> MockExamPageModel::loadHistory() {
     LogUtils::log(QStringLiteral("模拟考试: 未选择科目，不加载考试记录"));
     co_return;
   }
+  // A reload keeps the rows shown; a first load or a retry shows the spinner.
+  if (entries_.empty() || pageStatus() == PageStatus::Error) showLoading();
+  std::vector<ExamRecord> all;
+  std::vector<MockExamDraft> kept;
+  std::optional<QString> failure;
+  auto failed = [&failure] {
+    LogUtils::log(QStringLiteral("❌ 模拟考试: 加载考试记录失败: ") + pellbrook::errorText(std::current_exception()));
+    if (!failure) failure = friendlyErrorMessage(std::current_exception(), QStringLiteral("考试记录加载失败，请稍后重试"));
+  };
   auto waiting = state::awaitFuture(*c, examHistoryBySubjectProvider(subject->id));
   auto keeping = keptMockExams(*c, subject->id);
-  std::vector<ExamRecord> all = co_await waiting;
-  std::vector<MockExamDraft> kept = co_await keeping;
+  try {
+    all = co_await waiting;
+  } catch (...) {
+    failed();
+  }
+  try {
+    kept = co_await keeping;
+  } catch (...) {
+    failed();
+  }
+  if (failure) {
+    if (alive) showError(*failure);
+    co_return;
+  }
   std::vector<Entry> entries;
   for (ExamRecord& r : all) {
     if (r.objectName.isEmpty() || !r.objectName.contains(QStringLiteral("模拟考试"))) continue;
@@ -109,6 +135,7 @@ void MockExamPageModel::showEntries(std::vector<Entry> entries) {
                             {QStringLiteral("notHandedIn"), e.kept.has_value()}});
   }
   historyRows_.setRows(rows);
+  setPageStatus(entries_.empty() ? PageStatus::Empty : PageStatus::Ready);
   emit changed();
 }
 
@@ -117,23 +144,19 @@ const MockExamPageModel::Entry* MockExamPageModel::entry(const QString& id) cons
   return it == entries_.end() ? nullptr : &*it;
 }
 
-void MockExamPageModel::startExam() { launch(openPractice(kPracticeRoute, true), QStringLiteral("开始模拟考试")); }
+void MockExamPageModel::startExam() { openPractice(kPracticeRoute, true); }
 
 void MockExamPageModel::continueExam(const QString& id) {
   if (!entry(id)) return;
-  launch(openPractice(kPracticeRoute + QStringLiteral("?examId=") + id, false), QStringLiteral("继续模拟考试"));
+  openPractice(kPracticeRoute + QStringLiteral("?examId=") + id, false);
 }
 
-QCoro::Task<> MockExamPageModel::openPractice(QString location, bool freshPaper) {
-  if (!hasContainer() || !router()) co_return;
-  auto alive = guardOf(this);
+// The list is read again when the page shows again (pageShownAgain).
+void MockExamPageModel::openPractice(const QString& location, bool freshPaper) {
+  if (!hasContainer() || !router()) return;
   // Every start assembles a new paper; a continued exam keeps its member.
   if (freshPaper) container()->invalidate(mockExamSessionProvider(QString()));
-  auto opened = router()->pushForResult(location);
-  co_await opened;
-  if (!alive) co_return;
-  auto loading = loadHistory();
-  co_await loading;
+  router()->push(location);
 }
 
 void MockExamPageModel::review(const QString& id) {

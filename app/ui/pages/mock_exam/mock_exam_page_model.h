@@ -18,6 +18,8 @@ namespace pellbrook {
 // The mock exam's entry page: what the exam is, "开始考试", and the user's
 // earlier mock exams of the current subject (review, continue, delete): those
 // the server keeps and those kept on this machine that were not handed in.
+// The page's status is the list's: loading, an error with "重试", empty or
+// ready; it is read again each time the page shows again.
 class MockExamPageModel : public pellbrook::DeleteConfirmingPageModel {
   Q_OBJECT
   QML_ELEMENT
@@ -54,7 +56,7 @@ class MockExamPageModel : public pellbrook::DeleteConfirmingPageModel {
 
  private:
   QCoro::Task<> loadHistory();
-  QCoro::Task<> openPractice(QString location, bool freshPaper);
+  void openPractice(const QString& location, bool freshPaper);
   QCoro::Task<> deleteTask(QString id);
   // One exam of the list: the server's record and what this machine keeps of it.
   struct Entry {

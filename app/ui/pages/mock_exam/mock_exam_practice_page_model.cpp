@@ -87,12 +87,9 @@ void MockExamPracticePageModel::update() {
   }
   rows_.setRows(rows);
   if (currentIndex_ >= rows_.count()) setCurrentIndex(0);
-  emit changed();
-}
-
-bool MockExamPracticePageModel::loading() const {
   const auto* s = sessionState();
-  return !s || s->isLoading;
+  setPageStatus(!s || s->isLoading ? PageStatus::Loading : PageStatus::Ready);
+  emit changed();
 }
 
 bool MockExamPracticePageModel::submitting() const {
@@ -179,7 +176,7 @@ double MockExamPracticePageModel::stripScrollTarget(int index, double windowWidt
 }
 
 void MockExamPracticePageModel::askSubmit() {
-  if (!session_ || loading() || submitting()) return;
+  if (!session_ || pageStatus() == PageStatus::Loading || submitting()) return;
   emit submitConfirmationRequested();
 }
 

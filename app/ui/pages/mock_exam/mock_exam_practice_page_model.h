@@ -28,8 +28,8 @@ class MockExamPracticePageModel : public pellbrook::PageModel {
   // The exam to continue; empty for a new paper.
   Q_PROPERTY(QString examId READ examId WRITE setExamId NOTIFY examIdChanged)
   // The entry transition ended and the clock runs: the paper is shown from now on.
+  // The status is "loading" until the paper is there, then "ready".
   Q_PROPERTY(bool ready READ ready NOTIFY changed)
-  Q_PROPERTY(bool loading READ loading NOTIFY changed)
   // The hand-in runs: its button and the confirmation are locked.
   Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
   // One row per question, keyed by "id": id, number, typeLabel, title,
@@ -63,7 +63,6 @@ class MockExamPracticePageModel : public pellbrook::PageModel {
   QString examId() const { return examId_; }
   void setExamId(const QString& id);
   bool ready() const { return ready_; }
-  bool loading() const;
   bool submitting() const;
   RowListModel* questionRows() { return &rows_; }
   // The rows as a list (tests, the screenshot tour).

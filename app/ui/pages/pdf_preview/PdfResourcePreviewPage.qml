@@ -81,7 +81,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: vm.errorTitle
+                    text: vm.headline
                     font.pixelSize: Theme.fontSizeTitle
                     font.weight: Font.DemiBold
                     color: Theme.onSurface
@@ -90,7 +90,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: vm.errorMessage
+                    text: vm.errorText
                     font.pixelSize: Theme.fontSizeBody
                     color: Theme.onSurfaceVariant
                 }

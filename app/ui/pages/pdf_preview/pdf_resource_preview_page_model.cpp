@@ -57,12 +57,8 @@ void PdfResourcePreviewPageModel::setFormat(const QString& format) {
 
 bool PdfResourcePreviewPageModel::isImage() const { return pdfPreviewKindOf(format_, url_) == PdfPreviewKind::Image; }
 
-QString PdfResourcePreviewPageModel::errorTitle() const {
+QString PdfResourcePreviewPageModel::headline() const {
   return openedExternally_ ? QStringLiteral("已打开系统浏览器") : QStringLiteral("PDF 预览不可用");
-}
-
-QString PdfResourcePreviewPageModel::errorMessage() const {
-  return errorText().isEmpty() ? QStringLiteral("请检查网络后重试，或返回后点击下载。") : errorText();
 }
 
 QString PdfResourcePreviewPageModel::browserButtonText() const {

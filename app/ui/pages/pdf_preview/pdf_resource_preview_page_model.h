@@ -27,8 +27,9 @@ class PdfResourcePreviewPageModel : public pellbrook::WebPageModel {
   // The image viewer's source: the address, once it proved to be a web address.
   Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY changed)
   Q_PROPERTY(bool openedExternally READ openedExternally NOTIFY changed)
-  Q_PROPERTY(QString errorTitle READ errorTitle NOTIFY changed)
-  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+  // The error view's headline: that the preview failed, or that the system
+  // browser took over; its text is the page's errorText.
+  Q_PROPERTY(QString headline READ headline NOTIFY changed)
   Q_PROPERTY(QString browserButtonText READ browserButtonText NOTIFY changed)
 
  public:
@@ -54,8 +55,7 @@ class PdfResourcePreviewPageModel : public pellbrook::WebPageModel {
   bool isImage() const;
   QUrl imageSource() const { return imageSource_; }
   bool openedExternally() const { return openedExternally_; }
-  QString errorTitle() const;
-  QString errorMessage() const;
+  QString headline() const;
   QString browserButtonText() const;
 
   Q_INVOKABLE void openInSystemBrowser();

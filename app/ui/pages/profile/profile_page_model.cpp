@@ -39,8 +39,8 @@ ProfilePageModel::ProfilePageModel(std::shared_ptr<state::Container> container, 
 void ProfilePageModel::pageReady() {
   // The header and the guest row follow every change of the session (a
   // refresh, a sign-in, a sign-out): the guest flag is the session's own.
-  listenToUserData(currentUserProvider, [this](const auto&) { emit changed(); });
-  emit changed();  // the bindings made before the container was known
+  listenToUserData(currentUserProvider, [this](const auto&) { update(); });
+  update();  // the bindings made before the container was known
   scheduleAfterRouteTransition(this, [this] { return loadProfileState(); });
 }
 
@@ -66,15 +66,22 @@ QCoro::Task<> ProfilePageModel::loadProfileState() {
   }
 }
 
-bool ProfilePageModel::loaded() const { return hasContainer() && container()->read(currentUserProvider)->restored(); }
+bool ProfilePageModel::restored() const {
+  return hasContainer() && container()->read(currentUserProvider)->restored();
+}
+
+void ProfilePageModel::update() {
+  setPageStatus(restored() ? PageStatus::Ready : PageStatus::Loading);
+  emit changed();
+}
 
 bool ProfilePageModel::guest() const {
-  if (!loaded()) return false;
+  if (!restored()) return false;
   const auto notifier = container()->read(currentUserProvider);
   return notifier->guestSession() || !notifier->signedIn();
 }
 
-bool ProfilePageModel::member() const { return loaded() && container()->read(currentUserProvider)->memberSignedIn(); }
+bool ProfilePageModel::member() const { return restored() && container()->read(currentUserProvider)->memberSignedIn(); }
 
 QString ProfilePageModel::shownName(const User& user) {
   const QString nickname = user.nickname.trimmed();

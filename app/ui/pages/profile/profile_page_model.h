@@ -18,10 +18,11 @@ namespace pellbrook {
 // session has been restored and it is a member's, not a guest one; a member
 // without a nickname is shown by a stand-in name.
 // In a guest session, or with nobody signed in, the guest row offers the sign-in.
+// The status is "loading" until the session was restored (whether it is a
+// guest's is known), then "ready".
 class ProfilePageModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
   Q_PROPERTY(bool guest READ guest NOTIFY changed)
   Q_PROPERTY(bool member READ member NOTIFY changed)
   Q_PROPERTY(bool guestBannerShown READ guestBannerShown NOTIFY changed)
@@ -43,8 +44,6 @@ class ProfilePageModel : public pellbrook::PageModel {
   // Tests: ends with componentComplete(), as QML would.
   ProfilePageModel(std::shared_ptr<state::Container> container, AppRouter* router, QObject* parent = nullptr);
 
-  // The session was restored: whether it is a guest's is known.
-  bool loaded() const;
   bool guest() const;
   // A member is signed in (a blank nickname included).
   bool member() const;
@@ -98,6 +97,9 @@ class ProfilePageModel : public pellbrook::PageModel {
   void signedInUserChanged() override;
 
  private:
+  // The session was restored.
+  bool restored() const;
+  void update();
   void setResetStage(const QString& stage);
   QString resetStage_ = QStringLiteral("closed");
   QStringList resetLines_;

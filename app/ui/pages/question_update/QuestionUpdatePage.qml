@@ -39,7 +39,7 @@ Item {
         Item {
             objectName: "updateProgressRing"
             Layout.alignment: Qt.AlignHCenter
-            visible: !page.model.failed
+            visible: page.model.status !== "error"
             implicitWidth: 100
             implicitHeight: 100
 
@@ -71,7 +71,7 @@ Item {
         Icon {
             objectName: "updateErrorIcon"
             Layout.alignment: Qt.AlignHCenter
-            visible: page.model.failed
+            visible: page.model.status === "error"
             name: "error_outline"
             size: 80
             color: Theme.warning
@@ -81,7 +81,7 @@ Item {
             objectName: "updatePercent"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 24
-            visible: !page.model.failed
+            visible: page.model.status !== "error"
             text: page.model.percent + "%"
             font.pixelSize: Theme.fontSizeDisplay
             font.bold: true
@@ -103,9 +103,9 @@ Item {
             objectName: "updateRetryButton"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: Theme.spacingLarge
-            visible: page.model.failed
+            visible: page.model.status === "error"
             text: "重试"
-            onClicked: page.model.start()
+            onClicked: page.model.retry()
         }
     }
 

@@ -32,18 +32,15 @@ QCoro::Task<> QuestionUpdatePageModel::startUpdate() {
   if (running_) co_return;  // the retry button only shows once a run has ended
   auto alive = guardOf(this);
   running_ = true;
-  failed_ = false;
   progressText_ = QStringLiteral("正在检查更新...");
   progress_ = 0.1;
+  showLoading();
   emit changed();
 
   const std::optional<Subject> subject =
       hasContainer() ? container()->read(currentSubjectProvider)->subject() : std::optional<Subject>();
   if (!subject) {
-    progressText_ = QStringLiteral("未选择科目");
-    failed_ = true;
-    running_ = false;
-    emit changed();
+    fail(QStringLiteral("未选择科目"));
     co_return;
   }
 
@@ -57,15 +54,14 @@ QCoro::Task<> QuestionUpdatePageModel::startUpdate() {
     auto pendingUpdate = service->checkQuestionUpdate(subject->id);
     const QuestionUpdateResult result = co_await pendingUpdate;
     if (!alive) co_return;
-    running_ = false;
     if (result.failed) {
-      failed_ = true;
-      progressText_ = friendlyErrorMessage(result.message.isEmpty() ? QStringLiteral("题库更新失败") : result.message);
-      emit changed();
+      fail(friendlyErrorMessage(result.message.isEmpty() ? QStringLiteral("题库更新失败") : result.message));
       co_return;
     }
+    running_ = false;
     updatePercent(1.0);
     progressText_ = result.message;
+    setPageStatus(PageStatus::Ready);
     emit changed();
 
     auto pause = QCoro::sleepFor(result.success ? beforeDialog_ : beforeClose_);
@@ -80,9 +76,13 @@ QCoro::Task<> QuestionUpdatePageModel::startUpdate() {
     error = std::current_exception();
   }
   if (!error || !alive) co_return;
+  fail(QStringLiteral("更新失败: ") + friendlyErrorMessage(error));
+}
+
+void QuestionUpdatePageModel::fail(const QString& text) {
   running_ = false;
-  failed_ = true;
-  progressText_ = QStringLiteral("更新失败: ") + friendlyErrorMessage(error);
+  progressText_ = text;
+  showError(text);
   emit changed();
 }
 

@@ -21,9 +21,9 @@ class QuestionUpdatePageModel : public pellbrook::PageModel {
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(double progress READ progress NOTIFY changed)
   Q_PROPERTY(int percent READ percent NOTIFY changed)
-  // What the update is doing or how it ended.
+  // What the update is doing or how it ended. The status is "loading" while
+  // it runs, "error" (with this text) when it failed, else "ready".
   Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
-  Q_PROPERTY(bool failed READ failed NOTIFY changed)
   Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY changed)
   Q_PROPERTY(QString dialogTitle READ dialogTitle CONSTANT)
   Q_PROPERTY(QString dialogText READ dialogText NOTIFY changed)
@@ -37,7 +37,6 @@ class QuestionUpdatePageModel : public pellbrook::PageModel {
   double progress() const { return progress_; }
   int percent() const { return static_cast<int>(progress_ * 100); }
   const QString& progressText() const { return progressText_; }
-  bool failed() const { return failed_; }
   bool dialogOpen() const { return dialogOpen_; }
   QString dialogTitle() const { return QStringLiteral("更新完成"); }
   QString dialogText() const { return dialogText_; }
@@ -55,14 +54,19 @@ class QuestionUpdatePageModel : public pellbrook::PageModel {
  signals:
   void changed();
 
+ protected:
+  // The page's "重试".
+  void reload() override { start(); }
+
  private:
+  // The run ended in `text`.
+  void fail(const QString& text);
   void updatePercent(double fraction);
   void showRestartDialog(const QString& text);
   void closePage();
 
   double progress_ = 0;
   QString progressText_ = QStringLiteral("正在检查更新...");
-  bool failed_ = false;
   bool running_ = false;
   bool dialogOpen_ = false;
   QString dialogText_;

@@ -15,11 +15,11 @@
 
 namespace pellbrook {
 
-ResourceMarketPageModel::ResourceMarketPageModel(QObject* parent) : PageModel(parent) {}
+ResourceMarketPageModel::ResourceMarketPageModel(QObject* parent) : PagedListPageModel(parent) {}
 
 ResourceMarketPageModel::ResourceMarketPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
                                                  int tab, QObject* parent)
-    : PageModel(std::move(container), router, parent), tab_(clampedTab(tab)) {
+    : PagedListPageModel(std::move(container), router, parent), tab_(clampedTab(tab)) {
   componentComplete();
 }
 
@@ -54,17 +54,16 @@ void ResourceMarketPageModel::pageReady() {
 void ResourceMarketPageModel::watchMarket() {
   // The list is the signed-in user's (rows carry their addresses): another
   // user's list replaces it. Each change of the list is told here too.
-  listenToUserData(marketResourcesProvider, [this](const auto& market) {
-    market_ = market;
-    update();
-  });
-  market_ = container()->read(marketResourcesProvider);
-  update();
+  listenToUserData(marketResourcesProvider, [this](const auto& market) { useList(market); });
+  useList(makeList());
+}
+
+std::shared_ptr<MarketResourcesNotifier> ResourceMarketPageModel::makeList() {
+  return container()->read(marketResourcesProvider);
 }
 
 void ResourceMarketPageModel::signedInUserChanged() {
-  market_.reset();
-  rows_->clear();
+  useList(nullptr);
   pendingBuy_.reset();
   pendingReport_.reset();
   emit buyChanged();
@@ -72,9 +71,13 @@ void ResourceMarketPageModel::signedInUserChanged() {
   emit changed();
 }
 
-void ResourceMarketPageModel::update() {
-  if (!market_) return;
-  const auto& s = market_->state();
+void ResourceMarketPageModel::listChanged() {
+  if (!list_) {
+    rows_->clear();
+    emit changed();
+    return;
+  }
+  const auto& s = list_->state();
   QVariantList rows;
   // A reload starts from an empty list: every row comes anew from the new
   // data. A failed first page shows its error, never the rows kept from
@@ -84,13 +87,7 @@ void ResourceMarketPageModel::update() {
     for (const ResourceItem& item : s.items) rows.push_back(resourceRow(item));
   }
   rows_->setRows(rows);
-  if (s.firstPageFailed()) {
-    showError(friendlyErrorMessage(*s.error, QStringLiteral("资源加载失败，请稍后重试")));
-  } else if (!rows.isEmpty()) {
-    setPageStatus(PageStatus::Ready);
-  } else {
-    setPageStatus(s.isLoading || !s.loadedOnce ? PageStatus::Loading : PageStatus::Empty);
-  }
+  showList(s, !rows.isEmpty());
   emit changed();
 }
 
@@ -99,30 +96,26 @@ void ResourceMarketPageModel::updateCategories() {
   emit changed();
 }
 
-bool ResourceMarketPageModel::hasMore() const { return market_ && market_->state().hasMore && rows_->count() > 0; }
-
-bool ResourceMarketPageModel::loadingMore() const { return market_ && market_->state().isLoading; }
-
-bool ResourceMarketPageModel::moreFailed() const { return market_ && market_->state().moreFailed; }
+bool ResourceMarketPageModel::hasMore() const { return list_ && list_->state().hasMore && rows_->count() > 0; }
 
 QVariantList ResourceMarketPageModel::categories() const {
   return categories_ ? resourceCategoryRows(*categories_) : QVariantList();
 }
 
 QString ResourceMarketPageModel::categoryId() const {
-  return market_ ? market_->filter().categoryId.value_or(QString()) : QString();
+  return list_ ? list_->filter().categoryId.value_or(QString()) : QString();
 }
 
 QString ResourceMarketPageModel::categoryName() const {
-  if (!market_ || !market_->filter().categoryId) return {};
-  if (market_->filter().categoryName) return *market_->filter().categoryName;
+  if (!list_ || !list_->filter().categoryId) return {};
+  if (list_->filter().categoryName) return *list_->filter().categoryName;
   // A filter set without its name: the name the categories give it.
   if (categories_) {
     for (const ResourceCategory& c : *categories_) {
-      if (c.id == *market_->filter().categoryId) return c.name;
+      if (c.id == *list_->filter().categoryId) return c.name;
     }
   }
-  return *market_->filter().categoryId;
+  return *list_->filter().categoryId;
 }
 
 QString ResourceMarketPageModel::categoryButtonText() const {
@@ -132,29 +125,25 @@ QString ResourceMarketPageModel::categoryButtonText() const {
 }
 
 QString ResourceMarketPageModel::searchText() const {
-  return market_ ? market_->filter().title.value_or(QString()) : QString();
+  return list_ ? list_->filter().title.value_or(QString()) : QString();
 }
 
 void ResourceMarketPageModel::applyFilter(const QString& categoryId, const QString& categoryName,
                                           const QString& search) {
-  if (!market_) return;
+  if (!list_) return;
   const QString title = search.trimmed();
-  market_->setFilter(categoryId.isEmpty() ? std::nullopt : std::optional<QString>(categoryId),
+  list_->setFilter(categoryId.isEmpty() ? std::nullopt : std::optional<QString>(categoryId),
                      title.isEmpty() ? std::nullopt : std::optional<QString>(title),
                      categoryName.isEmpty() ? std::nullopt : std::optional<QString>(categoryName));
 }
 
 void ResourceMarketPageModel::refreshList() {
-  if (market_) market_->refresh();
+  if (list_) list_->refresh();
 }
 
 void ResourceMarketPageModel::footerShown() {
-  if (!market_ || market_->state().isLoading || market_->state().moreFailed) return;
-  market_->loadMore();
-}
-
-void ResourceMarketPageModel::retryMore() {
-  if (market_) market_->retry();
+  if (!list_ || list_->state().isLoading || list_->state().moreFailed) return;
+  list_->loadMore();
 }
 
 qint64 ResourceMarketPageModel::balance() const {
@@ -179,8 +168,8 @@ QString ResourceMarketPageModel::buyBalance() const {
 }
 
 void ResourceMarketPageModel::buy(const QString& id) {
-  if (!market_ || !buyingId_.isEmpty()) return;
-  const auto item = findResource(market_->state().items, id);
+  if (!list_ || !buyingId_.isEmpty()) return;
+  const auto item = findResource(list_->state().items, id);
   if (!item) return;  // the row is gone
   if (!container()->read(currentUserProvider)->formalAccount()) {
     if (router()) router()->push(QStringLiteral("/login"));
@@ -232,9 +221,9 @@ QCoro::Task<> ResourceMarketPageModel::buyTask(ResourceItem item) {
     showFailure(failure);
     co_return;
   }
-  if (market_) {
+  if (list_) {
     const ResourceItem fresh = *bought;
-    market_->updateItems([&](ResourceItem& row) {
+    list_->updateItems([&](ResourceItem& row) {
       if (row.id != item.id) return false;
       row = fresh;
       return true;
@@ -248,8 +237,8 @@ void ResourceMarketPageModel::thumbnailFailed(const QString& address) {
 }
 
 void ResourceMarketPageModel::open(const QString& id) {
-  if (!market_) return;
-  const auto item = findResource(market_->state().items, id);
+  if (!list_) return;
+  const auto item = findResource(list_->state().items, id);
   if (!item) return;
   // One message: a second one would replace the first before it is read.
   if (copyShareAndOpenCloudDisk(*container(), *item)) {
@@ -260,8 +249,8 @@ void ResourceMarketPageModel::open(const QString& id) {
 }
 
 void ResourceMarketPageModel::reportInvalid(const QString& id) {
-  if (!market_ || !reportingId_.isEmpty()) return;
-  const auto item = findResource(market_->state().items, id);
+  if (!list_ || !reportingId_.isEmpty()) return;
+  const auto item = findResource(list_->state().items, id);
   if (!item || !item->isPurchased()) return;
   pendingReport_ = id;
   emit reportChanged();

@@ -10,12 +10,11 @@
 #include <QCoro/QCoroTask>
 
 #include "data/areas/resources/resource_records.h"
-#include "ui/page_model/page_model.h"
+#include "data/areas/resources/resource_providers.h"
+#include "ui/page_model/paged_list_page_model.h"
 #include "ui/widgets/common/row_list_model.h"
 
 namespace pellbrook {
-
-class MarketResourcesNotifier;
 
 // "资源市场": the page's tab (the route's `tab`, held within 0..2) and the
 // market tab: the filter bar over the market list, buying, opening and
@@ -24,7 +23,7 @@ class MarketResourcesNotifier;
 // "error" when that page failed (with "重试"), "empty" when none came, else
 // "ready". The filter bar shows the list's own filter, also when the page
 // opens again.
-class ResourceMarketPageModel : public PageModel {
+class ResourceMarketPageModel : public PagedListPageModel<MarketResourcesNotifier> {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
@@ -32,9 +31,6 @@ class ResourceMarketPageModel : public PageModel {
   Q_PROPERTY(pellbrook::RowListModel* rows READ rowModel CONSTANT)
   // Another page may follow: the footer row is shown.
   Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
-  // The footer's spinner (a page loads) or its "重试" (a further page failed).
-  Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
-  Q_PROPERTY(bool moreFailed READ moreFailed NOTIFY changed)
   Q_PROPERTY(bool categoriesLoading READ categoriesLoading NOTIFY changed)
   Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
   Q_PROPERTY(QString categoryId READ categoryId NOTIFY changed)
@@ -69,8 +65,6 @@ class ResourceMarketPageModel : public PageModel {
   RowListModel* rowModel() const { return rows_; }
   QVariantList rows() const { return rows_->toList(); }
   bool hasMore() const;
-  bool loadingMore() const;
-  bool moreFailed() const;
   bool categoriesLoading() const { return !categories_.has_value(); }
   QVariantList categories() const;
   QString categoryId() const;
@@ -91,8 +85,6 @@ class ResourceMarketPageModel : public PageModel {
   Q_INVOKABLE void refreshList();
   // The footer row was built: the next page, once, unless one loads.
   Q_INVOKABLE void footerShown();
-  // The footer's "重试": the page that failed, again.
-  Q_INVOKABLE void retryMore();
   // "购买": a member is asked to confirm the price; anyone else signs in first.
   Q_INVOKABLE void buy(const QString& id);
   Q_INVOKABLE void confirmBuy();
@@ -117,16 +109,17 @@ class ResourceMarketPageModel : public PageModel {
   void pageReady() override;
   void reload() override { refreshList(); }
   void signedInUserChanged() override;
+  std::shared_ptr<MarketResourcesNotifier> makeList() override;
+  void listChanged() override;
+  QString listFailureWords() const override { return QStringLiteral("资源加载失败，请稍后重试"); }
 
  private:
   void watchMarket();
-  void update();
   void updateCategories();
   QCoro::Task<> buyTask(ResourceItem item);
   QCoro::Task<> reportTask(QString id);
   qint64 balance() const;
 
-  std::shared_ptr<MarketResourcesNotifier> market_;
   RowListModel* rows_ = new RowListModel(QStringLiteral("id"), this);
   std::optional<std::vector<ResourceCategory>> categories_;
   std::optional<ResourceItem> pendingBuy_;

@@ -48,11 +48,11 @@ Item {
                         id: card
                         width: Math.min(parent.width, 440)
                         anchors.centerIn: parent
-                        failed: model.failed
+                        failed: model.status === "error"
                         stageText: model.stageText
                         finishedSteps: model.finishedSteps
-                        failureTitle: model.failureTitle
-                        failureText: model.failureText
+                        failureTitle: model.headline
+                        failureText: model.errorText
                         retryText: model.retryText
                         canSetAside: model.canSetAside
                         busy: model.busy

@@ -67,13 +67,13 @@ Item {
         }
         Rectangle {
             anchors.fill: parent
-            visible: model.loading || model.showDialog
+            visible: model.status === "loading" || model.showDialog
             color: Theme.agreementBarrier
             MouseArea { anchors.fill: parent; hoverEnabled: true }  // a modal barrier
         }
         Spinner {
             anchors.centerIn: parent
-            running: model.loading && !model.showDialog
+            running: model.status === "loading" && !model.showDialog
         }
         Loader {
             id: dialog

@@ -106,7 +106,7 @@ void DataInitializationGateModel::update() {
     coverRevealed_ = false;
     coverDelay_.stop();
   } else if (failed) {
-    showError(failureText());
+    showError(failureWords());
     coverRevealed_ = true;
   } else {
     showLoading();
@@ -130,11 +130,11 @@ int DataInitializationGateModel::finishedSteps() const {
   return databasePreparationStage().stage() == DatabasePreparationStage::Preparing ? 0 : 1;
 }
 
-QString DataInitializationGateModel::failureTitle() const {
+QString DataInitializationGateModel::headline() const {
   return userDataDamaged_ ? QStringLiteral("学习记录文件无法读取") : QStringLiteral("题库初始化失败");
 }
 
-QString DataInitializationGateModel::failureText() const {
+QString DataInitializationGateModel::failureWords() const {
   if (userDataDamaged_) {
     return QStringLiteral("用户数据库文件 user_data.db 已损坏，无法读取。可以重试，或把它改名保存在原文件夹中并新建一个空的"
                           "用户数据库（其中尚未上传的答题记录将无法发送）。");

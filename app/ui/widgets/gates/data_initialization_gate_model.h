@@ -30,13 +30,12 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool ready READ ready NOTIFY changed)
-  Q_PROPERTY(bool failed READ failed NOTIFY changed)
   Q_PROPERTY(QString stageText READ stageText NOTIFY changed)
   Q_PROPERTY(int finishedSteps READ finishedSteps NOTIFY changed)
-  // The failure card's words and actions: the question bank's ("题库初始化失败",
-  // "重新初始化"), or, when the user database cannot be read, its own.
-  Q_PROPERTY(QString failureTitle READ failureTitle NOTIFY changed)
-  Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+  // The failure card's headline and actions (its text is errorText): the
+  // question bank's ("题库初始化失败", "重新初始化"), or, when the user
+  // database cannot be read, its own.
+  Q_PROPERTY(QString headline READ headline NOTIFY changed)
   Q_PROPERTY(QString retryText READ retryText NOTIFY changed)
   Q_PROPERTY(bool canSetAside READ canSetAside NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -50,16 +49,14 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   ~DataInitializationGateModel() override;
 
   bool ready() const { return pageStatus() == PageStatus::Ready; }
-  bool failed() const { return pageStatus() == PageStatus::Error; }
   QString stageText() const;
   int finishedSteps() const;
 
-  QString failureTitle() const;
-  QString failureText() const;
+  QString headline() const;
   QString retryText() const;
   bool canSetAside() const { return userDataDamaged_; }
   bool busy() const { return busy_; }
-  bool coverShown() const { return !ready() && (failed() || coverRevealed_); }
+  bool coverShown() const { return !ready() && (pageStatus() == PageStatus::Error || coverRevealed_); }
 
   // How long the gate waits before it draws its cover.
   static constexpr std::chrono::milliseconds kCoverDelay{300};
@@ -83,6 +80,8 @@ class DataInitializationGateModel : public pellbrook::PageModel {
   void routerReplaced(AppRouter* previous) override;
 
  private:
+  // What the failure card says.
+  QString failureWords() const;
   void prepareCoverDelay();
   void watch();
   void update();

@@ -22,8 +22,7 @@ void PrivacyAgreementGateModel::pageReady() {
   QTimer::singleShot(0, this, [this] { launch(ensureAgreement(), QStringLiteral("隐私协议检查")); });
 }
 
-void PrivacyAgreementGateModel::set(bool loading, bool showDialog, bool accepted) {
-  loading_ = loading;
+void PrivacyAgreementGateModel::set(bool showDialog, bool accepted) {
   showDialog_ = showDialog;
   accepted_ = accepted;
   emit changed();
@@ -43,7 +42,8 @@ QCoro::Task<> PrivacyAgreementGateModel::ensureAgreement() {
     }
   }
   if (!alive) co_return;
-  set(false, !stored, stored);
+  setPageStatus(PageStatus::Ready);
+  set(!stored, stored);
 }
 
 QCoro::Task<> PrivacyAgreementGateModel::acceptAndStore() {
@@ -51,7 +51,8 @@ QCoro::Task<> PrivacyAgreementGateModel::acceptAndStore() {
   auto storage = container()->read(storageServiceProvider);
   co_await storage->savePrivacyAgreementAccepted(true);
   if (!alive) co_return;
-  set(false, false, true);
+  setPageStatus(PageStatus::Ready);
+  set(false, true);
 }
 
 void PrivacyAgreementGateModel::accept() {
@@ -70,14 +71,14 @@ void PrivacyAgreementGateModel::openDocument(const QString& title, const QUrl& u
     LogUtils::log(QStringLiteral("❌ navigator 为 null"));
     return;
   }
-  set(loading_, false, accepted_);
+  set(false, accepted_);
   LogUtils::log(QStringLiteral("🌐 准备跳转到 WebViewPage"));
   emit documentRequested(title, url);
 }
 
 void PrivacyAgreementGateModel::documentClosed() {
   LogUtils::log(QStringLiteral("🌐 WebViewPage 已关闭"));
-  if (!accepted_) set(loading_, true, accepted_);
+  if (!accepted_) set(true, accepted_);
 }
 
 }  // namespace pellbrook

@@ -14,11 +14,11 @@ namespace pellbrook {
 
 // Nothing of the app is built until the user has accepted the user agreement
 // and the privacy policy; declining quits. The stored flag is read once after
-// the first frame (a missing flag is written as false).
+// the first frame (a missing flag is written as false); the status is
+// "loading" until then, "ready" after.
 class PrivacyAgreementGateModel : public pellbrook::PageModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(bool showDialog READ showDialog NOTIFY changed)
   Q_PROPERTY(bool accepted READ accepted NOTIFY changed)
 
@@ -29,7 +29,6 @@ class PrivacyAgreementGateModel : public pellbrook::PageModel {
   PrivacyAgreementGateModel(std::shared_ptr<state::Container> container, std::function<void()> quit,
                             QObject* parent = nullptr);
 
-  bool loading() const { return loading_; }
   bool showDialog() const { return showDialog_; }
   bool accepted() const { return accepted_; }
 
@@ -54,11 +53,10 @@ class PrivacyAgreementGateModel : public pellbrook::PageModel {
   void pageReady() override;
 
  private:
-  void set(bool loading, bool showDialog, bool accepted);
+  void set(bool showDialog, bool accepted);
 
   std::function<void()> quit_;
   bool checkStarted_ = false;
-  bool loading_ = true;
   bool showDialog_ = false;
   bool accepted_ = false;
 };

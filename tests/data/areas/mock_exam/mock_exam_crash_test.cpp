@@ -189,7 +189,7 @@ class MockExamCrashTest : public test::DevServerAppTest {
     ASSERT_TRUE(test::waitUntil(
         [&] { return router->location() == QStringLiteral("/question_bank/mock_exam/practice?examId=") + examId; }));
     answering = std::make_unique<MockExamPracticePageModel>(container, router.get(), examId);
-    ASSERT_TRUE(test::waitUntil([&] { return answering->ready() && !answering->loading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return answering->ready() && answering->status() != "loading"; }));
     EXPECT_TRUE(answering->countsText().startsWith(QStringLiteral("已答: %1 ").arg(answers)))
         << answering->countsText().toStdString();
     answering->confirmSubmit();

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include <QCoro/QCoroTimer>
+
 #include <deque>
+#include <stdexcept>
 
 #include "support/wait.h"
 
@@ -90,6 +95,71 @@ TEST_F(PagedListTest, RowsWithoutAnIdAreNeverTakenForRepeats) {
   unnamed.loadMore();
   ASSERT_TRUE(test::waitUntil([&] { return !unnamed.state().isLoading; }));
   EXPECT_EQ(unnamed.state().items.size(), 4u);
+}
+
+// A server that hands its pages out by cursor: each names the row after it.
+class CursorServer {
+ public:
+  QCoro::Task<CursorPage<Row>> after(std::optional<QString> cursor) {
+    asked.push_back(cursor.value_or(QStringLiteral("-")));
+    const bool fails = failNext;
+    failNext = false;
+    auto pause = QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_await pause;
+    if (fails) throw std::runtime_error("down");
+    const int start = cursor ? cursor->toInt() : 0;
+    CursorPage<Row> page;
+    for (int i = start; i < start + 2 && i < rows; ++i) page.items.push_back(Row{QStringLiteral("c%1").arg(i), {}});
+    if (start + 2 < rows) page.nextCursor = QString::number(start + 2);
+    co_return page;
+  }
+  int rows = 5;
+  bool failNext = false;
+  QStringList asked;
+};
+
+TEST(PagedListCursorTest, EachPageSendsTheCursorThePageBeforeNamedAndTheLastEndsTheList) {
+  CursorServer server;
+  PagedList<Row> list([&](std::optional<QString> cursor) { return server.after(std::move(cursor)); });
+  auto settle = [&] { return test::waitUntil([&] { return !list.state().isLoading; }); };
+  list.refresh();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(list.state().hasMore);
+  server.failNext = true;
+  list.loadMore();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(list.state().moreFailed);
+  list.retry();
+  ASSERT_TRUE(settle());
+  list.loadMore();
+  ASSERT_TRUE(settle());
+  QStringList ids;
+  for (const Row& row : list.state().items) ids << row.id;
+  EXPECT_EQ(ids, (QStringList{"c0", "c1", "c2", "c3", "c4"}));
+  EXPECT_FALSE(list.state().hasMore);
+  EXPECT_EQ(server.asked, (QStringList{"-", "2", "2", "4"})) << "the failed page asked again with its cursor";
+  list.loadMore();
+  EXPECT_FALSE(list.state().isLoading) << "no cursor, no page";
+}
+
+// Rows got elsewhere start the list; a load under way when they came is stale.
+TEST(PagedListCursorTest, SeededRowsAreTheFirstPageAndALoadUnderWayIsDropped) {
+  CursorServer server;
+  PagedList<Row> list([&](std::optional<QString> cursor) { return server.after(std::move(cursor)); });
+  list.refresh();  // answers a moment later: still under way
+  list.seed({Row{QStringLiteral("p0"), {}}, Row{QStringLiteral("p1"), {}}}, true, 1, QStringLiteral("2"));
+  EXPECT_FALSE(list.state().isLoading);
+  ASSERT_TRUE(test::waitUntil([&] { return server.asked.size() == 1; }));
+  QTest::qWait(50);
+  QStringList ids;
+  for (const Row& row : list.state().items) ids << row.id;
+  EXPECT_EQ(ids, (QStringList{"p0", "p1"})) << "the first load's late reply is never shown";
+  list.loadMore();
+  ASSERT_TRUE(test::waitUntil([&] { return list.state().items.size() == 4; }));
+  EXPECT_EQ(server.asked.last(), "2");
+  list.clear();
+  EXPECT_TRUE(list.state().items.empty());
+  EXPECT_FALSE(list.state().loadedOnce);
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(OtherPlatformSignInTest, DesktopSystemsShowAndStartNothing) {
     EXPECT_TRUE(model->boundProviderLabels().isEmpty()) << platform.toStdString();
     EXPECT_TRUE(model->credentialsFormVisible()) << platform.toStdString();
     EXPECT_EQ(model->title(), "登录") << platform.toStdString();
-    EXPECT_FALSE(model->loading()) << platform.toStdString();
+    EXPECT_FALSE(model->signingIn()) << platform.toStdString();
   }
   EXPECT_EQ(server->requestCount(kIdentitiesPath), 0) << "the bound accounts are never loaded";
   EXPECT_EQ(server->requestCount("/v1/init/wx-config"), 0) << "WeChat is never started";
@@ -275,7 +275,7 @@ TEST_F(OtherPlatformSignInTest, VendorButtonFollowsTheResolverAndNeedsThePrivacy
   test::waitFor(model->handleVendorLogin());
   EXPECT_EQ(messages, QStringList{"请先同意用户协议和隐私政策"});
   EXPECT_EQ(server->requestCount("/v1/auth/external-login"), 0);
-  EXPECT_FALSE(model->loading());
+  EXPECT_FALSE(model->signingIn());
 
   prefs->setBool(StorageService::kPrivacyAgreementAcceptedKey, true);
   QSignalSpy finished(model.get(), &OtherPlatformSignInSectionModel::finishSuccessfulLogin);
@@ -329,7 +329,7 @@ TEST_F(OtherPlatformSignInTest, WechatFlowEndsInAMessageOrASignIn) {
     test::waitFor(model->handleWechatLogin());
     if (c.answer) {
       ASSERT_TRUE(model->wechatPending()) << c.what;
-      EXPECT_TRUE(model->loading()) << c.what;
+      EXPECT_TRUE(model->signingIn()) << c.what;
       ASSERT_EQ(sdk->calls.size(), 3) << c.what;
       EXPECT_TRUE(sdk->calls[2].startsWith("auth:snsapi_userinfo:mobilef_login_")) << c.what;
       sdk->answer(*c.answer);
@@ -342,7 +342,7 @@ TEST_F(OtherPlatformSignInTest, WechatFlowEndsInAMessageOrASignIn) {
     }
     EXPECT_EQ(messages.value(0), c.message) << c.what;
     EXPECT_FALSE(model->wechatPending()) << c.what;
-    EXPECT_TRUE(test::waitUntil([&] { return !model->loading(); })) << c.what;
+    EXPECT_TRUE(test::waitUntil([&] { return !model->signingIn(); })) << c.what;
     EXPECT_EQ(server->requestCount("/v1/auth/wechat-login"), c.signedIn ? 1 : 0) << c.what;
     EXPECT_EQ(finished.size(), c.signedIn ? 1 : 0) << c.what;
     if (c.signedIn) {
@@ -377,7 +377,7 @@ TEST_F(OtherPlatformSignInTest, AppleNeedsACompleteCredential) {
   appleCredential.identityToken = QString();
   test::waitFor(model->handleAppleLogin());
   EXPECT_EQ(messages, QStringList{"Apple 授权信息不完整，请重试"});
-  EXPECT_FALSE(model->loading());
+  EXPECT_FALSE(model->signingIn());
   EXPECT_FALSE(makeModel("android")->appleButtonVisible()) << "Apple only on iOS";
 }
 

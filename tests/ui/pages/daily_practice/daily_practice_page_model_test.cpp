@@ -351,7 +351,7 @@ TEST_F(DailyPracticePageTest, TheErrorViewWordsTheFailure) {
     dashboardReply = c.reply;
     auto& model = open();
     EXPECT_EQ(model.status(), "error");
-    EXPECT_EQ(model.errorMessage(), QString::fromUtf8(c.message));
+    EXPECT_EQ(model.errorText(), QString::fromUtf8(c.message));
     // "重新加载" asks again.
     dashboardReply.reset();
     model.retry();

@@ -209,7 +209,7 @@ TEST_F(RankingPageTest, FailuresShowTheErrorViewAndRetry) {
     container->invalidate(currentSubjectProvider);
     auto model = open();
     ASSERT_TRUE(test::waitUntil([&] { return model->status() == QLatin1String("error"); }));
-    EXPECT_EQ(model->failureText(), QString::fromUtf8(c.text));
+    EXPECT_EQ(model->errorText(), QString::fromUtf8(c.text));
     EXPECT_FALSE(model->hasBoard());
     EXPECT_EQ(ranges.size(), c.hasSubject ? 1 : 0);
     subject = Subject{"s1", "中级 软件设计师", 1};

@@ -125,7 +125,7 @@ TEST_F(WallPageTest, AFailedFurtherPageShowsInTheFooterWithRetryAndTheRowsStay) 
   ASSERT_TRUE(test::waitUntil([&] { return vm->footer() == "failed"; }));
   EXPECT_EQ(vm->status(), QStringLiteral("ready"));
   EXPECT_EQ(vm->rows().size(), 20);
-  EXPECT_EQ(vm->footerError(), QStringLiteral("服务繁忙"));
+  EXPECT_EQ(vm->moreErrorText(), QStringLiteral("服务繁忙"));
 
   failingPages.clear();
   vm->retryMore();

@@ -146,10 +146,10 @@ class GoldHistoryPageTest : public test::ApiTestFixture {
   // Entered, and the first load over.
   void enter() {
     route->markEntered();
-    ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kGoldHistoryPath) > 0 && !vm->loading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kGoldHistoryPath) > 0 && vm->status() != "loading"; }));
   }
   void settle() {
-    ASSERT_TRUE(test::waitUntil([&] { return !vm->loading() && !vm->loadingMore() && !vm->refreshing(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return vm->status() != "loading" && !vm->loadingMore() && !vm->refreshing(); }));
   }
   QStringList ids() const {
     QStringList out;
@@ -175,10 +175,10 @@ TEST_F(GoldHistoryPageTest, TheFirstPageWaitsForTheRouteAndShowsASpinnerMeanwhil
   open();
   QTest::qWait(50);
   EXPECT_EQ(server->requestCount(kGoldHistoryPath), 0);
-  EXPECT_TRUE(vm->loading());
+  EXPECT_EQ(vm->status(), "loading");
   route->markEntered();
   ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kGoldHistoryPath) == 1; }));
-  EXPECT_TRUE(vm->loading());
+  EXPECT_EQ(vm->status(), "loading");
   EXPECT_FALSE(vm->refreshing());
   settle();
   EXPECT_EQ(ids(), (QStringList{"r-0-0", "r-0-1", "r-0-2"}));

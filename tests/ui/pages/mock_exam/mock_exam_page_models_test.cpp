@@ -87,7 +87,10 @@ class MockExamPagesTest : public test::ApiTestFixture {
     }
     baseOverrides = overrides;
     container = std::make_shared<state::Container>(std::move(overrides));
-    server->on("GET", "/v1/exams/exam/history", [this](const RecordedRequest&) { return ScriptedReply::ok(history); });
+    server->on("GET", "/v1/exams/exam/history", [this](const RecordedRequest&) {
+      return (historyDown ? ScriptedReply::plain(Json{{"error", "down"}}, 503) : ScriptedReply::ok(history))
+          .delayed(historyDelayMs);
+    });
     server->on("POST", "/v1/exams/exam/delete", [this](const RecordedRequest&) { return deleteReply; });
     server->on("POST", "/v1/exams/save-optimized", [this](const RecordedRequest& r) {
       uploads.push_back(r.body);
@@ -98,6 +101,7 @@ class MockExamPagesTest : public test::ApiTestFixture {
 
   void TearDown() override {
     entry.reset();
+    entryRoute.reset();
     practice.reset();
     result.reset();
     // What a page left to write (the time spent, kept as it closes) lands before the files go.
@@ -116,6 +120,10 @@ class MockExamPagesTest : public test::ApiTestFixture {
 
   MockExamPageModel& openEntry() {
     entry = std::make_unique<MockExamPageModel>(container, &router);
+    // The entry page's place in its navigator, which the test drives.
+    entryRoute = std::make_unique<RouteLifecycle>();
+    entry->setRoute(entryRoute.get());
+    entryRoute->markEntered();
     collectMessages(*entry);
     // Every test history holds at least one mock exam, or none at all.
     const bool some = !history.empty();
@@ -126,7 +134,7 @@ class MockExamPagesTest : public test::ApiTestFixture {
   MockExamPracticePageModel& openPractice(const QString& examId = {}) {
     practice = std::make_unique<MockExamPracticePageModel>(container, &router, examId);
     collectMessages(*practice);
-    EXPECT_TRUE(test::waitUntil([&] { return practice->ready() && !practice->loading(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return practice->ready() && practice->status() != "loading"; }));
     return *practice;
   }
 
@@ -152,10 +160,13 @@ class MockExamPagesTest : public test::ApiTestFixture {
   std::shared_ptr<SqliteDatabase> userDb;
   std::shared_ptr<state::Container> container;
   AppRouter router{buildRouteTable(), QStringLiteral("/question_bank/mock_exam")};
+  std::unique_ptr<RouteLifecycle> entryRoute;
   std::unique_ptr<MockExamPageModel> entry;
   std::unique_ptr<MockExamPracticePageModel> practice;
   std::unique_ptr<MockExamResultPageModel> result;
   Json history = Json::array();
+  bool historyDown = false;  // the history request fails
+  int historyDelayMs = 0;
   ScriptedReply deleteReply = ScriptedReply::ok(Json::object());
   ScriptedReply saveReply = ScriptedReply::ok(Json::object());
   ScriptedReply resultReply = ScriptedReply::ok(Json{{"exam", {{"id", "e1"}}}, {"answers", Json::array()}});
@@ -217,6 +228,49 @@ TEST_F(MockExamPagesTest, ADeletionSaysHowItWent) {
       EXPECT_EQ(historyIds(), QStringList{"a"});
     }
   }
+}
+
+// The records show their load as the page's status: a spinner, why they
+// failed with "重试" (which asks the server again), none, or the rows.
+TEST_F(MockExamPagesTest, TheHistoryShowsItsLoadItsFailureWithRetryAndWhenThereIsNone) {
+  historyDelayMs = 300;
+  historyDown = true;
+  entry = std::make_unique<MockExamPageModel>(container, &router);
+  ASSERT_TRUE(test::waitUntil([&] { return server->requestCount(kHistory) == 1; }));
+  EXPECT_EQ(entry->status(), "loading");
+  ASSERT_TRUE(test::waitUntil([&] { return entry->status() != "loading"; }));
+  EXPECT_EQ(entry->status(), "error") << "not 暂无考试记录";
+  EXPECT_EQ(entry->errorText(), "服务暂时不可用，请稍后重试");
+
+  historyDown = false;
+  history = Json::array({historyRecord("a", "模拟考试V2", "2026-01-02T08:00:00")});
+  entry->retry();
+  EXPECT_EQ(entry->status(), "loading");
+  ASSERT_TRUE(test::waitUntil([&] { return entry->status() != "loading"; }));
+  EXPECT_EQ(entry->status(), "ready");
+  EXPECT_EQ(historyIds(), QStringList{"a"});
+  EXPECT_EQ(server->requestCount(kHistory), 2) << "the retry asked the server again";
+
+  history = Json::array();
+  historyDelayMs = 0;
+  container->invalidate(examHistoryBySubjectProvider(QStringLiteral("s1")));
+  openEntry();
+  ASSERT_TRUE(test::waitUntil([&] { return entry->status() != "loading"; }));
+  EXPECT_EQ(entry->status(), "empty");
+}
+
+// Back from an exam the list is read once, when the page shows again.
+TEST_F(MockExamPagesTest, ComingBackFromAnExamReadsTheListOnce) {
+  auto& page = openEntry();
+  ASSERT_TRUE(test::waitUntil([&] { return page.status() == "empty"; }));
+  page.startExam();
+  ASSERT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam/practice"; }));
+  QSignalSpy shown(&page, &MockExamPageModel::changed);
+  router.pop();
+  entryRoute->markEntered();  // the answering page came off
+  ASSERT_TRUE(test::waitUntil([&] { return shown.count() > 0; }));
+  QTest::qWait(100);  // room for a second read, were one started
+  EXPECT_EQ(shown.count(), 1);
 }
 
 TEST_F(MockExamPagesTest, StartingAnExamAssemblesANewPaperEachTime) {
@@ -518,6 +572,7 @@ TEST_F(MockExamPagesTest, LeavingAnExamWithAnswersAsksFirstAndTheEntryPageOffers
   again.confirmLeave();
   ASSERT_TRUE(test::waitUntil([&] { return router.location() == "/question_bank/mock_exam"; }));
   practice.reset();
+  entryRoute->markEntered();  // the answering page came off
 
   ASSERT_TRUE(test::waitUntil([&] { return page.history().size() == 1; }));
   const QVariantMap kept = page.history().first().toMap();

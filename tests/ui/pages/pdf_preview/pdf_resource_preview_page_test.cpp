@@ -70,7 +70,7 @@ TEST_F(PdfPreviewModelTest, WithoutAWebViewThePageSaysThisDeviceCannotPreview) {
     auto model = open(QStringLiteral("https://h/a"), QString::fromUtf8(format));
     EXPECT_EQ(model->status(), "error");
     EXPECT_EQ(model->errorText(), "当前设备暂不支持资料预览");
-    EXPECT_EQ(model->errorTitle(), "PDF 预览不可用");
+    EXPECT_EQ(model->headline(), "PDF 预览不可用");
     EXPECT_EQ(model->browserButtonText(), "用系统浏览器打开");
   }
 }
@@ -86,7 +86,7 @@ TEST_F(PdfPreviewModelTest, TheSystemBrowserGetsOnlyWebAddresses) {
   EXPECT_EQ(opener->opened, (QList<QUrl>{QUrl("https://h/a.pdf"), QUrl("https://h/a.pdf")}));
   EXPECT_TRUE(model->openedExternally());
   EXPECT_EQ(model->status(), "error") << "the page stays in its failed state";
-  EXPECT_EQ(model->errorTitle(), "已打开系统浏览器");
+  EXPECT_EQ(model->headline(), "已打开系统浏览器");
   EXPECT_EQ(model->browserButtonText(), "再次打开 PDF");
   EXPECT_TRUE(messages.empty());
 
@@ -110,7 +110,7 @@ TEST_F(PdfPreviewModelTest, TheSystemBrowserGetsOnlyWebAddresses) {
     EXPECT_EQ(ms, 4000);
   }
   EXPECT_FALSE(refused->openedExternally());
-  EXPECT_EQ(unusable->errorMessage(), "预览链接不可用");
+  EXPECT_EQ(unusable->errorText(), "预览链接不可用");
 }
 
 // The page on screen: the dev server's sample files and a page served here.
@@ -214,7 +214,7 @@ TEST_F(PdfPreviewPageTest, AFailedLoadShowsTheFriendlyErrorAndTheBrowserButton) 
   ASSERT_NE(errorColumn, nullptr);
   EXPECT_TRUE(errorColumn->isVisible());
   model->openInSystemBrowser();
-  EXPECT_EQ(model->errorTitle(), "已打开系统浏览器");
+  EXPECT_EQ(model->headline(), "已打开系统浏览器");
   ASSERT_EQ(opener->opened.size(), 1);
 
   router.pop();

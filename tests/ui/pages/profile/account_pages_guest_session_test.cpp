@@ -21,7 +21,7 @@ TEST_F(AccountPagesGuestSessionTest, TheProfileAndSettingsPagesFollowTheSessions
   auto user = signInAsGuest();
   ProfilePageModel profile(container, router.get());
   SettingsPageModel settings(container, router.get());
-  ASSERT_TRUE(test::waitUntil([&] { return profile.loaded(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return profile.status() == "ready"; }));
 
   struct Step {
     const char* what;

@@ -66,7 +66,7 @@ class ProfilePageTest : public test::AccountPageTest {
                      [this](const QString&, PageModel::MessageKind kind) {
                        failures << (kind == PageModel::MessageKind::Failure);
                      });
-    EXPECT_TRUE(test::waitUntil([&] { return model->loaded(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return model->status() == "ready"; }));
     return model;
   }
 

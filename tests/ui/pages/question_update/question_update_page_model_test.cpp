@@ -82,7 +82,7 @@ TEST_F(QuestionUpdatePageModelTest, WrittenRowsEndInTheRestartNoticeWhoseButtonR
   test::waitFor(model->startUpdate());
   EXPECT_EQ(model->percent(), 100);
   EXPECT_EQ(model->progressText(), "更新1道题");
-  EXPECT_FALSE(model->failed());
+  EXPECT_NE(model->status(), "error");
   EXPECT_TRUE(model->dialogOpen()) << "after the pause";
   EXPECT_EQ(model->dialogText(), "更新1道题，需要重启应用");
   EXPECT_EQ(router.path(), "/question-update") << "the notice waits for its button";
@@ -110,20 +110,20 @@ TEST_F(QuestionUpdatePageModelTest, UpToDateShowsTheMessageThenLeaves) {
 TEST_F(QuestionUpdatePageModelTest, FailuresShowTheErrorAndRetryRunsAgain) {
   makeModel(std::nullopt);
   test::waitFor(model->startUpdate());
-  EXPECT_TRUE(model->failed());
+  EXPECT_EQ(model->status(), "error");
   EXPECT_EQ(model->progressText(), "未选择科目");
   EXPECT_EQ(server->requestCount(QStringLiteral("/v1/questions/list")), 0);
 
   makeModel();
   serve("boom", 500);
   test::waitFor(model->startUpdate());
-  EXPECT_TRUE(model->failed());
+  EXPECT_EQ(model->status(), "error");
   EXPECT_EQ(model->progressText(), "获取题库失败: 服务暂时不可用，请稍后重试");
   EXPECT_EQ(model->percent(), 30) << "the progress stays where it was";
 
   serve(kOneQuestion);
   test::waitFor(model->startUpdate());
-  EXPECT_FALSE(model->failed());
+  EXPECT_NE(model->status(), "error");
   EXPECT_EQ(model->progressText(), "更新1道题");
 }
 

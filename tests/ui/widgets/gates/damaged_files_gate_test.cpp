@@ -35,8 +35,8 @@ std::shared_ptr<state::Container> newStart(const test::TempDataFolder& folder) {
 void startToTheShell(const test::TempDataFolder& folder) {
   auto container = newStart(folder);
   DataInitializationGateModel gate(container);
-  EXPECT_TRUE(test::waitUntil([&] { return gate.ready() || gate.failed(); }));
-  EXPECT_TRUE(gate.ready()) << gate.failureText().toStdString();
+  EXPECT_TRUE(test::waitUntil([&] { return gate.ready() || gate.status() == "error"; }));
+  EXPECT_TRUE(gate.ready()) << gate.errorText().toStdString();
   container->dispose();
 }
 
@@ -86,17 +86,17 @@ TEST_P(DamagedUserDatabaseTest, GetsItsOwnMessageAndCanBeSetAsideForAFreshOne) {
 
   auto container = newStart(folder);
   DataInitializationGateModel gate(container);
-  ASSERT_TRUE(test::waitUntil([&] { return gate.failed(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return gate.status() == "error"; }));
   EXPECT_FALSE(gate.ready());
-  EXPECT_EQ(gate.failureTitle(), QStringLiteral("学习记录文件无法读取"));
-  EXPECT_TRUE(gate.failureText().contains(QStringLiteral("user_data.db")));
+  EXPECT_EQ(gate.headline(), QStringLiteral("学习记录文件无法读取"));
+  EXPECT_TRUE(gate.errorText().contains(QStringLiteral("user_data.db")));
   // Its own actions: a retry, and setting the file aside; not the question
   // bank's "重新初始化".
   EXPECT_EQ(gate.retryText(), QStringLiteral("重试"));
   EXPECT_TRUE(gate.canSetAside());
 
   gate.retry();
-  ASSERT_TRUE(test::waitUntil([&] { return gate.failed(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return gate.status() == "error"; }));
   EXPECT_TRUE(gate.canSetAside());
 
   QSignalSpy messages(&gate, &PageModel::message);
@@ -157,7 +157,7 @@ TEST(DamagedQuestionBankTest, ADamagedPageFoundInUseIsRepairedAtTheNextStart) {
 
   auto container = newStart(folder);
   DataInitializationGateModel gate(container);
-  ASSERT_TRUE(test::waitUntil([&] { return gate.ready() || gate.failed(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return gate.ready() || gate.status() == "error"; }));
   ASSERT_TRUE(gate.ready()) << "the probe reads only the table roots";
   auto db = test::waitFor(state::awaitFuture(*container, sqliteProvider));
   try {
@@ -206,20 +206,20 @@ TEST(FullDiskTest, TheMessageNamesTheFolderAndTheRetryWorksOnceThereIsRoom) {
   // The first start settled: which of its writes fails first varies, and the
   // retry below must not join a preparation still failing.
   const auto settled = [&] {
-    return gate.failed() && container->read(sqliteProvider).hasError() &&
+    return gate.status() == "error" && container->read(sqliteProvider).hasError() &&
            !container->read(userSqliteProvider).isLoading() && !container->read(initialSubjectProvider).isLoading();
   };
   ASSERT_TRUE(test::waitUntil(settled));
-  EXPECT_EQ(gate.failureTitle(), QStringLiteral("题库初始化失败"));
-  EXPECT_TRUE(gate.failureText().startsWith(QStringLiteral("磁盘空间已满"))) << gate.failureText().toStdString();
-  EXPECT_TRUE(gate.failureText().contains(folder.dataFolder())) << gate.failureText().toStdString();
+  EXPECT_EQ(gate.headline(), QStringLiteral("题库初始化失败"));
+  EXPECT_TRUE(gate.errorText().startsWith(QStringLiteral("磁盘空间已满"))) << gate.errorText().toStdString();
+  EXPECT_TRUE(gate.errorText().contains(folder.dataFolder())) << gate.errorText().toStdString();
   EXPECT_EQ(gate.retryText(), QStringLiteral("重新初始化"));
   EXPECT_FALSE(QFileInfo::exists(QDir(folder.dataFolder()).filePath(QStringLiteral("question.db"))));
 
   ASSERT_TRUE(disk.grow());
   gate.retry();
-  ASSERT_TRUE(test::waitUntil([&] { return gate.ready() || gate.failed(); }));
-  EXPECT_TRUE(gate.ready()) << gate.failureText().toStdString();
+  ASSERT_TRUE(test::waitUntil([&] { return gate.ready() || gate.status() == "error"; }));
+  EXPECT_TRUE(gate.ready()) << gate.errorText().toStdString();
 
   // A write into the user database on a disk that filled up meanwhile.
   auto keyValues = test::waitFor(state::awaitFuture(*container, keyValueServiceProvider));

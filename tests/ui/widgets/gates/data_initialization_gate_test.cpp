@@ -29,9 +29,9 @@ TEST(DataInitializationGate, OpensOnceTheBankIsPreparedAndTheSubjectRestored) {
       std::vector<state::Override>{state::overrideWithValue(sharedPreferencesProvider, folder.openPreferences())});
   DataInitializationGateModel gate(container);
   EXPECT_FALSE(gate.ready());
-  EXPECT_FALSE(gate.failed());
+  EXPECT_NE(gate.status(), "error");
   ASSERT_TRUE(test::waitUntil([&] { return gate.ready(); }));
-  EXPECT_FALSE(gate.failed());
+  EXPECT_NE(gate.status(), "error");
   EXPECT_EQ(gate.finishedSteps(), 1);
   container->dispose();
 }
@@ -85,8 +85,8 @@ TEST(DataInitializationGate, TheCoverIsDrawnOnlyForAWaitThatLastsOrFails) {
     QObject::connect(&gate, &DataInitializationGateModel::changed, [&] { everCovered |= gate.coverShown(); });
     EXPECT_FALSE(gate.coverShown()) << "nothing is drawn over the shell at first";
     EXPECT_FALSE(gate.ready());
-    ASSERT_TRUE(test::waitUntil([&] { return gate.ready() || gate.failed(); }));
-    EXPECT_EQ(gate.failed(), c.fails);
+    ASSERT_TRUE(test::waitUntil([&] { return gate.ready() || gate.status() == "error"; }));
+    EXPECT_EQ(gate.status() == "error", c.fails);
     EXPECT_EQ(everCovered, c.covered);
     EXPECT_EQ(gate.coverShown(), c.fails) << "an open gate draws nothing; a failed one keeps its card";
     container->dispose();
@@ -104,12 +104,12 @@ TEST(DataInitializationGate, AFailedPreparationOffersARetryThatRunsItAgain) {
         co_return DatabaseHandle{};
       })});
   DataInitializationGateModel gate(container);
-  ASSERT_TRUE(test::waitUntil([&] { return gate.failed(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return gate.status() == "error"; }));
   EXPECT_FALSE(gate.ready());
   const int before = attempts;
   gate.retry();
   ASSERT_TRUE(test::waitUntil([&] { return attempts > before; }));
-  EXPECT_TRUE(gate.failed());
+  EXPECT_EQ(gate.status(), "error");
   container->dispose();
 }
 

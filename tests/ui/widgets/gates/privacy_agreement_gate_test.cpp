@@ -31,9 +31,9 @@ class PrivacyGateTest : public ::testing::Test {
 };
 
 TEST_F(PrivacyGateTest, AMissingFlagIsStoredAsFalseAndTheDialogShows) {
-  EXPECT_TRUE(gate.loading());
+  EXPECT_EQ(gate.status(), "loading");
   test::waitFor(gate.ensureAgreement());
-  EXPECT_FALSE(gate.loading());
+  EXPECT_EQ(gate.status(), "ready");
   EXPECT_TRUE(gate.showDialog());
   EXPECT_FALSE(gate.accepted());
   EXPECT_EQ(prefs->getBool(StorageService::kPrivacyAgreementAcceptedKey), false);
