@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -9,6 +13,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/platform/clipboard.h"
+#include "core/platform/qml_engine_setup.h"
 #include "data/api/services/api_service.h"
 #include "data/areas/attempts/attempts_providers.h"
 #include "data/areas/mock_exam/mock_exam_session.h"
@@ -21,9 +26,11 @@
 #include "support/api_test_fixture.h"
 #include "support/data_folder_fixture.h"
 #include "support/practice_session_fixture.h"
+#include "support/quick_items.h"
 #include "support/recording_platform.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
+#include "ui/page_model/page_scope.h"
 #include "ui/pages/mock_exam/mock_exam_page_model.h"
 #include "ui/pages/mock_exam/mock_exam_practice_page_model.h"
 #include "ui/pages/mock_exam/mock_exam_result_page_model.h"
@@ -178,6 +185,29 @@ TEST_F(MockExamPagesTest, TheHistoryListsOnlyMockExamsNewestFirst) {
   EXPECT_EQ(newest.value("time"), QDateTime(QDate(2026, 1, 3), QTime(9, 30)).toString("MM月dd日 HH:mm"));
   EXPECT_EQ(newest.value("progress"), "进度 5/75");
   EXPECT_EQ(page.subjectName(), "中级 软件设计师");
+}
+
+// The entry page as QML makes its model before the model has found its
+// container: with a subject chosen, "请先选择科目" is not shown even then, and
+// the page's column is.
+TEST_F(MockExamPagesTest, TheEntryPageNeverSaysNoSubjectWhileOneIsChosen) {
+  PageScope scope(container, &router);
+  QQmlEngine engine;
+  configureQmlEngine(engine);
+  PageScope::install(engine.rootContext(), &scope);
+  QQmlComponent component(&engine);
+  component.setData("import Pellbrook\nMockExamPage { width: 800; height: 600 }", QUrl());
+  std::unique_ptr<QObject> page(component.create());
+  ASSERT_TRUE(page) << component.errorString().toStdString();
+  auto* root = qobject_cast<QQuickItem*>(page.get());
+  QQuickItem* noSubject = test::findQuickItem(root, QStringLiteral("noSubjectText"));
+  QQuickItem* column = test::findQuickItem(root, QStringLiteral("mockExamColumn"));
+  ASSERT_TRUE(noSubject && column);
+  // As made, before any event ran: what the first frame would draw.
+  EXPECT_FALSE(noSubject->isVisible());
+  EXPECT_TRUE(column->isVisible());
+  EXPECT_TRUE(test::waitUntil([&] { return server->requestCount(kHistory) > 0; }));
+  EXPECT_FALSE(noSubject->isVisible());
 }
 
 TEST_F(MockExamPagesTest, ADeletionSaysHowItWent) {
