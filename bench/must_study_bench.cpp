@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "data/areas/must_study/must_study_repository.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "data/services/user_data/key_value_service_sqlite.h"
+#include "data/storage/database/user_database_bootstrap.h"
+#include "data/storage/user_data/key_value_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
 #include "task_wait.h"
 #include "utils/log_utils.h"

@@ -14,12 +14,12 @@
 #include <benchmark/benchmark.h>
 
 #include "core/state/provider.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/services/database/database_files.h"
-#include "data/services/database/database_locations.h"
-#include "data/services/question_bank/answer_service_sqlite.h"
-#include "data/services/question_bank/catalog_services_sqlite.h"
-#include "data/services/question_bank/question_service_sqlite.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/storage/database/database_files.h"
+#include "data/storage/database/database_locations.h"
+#include "data/storage/question_bank/answer_service_sqlite.h"
+#include "data/storage/question_bank/catalog_services_sqlite.h"
+#include "data/storage/question_bank/question_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
 #include "bank_bench_main.h"
 #include "synthetic_bank.h"

@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "data/services/question_bank/question_search_index.h"
-#include "data/services/question_bank/question_service_sqlite.h"
+#include "data/storage/question_bank/question_search_index.h"
+#include "data/storage/question_bank/question_service_sqlite.h"
 #include "bank_bench_main.h"
 #include "synthetic_bank.h"
 #include "task_wait.h"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "core/config/build_settings.h"
-#include "data/services/database/database_index_manager.h"
+#include "data/storage/database/database_index_manager.h"
 #include "data/sqlite/sqlite_database.h"
 #include "seed_builder/seed_bank_builder.h"
 #include "task_wait.h"

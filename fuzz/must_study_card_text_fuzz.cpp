@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "data/models/must_study/must_study_card_text.h"
+#include "data/areas/must_study/must_study_card_text.h"
 
 using namespace pellbrook;
 

@@ -4,7 +4,7 @@
 // JSON of a choice question.
 #include "fuzz_target.h"
 
-#include "data/services/question_bank/answer_service_sqlite.h"
+#include "data/storage/question_bank/answer_service_sqlite.h"
 #include "ui/widgets/common/question_html_extensions.h"
 #include "utils/content_decoding.h"
 #include "utils/crypto_utils.h"

@@ -2,9 +2,9 @@
 
 #include "app_restart/restart_app.h"
 #include "data/areas/must_study/must_study_guest_upgrade.h"
-#include "data/providers/preferences_provider.h"
-#include "data/services/app_session.h"
-#include "data/services/storage_service.h"
+#include "data/storage/preferences_provider.h"
+#include "data/storage/app_session.h"
+#include "data/storage/storage_service.h"
 #include "data/session/user_session_analytics.h"
 #include "services/analytics_user_session.h"
 #include "ui/widgets/gates/data_initialization_gate_model.h"

@@ -10,7 +10,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/api/api_auth_hooks.h"
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 #include "data/session/auth_state_provider.h"
 #include "data/session/current_user_provider.h"
 #include "services/analytics_service.h"

@@ -28,7 +28,7 @@
 #include "core/platform/startup_milestones.h"
 #include "core/platform/startup_report.h"
 #include "core/platform/web_view/windows_web_view_impl.h"
-#include "data/providers/sqlite_provider.h"
+#include "data/storage/sqlite_provider.h"
 #include "data/sqlite/sqlite_connection.h"
 #include "ui/theme/app_theme.h"
 #include "utils/log_utils.h"

@@ -1,8 +1,8 @@
 #include "app_bootstrap/startup_steps.h"
 
 #include "data/api/api_endpoint_config.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "data/services/storage_service.h"
+#include "data/storage/database/user_database_bootstrap.h"
+#include "data/storage/storage_service.h"
 
 namespace pellbrook {
 

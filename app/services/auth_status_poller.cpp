@@ -3,8 +3,8 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
-#include "data/api/services/api_service.h"
-#include "data/services/secure_storage_service.h"
+#include "data/session/auth_api_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 
@@ -27,7 +27,7 @@ QString orNull(const std::optional<qint64>& value) {
 
 AuthStatusPoller::AuthStatusPoller(ForcedLogout raise, StatusFetch fetchStatus, VerReader readVer)
     : raise_(std::move(raise)), fetchStatus_(std::move(fetchStatus)), readVer_(std::move(readVer)) {
-  if (!fetchStatus_) fetchStatus_ = [] { return apiService().auth.getStatus(); };
+  if (!fetchStatus_) fetchStatus_ = [] { return sharedAuthApiService().getStatus(); };
   if (!readVer_) readVer_ = [] { return SecureStorageService::getVer(); };
 }
 

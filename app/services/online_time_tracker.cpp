@@ -8,7 +8,7 @@
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
 #include "data/areas/gold/gold_service.h"
-#include "data/providers/preferences_provider.h"
+#include "data/storage/preferences_provider.h"
 #include "data/session/current_user_provider.h"
 #include "utils/log_utils.h"
 

@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include "data/api/api_client.h"
-#include "data/api/services/questions_api_service.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/services/question_update_service.h"
+#include "data/areas/question_update/questions_api_service.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/areas/question_update/question_update_service.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

@@ -15,7 +15,7 @@
 #include "core/async/run_blocking.h"
 #include "core/errors/app_error.h"
 #include "core/json/json_input.h"
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 #include "services/windows_update_files.h"
 #include "services/windows_update_http.h"
 #include "services/windows_update_installer.h"

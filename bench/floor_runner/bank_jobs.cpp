@@ -7,11 +7,11 @@
 #include <sqlite3.h>
 
 #include "core/state/provider.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/services/database/database_index_manager.h"
-#include "data/services/database/database_locations.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "data/services/question_bank/question_service_sqlite.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/storage/database/database_index_manager.h"
+#include "data/storage/database/database_locations.h"
+#include "data/storage/database/user_database_bootstrap.h"
+#include "data/storage/question_bank/question_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
 #include "floor_bank.h"
 #include "../synthetic_bank.h"

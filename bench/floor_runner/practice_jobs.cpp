@@ -9,9 +9,10 @@
 
 #include "core/platform/secure_store.h"
 #include "core/state/provider.h"
-#include "data/api/services/api_service.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/services/secure_storage_service.h"
+#include "data/areas/attempts/exam_api_service.h"
+#include "data/areas/favorites/favorite_api_service.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/storage/secure_storage_service.h"
 #include "floor_bank.h"
 #include "../synthetic_bank.h"
 #include "ui/pages/practice/practice_question_list_model.h"

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 #include "data/areas/spaced_review/review_card_store.h"
-#include "data/services/database/user_database_bootstrap.h"
+#include "data/storage/database/user_database_bootstrap.h"
 #include "data/sqlite/sqlite_database.h"
 #include "floor_runner.h"
 

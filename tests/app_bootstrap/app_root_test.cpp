@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "data/api/api_auth_hooks.h"
-#include "data/providers/preferences_provider.h"
-#include "data/services/auth_service.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
+#include "data/storage/preferences_provider.h"
+#include "data/session/auth_service.h"
+#include "data/storage/secure_storage_service.h"
+#include "data/storage/storage_service.h"
 #include "data/session/auth_state_provider.h"
 #include "data/session/current_user_provider.h"
 #include "services/analytics_service.h"

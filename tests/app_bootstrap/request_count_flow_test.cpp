@@ -18,11 +18,11 @@
 #include <gtest/gtest.h>
 
 #include "core/async/launch.h"
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/app_config/server_config_providers.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
+#include "data/storage/subject_providers.h"
+#include "data/storage/secure_storage_service.h"
+#include "data/storage/storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "support/routed_pages_fixture.h"
 #include "support/wait.h"

@@ -5,9 +5,9 @@
 #include <QCoro/QCoroTimer>
 
 #include "app_restart/restart_app.h"
-#include "data/providers/preferences_provider.h"
-#include "data/services/app_session.h"
-#include "data/services/storage_service.h"
+#include "data/storage/preferences_provider.h"
+#include "data/storage/app_session.h"
+#include "data/storage/storage_service.h"
 #include "data/session/user_session_analytics.h"
 #include "support/manual_frames.h"
 #include "support/recording_analytics_sink.h"

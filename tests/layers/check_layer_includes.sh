@@ -8,6 +8,15 @@
 #   ui/widgets                              pieces pages are built from
 #   ui/pages, ui/update_dialog              pages and the dialogs on their level
 #
+# Within data too, lowest first:
+#
+#   data/sqlite     the SQLite connection
+#   data/models     records several areas share
+#   data/storage    what this machine keeps (key store, preferences, databases)
+#   data/api        the transport to the API server
+#   data/session    the signed-in user and the account calls
+#   data/areas      one folder per server area
+#
 # Besides, ui reads no server replies (that is the job of data/areas: no
 # ApiResponse, no data/api/reply_reading.h), a page folder includes no other
 # page folder (shared pieces go to widgets or to an area), and no QML under
@@ -44,6 +53,16 @@ check_cpp() {
       if (path ~ /^ui\/(pages|update_dialog)\//) return 3
       return -1
     }
+    # The sub-layers of data, lowest first.
+    function data_rank(path) {
+      if (path ~ /^data\/sqlite\//) return 0
+      if (path ~ /^data\/models\//) return 1
+      if (path ~ /^data\/storage\//) return 2
+      if (path ~ /^data\/api\//) return 3
+      if (path ~ /^data\/session\//) return 4
+      if (path ~ /^data\/areas\//) return 5
+      return -1
+    }
     # "ui/pages/<folder>/" of a path in a page folder, else "".
     function page_folder(path) {
       return match(path, /^ui\/pages\/[^\/]+\//) ? substr(path, 1, RLENGTH) : ""
@@ -56,6 +75,7 @@ check_cpp() {
       file = substr(FILENAME, length(root) + 1)
       own = rank(file)
       own_ui = ui_rank(file)
+      own_data = data_rank(file)
       own_page = page_folder(file)
       in_ui = file ~ /^ui\//
     }
@@ -68,6 +88,8 @@ check_cpp() {
       if (own >= 0 && rank(target) > own) {
         report(FNR, "upward include of " target)
       } else if (own_ui >= 0 && ui_rank(target) > own_ui) {
+        report(FNR, "upward include of " target)
+      } else if (own_data >= 0 && data_rank(target) > own_data) {
         report(FNR, "upward include of " target)
       } else if (own_page != "" && page_folder(target) != "" && page_folder(target) != own_page) {
         report(FNR, "include of another page folder: " target)
@@ -127,6 +149,9 @@ self_test() {
   put "$app/core/json/json.h" ''
   put "$app/utils/log.h" '#include "core/json/json.h"\n'
   put "$app/data/service.cpp" '#include "utils/log.h"\n'
+  put "$app/data/storage/store.h" '#include "data/models/record.h"\n#include "data/sqlite/connection.h"\n'
+  put "$app/data/api/client.cpp" '#include "data/storage/store.h"\n'
+  put "$app/data/areas/chapters/chapters.h" '#include "data/session/user.h"\n#include "data/areas/paging/list.h"\n'
   put "$app/data/areas/chapters/chapters.cpp" '#include "data/api/reply_reading.h"\nApiResponse reply;\n'
   put "$app/ui/page.h" '#include "core/json/json.h"\n#include "utils/log.h"\n'
   put "$app/ui/theme/theme.h" ''
@@ -146,6 +171,7 @@ self_test() {
   # One breach of each rule.
   put "$app/data/service.cpp" '#include "utils/log.h"\n#include "ui/page.h"\n'
   put "$app/core/json/json.h" '#include "utils/log.h"\n'
+  put "$app/data/api/client.cpp" '#include "data/storage/store.h"\n#include "data/areas/chapters/chapters.h"\n'
   put "$app/ui/page_model/page_model.h" '#include "ui/theme/theme.h"\n#include "ui/widgets/card/card.h"\n'
   put "$app/ui/widgets/card/card.h" '#include "ui/page_model/page_model.h"\n#include "ui/pages/a/a_page.h"\n'
   put "$app/ui/pages/b/b_page.cpp" \
@@ -159,6 +185,7 @@ self_test() {
   local expected
   expected=$(cat <<'EOF'
 core/json/json.h:1: upward include of utils/log.h
+data/api/client.cpp:2: upward include of data/areas/chapters/chapters.h
 data/service.cpp:2: upward include of ui/page.h
 ui/page_model/page_model.h:2: upward include of ui/widgets/card/card.h
 ui/pages/b/b_page.cpp:2: include of another page folder: ui/pages/a/session/state.h

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/api/services/auth_api_service.h"
-#include "data/services/secure_storage_service.h"
+#include "data/session/auth_api_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/auth_state_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/qt_printers.h"

@@ -15,7 +15,7 @@
 #include "core/errors/app_error.h"
 #include "core/state/container.h"
 #include "data/areas/gold/gold_service.h"
-#include "data/providers/preferences_provider.h"
+#include "data/storage/preferences_provider.h"
 #include "support/manual_ticker.h"
 #include "support/qt_printers.h"
 #include "support/wait.h"

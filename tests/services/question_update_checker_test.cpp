@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/api/api_endpoint_config.h"
-#include "data/providers/sqlite_provider.h"
+#include "data/storage/sqlite_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/data_folder_fixture.h"
 #include "support/wait.h"

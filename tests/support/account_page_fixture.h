@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/state/container.h"
-#include "data/api/services/api_service.h"
-#include "data/services/secure_storage_service.h"
+#include "support/api_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "core/state/container.h"
-#include "data/api/services/auth_api_service.h"
-#include "data/services/auth_service.h"
-#include "data/services/secure_storage_service.h"
+#include "data/session/auth_api_service.h"
+#include "data/session/auth_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "support/api_test_fixture.h"
 #include "ui/navigation/app_router.h"

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "data/providers/preferences_provider.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/preferences_provider.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/current_user_provider.h"
 #include "support/dev_server_app_fixture.h"
 #include "support/wait.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "data/services/database/database_locations.h"
-#include "data/services/database/database_preparation_stage.h"
+#include "data/storage/database/database_locations.h"
+#include "data/storage/database/database_preparation_stage.h"
 
 namespace pellbrook::test {
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "data/services/question_bank/answer_service_sqlite.h"
+#include "data/storage/question_bank/answer_service_sqlite.h"
 
 namespace pellbrook::test {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/app_config/server_config_providers.h"
-#include "data/services/database/user_database_bootstrap.h"
+#include "data/storage/database/user_database_bootstrap.h"
 #include "support/data_folder_fixture.h"
 #include "support/dev_server_fixture.h"
 #include "support/practice_session_fixture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/json/json.h"
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/models/practice_records.h"
 #include "dev_server.h"
 #include "support/wait.h"

@@ -16,9 +16,9 @@
 
 #include "core/json/json.h"
 #include "core/state/container.h"
-#include "data/api/services/api_service.h"
-#include "data/providers/preferences_provider.h"
-#include "data/services/secure_storage_service.h"
+#include "support/api_service.h"
+#include "data/storage/preferences_provider.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/json/json.h"
-#include "data/models/must_study/must_study_models.h"
+#include "data/areas/must_study/must_study_models.h"
 
 namespace pellbrook::test {
 

@@ -16,7 +16,7 @@
 #include "data/areas/must_study/must_study_api_service.h"
 #include "data/areas/must_study/must_study_cache_service.h"
 #include "data/areas/must_study/must_study_controller.h"
-#include "data/services/user_data/key_value_service_sqlite.h"
+#include "data/storage/user_data/key_value_service_sqlite.h"
 #include "support/manual_ticker.h"
 #include "support/must_study_decks.h"
 #include "support/quick_items.h"

@@ -4,9 +4,9 @@
 #include <ostream>
 
 #include "core/json/json.h"
-#include "data/models/must_study/must_study_card_text.h"
-#include "data/models/must_study/must_study_models.h"
-#include "data/models/must_study/must_study_rules.h"
+#include "data/areas/must_study/must_study_card_text.h"
+#include "data/areas/must_study/must_study_models.h"
+#include "data/areas/must_study/must_study_rules.h"
 
 namespace pellbrook {
 inline void PrintTo(MustStudyStatus status, std::ostream* os) { *os << mustStudyStatusName(status).toStdString(); }

@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/past_papers/past_papers_providers.h"
-#include "data/providers/data_service_providers.h"
-#include "data/providers/preferences_provider.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/question_bank/catalog_services_sqlite.h"
-#include "data/services/question_bank/question_service_sqlite.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/preferences_provider.h"
+#include "data/storage/subject_providers.h"
+#include "data/storage/question_bank/catalog_services_sqlite.h"
+#include "data/storage/question_bank/question_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/api_test_fixture.h"
 #include "support/data_folder_fixture.h"

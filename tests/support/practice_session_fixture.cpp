@@ -5,11 +5,11 @@
 #include <sqlite3.h>
 
 #include "core/json/json_input.h"
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/favorites/favorites_service.h"
-#include "data/providers/data_service_providers.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "data/services/user_data/answer_outbox.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/database/user_database_bootstrap.h"
+#include "data/areas/attempts/answer_outbox.h"
 #include "support/data_folder_fixture.h"
 #include "support/wait.h"
 

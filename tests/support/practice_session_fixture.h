@@ -20,7 +20,7 @@
 #include "support/comment_server.h"
 #include "support/wait.h"
 #include "ui/pages/practice/session/practice_session_params.h"
-#include "data/services/user_data/answer_outbox.h"
+#include "data/areas/attempts/answer_outbox.h"
 #include "ui/pages/practice/session/practice_session.h"
 
 namespace pellbrook::test {

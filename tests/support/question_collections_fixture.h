@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/json/json.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "support/practice_session_fixture.h"
 #include "support/test_api_server.h"
 #include "ui/navigation/app_router.h"

@@ -24,7 +24,7 @@
 #include "app_bootstrap/app_bootstrap.h"
 #include "core/platform/frame_scheduler.h"
 #include "core/platform/qml_engine_setup.h"
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "support/practice_session_fixture.h"
 #include "support/quick_items.h"
 #include "support/wait.h"

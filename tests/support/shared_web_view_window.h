@@ -18,7 +18,7 @@
 #include "core/platform/qml_engine_setup.h"
 #include "core/platform/web_view/windows_web_view_impl.h"
 #include "core/state/container.h"
-#include "data/video/tencent_video_html_builder.h"
+#include "data/areas/videos/tencent_video_html_builder.h"
 #include "support/quick_items.h"
 #include "support/recording_platform.h"
 #include "support/static_file_server.h"

@@ -26,8 +26,8 @@
 #include "core/platform/preferences_store.h"
 #include "core/platform/qml_engine_setup.h"
 #include "core/platform/secure_store.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
+#include "data/storage/secure_storage_service.h"
+#include "data/storage/storage_service.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/theme/app_theme.h"
 

@@ -1,7 +1,7 @@
 #include "support/temp_data_folder.h"
 
-#include "data/services/app_storage_paths.h"
-#include "data/services/database/database_locations.h"
+#include "data/storage/app_storage_paths.h"
+#include "data/storage/database/database_locations.h"
 
 namespace pellbrook::test {
 

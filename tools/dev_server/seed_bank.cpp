@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-#include "data/services/database/database_locations.h"
+#include "data/storage/database/database_locations.h"
 
 namespace pellbrook::devserver {
 namespace {

@@ -1,9 +1,9 @@
 #include "data/api/api_client_parts.h"
 
-#include "data/services/app_session.h"
-#include "data/services/legacy_auth_migration_service.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
+#include "data/storage/app_session.h"
+#include "data/storage/legacy_auth_migration_service.h"
+#include "data/storage/secure_storage_service.h"
+#include "data/storage/storage_service.h"
 
 namespace pellbrook {
 

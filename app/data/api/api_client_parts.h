@@ -9,7 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/json/json.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 
 namespace pellbrook {
 

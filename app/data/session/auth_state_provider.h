@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/state/provider.h"
-#include "data/models/auth_state_model.h"
+#include "data/session/auth_state_model.h"
 
 namespace pellbrook {
 

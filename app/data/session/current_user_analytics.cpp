@@ -3,7 +3,7 @@
 #include "core/async/guard.h"
 #include "core/async/timeout.h"
 #include "core/errors/app_error.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_internal.h"
 
 // The analytics profile follows the signed-in user: signed in for an account,

@@ -3,10 +3,10 @@
 #include "core/async/guard.h"
 #include "core/auth/vendor_login.h"
 #include "core/errors/app_error.h"
-#include "data/services/auth_service.h"
-#include "data/services/external_login_coordinator.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/wechat_config_service.h"
+#include "data/session/auth_service.h"
+#include "data/session/external_login_coordinator.h"
+#include "data/storage/secure_storage_service.h"
+#include "data/session/wechat_config_service.h"
 #include "data/session/current_user_internal.h"
 
 // Sign-in and binding through outside identity services: the chat app, the

@@ -2,8 +2,8 @@
 
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
-#include "data/services/auth_service.h"
-#include "data/services/secure_storage_service.h"
+#include "data/session/auth_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_internal.h"
 #include "data/session/guest_account_upgrade.h"
 

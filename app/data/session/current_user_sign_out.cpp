@@ -6,10 +6,10 @@
 #include "core/async/launch.h"
 #include "core/async/timeout.h"
 #include "core/errors/app_error.h"
-#include "data/services/app_session.h"
-#include "data/services/auth_service.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
+#include "data/storage/app_session.h"
+#include "data/session/auth_service.h"
+#include "data/storage/secure_storage_service.h"
+#include "data/storage/storage_service.h"
 #include "data/session/current_user_internal.h"
 
 // Sign-out: asked for by the user (the server is told, then a guest content

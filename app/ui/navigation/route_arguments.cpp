@@ -2,7 +2,7 @@
 
 #include <QMetaType>
 
-#include "data/services/question_bank/question_selection.h"
+#include "data/storage/question_bank/question_selection.h"
 
 namespace pellbrook::nav {
 namespace {

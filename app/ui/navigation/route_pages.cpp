@@ -6,9 +6,9 @@
 #include "core/config/build_settings.h"
 #include "core/json/json_variant.h"
 #include "data/areas/mock_exam/mock_exam_launcher.h"
-#include "data/models/daily_practice_completion.h"
-#include "data/models/pdf_resource_manifest.h"
-#include "data/video/video_course_catalog.h"
+#include "data/areas/daily_practice/daily_practice_completion.h"
+#include "data/areas/pdf_resources/pdf_resource_manifest.h"
+#include "data/areas/videos/video_course_catalog.h"
 
 namespace pellbrook::nav {
 

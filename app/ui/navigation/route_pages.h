@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/study_journey/journey_courses.h"
-#include "data/models/pdf_resource_manifest.h"
+#include "data/areas/pdf_resources/pdf_resource_manifest.h"
 #include "ui/navigation/route.h"
 
 namespace pellbrook {

@@ -1,8 +1,8 @@
 #include "ui/providers/practice_swipe_paging_provider.h"
 
 #include "data/models/user_data_models.h"
-#include "data/providers/data_service_providers.h"
-#include "data/services/user_data/key_value_service_sqlite.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/user_data/key_value_service_sqlite.h"
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"

@@ -7,7 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/state/provider.h"
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 #include "ui/theme/app_theme.h"
 
 namespace pellbrook {

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "data/services/app_storage_paths.h"
+#include "data/storage/app_storage_paths.h"
 #include "support/temp_data_folder.h"
 
 namespace pellbrook {

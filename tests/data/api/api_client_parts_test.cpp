@@ -4,7 +4,7 @@
 
 #include "api_server_kit/api_protocol.h"
 #include "data/api/api_client.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "api_server_kit/api_protocol.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"

@@ -6,11 +6,11 @@
 
 #include "core/auth/vendor_login.h"
 #include "core/errors/app_error.h"
-#include "data/services/app_session.h"
-#include "data/services/auth_service.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
-#include "data/services/wechat_config_service.h"
+#include "data/storage/app_session.h"
+#include "data/session/auth_service.h"
+#include "data/storage/secure_storage_service.h"
+#include "data/storage/storage_service.h"
+#include "data/session/wechat_config_service.h"
 #include "support/api_test_fixture.h"
 #include "support/model_printers.h"
 #include "support/fake_wechat_sdk.h"
@@ -81,7 +81,7 @@ class CurrentUserTest : public test::ApiTestFixture {
         authServiceOnClient(),
         wechatConfigServiceProvider.overrideWith([this](state::Ref&) {
           return std::make_shared<WechatConfigService>(
-              std::make_shared<InitApiService>(*client), wechatSdk,
+              std::make_shared<WechatConfigApiService>(*client), wechatSdk,
               WechatConfigService::Defaults{wechatDefaultAppId, QStringLiteral("https://api.example/ql/")});
         }),
         currentUserProvider.overrideWith([this](state::Ref& ref) {

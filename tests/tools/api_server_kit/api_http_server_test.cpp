@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/api/services/endpoint_service.h"
+#include "data/api/endpoint_service.h"
 #include "support/api_test_fixture.h"
 #include "support/raw_http.h"
 #include "support/wait.h"

@@ -2,9 +2,9 @@
 // they make is served, and the code the server prints is the one it accepts.
 #include <gtest/gtest.h>
 
-#include "data/api/services/auth_api_service.h"
-#include "data/services/auth_service.h"
-#include "data/services/secure_storage_service.h"
+#include "data/session/auth_api_service.h"
+#include "data/session/auth_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"

@@ -2,8 +2,8 @@
 // read back from the server's own state.
 #include <gtest/gtest.h>
 
-#include "data/api/services/api_service.h"
-#include "data/services/secure_storage_service.h"
+#include "support/api_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"

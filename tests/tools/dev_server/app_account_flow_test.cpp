@@ -4,11 +4,11 @@
 
 #include <QTest>
 
-#include "data/api/services/auth_api_service.h"
-#include "data/api/services/init_api_service.h"
+#include "data/session/auth_api_service.h"
+#include "data/areas/catalogue/init_api_service.h"
 #include "data/areas/app_config/server_config_providers.h"
-#include "data/services/auth_service.h"
-#include "data/services/secure_storage_service.h"
+#include "data/session/auth_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/auth_state_provider.h"
 #include "data/session/current_user_provider.h"
 #include "services/auth_status_poller.h"

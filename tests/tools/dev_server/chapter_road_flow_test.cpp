@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/session/current_user_provider.h"
 #include "support/chapter_road_fixture.h"
 #include "support/wait.h"

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/cheats/cheats_service.h"
 #include "data/areas/messages/messages_service.h"
 #include "support/dev_server_fixture.h"

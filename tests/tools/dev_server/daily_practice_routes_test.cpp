@@ -5,7 +5,7 @@
 
 #include "core/async/clock.h"
 #include "core/errors/app_error.h"
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/daily_practice/daily_practice_service.h"
 #include "data/areas/messages/messages_service.h"
 #include "support/dev_server_fixture.h"

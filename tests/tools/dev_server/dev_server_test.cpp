@@ -6,7 +6,7 @@
 
 #include "api_server_kit/api_protocol.h"
 #include "core/config/build_settings.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/raw_http.h"
 #include "support/wait.h"

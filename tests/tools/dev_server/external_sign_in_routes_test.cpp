@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/app_error.h"
-#include "data/services/auth_service.h"
+#include "data/session/auth_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/qt_printers.h"
 #include "support/failure.h"

@@ -4,9 +4,9 @@
 // the wall at once when the server approves it.
 #include <gtest/gtest.h>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/feature_requests/feature_request_providers.h"
-#include "data/providers/preferences_provider.h"
+#include "data/storage/preferences_provider.h"
 #include "data/session/current_user_provider.h"
 #include "support/dev_server_fixture.h"
 #include "ui/navigation/app_router.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "data/api/services/api_service.h"
-#include "data/api/services/gold_api_service.h"
+#include "support/api_service.h"
+#include "data/areas/gold/gold_api_service.h"
 #include "data/areas/app_config/server_config_providers.h"
 #include "data/areas/gold/gold_service.h"
-#include "data/providers/preferences_provider.h"
+#include "data/storage/preferences_provider.h"
 #include "data/session/current_user_provider.h"
 #include "support/dev_server_fixture.h"
 #include "support/recording_platform.h"

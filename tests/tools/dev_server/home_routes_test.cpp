@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/home_stats/home_stats_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"

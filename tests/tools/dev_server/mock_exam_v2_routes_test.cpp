@@ -5,7 +5,7 @@
 #include "data/api/jwt_claims.h"
 #include "data/areas/mock_exam/mock_exam_api.h"
 #include "data/areas/mock_exam/mock_exam_listing.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "support/dev_server_fixture.h"
 #include "utils/secure_crypto.h"
 

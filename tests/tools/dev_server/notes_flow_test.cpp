@@ -5,8 +5,8 @@
 // it under "笔记".
 #include <gtest/gtest.h>
 
-#include "data/providers/data_service_providers.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/subject_providers.h"
 #include "support/chapter_road_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/notes/all_notes_page_model.h"

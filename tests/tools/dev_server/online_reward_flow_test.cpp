@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "data/api/services/gold_api_service.h"
+#include "data/areas/gold/gold_api_service.h"
 #include "data/areas/gold/gold_service.h"
-#include "data/providers/preferences_provider.h"
+#include "data/storage/preferences_provider.h"
 #include "data/session/current_user_provider.h"
 #include "services/online_time_tracker.h"
 #include "support/dev_server_fixture.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/current_user_provider.h"
 #include "support/chapter_road_fixture.h"
 #include "support/wait.h"

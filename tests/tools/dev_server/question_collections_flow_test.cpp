@@ -6,9 +6,9 @@
 // favourites page.
 #include <gtest/gtest.h>
 
-#include "data/providers/data_service_providers.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/user_data/answer_outbox.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/subject_providers.h"
+#include "data/areas/attempts/answer_outbox.h"
 #include "support/chapter_road_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/favorites/favorites_page_model.h"

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "data/api/services/gold_api_service.h"
+#include "data/areas/gold/gold_api_service.h"
 #include "core/errors/app_error.h"
 #include "data/areas/gold/gold_service.h"
 #include "data/areas/resources/resource_providers.h"
 #include "data/areas/resources/resource_service.h"
-#include "data/providers/preferences_provider.h"
+#include "data/storage/preferences_provider.h"
 #include "data/session/current_user_provider.h"
 #include "support/dev_server_fixture.h"
 #include "support/recording_platform.h"

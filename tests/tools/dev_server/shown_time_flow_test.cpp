@@ -4,8 +4,8 @@
 // in the zone of the device, whatever it is.
 #include <gtest/gtest.h>
 
-#include "data/api/services/api_service.h"
-#include "data/api/services/gold_api_service.h"
+#include "support/api_service.h"
+#include "data/areas/gold/gold_api_service.h"
 #include "data/areas/comments/comments_service.h"
 #include "data/areas/feature_requests/feature_request_service.h"
 #include "data/areas/gold/gold_service.h"

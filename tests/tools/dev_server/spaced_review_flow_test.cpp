@@ -7,7 +7,7 @@
 
 #include "core/async/clock.h"
 #include "data/areas/spaced_review/spaced_review.h"
-#include "data/services/user_data/answer_outbox.h"
+#include "data/areas/attempts/answer_outbox.h"
 #include "support/chapter_road_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/home/home_page_model.h"

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "data/areas/past_papers/past_papers_providers.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/current_user_provider.h"
 #include "data/session/user_data_owner_provider.h"
 #include "support/chapter_road_fixture.h"

@@ -18,7 +18,7 @@
 #include "core/platform/frame_scheduler.h"
 #include "core/platform/qml_engine_setup.h"
 #include "core/platform/web_view/windows_web_view_impl.h"
-#include "data/api/services/gold_api_service.h"
+#include "data/areas/gold/gold_api_service.h"
 #include "data/areas/must_study/must_study_api_service.h"
 #include "data/areas/must_study/must_study_controller.h"
 #include "support/dev_server_app_fixture.h"

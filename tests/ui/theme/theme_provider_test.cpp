@@ -8,7 +8,7 @@
 #include "app_bootstrap/app_bootstrap.h"
 #include "app_bootstrap/app_root.h"
 #include "core/state/container.h"
-#include "data/providers/preferences_provider.h"
+#include "data/storage/preferences_provider.h"
 #include "support/wait.h"
 #include "utils/log_utils.h"
 

@@ -11,8 +11,8 @@
 #include "account_store.h"
 #include "core/json/json_input.h"
 #include "data/areas/must_study/must_study_cache_service.h"
-#include "data/models/must_study/must_study_models.h"
-#include "data/models/must_study/must_study_rules.h"
+#include "data/areas/must_study/must_study_models.h"
+#include "data/areas/must_study/must_study_rules.h"
 #include "utils/content_decoding.h"
 #include "utils/crypto_utils.h"
 

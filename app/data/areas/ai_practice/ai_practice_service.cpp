@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/question_update/questions_api_service.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

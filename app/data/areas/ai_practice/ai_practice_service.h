@@ -8,7 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/state/provider.h"
-#include "data/api/services/questions_api_service.h"
+#include "data/areas/question_update/questions_api_service.h"
 #include "data/areas/ai_practice/ai_practice_request.h"
 #include "data/areas/ai_practice/ai_practice_stats.h"
 #include "data/areas/attempts/attempts_service.h"

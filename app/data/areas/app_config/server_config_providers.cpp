@@ -10,7 +10,7 @@
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/catalogue/init_api_service.h"
 
 namespace pellbrook {
 

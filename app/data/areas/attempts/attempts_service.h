@@ -9,8 +9,8 @@
 
 #include "core/json/json.h"
 #include "core/state/provider.h"
-#include "data/api/services/exam_api_service.h"
-#include "data/api/services/stats_api_service.h"
+#include "data/areas/attempts/exam_api_service.h"
+#include "data/areas/attempts/stats_api_service.h"
 #include "data/areas/attempts/attempt_records.h"
 
 namespace pellbrook {

@@ -3,7 +3,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/errors/app_error.h"
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

@@ -4,8 +4,8 @@
 
 #include "core/async/clock.h"
 #include "core/errors/app_error.h"
-#include "data/providers/provider_await.h"
-#include "data/providers/sqlite_provider.h"
+#include "data/storage/provider_await.h"
+#include "data/storage/sqlite_provider.h"
 #include "data/sqlite/sqlite_database.h"
 #include "utils/log_utils.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/catalogue/init_api_service.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

@@ -3,7 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/json/json_fields.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/cheats/cheat_api_service.h"
 
 namespace pellbrook {
 

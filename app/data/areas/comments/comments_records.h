@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "core/json/json_fwd.h"
-#include "data/models/comment_model.h"
+#include "data/areas/comments/comment_model.h"
 
 namespace pellbrook {
 

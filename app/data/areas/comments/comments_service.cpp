@@ -2,7 +2,7 @@
 
 #include "core/json/json.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/comments/comment_api_service.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

@@ -7,7 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/state/provider.h"
-#include "data/api/services/comment_api_service.h"
+#include "data/areas/comments/comment_api_service.h"
 #include "data/areas/comments/comments_records.h"
 
 namespace pellbrook {

@@ -12,7 +12,7 @@
 #include "core/errors/state_error.h"
 #include "core/json/json_fields.h"
 #include "data/areas/daily_practice/daily_practice_service.h"
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 #include "data/session/user_data_owner_provider.h"
 
 namespace pellbrook {

@@ -1,6 +1,6 @@
 #include "data/areas/daily_practice/daily_practice_records.h"
 
-#include "data/models/daily_practice_fields.h"
+#include "data/areas/daily_practice/daily_practice_fields.h"
 
 namespace pellbrook {
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "core/json/json.h"
-#include "data/models/daily_practice_completion.h"
+#include "data/areas/daily_practice/daily_practice_completion.h"
 
 namespace pellbrook {
 

@@ -1,8 +1,8 @@
 #include "data/areas/favorites/favorites_providers.h"
 
 #include "data/areas/favorites/favorites_service.h"
-#include "data/providers/provider_await.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/provider_await.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
 #include "utils/log_utils.h"
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "core/async/holding.h"
-#include "data/api/services/feature_request_api_service.h"
+#include "data/areas/feature_requests/feature_request_api_service.h"
 #include "data/areas/feature_requests/feature_request_service.h"
 #include "data/session/user_data_owner_provider.h"
 

@@ -1,6 +1,6 @@
 #include "data/areas/feature_requests/feature_request_service.h"
 
-#include "data/api/services/api_service.h"
+#include "data/areas/feature_requests/feature_request_api_service.h"
 
 namespace pellbrook {
 

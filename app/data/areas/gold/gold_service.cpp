@@ -4,7 +4,7 @@
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/gold/gold_api_service.h"
 
 namespace pellbrook {
 namespace {

@@ -5,7 +5,8 @@
 
 #include "core/json/json_fields.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/attempts/stats_api_service.h"
+#include "data/areas/catalogue/init_api_service.h"
 #include "data/areas/app_config/server_config_providers.h"
 #include "utils/log_utils.h"
 

@@ -4,7 +4,7 @@
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/messages/message_api_service.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

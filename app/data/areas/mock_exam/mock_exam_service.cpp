@@ -5,9 +5,10 @@
 #include "core/errors/app_error.h"
 #include "core/json/json_fields.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
+#include "data/areas/attempts/answer_api_service.h"
+#include "data/areas/attempts/exam_api_service.h"
 #include "data/areas/attempts/attempts_providers.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

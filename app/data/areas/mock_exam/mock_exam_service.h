@@ -13,8 +13,8 @@
 
 #include "core/json/json.h"
 #include "core/state/provider.h"
-#include "data/api/services/answer_api_service.h"
-#include "data/api/services/exam_api_service.h"
+#include "data/areas/attempts/answer_api_service.h"
+#include "data/areas/attempts/exam_api_service.h"
 #include "data/areas/mock_exam/mock_exam_records.h"
 
 namespace pellbrook {

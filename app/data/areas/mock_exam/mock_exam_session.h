@@ -17,7 +17,7 @@
 #include "data/areas/mock_exam/mock_exam_draft.h"
 #include "data/areas/mock_exam/mock_exam_paper.h"
 #include "data/areas/mock_exam/mock_exam_service.h"
-#include "data/models/session_question.h"
+#include "data/storage/question_bank/session_question.h"
 
 namespace pellbrook {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/errors/app_error.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "utils/guid.h"
 
 namespace pellbrook {

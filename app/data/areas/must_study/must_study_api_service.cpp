@@ -3,7 +3,6 @@
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
 
 namespace pellbrook {
 

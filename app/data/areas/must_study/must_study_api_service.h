@@ -9,8 +9,8 @@
 #include <QCoro/QCoroTask>
 
 #include "core/state/provider.h"
-#include "data/api/services/endpoint_service.h"
-#include "data/models/must_study/must_study_models.h"
+#include "data/api/endpoint_service.h"
+#include "data/areas/must_study/must_study_models.h"
 
 namespace pellbrook {
 

@@ -7,7 +7,7 @@
 #include "core/async/clock.h"
 #include "core/json/json.h"
 #include "core/json/json_input.h"
-#include "data/services/user_data/key_value_service_sqlite.h"
+#include "data/storage/user_data/key_value_service_sqlite.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

@@ -9,7 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "data/models/must_study/must_study_models.h"
+#include "data/areas/must_study/must_study_models.h"
 
 namespace pellbrook {
 

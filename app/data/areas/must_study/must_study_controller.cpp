@@ -11,8 +11,8 @@
 #include "data/areas/must_study/must_study_api_service.h"
 #include "data/areas/must_study/must_study_cache_service.h"
 #include "data/areas/must_study/must_study_repository.h"
-#include "data/providers/data_service_providers.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_id_provider.h"
 
 namespace pellbrook {

@@ -31,7 +31,7 @@
 
 #include "core/async/ticker.h"
 #include "core/state/provider.h"
-#include "data/models/must_study/must_study_models.h"
+#include "data/areas/must_study/must_study_models.h"
 
 namespace pellbrook {
 

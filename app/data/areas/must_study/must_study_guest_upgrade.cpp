@@ -1,7 +1,7 @@
 #include "data/areas/must_study/must_study_guest_upgrade.h"
 
 #include "data/areas/must_study/must_study_cache_service.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 
 namespace pellbrook {
 

@@ -11,7 +11,7 @@
 #include "core/async/clock.h"
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
-#include "data/models/must_study/must_study_rules.h"
+#include "data/areas/must_study/must_study_rules.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

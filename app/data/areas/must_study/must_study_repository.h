@@ -35,8 +35,8 @@
 #include "core/async/shared_flight.h"
 #include "data/areas/must_study/must_study_api_service.h"
 #include "data/areas/must_study/must_study_cache_service.h"
-#include "data/models/must_study/must_study_models.h"
-#include "data/services/async_serial_queue.h"
+#include "data/areas/must_study/must_study_models.h"
+#include "data/storage/async_serial_queue.h"
 
 namespace pellbrook {
 

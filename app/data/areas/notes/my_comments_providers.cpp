@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "data/areas/notes/my_comments_service.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
 #include "utils/log_utils.h"
 

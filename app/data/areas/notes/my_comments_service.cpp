@@ -3,8 +3,8 @@
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
-#include "data/models/comment_model.h"
+#include "data/areas/comments/comment_api_service.h"
+#include "data/areas/comments/comment_model.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

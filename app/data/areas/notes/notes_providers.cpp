@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/errors/app_error.h"
-#include "data/providers/data_service_providers.h"
-#include "data/providers/provider_await.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/provider_await.h"
+#include "data/storage/subject_providers.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

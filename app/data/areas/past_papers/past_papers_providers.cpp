@@ -8,8 +8,8 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/areas/past_papers/past_papers_service.h"
-#include "data/providers/data_service_providers.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
 
 namespace pellbrook {

@@ -1,8 +1,8 @@
 #include "data/areas/pdf_resources/pdf_resource_loading.h"
 
-#include "data/api/services/api_service.h"
-#include "data/api/services/pdf_resource_api_service.h"
-#include "data/providers/data_service_providers.h"
+#include "data/areas/resources/resource_api_service.h"
+#include "data/areas/pdf_resources/pdf_resource_api_service.h"
+#include "data/storage/data_service_providers.h"
 #include "data/sqlite/sqlite_database.h"
 #include "utils/log_utils.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/models/pdf_resource_manifest.h"
+#include "data/areas/pdf_resources/pdf_resource_manifest.h"
 
 namespace pellbrook {
 

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/state/container.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"
 

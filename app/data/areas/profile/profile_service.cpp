@@ -3,8 +3,9 @@
 #include "core/errors/app_error.h"
 #include "core/json/json_fields.h"
 #include "data/api/reply_reading.h"
-#include "data/api/services/api_service.h"
-#include "data/services/secure_storage_service.h"
+#include "data/areas/profile/user_api_service.h"
+#include "data/session/auth_api_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

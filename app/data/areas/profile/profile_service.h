@@ -9,7 +9,7 @@
 
 #include "core/json/json_fwd.h"
 #include "core/state/provider.h"
-#include "data/services/user_data/data_reset_service.h"
+#include "data/storage/user_data/data_reset_service.h"
 
 namespace pellbrook {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "data/models/row_reader.h"
-#include "data/providers/data_service_providers.h"
-#include "data/providers/provider_await.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/provider_await.h"
 #include "data/sqlite/sqlite_database.h"
 
 namespace pellbrook {

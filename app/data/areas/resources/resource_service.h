@@ -9,8 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/state/provider.h"
-#include "data/api/services/api_service.h"
-#include "data/api/services/resource_api_service.h"
+#include "data/areas/resources/resource_api_service.h"
 #include "data/areas/resources/resource_records.h"
 
 namespace pellbrook {

@@ -6,8 +6,8 @@
 #include "core/errors/app_error.h"
 #include "data/areas/wrong_answers/wrong_answers_providers.h"
 #include "data/areas/wrong_answers/wrong_answers_service.h"
-#include "data/providers/data_service_providers.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
 #include "utils/log_utils.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/async/holding.h"
 #include "data/api/api_endpoint_config.h"
-#include "data/providers/data_service_providers.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/user_data_owner_provider.h"
 #include "utils/log_utils.h"
 

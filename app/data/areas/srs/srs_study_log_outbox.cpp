@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/json/json_input.h"
-#include "data/services/user_data/key_value_service_sqlite.h"
+#include "data/storage/user_data/key_value_service_sqlite.h"
 #include "core/errors/app_error.h"
 #include "utils/log_utils.h"
 

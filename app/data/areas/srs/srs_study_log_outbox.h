@@ -26,7 +26,7 @@
 #include <QCoro/QCoroTask>
 
 #include "data/areas/srs/srs_records.h"
-#include "data/services/async_serial_queue.h"
+#include "data/storage/async_serial_queue.h"
 
 namespace pellbrook {
 

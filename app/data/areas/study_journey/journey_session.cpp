@@ -2,7 +2,7 @@
 
 #include "core/study_journey/journey_errors.h"
 #include "data/api/jwt_claims.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 
 namespace pellbrook {
 

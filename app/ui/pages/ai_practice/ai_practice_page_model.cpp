@@ -8,7 +8,7 @@
 #include "core/errors/app_error.h"
 #include "data/areas/ai_practice/ai_practice_service.h"
 #include "data/areas/past_papers/past_papers_providers.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"

@@ -2,7 +2,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "data/services/auth_service.h"
+#include "data/session/auth_service.h"
 #include "data/session/current_user_provider.h"
 #include "ui/widgets/account_form/account_form_rules.h"
 

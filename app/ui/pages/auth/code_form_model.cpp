@@ -4,7 +4,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "data/services/auth_service.h"
+#include "data/session/auth_service.h"
 #include "services/analytics_service.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/route_pages.h"

@@ -1,7 +1,7 @@
 #include "ui/pages/auth/forgot_password_page_model.h"
 
 #include "core/errors/app_error.h"
-#include "data/services/auth_service.h"
+#include "data/session/auth_service.h"
 
 namespace pellbrook {
 

@@ -2,7 +2,7 @@
 
 #include "core/async/timeout.h"
 #include "core/errors/app_error.h"
-#include "data/services/auth_service.h"
+#include "data/session/auth_service.h"
 #include "ui/navigation/web_page_route.h"
 #include "ui/widgets/account_form/account_form_rules.h"
 #include "ui/widgets/gates/agreement_links.h"

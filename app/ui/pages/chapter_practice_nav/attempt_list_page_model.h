@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "data/services/user_data/answer_outbox.h"
+#include "data/areas/attempts/answer_outbox.h"
 #include "ui/page_model/delete_confirming_page_model.h"
 #include "ui/pages/chapter_practice_nav/attempt_list_notifier.h"
 

@@ -1,7 +1,7 @@
 #include "ui/pages/cheats/cheats_page_model.h"
 
 #include "data/areas/cheats/cheats_service.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "ui/theme/app_theme.h"
 #include "utils/content_decoding.h"
 #include "utils/friendly_error.h"

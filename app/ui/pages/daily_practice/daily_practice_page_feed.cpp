@@ -5,7 +5,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/areas/daily_practice/daily_practice_service.h"
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 #include "data/session/user_data_owner_provider.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/pages/daily_practice/daily_practice_page_model.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "data/models/daily_practice_completion.h"
+#include "data/areas/daily_practice/daily_practice_completion.h"
 #include "ui/page_model/page_model.h"
 
 namespace pellbrook {

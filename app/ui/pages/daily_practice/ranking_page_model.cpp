@@ -4,7 +4,7 @@
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
 #include "data/areas/daily_practice/daily_practice_service.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/pages/daily_practice/daily_practice_texts.h"
 #include "utils/friendly_error.h"

@@ -15,7 +15,7 @@
 #include "data/areas/daily_practice/daily_practice_controller.h"
 #include "data/areas/messages/messages_providers.h"
 #include "data/areas/spaced_review/spaced_review.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/current_user_provider.h"
 #include "services/analytics_service.h"
 #include "services/question_update_checker.h"

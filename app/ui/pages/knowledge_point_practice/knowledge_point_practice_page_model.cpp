@@ -7,7 +7,7 @@
 #include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
 #include "data/areas/knowledge_points/knowledge_points_providers.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "ui/navigation/route_pages.h"
 #include "ui/navigation/uri_component.h"
 

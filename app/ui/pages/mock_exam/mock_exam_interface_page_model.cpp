@@ -8,7 +8,7 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "data/areas/home_stats/home_stats_providers.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/pages/mock_exam/mock_exam_texts.h"

@@ -13,7 +13,7 @@
 #include "data/areas/attempts/attempts_service.h"
 #include "data/areas/mock_exam/mock_exam_service.h"
 #include "data/areas/mock_exam/mock_exam_session.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "ui/navigation/route_transition.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"

@@ -12,7 +12,7 @@
 #include "core/platform/clipboard.h"
 #include "data/areas/mock_exam/mock_exam_service.h"
 #include "data/areas/mock_exam/mock_exam_session.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "ui/navigation/route_transition.h"
 #include "ui/pages/mock_exam/mock_exam_review.h"
 #include "ui/pages/mock_exam/mock_exam_texts.h"

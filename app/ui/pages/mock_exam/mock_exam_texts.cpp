@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/models/must_study/must_study_card_text.h"
+#include "data/areas/must_study/must_study_card_text.h"
 #include "ui/theme/app_theme.h"
 
 namespace pellbrook {

@@ -5,7 +5,7 @@
 #include <QUrlQuery>
 
 #include "core/async/launch.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/current_user_provider.h"
 #include "ui/navigation/app_router.h"
 #include "ui/navigation/route_transition.h"

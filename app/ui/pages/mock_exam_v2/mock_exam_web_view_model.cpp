@@ -8,7 +8,7 @@
 #include "core/errors/app_error.h"
 #include "core/mock_exam/mock_exam_protocol.h"
 #include "core/mock_exam/mock_exam_scripts.h"
-#include "data/services/app_storage_paths.h"
+#include "data/storage/app_storage_paths.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

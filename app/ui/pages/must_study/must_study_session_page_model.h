@@ -11,7 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include "data/areas/must_study/must_study_controller.h"
-#include "data/models/must_study/must_study_models.h"
+#include "data/areas/must_study/must_study_models.h"
 #include "ui/page_model/page_model.h"
 
 namespace pellbrook {

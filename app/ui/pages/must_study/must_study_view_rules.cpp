@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "data/models/must_study/must_study_rules.h"
+#include "data/areas/must_study/must_study_rules.h"
 
 #include <algorithm>
 #include <cmath>

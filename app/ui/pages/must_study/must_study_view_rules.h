@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/models/must_study/must_study_models.h"
+#include "data/areas/must_study/must_study_models.h"
 
 namespace pellbrook {
 

@@ -2,7 +2,7 @@
 
 #include "core/async/launch.h"
 #include "data/areas/past_papers/past_papers_providers.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "ui/pages/past_papers/paper_type_tag.h"
 #include "utils/friendly_error.h"
 

@@ -10,7 +10,7 @@
 #include "core/platform/clipboard.h"
 #include "core/platform/external_links.h"
 #include "data/areas/pdf_resources/pdf_resource_loading.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "ui/navigation/route_pages.h"
 #include "ui/theme/app_theme.h"
 #include "utils/friendly_error.h"

@@ -12,7 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/platform/frame_scheduler.h"
-#include "data/models/daily_practice_completion.h"
+#include "data/areas/daily_practice/daily_practice_completion.h"
 #include "ui/page_model/page_model.h"
 #include "ui/pages/practice/comments/comment_thread_notifier.h"
 #include "ui/pages/practice/draft_paper/draft_paper.h"

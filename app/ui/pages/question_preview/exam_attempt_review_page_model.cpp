@@ -7,7 +7,7 @@
 #include "core/json/json.h"
 #include "core/json/json_fields.h"
 #include "data/areas/attempts/attempts_service.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "ui/pages/question_preview/question_preview_navigation.h"
 #include "utils/content_decoding.h"
 #include "utils/friendly_error.h"

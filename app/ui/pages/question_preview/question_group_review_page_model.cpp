@@ -4,7 +4,7 @@
 
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "ui/pages/question_preview/question_preview_navigation.h"
 #include "utils/content_decoding.h"
 #include "utils/friendly_error.h"

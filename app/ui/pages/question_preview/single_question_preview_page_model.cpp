@@ -2,7 +2,7 @@
 
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "ui/pages/question_preview/question_preview_navigation.h"
 #include "ui/widgets/question/question_card.h"
 #include "utils/friendly_error.h"

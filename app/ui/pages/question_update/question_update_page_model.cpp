@@ -5,8 +5,8 @@
 #include "app_restart/restart_app.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/question_update_service.h"
+#include "data/storage/subject_providers.h"
+#include "data/areas/question_update/question_update_service.h"
 #include "services/question_update_checker.h"
 #include "utils/friendly_error.h"
 

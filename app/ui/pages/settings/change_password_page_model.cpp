@@ -4,8 +4,8 @@
 #include "core/async/launch.h"
 #include "core/config/build_settings.h"
 #include "core/errors/app_error.h"
-#include "data/services/auth_service.h"
-#include "data/services/storage_service.h"
+#include "data/session/auth_service.h"
+#include "data/storage/storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "ui/widgets/account_form/account_form_rules.h"
 

@@ -1,6 +1,6 @@
 #include "ui/pages/study_journey/software_designer_guide_tab_page_model.h"
 
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "ui/navigation/route_pages.h"
 
 namespace pellbrook {

@@ -12,7 +12,7 @@
 #include "core/errors/app_error.h"
 #include "core/study_journey/journey_errors.h"
 #include "data/areas/study_journey/journey_session.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "ui/navigation/route_pages.h"
 #include "utils/friendly_error.h"

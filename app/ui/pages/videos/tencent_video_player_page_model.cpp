@@ -5,7 +5,7 @@
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
 #include "core/platform/web_view/windows_web_view_impl.h"
-#include "data/video/tencent_video_html_builder.h"
+#include "data/areas/videos/tencent_video_html_builder.h"
 #include "ui/navigation/route_transition.h"
 #include "utils/friendly_error.h"
 #include "utils/log_utils.h"

@@ -1,7 +1,7 @@
 #include "ui/pages/videos/video_center_page_model.h"
 
-#include "data/providers/subject_providers.h"
-#include "data/video/video_course_catalog.h"
+#include "data/storage/subject_providers.h"
+#include "data/areas/videos/video_course_catalog.h"
 #include "ui/navigation/app_router.h"
 #include "ui/pages/videos/video_course_text.h"
 

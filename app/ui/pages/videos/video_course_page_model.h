@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "data/video/video_course_catalog.h"
+#include "data/areas/videos/video_course_catalog.h"
 #include "ui/page_model/page_model.h"
 
 namespace pellbrook {

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "data/video/video_course_catalog.h"
+#include "data/areas/videos/video_course_catalog.h"
 
 namespace pellbrook {
 

@@ -4,7 +4,7 @@
 #include "core/async/launch.h"
 #include "core/errors/app_error.h"
 #include "data/areas/spaced_review/spaced_review.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "ui/navigation/question_collection_routes.h"
 #include "ui/widgets/question/question_presentation.h"
 #include "utils/content_decoding.h"

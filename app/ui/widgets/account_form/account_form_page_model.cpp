@@ -2,7 +2,7 @@
 
 #include "core/async/guard.h"
 #include "core/errors/app_error.h"
-#include "data/services/auth_service.h"
+#include "data/session/auth_service.h"
 #include "data/session/current_user_provider.h"
 #include "utils/friendly_error.h"
 

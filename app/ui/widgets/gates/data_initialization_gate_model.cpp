@@ -5,10 +5,10 @@
 #include "core/async/guard.h"
 #include "core/async/launch.h"
 #include "core/platform/startup_milestones.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/database/database_preparation_stage.h"
-#include "data/services/database/user_database_bootstrap.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/storage/subject_providers.h"
+#include "data/storage/database/database_preparation_stage.h"
+#include "data/storage/database/user_database_bootstrap.h"
 #include "utils/friendly_error.h"
 
 namespace pellbrook {

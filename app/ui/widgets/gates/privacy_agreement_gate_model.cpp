@@ -6,7 +6,7 @@
 
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 #include "utils/log_utils.h"
 
 namespace pellbrook {

@@ -4,7 +4,7 @@
 
 #include "core/async/guard.h"
 #include "data/areas/app_config/server_config_providers.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "ui/widgets/main_shell/main_shell_tabs.h"
 
 namespace pellbrook {

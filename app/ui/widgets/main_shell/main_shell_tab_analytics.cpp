@@ -4,7 +4,7 @@
 
 #include "core/async/launch.h"
 #include "core/state/container.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/current_user_provider.h"
 #include "ui/widgets/main_shell/main_shell_tabs.h"
 

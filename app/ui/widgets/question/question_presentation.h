@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/models/sub_question.h"
-#include "data/models/session_question.h"
+#include "data/storage/question_bank/session_question.h"
 #include "ui/theme/app_theme.h"
 
 namespace pellbrook {

@@ -1,6 +1,6 @@
 #include "ui/widgets/question_groups/question_groups_page_model.h"
 
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "ui/navigation/question_collection_routes.h"
 #include "utils/friendly_error.h"
 

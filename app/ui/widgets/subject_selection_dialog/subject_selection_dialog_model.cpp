@@ -5,7 +5,7 @@
 #include "constants/subject_abbreviations.h"
 #include "core/async/guard.h"
 #include "core/async/launch.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 
 namespace pellbrook {
 

@@ -6,7 +6,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/state/container.h"
-#include "data/api/services/init_api_service.h"
+#include "data/areas/catalogue/init_api_service.h"
 #include "support/api_test_fixture.h"
 #include "support/qt_printers.h"
 #include "support/wait.h"

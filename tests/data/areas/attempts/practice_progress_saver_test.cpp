@@ -12,7 +12,7 @@
 
 #include "core/state/container.h"
 #include "data/models/user_model.h"
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 
 #include "support/wait.h"
 

@@ -9,8 +9,8 @@
 
 #include "core/async/clock.h"
 #include "core/errors/state_error.h"
-#include "data/api/services/api_service.h"
-#include "data/services/storage_service.h"
+#include "support/api_service.h"
+#include "data/storage/storage_service.h"
 #include "data/session/user_data_owner_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"

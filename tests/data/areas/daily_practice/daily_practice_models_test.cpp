@@ -5,7 +5,7 @@
 
 #include "core/json/json_fields.h"
 #include "core/json/json_variant.h"
-#include "data/api/services/daily_practice_api_service.h"
+#include "data/areas/daily_practice/daily_practice_api_service.h"
 #include "data/areas/daily_practice/daily_practice_records.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/api/services/favorite_api_service.h"
+#include "data/areas/favorites/favorite_api_service.h"
 #include "data/areas/favorites/favorites_service.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/api_test_fixture.h"

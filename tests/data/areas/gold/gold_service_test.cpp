@@ -4,7 +4,7 @@
 
 #include "core/errors/api_error.h"
 #include "core/errors/app_error.h"
-#include "data/api/services/gold_api_service.h"
+#include "data/areas/gold/gold_api_service.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"
 

@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/messages/messages_providers.h"
-#include "data/providers/data_service_providers.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/database/user_database_bootstrap.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/storage/subject_providers.h"
+#include "data/storage/database/user_database_bootstrap.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/api_test_fixture.h"
 #include "support/data_folder_fixture.h"

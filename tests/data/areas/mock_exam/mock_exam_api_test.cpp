@@ -10,7 +10,7 @@
 #include "data/api/api_endpoint_config.h"
 #include "data/api/jwt_claims.h"
 #include "data/areas/mock_exam/mock_exam_listing.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "support/mock_exam_v2_server.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/mock_exam/mock_exam_protocol.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "support/api_test_fixture.h"
 #include "support/mock_exam_v2_server.h"
 #include "support/wait.h"

@@ -10,8 +10,8 @@
 
 #include "core/errors/app_error.h"
 #include "core/json/json.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "data/services/user_data/key_value_service_sqlite.h"
+#include "data/storage/database/user_database_bootstrap.h"
+#include "data/storage/user_data/key_value_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/api_test_fixture.h"
 #include "support/must_study_decks.h"

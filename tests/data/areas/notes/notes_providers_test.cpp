@@ -6,7 +6,7 @@
 #include "core/json/json.h"
 #include "data/areas/notes/my_comments_providers.h"
 #include "data/areas/notes/my_comments_service.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "support/notes_collections_fixture.h"
 
 namespace pellbrook {

@@ -4,7 +4,7 @@
 
 #include "data/areas/resources/resource_providers.h"
 #include "data/areas/resources/resource_service.h"
-#include "data/providers/preferences_provider.h"
+#include "data/storage/preferences_provider.h"
 #include "data/session/user_data_owner_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"

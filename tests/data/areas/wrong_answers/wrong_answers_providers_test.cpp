@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/question_groups/question_grouping.h"
 #include "data/areas/wrong_answers/wrong_answers_service.h"
 #include "support/question_collections_fixture.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "support/dev_server_fixture.h"
 
 namespace pellbrook {

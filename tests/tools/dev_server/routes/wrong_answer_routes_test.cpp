@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "support/dev_server_fixture.h"
 #include "support/wait.h"
 

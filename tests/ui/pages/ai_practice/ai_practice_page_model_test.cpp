@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "data/api/services/api_service.h"
-#include "data/providers/subject_providers.h"
+#include "support/api_service.h"
+#include "data/storage/subject_providers.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"

@@ -5,7 +5,7 @@
 #include "support/qt_printers.h"
 #include "support/recording_analytics_sink.h"
 #include "support/wait.h"
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 #include "ui/pages/auth/forgot_password_page_model.h"
 #include "ui/pages/auth/login_page_model.h"
 #include "ui/pages/auth/register_page_model.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 #include "support/auth_pages_fixture.h"
 #include "support/qt_printers.h"
 #include "support/wait.h"

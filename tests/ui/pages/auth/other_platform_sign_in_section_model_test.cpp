@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/qml_engine_setup.h"
-#include "data/api/services/init_api_service.h"
-#include "data/providers/preferences_provider.h"
-#include "data/services/auth_service.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
-#include "data/services/wechat_config_service.h"
+#include "data/session/wechat_config_api_service.h"
+#include "data/storage/preferences_provider.h"
+#include "data/session/auth_service.h"
+#include "data/storage/secure_storage_service.h"
+#include "data/storage/storage_service.h"
+#include "data/session/wechat_config_service.h"
 #include "data/session/current_user_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/fake_wechat_sdk.h"
@@ -54,7 +54,7 @@ class OtherPlatformSignInTest : public test::ApiTestFixture {
         authServiceOnClient(),
         wechatConfigServiceProvider.overrideWith([this](state::Ref&) {
           return std::make_shared<WechatConfigService>(
-              std::make_shared<InitApiService>(*client), sdk,
+              std::make_shared<WechatConfigApiService>(*client), sdk,
               WechatConfigService::Defaults{QStringLiteral("wx-default"), QStringLiteral("https://api.example/ql/")});
         }),
         currentUserWithoutAnalytics()});

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/api/services/api_service.h"
-#include "data/providers/preferences_provider.h"
+#include "support/api_service.h"
+#include "data/storage/preferences_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/raw_http.h"
 #include "support/wait.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app_bootstrap/app_bootstrap.h"
-#include "data/services/user_data/answer_outbox.h"
+#include "data/areas/attempts/answer_outbox.h"
 #include "support/quick_items.h"
 #include "support/routed_pages_fixture.h"
 #include "support/wait.h"

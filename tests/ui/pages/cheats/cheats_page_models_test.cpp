@@ -8,10 +8,10 @@
 
 #include <map>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/cheats/cheats_service.h"
-#include "data/providers/preferences_provider.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/preferences_provider.h"
+#include "data/storage/subject_providers.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"

@@ -9,10 +9,10 @@
 #include <map>
 
 #include "core/async/clock.h"
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/daily_practice/daily_practice_controller.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/storage_service.h"
+#include "data/storage/subject_providers.h"
+#include "data/storage/storage_service.h"
 #include "support/api_test_fixture.h"
 #include "support/qt_printers.h"
 #include "support/wait.h"

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/qml_engine_setup.h"
-#include "data/api/services/api_service.h"
-#include "data/providers/subject_providers.h"
+#include "support/api_service.h"
+#include "data/storage/subject_providers.h"
 #include "support/api_test_fixture.h"
 #include "support/qt_printers.h"
 #include "support/quick_items.h"

@@ -8,9 +8,9 @@
 #include <deque>
 #include <map>
 
-#include "data/api/services/api_service.h"
-#include "data/api/services/gold_api_service.h"
-#include "data/providers/preferences_provider.h"
+#include "support/api_service.h"
+#include "data/areas/gold/gold_api_service.h"
+#include "data/storage/preferences_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/fixed_shown_time_zone.h"
 #include "support/wait.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/config/build_settings.h"
-#include "data/api/services/gold_api_service.h"
+#include "data/areas/gold/gold_api_service.h"
 #include "data/areas/app_config/server_config_providers.h"
 #include "support/resource_market_fixture.h"
 #include "support/wait.h"

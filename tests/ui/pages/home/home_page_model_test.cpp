@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "core/platform/qml_engine_setup.h"
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/daily_practice/daily_practice_controller.h"
 #include "data/areas/home_stats/home_stats_providers.h"
 #include "data/areas/messages/messages_providers.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/database/user_database_bootstrap.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/storage/subject_providers.h"
+#include "data/storage/database/user_database_bootstrap.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/account_page_fixture.h"
 #include "support/data_folder_fixture.h"

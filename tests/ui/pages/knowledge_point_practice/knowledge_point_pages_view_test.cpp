@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/api/services/api_service.h"
-#include "data/providers/subject_providers.h"
+#include "support/api_service.h"
+#include "data/storage/subject_providers.h"
 #include "support/quick_items.h"
 #include "support/routed_pages_fixture.h"
 #include "support/wait.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/areas/messages/messages_providers.h"
-#include "data/providers/preferences_provider.h"
+#include "data/storage/preferences_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"

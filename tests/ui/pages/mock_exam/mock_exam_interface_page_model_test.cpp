@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/errors/app_error.h"
-#include "data/api/services/api_service.h"
-#include "data/providers/data_service_providers.h"
+#include "support/api_service.h"
+#include "data/storage/data_service_providers.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/api_test_fixture.h"
 #include "support/data_folder_fixture.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/mock_exam/mock_exam_protocol.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/subject_providers.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/current_user_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/mock_exam_v2_server.h"

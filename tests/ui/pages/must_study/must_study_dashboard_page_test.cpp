@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "support/must_study_pages_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/must_study/must_study_dashboard_page_model.h"

@@ -11,7 +11,7 @@
 #include "data/areas/knowledge_points/knowledge_points_providers.h"
 #include "data/areas/past_papers/past_papers_providers.h"
 #include "data/areas/wrong_answers/wrong_answers_providers.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "support/practice_page_fixture.h"
 #include "support/wait.h"
 

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "data/areas/attempts/practice_time_store.h"
-#include "data/services/auth_service.h"
-#include "data/services/user_data/answer_outbox.h"
-#include "data/services/secure_storage_service.h"
+#include "data/session/auth_service.h"
+#include "data/areas/attempts/answer_outbox.h"
+#include "data/storage/secure_storage_service.h"
 #include "data/session/auth_state_provider.h"
 #include "data/session/current_user_provider.h"
 #include "support/manual_frames.h"

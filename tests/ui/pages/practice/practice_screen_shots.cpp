@@ -22,8 +22,8 @@
 #include <iostream>
 
 #include "app_bootstrap/app_bootstrap.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/database/user_database_bootstrap.h"
+#include "data/storage/secure_storage_service.h"
 #include "support/data_folder_fixture.h"
 #include "support/practice_screen_window.h"
 #include "support/practice_session_fixture.h"
@@ -31,7 +31,7 @@
 #include "support/wait.h"
 #include "support/shot_tools.h"
 #include "ui/pages/practice/draft_paper/draft_paper_shots.h"
-#include "data/services/user_data/answer_outbox.h"
+#include "data/areas/attempts/answer_outbox.h"
 #include "ui/page_model/page_scope.h"
 #include "ui/pages/practice/practice_page_model.h"
 #include "ui/theme/app_theme.h"

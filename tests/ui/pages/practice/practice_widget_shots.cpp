@@ -25,8 +25,8 @@
 
 #include "core/json/json.h"
 #include "core/platform/qml_engine_setup.h"
-#include "data/services/database/database_locations.h"
-#include "data/services/question_bank/answer_service_sqlite.h"
+#include "data/storage/database/database_locations.h"
+#include "data/storage/question_bank/answer_service_sqlite.h"
 #include "data/sqlite/sqlite_connection.h"
 #include "ui/pages/practice/practice_question_list_model.h"
 #include "ui/pages/practice/question/practice_question_page_model.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "data/api/services/api_service.h"
-#include "data/providers/subject_providers.h"
+#include "support/api_service.h"
+#include "data/storage/subject_providers.h"
 #include "data/session/user_data_owner_provider.h"
 #include "support/api_test_fixture.h"
 #include "support/wait.h"

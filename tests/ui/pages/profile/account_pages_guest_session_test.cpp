@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "support/account_page_fixture.h"
 #include "ui/pages/profile/profile_page_model.h"
 #include "ui/pages/settings/settings_page_model.h"

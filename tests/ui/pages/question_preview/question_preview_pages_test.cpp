@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "data/api/services/api_service.h"
-#include "data/providers/data_service_providers.h"
-#include "data/services/question_bank/answer_service_sqlite.h"
-#include "data/services/question_bank/question_service_sqlite.h"
+#include "support/api_service.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/question_bank/answer_service_sqlite.h"
+#include "data/storage/question_bank/question_service_sqlite.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/api_test_fixture.h"
 #include "support/data_folder_fixture.h"

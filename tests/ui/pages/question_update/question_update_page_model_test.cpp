@@ -10,9 +10,9 @@
 
 #include "app_restart/restart_app.h"
 #include "core/platform/qml_engine_setup.h"
-#include "data/api/services/api_service.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/providers/subject_providers.h"
+#include "support/api_service.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/storage/subject_providers.h"
 #include "data/sqlite/sqlite_connection.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/api_test_fixture.h"

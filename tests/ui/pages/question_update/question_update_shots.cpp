@@ -15,9 +15,9 @@
 
 #include "core/platform/qml_engine_setup.h"
 #include "data/api/api_client.h"
-#include "data/api/services/api_service.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/providers/subject_providers.h"
+#include "support/api_service.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/storage/subject_providers.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/data_folder_fixture.h"
 #include "support/test_api_server.h"

@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "support/question_collections_fixture.h"
 #include "support/wait.h"
 

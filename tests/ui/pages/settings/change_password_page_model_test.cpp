@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/services/storage_service.h"
+#include "data/storage/storage_service.h"
 #include "support/account_page_fixture.h"
 
 namespace pellbrook {

@@ -7,8 +7,8 @@
 
 #include "core/platform/preferences_store.h"
 #include "core/platform/secure_store.h"
-#include "data/services/secure_storage_service.h"
-#include "data/services/storage_service.h"
+#include "data/storage/secure_storage_service.h"
+#include "data/storage/storage_service.h"
 #include "support/account_page_fixture.h"
 
 namespace pellbrook {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "data/areas/srs/srs_providers.h"
-#include "data/providers/data_service_providers.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "data/services/user_data/key_value_service_sqlite.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/storage/database/user_database_bootstrap.h"
+#include "data/storage/user_data/key_value_service_sqlite.h"
 #include "data/session/user_data_owner_provider.h"
 #include "data/sqlite/sqlite_database.h"
 #include "core/platform/qml_engine_setup.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "ui/navigation/app_router.h"
 
 using namespace pellbrook;

@@ -12,7 +12,7 @@
 
 #include "api_server_kit/api_http_server.h"
 #include "api_server_kit/test_tls.h"
-#include "data/services/secure_storage_service.h"
+#include "data/storage/secure_storage_service.h"
 #include "support/file_server_host.h"
 #include "support/shot_tools.h"
 #include "support/wait.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "support/quick_items.h"
 #include "support/routed_pages_fixture.h"
 #include "support/wait.h"

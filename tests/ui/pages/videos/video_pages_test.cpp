@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config/build_settings.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "support/shared_web_view_window.h"
 #include "ui/pages/videos/tencent_video_player_page_model.h"
 #include "ui/pages/videos/video_center_page_model.h"

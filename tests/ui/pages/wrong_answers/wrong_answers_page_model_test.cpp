@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/areas/question_groups/question_grouping.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "support/question_collections_fixture.h"
 #include "support/wait.h"
 #include "ui/pages/wrong_answers/wrong_answer_group_detail_page_model.h"

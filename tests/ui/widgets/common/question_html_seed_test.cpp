@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
-#include "data/services/database/database_locations.h"
+#include "data/storage/database/database_locations.h"
 #include "data/sqlite/sqlite_connection.h"
 #include "ui/widgets/common/question_html_extensions.h"
 #include "utils/content_decoding.h"

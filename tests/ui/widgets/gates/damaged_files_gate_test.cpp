@@ -10,12 +10,12 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "data/providers/data_service_providers.h"
-#include "data/providers/preferences_provider.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/database/database_files.h"
-#include "data/services/user_data/answer_outbox.h"
+#include "data/storage/data_service_providers.h"
+#include "data/storage/preferences_provider.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/storage/subject_providers.h"
+#include "data/storage/database/database_files.h"
+#include "data/areas/attempts/answer_outbox.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/data_folder_fixture.h"
 #include "support/temp_data_folder.h"

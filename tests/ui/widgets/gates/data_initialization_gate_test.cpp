@@ -13,9 +13,9 @@
 #include "core/platform/qml_engine_setup.h"
 #include "support/quick_items.h"
 
-#include "data/providers/preferences_provider.h"
-#include "data/providers/sqlite_provider.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/preferences_provider.h"
+#include "data/storage/sqlite_provider.h"
+#include "data/storage/subject_providers.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
 

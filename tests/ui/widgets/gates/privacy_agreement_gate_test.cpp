@@ -11,8 +11,8 @@
 
 #include "ui/widgets/gates/agreement_links.h"
 
-#include "data/providers/preferences_provider.h"
-#include "data/services/storage_service.h"
+#include "data/storage/preferences_provider.h"
+#include "data/storage/storage_service.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
 

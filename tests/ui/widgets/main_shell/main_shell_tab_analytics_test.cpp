@@ -6,8 +6,8 @@
 
 #include "core/json/json.h"
 #include "data/areas/app_config/server_config_providers.h"
-#include "data/providers/preferences_provider.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/preferences_provider.h"
+#include "data/storage/subject_providers.h"
 #include "support/recording_analytics_sink.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"

@@ -4,7 +4,7 @@
 
 #include "core/json/json.h"
 #include "data/areas/app_config/server_config_providers.h"
-#include "data/providers/preferences_provider.h"
+#include "data/storage/preferences_provider.h"
 #include "support/temp_data_folder.h"
 #include "support/wait.h"
 #include "ui/widgets/main_shell/main_shell_tabs.h"

@@ -8,7 +8,7 @@
 #include "core/platform/qml_engine_setup.h"
 
 #include "core/state/provider.h"
-#include "data/providers/subject_providers.h"
+#include "data/storage/subject_providers.h"
 #include "support/data_folder_fixture.h"
 #include "support/wait.h"
 #include "ui/widgets/subject_selection_dialog/subject_selection_dialog_model.h"

@@ -15,7 +15,7 @@
 
 #include "core/state/container.h"
 #include "core/state/provider.h"
-#include "data/models/comment_model.h"
+#include "data/areas/comments/comment_model.h"
 
 namespace pellbrook {
 

@@ -10,9 +10,9 @@
 #include "core/async/one_shot.h"
 
 #include "core/state/provider.h"
-#include "data/models/daily_practice_completion.h"
+#include "data/areas/daily_practice/daily_practice_completion.h"
 #include "data/models/sub_question.h"
-#include "data/services/user_data/answer_outbox.h"
+#include "data/areas/attempts/answer_outbox.h"
 #include "ui/pages/practice/session/practice_session_params.h"
 #include "ui/pages/practice/session/practice_session_state.h"
 #include "data/areas/attempts/practice_progress_saver.h"

@@ -4,7 +4,7 @@
 #include "core/async/launch.h"
 #include "data/areas/favorites/favorites_service.h"
 #include "data/areas/notes/notes_providers.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
 #include "utils/log_utils.h"
 

@@ -18,7 +18,7 @@
 #include "data/areas/attempts/attempts_service.h"
 #include "data/areas/attempts/practice_time_store.h"
 #include "data/areas/favorites/favorites_service.h"
-#include "data/providers/data_service_providers.h"
+#include "data/storage/data_service_providers.h"
 #include "ui/pages/practice/session/practice_session_internal.h"
 #include "utils/log_utils.h"
 

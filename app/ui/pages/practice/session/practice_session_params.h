@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "data/services/question_bank/question_selection.h"
+#include "data/storage/question_bank/question_selection.h"
 
 namespace pellbrook {
 

@@ -12,8 +12,8 @@
 #include "core/json/json_fwd.h"
 #include "data/models/practice_records.h"
 #include "data/models/question_bank_models.h"
-#include "data/models/session_question.h"
-#include "data/services/question_bank/question_selection.h"
+#include "data/storage/question_bank/session_question.h"
+#include "data/storage/question_bank/question_selection.h"
 #include "ui/pages/practice/session/practice_session_params.h"
 
 namespace pellbrook {

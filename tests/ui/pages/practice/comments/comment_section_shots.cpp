@@ -19,7 +19,7 @@
 
 #include "core/json/json.h"
 #include "data/api/api_client.h"
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/session/current_user_provider.h"
 #include "dev_server.h"
 #include "support/practice_screen_window.h"

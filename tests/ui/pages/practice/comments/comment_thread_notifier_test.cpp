@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "data/api/services/api_service.h"
+#include "support/api_service.h"
 #include "data/session/current_user_id_provider.h"
 #include "support/practice_session_fixture.h"
 #include "support/wait.h"

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/qml_engine_setup.h"
-#include "data/services/database/database_locations.h"
-#include "data/services/question_bank/answer_service_sqlite.h"
+#include "data/storage/database/database_locations.h"
+#include "data/storage/question_bank/answer_service_sqlite.h"
 #include "data/sqlite/sqlite_connection.h"
 #include "support/quick_items.h"
 #include "support/session_questions.h"

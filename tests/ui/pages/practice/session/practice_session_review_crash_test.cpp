@@ -16,9 +16,9 @@
 
 #include "data/api/api_client.h"
 #include "data/areas/spaced_review/spaced_review.h"
-#include "data/providers/subject_providers.h"
-#include "data/services/database/user_database_bootstrap.h"
-#include "data/services/user_data/answer_outbox.h"
+#include "data/storage/subject_providers.h"
+#include "data/storage/database/user_database_bootstrap.h"
+#include "data/areas/attempts/answer_outbox.h"
 #include "data/sqlite/sqlite_database.h"
 #include "support/data_folder_fixture.h"
 #include "support/kill_at_step/kill_at_step.h"
