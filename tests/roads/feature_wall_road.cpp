@@ -15,7 +15,7 @@ TEST_F(RoadTest, AVoteOnTheWallShowsAtOnceAndStaysAfterAReload) {
   road.waitFor("操作成功");
 
   // The wall again from the server: another tab and back, then its refresh.
-  road.openTab("首页");
+  road.openTab("练题");
   road.openTab("需求墙");
   road.waitFor("已支持 63");
   road.press(Qt::Key_F5);
@@ -25,7 +25,7 @@ TEST_F(RoadTest, AVoteOnTheWallShowsAtOnceAndStaysAfterAReload) {
   // Taken back the same way.
   road.click("已支持 63");
   road.waitFor("支持 62");
-  road.openTab("首页");
+  road.openTab("练题");
   road.openTab("需求墙");
   road.waitFor("支持 62");
   road.waitGone("已支持 63");
