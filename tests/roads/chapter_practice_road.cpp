@@ -30,6 +30,8 @@ TEST_F(RoadTest, FiveAnswersInAChapterMoveTheStartPagesProgress) {
   for (int step = 0; step < 4 && !road.sees("智能练题"); ++step) road.press(Qt::Key_Escape);
   road.waitFor("智能练题");
   road.waitGone("0/58", 15s);
+  // Every answer counted, the last one too.
+  road.waitFor("5/58");
 }
 
 }  // namespace

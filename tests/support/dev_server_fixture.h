@@ -41,6 +41,7 @@ class DevServerTest : public ApiTestFixture {
     options.flatChapterSubjects = flatChapterSubjects;
     options.approveRequests = approveRequests;
     options.showHideInfo = showHideInfo;
+    options.earlierMistakes = earlierMistakes;
     options.tlsPort = tlsPort;
     devServer = std::make_unique<devserver::DevServer>(options);
     QString error;
@@ -101,6 +102,7 @@ class DevServerTest : public ApiTestFixture {
   QStringList flatChapterSubjects;  // passed to the next startServer
   bool approveRequests = false;     // passed to the next startServer
   bool showHideInfo = false;        // passed to the next startServer
+  bool earlierMistakes = false;     // passed to the next startServer
   std::optional<quint16> tlsPort;   // passed to the next startServer (0: any free port)
   std::unique_ptr<devserver::DevServer> devServer;
   QStringList console;

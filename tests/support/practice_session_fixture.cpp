@@ -50,7 +50,7 @@ PracticeServer::PracticeServer(TestApiServer& s) : server(s), comments(s) {
     if (!exams.contains(examId)) return refused("练题记录不存在");
     const QString id = toQString(r.body["id"].get<std::string>());
     if (!answerIds.contains(id)) answerIds << id;
-    return ScriptedReply::ok(Json::object());
+    return ScriptedReply::ok(Json::object()).delayed(answerDelayMs);
   });
   server.on("POST", "/v1/exams/update-progress", [this](const RecordedRequest& r) {
     if (offline) return unavailable();

@@ -46,6 +46,7 @@ struct PracticeServer {
   int favoriteDelayMs = 0;
   int dailyDelayMs = 0;
   int progressDelayMs = 0;
+  int answerDelayMs = 0;       // an accepted answer's reply comes this much later
   QList<int> savedPositions;   // currentIndex of each progress save, in arrival order
   Json detailReply;            // what detail-optimized answers (null: the stored record)
   Json dailyReply = Json{{"code", 0}, {"msg", "ok"}, {"data", {{"completed", true}, {"streak", 3}}}};

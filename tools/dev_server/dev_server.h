@@ -51,6 +51,9 @@ class StateFile {
 // installed by `start`).
 class DevServer : public QObject {
  public:
+  // How many earlier mistakes `Options::earlierMistakes` adds to a subject's book.
+  static constexpr int kEarlierMistakes = 20;
+
   struct Options {
     quint16 port = 8787;
     // Also serves the hosted web pages (/web-unified/...) over TLS with the
@@ -67,6 +70,11 @@ class DevServer : public QObject {
     bool approveRequests = false;
     // The start-up configuration's switch for the video tab and review rewards.
     bool showHideInfo = false;
+    // An account's first answer in a subject brings that subject's earlier
+    // mistakes into its wrong-answer book (kEarlierMistakes questions, marked
+    // a few days before), so a review of wrong answers has cards to show
+    // after a short practice.
+    bool earlierMistakes = false;
   };
   // The auth area's judgement of a request's access token: the caller, or the
   // reply that refuses it.

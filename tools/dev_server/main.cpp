@@ -35,6 +35,11 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption showHideInfoOption(
       QStringLiteral("show-hide-info"),
       QStringLiteral("Turn on the start-up configuration's showHideInfo (the video tab and review rewards)."));
+  const QCommandLineOption noEarlierMistakesOption(
+      QStringLiteral("no-earlier-mistakes"),
+      QStringLiteral("Keep each wrong-answer book to the account's own wrong answers (by default the first "
+                     "answer in a subject adds earlier mistakes of that subject)."));
+  parser.addOption(noEarlierMistakesOption);
   parser.addOption(portOption);
   parser.addOption(tlsPortOption);
   parser.addOption(showHideInfoOption);
@@ -64,6 +69,7 @@ int main(int argc, char* argv[]) {
   options.flatChapterSubjects = parser.value(flatOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
   options.approveRequests = parser.isSet(approveOption);
   options.showHideInfo = parser.isSet(showHideInfoOption);
+  options.earlierMistakes = !parser.isSet(noEarlierMistakesOption);
   pellbrook::devserver::DevServer server(options);
   QString error;
   try {

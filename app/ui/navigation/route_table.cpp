@@ -282,7 +282,11 @@ Route dailyRoutes() {
   });
   daily.children = {Route::page(QStringLiteral("do"), dailyPracticeSet),
                     Route::page(QStringLiteral("result"), dailyPracticeResult),
-                    fixedPage("leaderboard", "RankingPage")};
+                    Route::page(QStringLiteral("leaderboard"), [](const RouteState& s) {
+                      QVariantMap args;
+                      putIf(args, "subjectId", s.query(QStringLiteral("subjectId")));
+                      return PageSpec{QStringLiteral("RankingPage"), args};
+                    })};
   return daily;
 }
 

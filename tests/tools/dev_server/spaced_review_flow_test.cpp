@@ -142,5 +142,35 @@ TEST_F(SpacedReviewFlowTest, AnotherAccountSeesNoneOfTheCards) {
   EXPECT_EQ(test::waitFor(dueReviewQuestions(*container, QStringLiteral("sub-rs"))), QStringList{});
 }
 
+// The dev server as people run it: a first answer brings the subject's
+// earlier mistakes into the book.
+class SpacedReviewWithEarlierMistakesTest : public SpacedReviewFlowTest {
+ protected:
+  void SetUp() override {
+    earlierMistakes = true;
+    SpacedReviewFlowTest::SetUp();
+  }
+};
+
+// After a short practice the home's card counts the server's book by itself
+// (the book's page never opened): enough for a review session. When the next
+// day begins the card counts again with nothing else done.
+TEST_F(SpacedReviewWithEarlierMistakesTest, TheHomeCardCountsTheServersBookAndTurnsWithTheDay) {
+  const QString chapter = chapterWithFiveChoices();
+  ASSERT_FALSE(chapter.isEmpty());
+  router.push(QStringLiteral("/question_bank/subject/sub-rs/chapter/%1/practice?name=x").arg(chapter));
+  answer(openPractice(), {false, false});
+  leavePractice();
+
+  HomePageModel& shown = openHome();
+  const int earlier = devserver::DevServer::kEarlierMistakes;
+  ASSERT_TRUE(homeSays(QStringLiteral("今日复习 %1 题").arg(earlier))) << shown.reviewText().toStdString();
+
+  clock->advanceSeconds(24 * 3600);
+  ASSERT_TRUE(homeSays(QStringLiteral("今日复习 %1 题").arg(earlier + 2))) << shown.reviewText().toStdString();
+  test::waitFor(shown.openReviewNow());
+  EXPECT_EQ(openPractice().totalQuestions(), earlier + 2);
+}
+
 }  // namespace spaced_review_flow_test
 }  // namespace pellbrook

@@ -247,8 +247,36 @@ class PracticeArea {
     if (user["answerIds"].contains(id)) return ServerReply::ok(Json::object());
     user["answers"][examId].push_back(keepAnswer(user, examId, r.body));
     user["exams"][examId]["endTime"] = nowText();
+    if (server_.options().earlierMistakes) addEarlierMistakes(user, questionId);
     save();
     return ServerReply::ok(Json::object());
+  }
+
+  // The first answer in a subject: earlier mistakes of that subject join the
+  // book, marked three days ago, a minute apart, so a review of wrong answers
+  // has cards after a short practice. Choice questions from the end of the
+  // subject, none the user has answered; once per subject, so a mistake
+  // cleared later stays cleared.
+  void addEarlierMistakes(Json& user, const std::string& questionId) {
+    const Json subjectRows = server_.seedBank().rows("SELECT subjectid FROM Question WHERE id = ?", {questionId});
+    if (subjectRows.empty() || !subjectRows[0]["subjectid"].is_string()) return;
+    const std::string subject = subjectRows[0]["subjectid"].get<std::string>();
+    Json& added = user["earlierMistakes"];
+    if (!added.is_object()) added = Json::object();
+    if (added.contains(subject)) return;
+    added[subject] = true;
+    const Json candidates = server_.seedBank().rows(
+        "SELECT id FROM Question WHERE subjectid = ? AND type IN (0, 1) ORDER BY orderNum DESC, id DESC", {subject});
+    const QDateTime earlier = AppClock::get().now().toLocalTime().addDays(-3);
+    int count = 0;
+    for (const Json& row : candidates) {
+      if (count == DevServer::kEarlierMistakes) break;
+      const std::string id = row["id"].get<std::string>();
+      if (user["results"].contains(id) || user["wrong"].contains(id)) continue;
+      user["wrong"][id] =
+          earlier.addSecs(-60 * count).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+      ++count;
+    }
   }
 
   ServerReply clearState(const ServerRequest& r, Json& user) {

@@ -30,6 +30,7 @@ PracticeSession::PracticeSession(state::Ref& ref, const PracticeSessionParams& p
 
 PracticeSession::~PracticeSession() {
   for (const auto& c : outboxConnections_) QObject::disconnect(c);
+  for (auto& waiter : settledWaiters_) waiter.complete(false);
 }
 
 void PracticeSession::publish(PracticeSessionState next) {

@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/one_shot.h"
+
 #include "core/state/provider.h"
 #include "data/areas/attempts/attempt_detail.h"
 #include "data/areas/attempts/attempt_bodies.h"
@@ -74,6 +76,10 @@ class PracticeSession : public QObject {
   void startNewAttempt();
   // Sends this record's answers that the server refused again.
   QCoro::Task<> retryUploads();
+  // Ends once every answer given so far has been through its delivery (taken
+  // by the server, or kept to go later): what counts answers on the server
+  // is read again after it.
+  QCoro::Task<> answersSettled();
 
  signals:
   void changed();
@@ -134,6 +140,9 @@ class PracticeSession : public QObject {
   bool recordReady_ = false;
   std::shared_ptr<AnswerOutbox> outbox_;
   std::vector<QMetaObject::Connection> outboxConnections_;
+  // Answers given whose delivery has not ended, and who waits for them.
+  int answersUnderWay_ = 0;
+  std::vector<OneShot<bool>> settledWaiters_;
   PracticeSessionState state_;
 };
 

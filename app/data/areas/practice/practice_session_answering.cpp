@@ -277,16 +277,30 @@ QCoro::Task<bool> PracticeSession::rateCard(QString questionId, bool right, bool
 
 QCoro::Task<std::optional<DailyPracticeCompletion>> PracticeSession::finishAnswer(QCoro::Task<> answering) {
   auto alive = guardOf(this);
+  ++answersUnderWay_;
+  std::optional<DailyPracticeCompletion> completion;
   try {
     co_await std::move(answering);
-    if (!alive) co_return std::nullopt;
-    auto completing = completeDailyPracticeIfNeeded();
-    auto completion = co_await completing;
-    co_return completion;
+    if (alive) {
+      auto completing = completeDailyPracticeIfNeeded();
+      completion = co_await completing;
+    }
   } catch (const std::exception& e) {
     if (alive) publish(state_.copyWith({.error = failureText(e)}));
-    co_return std::nullopt;
   }
+  if (!alive) co_return std::nullopt;
+  if (--answersUnderWay_ == 0) {
+    for (auto& waiter : std::exchange(settledWaiters_, {})) waiter.complete(true);
+  }
+  co_return completion;
+}
+
+QCoro::Task<> PracticeSession::answersSettled() {
+  if (answersUnderWay_ == 0) co_return;
+  OneShot<bool> settled;
+  settledWaiters_.push_back(settled);
+  auto waiting = settled.wait(std::chrono::milliseconds(-1));
+  co_await waiting;
 }
 
 QCoro::Task<std::optional<DailyPracticeCompletion>> PracticeSession::submitAnswer(QString answer) {

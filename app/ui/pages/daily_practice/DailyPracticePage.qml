@@ -24,7 +24,7 @@ Item {
     StandardAppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: "每日打卡"
+        title: vm.title
         showBack: true
         router: page.router
         RefreshButton { target: vm; visible: vm.hasSubject; iconColor: bar.iconColor }

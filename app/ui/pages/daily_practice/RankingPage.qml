@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellbrook
 
-// "每日打卡排行榜": the last 7 or 30 days of the current subject, the user's
-// rank on top.
+// "每日打卡排行榜": the last 7 or 30 days of a subject (the one of the day
+// just finished, else the current one; another than the current one is named
+// in the title), the user's rank on top.
 Item {
     id: page
     objectName: "rankingPage"
@@ -14,7 +15,11 @@ Item {
     property RouteLifecycle route
     readonly property alias model: vm
 
-    RankingPageModel { id: vm; route: page.route }
+    RankingPageModel {
+        id: vm
+        route: page.route
+        subjectId: page.arguments.subjectId || ""
+    }
 
     // One figure of the "我的排名" card.
     component RankStat: Rectangle {
@@ -37,7 +42,7 @@ Item {
     StandardAppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: "每日打卡排行榜"
+        title: vm.title
         showBack: true
         router: page.router
         RefreshButton { target: vm; busy: vm.refreshing; iconColor: bar.iconColor }

@@ -84,7 +84,10 @@ QCoro::Task<> DailyPracticePageModel::pinQuerySubject(QString wanted) {
   }
   if (!alive) co_return;
   resolvingQuerySubject_ = false;
-  if (found) pinnedSubjectId_ = found->id;
+  if (found) {
+    pinnedSubjectId_ = found->id;
+    pinnedSubjectName_ = found->name;
+  }
   followSubject();
   if (!found) co_return;
   // Said once the page is on screen, not under its entry transition.
@@ -93,6 +96,12 @@ QCoro::Task<> DailyPracticePageModel::pinQuerySubject(QString wanted) {
     showMessage(text);
     co_return;
   });
+}
+
+QString DailyPracticePageModel::title() const {
+  const QString plain = QStringLiteral("每日打卡");
+  if (pinnedSubjectId_.isEmpty() || pinnedSubjectName_.isEmpty()) return plain;
+  return QStringLiteral("「%1」").arg(pinnedSubjectName_) + plain;
 }
 
 std::shared_ptr<DailyPracticeController> DailyPracticePageModel::controller() const { return controller_; }

@@ -36,6 +36,9 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   Q_PROPERTY(QString subjectId READ subjectId WRITE setSubjectId NOTIFY argumentsChanged)
   Q_PROPERTY(QString dayKey READ dayKey WRITE setDayKey NOTIFY argumentsChanged)
   Q_PROPERTY(bool hasSubject READ hasSubject NOTIFY changed)
+  // "每日打卡", or for another subject's day "「高级 信息系统项目管理师」每日打卡":
+  // what is started here is that subject's set, while the current one stays.
+  Q_PROPERTY(QString title READ title NOTIFY changed)
   // {badge, title, participantsLabel, participants, dayCountLabel, todayCount, streak, validTime, deadline}
   Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
   Q_PROPERTY(QString monthKey READ monthKey NOTIFY changed)
@@ -71,6 +74,7 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   void setDayKey(const QString& day);
 
   bool hasSubject() const { return !currentSubjectId_.isEmpty(); }
+  QString title() const;
   QVariantMap header() const;
   QString monthKey() const;
   bool calendarExpanded() const { return calendarExpanded_; }
@@ -158,6 +162,7 @@ class DailyPracticePageModel : public pellbrook::PageModel {
   // The subject shown: the pinned one, else the app's current subject.
   QString currentSubjectId_;
   QString pinnedSubjectId_;
+  QString pinnedSubjectName_;
   bool resolvingQuerySubject_ = false;
   std::optional<state::Subscription> controllerSubscription_;
   std::shared_ptr<DailyPracticeController> controller_;

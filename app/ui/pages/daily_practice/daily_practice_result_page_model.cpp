@@ -72,10 +72,13 @@ QString DailyPracticeResultPageModel::badgeCaption() const {
   return QStringLiteral("已解锁 %1 枚").arg(badges().size());
 }
 
-QString DailyPracticeResultPageModel::workspaceLocation() const {
+QString DailyPracticeResultPageModel::setSubjectId() const {
   const QVariant givenSubject = arguments_.value(QStringLiteral("subjectId"));
-  const QString subjectId = givenSubject.isValid() && !givenSubject.isNull() ? givenSubject.toString()
-                                                                             : result_.subjectId;
+  return givenSubject.isValid() && !givenSubject.isNull() ? givenSubject.toString() : result_.subjectId;
+}
+
+QString DailyPracticeResultPageModel::workspaceLocation() const {
+  const QString subjectId = setSubjectId();
   const QString dayKey = arguments_.value(QStringLiteral("dayKey")).toString();
   QStringList query;
   if (!subjectId.isEmpty()) query << QStringLiteral("subjectId=") + QString::fromLatin1(QUrl::toPercentEncoding(subjectId));
@@ -86,6 +89,14 @@ QString DailyPracticeResultPageModel::workspaceLocation() const {
 
 void DailyPracticeResultPageModel::backToWorkspace() { router()->go(workspaceLocation()); }
 
-void DailyPracticeResultPageModel::openLeaderboard() { router()->push(QStringLiteral("/daily_practice/leaderboard")); }
+void DailyPracticeResultPageModel::openLeaderboard() {
+  // The board of the set's subject, which may be another than the current one.
+  const QString subjectId = setSubjectId();
+  QString location = QStringLiteral("/daily_practice/leaderboard");
+  if (!subjectId.isEmpty()) {
+    location += QStringLiteral("?subjectId=") + QString::fromLatin1(QUrl::toPercentEncoding(subjectId));
+  }
+  router()->push(location);
+}
 
 }  // namespace pellbrook

@@ -66,6 +66,8 @@ class DailyPracticeResultPageModel : public pellbrook::PageModel {
   void changed();
 
  private:
+  // The set's subject: the one it was opened with, else the completion's.
+  QString setSubjectId() const;
   QVariantMap arguments_;
   DailyPracticeCompletion result_;
 };

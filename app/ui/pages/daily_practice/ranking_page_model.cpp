@@ -28,10 +28,27 @@ QString shownNickName(const QString& nickName, const QString& fallback) {
 }  // namespace
 
 RankingPageModel::RankingPageModel(std::shared_ptr<state::Container> container, AppRouter* router,
-                                   RouteLifecycle* route, QObject* parent)
-    : PageModel(std::move(container), router, parent) {
+                                   RouteLifecycle* route, QString subjectId, QObject* parent)
+    : PageModel(std::move(container), router, parent), subjectId_(subjectId.trimmed()) {
   setRoute(route);
   componentComplete();
+}
+
+void RankingPageModel::setSubjectId(const QString& id) {
+  const QString trimmed = id.trimmed();
+  if (trimmed == subjectId_) return;
+  subjectId_ = trimmed;
+  emit changed();
+  // Set by QML before the first load; a later change loads that subject's board.
+  if (isReady() && !loading_) reload();
+}
+
+QString RankingPageModel::title() const {
+  const QString plain = QStringLiteral("每日打卡排行榜");
+  if (!boardSubject_ || boardSubject_->name.isEmpty() || !hasContainer()) return plain;
+  const auto current = container()->read(currentSubjectProvider)->subject();
+  if (current && current->id == boardSubject_->id) return plain;
+  return QStringLiteral("「%1」").arg(boardSubject_->name) + plain;
 }
 
 void RankingPageModel::pageReady() {
@@ -72,7 +89,19 @@ QCoro::Task<> RankingPageModel::load() {
   try {
     std::optional<Subject> subject;
     if (hasContainer()) subject = container()->read(currentSubjectProvider)->subject();
+    if (!subjectId_.isEmpty() && (!subject || subject->id != subjectId_)) {
+      // Another subject's board (its day's set was just finished): named, the current subject untouched.
+      auto listing = state::awaitFuture(*container(), allSubjectsProvider);
+      const std::vector<Subject> subjects = co_await listing;
+      if (!alive) co_return;
+      subject.reset();
+      for (const Subject& known : subjects) {
+        if (known.id == subjectId_) subject = known;
+      }
+      if (!subject) subject = Subject{subjectId_, QString(), 0};
+    }
     if (!subject) throw ServiceError(QStringLiteral("请先选择科目"));
+    boardSubject_ = subject;
     auto service = container()->read(dailyPracticeServiceProvider);
     auto fetching = service->leaderboard(subject->id, range_);
     board = co_await fetching;

@@ -81,7 +81,10 @@ Item {
                 readonly property real columnWidth: Math.min(width - 2 * Theme.spacingLarge, Theme.readingWidth)
                 onContentYChanged: vm.scrolled(contentY - originY, Math.max(0, contentHeight - height))
 
+                // `modelData` as a required property: a row that changes (a vote)
+                // reaches the card at once, not only when the delegate is made again.
                 delegate: Item {
+                    required property var modelData
                     width: list.width
                     height: card.implicitHeight
                     FeatureRequestCard {

@@ -32,7 +32,9 @@ namespace pellbrook {
 HomePageModel::HomePageModel(std::shared_ptr<state::Container> container, AppRouter* router, UpdateCheck updateCheck,
                              QObject* parent)
     : PageModel(std::move(container), router, parent), updateCheckDelayMs_(0), updateCheck_(std::move(updateCheck)),
-      dailyWarmUpDelayMs_(0) {
+      dailyWarmUpDelayMs_(0), reviewBookSyncDelayMs_(0) {
+  reviewDayCheck_ = new QTimer(this);
+  reviewDayCheck_->setInterval(20);
   componentComplete();
 }
 
@@ -52,6 +54,14 @@ void HomePageModel::pageReady() {
   readSubject();
   readStats();
   readReview();
+  // Due counts change when a day begins, whether or not anything was answered.
+  reviewDay_ = reviewToday();
+  if (!reviewDayCheck_) {
+    reviewDayCheck_ = new QTimer(this);
+    reviewDayCheck_->setInterval(kReviewDayCheckMs);
+  }
+  connect(reviewDayCheck_, &QTimer::timeout, this, &HomePageModel::checkReviewDay);
+  reviewDayCheck_->start();
 }
 
 void HomePageModel::signedInUserChanged() {
@@ -61,6 +71,8 @@ void HomePageModel::signedInUserChanged() {
   reviewText_.clear();
   reviewDueCount_ = 0;
   emit reviewChanged();
+  // The next user's book becomes their cards.
+  if (subject_) scheduleReviewBookSync(subject_->id);
 }
 
 void HomePageModel::readSubject() {
@@ -73,6 +85,7 @@ void HomePageModel::readSubject() {
     scheduledSubjectId_ = subject_->id;
     scheduleUpdateCheck(subject_->id);
     scheduleDailyWarmUp(subject_->id);
+    scheduleReviewBookSync(subject_->id);
   }
   emit subjectChanged();
 }
@@ -96,6 +109,33 @@ void HomePageModel::scheduleDailyWarmUp(const QString& subjectId) {
     if (!hasContainer()) return;
     launch(warmDailyPracticeDashboard(container(), subjectId), QStringLiteral("每日打卡预热"));
   });
+}
+
+namespace {
+
+// The cards it makes refresh the review card themselves; the container is
+// held while it runs, the page need not be.
+QCoro::Task<> syncReviewBook(std::shared_ptr<state::Container> container, QString subjectId) {
+  auto syncing = syncWrongBookCards(*container, subjectId);
+  co_await syncing;
+}
+
+}  // namespace
+
+void HomePageModel::scheduleReviewBookSync(const QString& subjectId) {
+  QTimer::singleShot(reviewBookSyncDelayMs_, this, [this, subjectId] {
+    if (!hasContainer()) return;
+    launch(syncReviewBook(container(), subjectId), QStringLiteral("同步错题复习卡片"));
+  });
+}
+
+void HomePageModel::checkReviewDay() {
+  const QString today = reviewToday();
+  if (today == reviewDay_) return;
+  reviewDay_ = today;
+  if (!hasContainer()) return;
+  refreshReviewOverview(*container());
+  if (subject_) scheduleReviewBookSync(subject_->id);
 }
 
 // What opens by itself (the question-bank update) never covers another page:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -50,13 +51,18 @@ class HomePageModel : public pellbrook::PageModel {
  public:
   static inline const int kUpdateCheckDelayMs = 3000;
   static inline const int kDailyWarmUpDelayMs = 2000;
+  // How soon after a subject shows its wrong-answer book is copied into review cards.
+  static inline const int kReviewBookSyncDelayMs = 2000;
+  // How often the review card looks whether a new day has begun (its due count changes then).
+  static inline const int kReviewDayCheckMs = 60000;
   // The question-bank update check for a subject; it may open a location over the page.
   using UpdateCheck =
       std::function<QCoro::Task<>(QObject* page, std::function<void(const QString&)> open, QString subjectId)>;
 
   explicit HomePageModel(QObject* parent = nullptr) : PageModel(parent) {}
-  // Tests: a check of their own, run without delay (as is the daily warm-up);
-  // ends with componentComplete(), as QML would.
+  // Tests: a check of their own, run without delay (as are the daily warm-up
+  // and the review book's sync; the day is looked at every 20 ms); ends with
+  // componentComplete(), as QML would.
   HomePageModel(std::shared_ptr<state::Container> container, AppRouter* router, UpdateCheck updateCheck,
                 QObject* parent = nullptr);
   ~HomePageModel() override;
@@ -102,6 +108,11 @@ class HomePageModel : public pellbrook::PageModel {
   void readReview();
   void scheduleUpdateCheck(const QString& subjectId);
   void scheduleDailyWarmUp(const QString& subjectId);
+  // The server's wrong-answer book of the subject becomes review cards (those
+  // it lacks), so the card counts the book without the book's page opened.
+  void scheduleReviewBookSync(const QString& subjectId);
+  // A new day: the due count is read again, and the book synced again.
+  void checkReviewDay();
   // Pushes `location` now when home is the page shown, else as soon as it is.
   void openOverHome(const QString& location);
   void openWaitingIfHomeShown();
@@ -113,6 +124,10 @@ class HomePageModel : public pellbrook::PageModel {
   UpdateCheck updateCheck_;
   std::optional<Subject> subject_;
   int dailyWarmUpDelayMs_ = kDailyWarmUpDelayMs;
+  int reviewBookSyncDelayMs_ = kReviewBookSyncDelayMs;
+  QTimer* reviewDayCheck_ = nullptr;
+  // The day the review card's figures are of.
+  QString reviewDay_;
   // The subject whose update check and warm-up were last scheduled.
   QString scheduledSubjectId_;
   QString waitingForHome_;

@@ -137,6 +137,7 @@ Item {
                             required property var modelData
                             Layout.fillWidth: true
                             optionHtml: modelData.html
+                            spokenName: modelData.spokenName
                             chosen: modelData.key !== "" && questionPage.chosenKeys.indexOf(modelData.key) >= 0
                             onClicked: vm.choose(questionPage.questionId, modelData.key)
                         }

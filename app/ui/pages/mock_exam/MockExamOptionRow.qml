@@ -5,16 +5,20 @@ import Pellbrook
 
 // One option of a mock-exam question: its square and its text; a chosen one
 // is edged and tinted in the accent with a check in its square. In the Tab
-// order; Enter and Space choose it.
+// order; Enter and Space choose it. A screen reader names it by `spokenName`
+// (its key and text) and says whether it is chosen.
 AbstractButton {
     id: control
     property string optionHtml
     property bool chosen: false
+    property string spokenName
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     padding: Theme.spacingMedium
     Accessible.role: Accessible.CheckBox
+    Accessible.name: spokenName
+    Accessible.checkable: true
     Accessible.checked: chosen
     Keys.onReturnPressed: KeyActivation.press(control)
     Keys.onEnterPressed: KeyActivation.press(control)

@@ -265,6 +265,7 @@ Item {
                                 objectName: "option-" + row.modelData.id + "-" + modelData.key
                                 Layout.fillWidth: true
                                 optionHtml: modelData.content
+                                spokenName: modelData.spokenName
                                 chosen: modelData.chosen
                                 onClicked: vm.selectAnswer(row.modelData.id, modelData.key)
                             }

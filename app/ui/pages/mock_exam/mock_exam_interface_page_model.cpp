@@ -146,8 +146,10 @@ QCoro::Task<> MockExamInterfacePageModel::loadOptions() {
       auto reading = service->getAnswersByQuestionId(questionId);
       const std::vector<Answer> answers = co_await reading;
       for (const Answer& a : answers) {
+        const QString html = decodeQuestionContent(a.content);
         options.append(QVariantMap{{QStringLiteral("key"), a.key},
-                                   {QStringLiteral("html"), decodeQuestionContent(a.content)}});
+                                   {QStringLiteral("html"), html},
+                                   {QStringLiteral("spokenName"), mockExamOptionSpokenName(a.key, html)}});
       }
     } catch (...) {
       failure = QStringLiteral("加载答案失败：") + friendlyErrorMessage(std::current_exception());

@@ -32,6 +32,9 @@ MockExamPageModel::MockExamPageModel(std::shared_ptr<state::Container> container
 }
 
 void MockExamPageModel::pageReady() {
+  // The subject was read as none while the page had no container yet: read it
+  // again now, before the page is first drawn, so "请先选择科目" never flashes.
+  emit changed();
   listen(currentSubjectProvider, [this](const auto&) {
     showEntries({});
     reload();

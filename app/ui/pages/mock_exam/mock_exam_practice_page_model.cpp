@@ -73,6 +73,7 @@ void MockExamPracticePageModel::update() {
         const bool chosen = answer && (severalKeys ? answer->contains(option.key) : *answer == option.key);
         options.append(QVariantMap{{QStringLiteral("key"), option.key},
                                    {QStringLiteral("content"), option.content},
+                                   {QStringLiteral("spokenName"), mockExamOptionSpokenName(option.key, option.content)},
                                    {QStringLiteral("chosen"), chosen}});
       }
       rows.append(QVariantMap{{QStringLiteral("id"), vm.question.id()},

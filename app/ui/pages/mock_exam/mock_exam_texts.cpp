@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/areas/must_study/must_study_card_text.h"
 #include "ui/theme/app_theme.h"
 
 namespace pellbrook {
@@ -13,6 +14,13 @@ QString elapsedClockText(qint64 seconds) {
       .arg(s / 3600, 2, 10, QLatin1Char('0'))
       .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
       .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString mockExamOptionSpokenName(const QString& key, const QString& contentHtml) {
+  // One line: a reader pauses at a line break as at the end of the name.
+  const QString text = mustStudyHtmlToText(contentHtml).simplified();
+  const QString name = QStringLiteral("选项") + key.trimmed();
+  return text.isEmpty() ? name : name + QStringLiteral("，") + text;
 }
 
 int wholePercent(double fraction) { return static_cast<int>(std::floor(fraction * 100.0 + 0.5)); }

@@ -15,6 +15,10 @@ int wholePercent(double fraction);
 // The badge of a question card: 0 "选择题", 1 "案例题", 2 "论文题", else "题目".
 QString mockExamTypeLabel(qint64 type);
 
+// What a screen reader says for an option: "选项B，乙" (its key and its
+// content as plain text); "选项B" for one without content.
+QString mockExamOptionSpokenName(const QString& key, const QString& contentHtml);
+
 // The question strip's squares are this wide.
 inline constexpr double kStripSquarePitch = 40.0;
 // Where the strip scrolls to put `index` in the middle of a window `windowWidth`

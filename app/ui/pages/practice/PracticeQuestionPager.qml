@@ -125,6 +125,10 @@ FocusScope {
         preferredHighlightBegin: 0
         preferredHighlightEnd: width
         highlightMoveDuration: 280
+        // The arrow keys are the pager's (handleKey), also when the list holds the
+        // focus (an answered option made again leaves it here): paged by the view
+        // itself, the new question's options would not take the keys.
+        keyNavigationEnabled: false
         // One page on each side stays built (and keeps its state) while out of view.
         cacheBuffer: Math.max(1, width)
         clip: true

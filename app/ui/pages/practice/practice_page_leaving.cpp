@@ -25,6 +25,18 @@ QCoro::Task<> storeLastDraft(DraftPaper::Saver saver, DraftPaper::Pending draft)
   if (!failure.isEmpty()) LogUtils::log(QStringLiteral("保存草稿纸失败: ") + failure);
 }
 
+// The figures that count answers, fetched again after the session's answers
+// under way have been delivered (or kept for later); the session is held
+// until then, the screen need not be.
+QCoro::Task<> refreshAnswerFiguresWhenSettled(std::shared_ptr<state::Container> container,
+                                               std::shared_ptr<PracticeSession> session) {
+  if (session) {
+    auto settling = session->answersSettled();
+    co_await settling;
+  }
+  invalidateAnswerFigures(*container);
+}
+
 }  // namespace
 
 PracticePageModel::~PracticePageModel() {
@@ -98,8 +110,9 @@ void PracticePageModel::prepareQuestionExit() {
 void PracticePageModel::invalidateAfterPractice() {
   if (!hasContainer()) return;
   // What was answered here changes every figure that counts answers,
-  // whichever kind of set it was.
-  invalidateAnswerFigures(*container());
+  // whichever kind of set it was: read again once the last answer has
+  // reached the server, not while it is on its way.
+  launch(refreshAnswerFiguresWhenSettled(container(), notifier()), QStringLiteral("刷新答题统计"));
   // Drawings and comments made here belong in the draft-paper and notes pages.
   invalidateNotes(*container());
   invalidateMyComments(*container());

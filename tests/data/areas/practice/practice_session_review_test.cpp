@@ -70,5 +70,61 @@ TEST_F(PracticeSessionReviewTest, AReviewSessionRatesEachAnswerByTheRule) {
   EXPECT_EQ(card->schedule.memory, expected);
 }
 
+// A right answer in a review that makes its card mastered (stability past 90
+// days), with the book's "答对后移除" on, takes the question out of the book
+// through the outbox's clear step, and only once the server has the answer.
+// A card not mastered, or the switch off, leaves the book as it is.
+TEST_F(PracticeSessionReviewTest, AMasteredCardLeavesTheBookOnlyOnceTheServerHasTheAnswer) {
+  struct Case {
+    const char* name;
+    double stability;
+    const char* lastReview;
+    bool removeOnRight;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"mastered, 答对后移除 on", 80, "2025-12-11", true, true},
+      {"not mastered", 2, "2026-02-27", true, false},
+      {"mastered, 答对后移除 off", 80, "2025-12-11", false, false},
+  };
+  std::vector<int> answersAtClear;
+  server->on("POST", "/v1/user/clear-state", [&](const test::RecordedRequest&) {
+    answersAtClear.push_back(static_cast<int>(practice->answerIds.size()));
+    return test::ScriptedReply::ok(Json::object());
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    practice->answerIds.clear();
+    answersAtClear.clear();
+    test::waitFor(userDb->run([c](SqliteConnection& db) {
+      db.execute(QStringLiteral("DELETE FROM review_card"));
+      db.execute(QStringLiteral("INSERT INTO review_card (userId, questionId, subjectId, stability, difficulty, "
+                                "lastReviewDay, dueDay, reviews, lapses, answerTimes, updateTime) "
+                                "VALUES ('u1', 'q4', 's1', ?, 5, ?, '2026-03-01', 3, 0, '', 0)"),
+                 {c.stability, QString::fromLatin1(c.lastReview)});
+    }));
+    PracticeSessionParams p = byIds({"q4"});
+    p.spacedReview = true;
+    p.removeOnRight = c.removeOnRight;
+    p.title = QString::fromUtf8(c.name);
+    auto review = openNew(p);
+    practice->offline = true;
+    test::waitFor(review->submitAnswer(QStringLiteral("A")));  // right
+    const auto card = cardOf(QStringLiteral("q4"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->schedule.mastered(), c.stability > 50);
+    EXPECT_TRUE(answersAtClear.empty()) << "nothing cleared while the server lacks the answer";
+
+    practice->offline = false;
+    auto box = outbox();
+    test::waitFor(box->flush());
+    EXPECT_EQ(box->pendingCount(), 0);
+    EXPECT_EQ(practice->answerIds.size(), 1);
+    EXPECT_EQ(answersAtClear, c.cleared ? std::vector<int>{1} : std::vector<int>{})
+        << "cleared after the server took the answer";
+    subscriptions.clear();
+  }
+}
+
 }  // namespace practice_session_review_test
 }  // namespace pellbrook

@@ -68,5 +68,52 @@ TEST_F(WrongAnswerRoutesTest, WrongAnswersStayInTheBookUntilClearedAndArePagedLa
   EXPECT_TRUE(page(0).isEmpty());
 }
 
+// With earlier mistakes on (as the dev server runs for people): a short
+// practice leaves enough in the book for a review session, the earlier ones
+// choice questions of the subject never answered, added once per subject.
+TEST_F(WrongAnswerRoutesTest, AFirstAnswerInASubjectBringsItsEarlierMistakes) {
+  earlierMistakes = true;
+  startServer();
+  signInGuest("device-3");
+  api = std::make_unique<ApiService>(*client);
+  answers = std::make_unique<AnswerApiService>(*client);
+  const Json exam{{"examId", "e2"}, {"subjectId", "sub-rs"}, {"objectName", "练习"}, {"totalQuestions", 30},
+                  {"startTime", "2026-01-01T08:00:00.000"}, {"action", "practice_session"}};
+  ASSERT_EQ(test::waitFor(api->exam.create(exam)).data["success"], true);
+  const auto answerIn = [&](const char* questionId, int result) {
+    const Json body{{"id", "b-" + std::to_string(++answers_)}, {"questionId", questionId}, {"subjectId", "sub-rs"},
+                    {"examId", "e2"}, {"result", result}, {"content", "A"}};
+    ASSERT_EQ(test::waitFor(answers->create(body)).data["success"], true);
+  };
+  const auto total = [&] {
+    return test::waitFor(answers->wrongQuestions(QStringLiteral("sub-rs"))).data["data"]["total"].get<int>();
+  };
+  answerIn("q0001", 1);
+  answerIn("q0002", 0);
+  answerIn("q0003", 0);
+  const int kept = total();
+  EXPECT_EQ(kept, devserver::DevServer::kEarlierMistakes + 2) << "a review session's worth, and the user's own two";
+  QStringList book = page(0);
+  for (int index = 1; book.size() < kept; ++index) book += page(index);
+  for (const QString& id : book) {
+    SCOPED_TRACE(id.toStdString());
+    const Json row = devServer->seedBank().rows("SELECT subjectid, type FROM Question WHERE id = ?", {id.toStdString()});
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0]["subjectid"], "sub-rs");
+    EXPECT_LE(row[0]["type"].get<int>(), 1) << "a choice question";
+  }
+  EXPECT_FALSE(book.contains(QStringLiteral("q0001"))) << "answered right: no mistake of the user's";
+  EXPECT_EQ(book.mid(0, 2), (QStringList{"q0003", "q0002"})) << "the user's own mistakes, latest first";
+
+  // Once per subject: a cleared earlier mistake stays cleared; another subject gets its own.
+  ASSERT_EQ(test::waitFor(api->user.clearState(book.last())).data["success"], true);
+  answerIn("q0004", 0);
+  EXPECT_EQ(total(), kept);
+  EXPECT_TRUE(page(0, QStringLiteral("sub-wg")).isEmpty());
+  answerIn("q0059", 1);
+  EXPECT_EQ(test::waitFor(answers->wrongQuestions(QStringLiteral("sub-wg"))).data["data"]["total"].get<int>(),
+            devserver::DevServer::kEarlierMistakes);
+}
+
 }  // namespace
 }  // namespace pellbrook

@@ -228,23 +228,27 @@ TEST_F(DailyPracticePageTest, TheQueryDayIsLoadedOnceTrimmed) {
 }
 
 // A day of another subject (a message about a check-in there) opens as that
-// subject's, and the app's subject stays; a subject that does not exist
-// leaves the current one shown.
+// subject's, named in the title, and the app's subject stays; 开始打卡 there
+// starts that subject's set, the current subject still unchanged. A subject
+// that does not exist leaves the current one shown.
 TEST_F(DailyPracticePageTest, AnotherSubjectsDayOpensWithoutSwitchingTheCurrentSubject) {
   struct Case {
     const char* subject;
     const char* shown;
     QStringList messages;
+    QString title;
   };
   const Case cases[] = {
-      {"s2", "s2", {QStringLiteral("正在查看「高级 信息系统项目管理师」的每日打卡，当前科目未切换")}},
-      {"gone", "s1", {}},
+      {"s2", "s2", {QStringLiteral("正在查看「高级 信息系统项目管理师」的每日打卡，当前科目未切换")},
+       QStringLiteral("「高级 信息系统项目管理师」每日打卡")},
+      {"gone", "s1", {}, QStringLiteral("每日打卡")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subject);
     DailyPracticeController::resetProcessCachesForTesting();
     server->clearRequests();
     messages.clear();
+    dashboard["today"]["subjectId"] = c.shown;
     open(QString::fromLatin1(c.subject), QStringLiteral("2026-03-01"));
     ASSERT_TRUE(test::waitUntil([&] { return page->header().value("badge") == "[03.01]"; }));
     EXPECT_EQ(container->read(currentSubjectProvider)->subject()->id, QStringLiteral("s1"));
@@ -252,7 +256,16 @@ TEST_F(DailyPracticePageTest, AnotherSubjectsDayOpensWithoutSwitchingTheCurrentS
       EXPECT_EQ(asked.query.queryItemValue("subjectId"), QString::fromLatin1(c.shown));
     }
     EXPECT_TRUE(test::waitUntil([&] { return messages == c.messages; })) << messages.join(',').toStdString();
+    EXPECT_EQ(page->title(), c.title);
+
+    page->runThemeAction();
+    ASSERT_TRUE(test::waitUntil([&] { return practiceShown(); }));
+    EXPECT_EQ(router.visiblePage().arguments.value("subjectId"), QString::fromLatin1(c.shown)) << "the day's own set";
+    EXPECT_EQ(container->read(currentSubjectProvider)->subject()->id, QStringLiteral("s1"));
+    router.pop();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->actionBusy(); }));
     page.reset();
+    router.go(QStringLiteral("/home"));
   }
 }
 

@@ -104,6 +104,9 @@ TEST_F(DailyPracticeResultPageTest, BackReplacesTheStackWithTheWorkspace) {
     router.push(QStringLiteral("/daily_practice/result"), QVariantMap{{"result", completionWith(true, true, 1)}});
     model.openLeaderboard();
     EXPECT_EQ(router.visiblePage().page, "RankingPage");
+    // The board of the set's subject, which need not be the current one.
+    EXPECT_EQ(router.visiblePage().arguments.value("subjectId"),
+              c.arguments.contains("subjectId") ? c.arguments.value("subjectId") : QVariant("s-done"));
     router.pop();
     model.backToWorkspace();
     EXPECT_EQ(router.visiblePage().page, "DailyPracticePage");
@@ -187,6 +190,40 @@ TEST_F(RankingPageTest, ShowsTheBoardWithTheUsersOwnRank) {
   EXPECT_EQ(ranges, QStringList({"weekly", "monthly"}));
   EXPECT_TRUE(model->rows().isEmpty());
   EXPECT_EQ(model->currentUser().value("nickName"), "小明");
+}
+
+// The board of another subject's day: asked for that subject, named in the
+// title; the current subject's own board keeps the plain title.
+TEST_F(RankingPageTest, AnotherSubjectsBoardIsNamedAndTheCurrentSubjectStays) {
+  container->dispose();
+  container = std::make_shared<state::Container>(std::vector<state::Override>{
+      dailyPracticeApiServiceProvider.overrideWith(
+          [c = client.get()](state::Ref&) { return std::make_shared<DailyPracticeApiService>(*c); }),
+      currentSubjectProvider.overrideWith(
+          [this](state::Ref&) { return std::make_shared<CurrentSubjectNotifier>(subject); }),
+      allSubjectsProvider.overrideWith([](state::Ref&) -> QCoro::Task<std::vector<Subject>> {
+        co_return std::vector<Subject>{Subject{"s1", "中级 软件设计师", 1}, Subject{"s2", "高级 信息系统项目管理师", 2}};
+      }),
+      fixedUserDataOwner(QStringLiteral("u1"))});
+  struct Case {
+    const char* subjectId;
+    const char* asked;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"s2", "s2", "「高级 信息系统项目管理师」每日打卡排行榜"},
+      {"s1", "s1", "每日打卡排行榜"},
+      {"", "s1", "每日打卡排行榜"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subjectId);
+    subjects.clear();
+    RankingPageModel model(container, &router, nullptr, QString::fromLatin1(c.subjectId));
+    ASSERT_TRUE(test::waitUntil([&] { return model.hasBoard(); }));
+    EXPECT_EQ(subjects, QStringList{QString::fromLatin1(c.asked)});
+    EXPECT_EQ(model.title(), QString::fromUtf8(c.title));
+    EXPECT_EQ(container->read(currentSubjectProvider)->subject()->id, QStringLiteral("s1"));
+  }
 }
 
 TEST_F(RankingPageTest, FailuresShowTheErrorViewAndRetry) {

@@ -76,6 +76,8 @@ class HomePageModelTest : public test::AccountPageTest {
             [this](state::Ref&) { return std::make_shared<MessageApiService>(*client); }),
         dailyPracticeApiServiceProvider.overrideWith(
             [this](state::Ref&) { return std::make_shared<DailyPracticeApiService>(*client); }),
+        // The review card copies the wrong-answer book from here.
+        answerApiServiceProvider.overrideWith([this](state::Ref&) { return std::make_shared<AnswerApiService>(*client); }),
         state::overrideWithValue(userSqliteProvider, userDb),
         currentSubjectProvider.overrideWith([this](state::Ref&) { return subject; })};
     for (auto& override : extra) overrides.push_back(std::move(override));

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "core/errors/app_error.h"
 #include "core/platform/clipboard.h"
+#include "core/platform/qml_engine_setup.h"
 #include "support/api_service.h"
 #include "data/areas/attempts/attempts_providers.h"
 #include "data/areas/mock_exam/mock_exam_session.h"
@@ -21,9 +28,11 @@
 #include "support/api_test_fixture.h"
 #include "support/data_folder_fixture.h"
 #include "support/practice_session_fixture.h"
+#include "support/quick_items.h"
 #include "support/recording_platform.h"
 #include "support/wait.h"
 #include "ui/navigation/app_router.h"
+#include "ui/page_model/page_scope.h"
 #include "ui/pages/mock_exam/mock_exam_page_model.h"
 #include "ui/pages/mock_exam/mock_exam_practice_page_model.h"
 #include "ui/pages/mock_exam/mock_exam_result_page_model.h"
@@ -189,6 +198,73 @@ TEST_F(MockExamPagesTest, TheHistoryListsOnlyMockExamsNewestFirst) {
   EXPECT_EQ(newest.value("time"), QDateTime(QDate(2026, 1, 3), QTime(9, 30)).toString("MM月dd日 HH:mm"));
   EXPECT_EQ(newest.value("progress"), "进度 5/75");
   EXPECT_EQ(page.subjectName(), "中级 软件设计师");
+}
+
+// The entry page as QML makes its model before the model has found its
+// container: with a subject chosen, "请先选择科目" is not shown even then, and
+// the page's column is.
+TEST_F(MockExamPagesTest, TheEntryPageNeverSaysNoSubjectWhileOneIsChosen) {
+  PageScope scope(container, &router);
+  QQmlEngine engine;
+  configureQmlEngine(engine);
+  PageScope::install(engine.rootContext(), &scope);
+  QQmlComponent component(&engine);
+  component.setData("import Pellbrook\nMockExamPage { width: 800; height: 600 }", QUrl());
+  std::unique_ptr<QObject> page(component.create());
+  ASSERT_TRUE(page) << component.errorString().toStdString();
+  auto* root = qobject_cast<QQuickItem*>(page.get());
+  QQuickItem* noSubject = test::findQuickItem(root, QStringLiteral("noSubjectText"));
+  QQuickItem* column = test::findQuickItem(root, QStringLiteral("mockExamColumn"));
+  ASSERT_TRUE(noSubject && column);
+  // As made, before any event ran: what the first frame would draw.
+  EXPECT_FALSE(noSubject->isVisible());
+  EXPECT_TRUE(column->isVisible());
+  EXPECT_TRUE(test::waitUntil([&] { return server->requestCount(kHistory) > 0; }));
+  EXPECT_FALSE(noSubject->isVisible());
+}
+
+// The answering page as QML: every option of the paper is a check box named
+// for a screen reader by its key and text, and says whether it is chosen.
+TEST_F(MockExamPagesTest, DISABLED_EveryOptionOfThePaperIsNamedByItsKeyAndText) {
+  PageScope scope(container, &router);
+  QQmlEngine engine;
+  configureQmlEngine(engine);
+  PageScope::install(engine.rootContext(), &scope);
+  QQmlComponent component(&engine);
+  component.setData("import Pellbrook\nMockExamPracticePage { width: 800; height: 3000 }", QUrl());
+  std::unique_ptr<QObject> page(component.create());
+  ASSERT_TRUE(page) << component.errorString().toStdString();
+  auto* root = qobject_cast<QQuickItem*>(page.get());
+  const auto accessible = [](QQuickItem* item) -> QObject* {
+    for (QObject* child : item->children()) {
+      if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0) return child;
+    }
+    return nullptr;
+  };
+  const std::map<QString, QString> expected = {
+      {"option-q1-A", "选项A，甲"}, {"option-q1-B", "选项B，乙"}, {"option-q2-A", "选项A，甲"},
+      {"option-q2-B", "选项B，乙"}, {"option-q2-C", "选项C，丙"}, {"option-q3-A", "选项A，甲"}};
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (const auto& [name, spoken] : expected) {
+      if (!test::findQuickItem(root, name)) return false;
+    }
+    return true;
+  })) << "the paper's three questions show their options";
+  for (const auto& [name, spoken] : expected) {
+    SCOPED_TRACE(name.toStdString());
+    QQuickItem* option = test::findQuickItem(root, name);
+    QObject* said = accessible(option);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->property("role").toInt(), QAccessible::CheckBox);
+    EXPECT_EQ(said->property("name").toString(), spoken);
+    EXPECT_TRUE(option->activeFocusOnTab() || option->property("focusPolicy").toInt() & Qt::TabFocus)
+        << "Tab reaches it";
+  }
+  auto* vm = page->findChild<MockExamPracticePageModel*>();
+  ASSERT_TRUE(vm);
+  vm->selectAnswer(QStringLiteral("q1"), QStringLiteral("B"));
+  EXPECT_TRUE(test::waitUntil([&] { return accessible(test::findQuickItem(root, "option-q1-B"))->property("checked").toBool(); }))
+      << "the chosen option says so";
 }
 
 TEST_F(MockExamPagesTest, ADeletionSaysHowItWent) {

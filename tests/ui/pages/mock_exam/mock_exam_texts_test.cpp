@@ -69,5 +69,23 @@ TEST(MockExamTextsTest, TheShareTextGivesTheRightAnswersAndTheAccuracyToOneDecim
   EXPECT_EQ(mockExamShareText({}), QStringLiteral("我在模拟考试中得了0分，正确率0.0%，快来挑战我吧！"));
 }
 
+TEST(MockExamTextsTest, AnOptionIsSpokenAsItsKeyAndItsTextOnOneLine) {
+  const struct {
+    const char* key;
+    const char* html;
+    const char* spoken;
+  } cases[] = {
+      {"A", "甲", "选项A，甲"},
+      {"B", "<p>二进制&amp;<b>补码</b></p>", "选项B，二进制&补码"},
+      {"C", "<p>第一行</p><p>第二行</p>", "选项C，第一行 第二行"},
+      {" D ", "", "选项D"},
+      {"E", "<img src=\"x.png\">", "选项E"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    EXPECT_EQ(mockExamOptionSpokenName(QString::fromUtf8(c.key), QString::fromUtf8(c.html)), QString::fromUtf8(c.spoken));
+  }
+}
+
 }  // namespace
 }  // namespace pellbrook

@@ -44,8 +44,9 @@ class PracticeLeavingFiguresTest : public test::PracticePageFixture {
         // The home figures are read again through the unread count they
         // watch, as the real ones are.
         unreadMessageCountProvider.overrideWith([](state::Ref&) { return ready(0); }),
-        homeStatsProvider.overrideWith([counted](state::Ref& ref) {
+        homeStatsProvider.overrideWith([counted, this](state::Ref& ref) {
           counted("home figures");
+          answersOnServerAtHomeBuild_.push_back(static_cast<int>(practice->answerIds.size()));
           ref.watch(unreadMessageCountProvider);
           return ready(HomeStats{});
         }),
@@ -97,6 +98,8 @@ class PracticeLeavingFiguresTest : public test::PracticePageFixture {
   }
 
   std::shared_ptr<Builds> builds_ = std::make_shared<Builds>();
+  // How many answers the server held each time the home figures were built.
+  std::vector<int> answersOnServerAtHomeBuild_;
   std::vector<state::Subscription> figures_;
 };
 
@@ -142,6 +145,23 @@ TEST_F(PracticeLeavingFiguresTest, EveryFigureIsFetchedAgainAfterAnyKindOfSet) {
       EXPECT_GT((*builds_)[figure], count) << figure << " is fetched again";
     }
   }
+}
+
+// The screen left at once after an answer, while that answer is still on its
+// way: the figures that count answers on the server are read again once the
+// server has it, not before.
+TEST_F(PracticeLeavingFiguresTest, FiguresLeftRightAfterAnAnswerCountThatAnswer) {
+  practice->answerDelayMs = 300;
+  auto& vm = openChapter();
+  ASSERT_EQ(vm.status(), QStringLiteral("ready"));
+  const Builds before = *builds_;
+  answersOnServerAtHomeBuild_.clear();
+  vm.answerQuestion(0, QStringLiteral("B"));
+  router->back();
+  ASSERT_TRUE(test::waitUntil([&] { return (*builds_)["home figures"] > before.at("home figures"); }));
+  EXPECT_EQ((*builds_)["home figures"], before.at("home figures") + 1) << "read again once";
+  EXPECT_EQ(answersOnServerAtHomeBuild_, std::vector<int>{1}) << "after the server took the answer";
+  EXPECT_EQ((*builds_)["practice history"], before.at("practice history") + 1);
 }
 
 }  // namespace

@@ -300,6 +300,38 @@ TEST_F(PracticePageKeysTest, DownAndUpMoveBetweenTheOptionsOfADailyQuestion) {
   EXPECT_TRUE(test::waitUntil([&] { return answered(0); })) << "Enter answered the first question";
 }
 
+// A daily set answered from the keyboard alone, one key each: Enter answers
+// the focused option, Right pages on, and the next question's first option
+// has the keys at once, so the next Enter answers it.
+TEST_F(PracticePageKeysTest, AfterAnAnswerRightHandsTheNextQuestionsOptionsTheKeys) {
+  open(QStringLiteral("/daily_practice/do"), QVariantMap{{"subjectId", "s1"},
+                                                         {"objectName", "每日打卡"},
+                                                         {"questionIds", QStringList{"q1", "q4", "q5"}},
+                                                         {"dailyPracticeId", "d1"},
+                                                         {"dayKey", "2026-12-14"}});
+  waitForPager();
+  auto* vm = window->findChild<PracticePageModel*>();
+  ASSERT_TRUE(vm);
+  const auto answered = [vm](int index) { return vm->notifier()->state().questions.at(index).isAnswered; };
+  QTest::keyClick(window, Qt::Key_Down);
+  ASSERT_TRUE(test::waitUntil([&] { return focusedName() == QStringLiteral("question-option-A"); }));
+  for (int question = 0; question < 3; ++question) {
+    SCOPED_TRACE(question);
+    QQuickItem* shownPage = item(("practice-page-" + std::to_string(question)).c_str());
+    ASSERT_TRUE(shownPage);
+    ASSERT_TRUE(test::waitUntil([&] {
+      QQuickItem* focused = window->activeFocusItem();
+      return focused && focused->objectName() == QStringLiteral("question-option-A") && shownPage->isAncestorOf(focused);
+    })) << "the focus is on " << focusedName().toStdString();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return answered(question); })) << "one Enter answered it";
+    if (question < 2) {
+      QTest::keyClick(window, Qt::Key_Right);
+      ASSERT_TRUE(test::waitUntil([&] { return page() == question + 1; }));
+    }
+  }
+}
+
 // The draft paper button's tool tip would lie over the sheet's 保存: it goes
 // when the sheet opens, though the pointer still rests on the button.
 TEST_F(PracticePageKeysTest, TheDraftPaperButtonsTipGoesWhenTheSheetOpens) {
