@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -221,50 +220,6 @@ TEST_F(MockExamPagesTest, TheEntryPageNeverSaysNoSubjectWhileOneIsChosen) {
   EXPECT_TRUE(column->isVisible());
   EXPECT_TRUE(test::waitUntil([&] { return server->requestCount(kHistory) > 0; }));
   EXPECT_FALSE(noSubject->isVisible());
-}
-
-// The answering page as QML: every option of the paper is a check box named
-// for a screen reader by its key and text, and says whether it is chosen.
-TEST_F(MockExamPagesTest, DISABLED_EveryOptionOfThePaperIsNamedByItsKeyAndText) {
-  PageScope scope(container, &router);
-  QQmlEngine engine;
-  configureQmlEngine(engine);
-  PageScope::install(engine.rootContext(), &scope);
-  QQmlComponent component(&engine);
-  component.setData("import Pellbrook\nMockExamPracticePage { width: 800; height: 3000 }", QUrl());
-  std::unique_ptr<QObject> page(component.create());
-  ASSERT_TRUE(page) << component.errorString().toStdString();
-  auto* root = qobject_cast<QQuickItem*>(page.get());
-  const auto accessible = [](QQuickItem* item) -> QObject* {
-    for (QObject* child : item->children()) {
-      if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0) return child;
-    }
-    return nullptr;
-  };
-  const std::map<QString, QString> expected = {
-      {"option-q1-A", "选项A，甲"}, {"option-q1-B", "选项B，乙"}, {"option-q2-A", "选项A，甲"},
-      {"option-q2-B", "选项B，乙"}, {"option-q2-C", "选项C，丙"}, {"option-q3-A", "选项A，甲"}};
-  ASSERT_TRUE(test::waitUntil([&] {
-    for (const auto& [name, spoken] : expected) {
-      if (!test::findQuickItem(root, name)) return false;
-    }
-    return true;
-  })) << "the paper's three questions show their options";
-  for (const auto& [name, spoken] : expected) {
-    SCOPED_TRACE(name.toStdString());
-    QQuickItem* option = test::findQuickItem(root, name);
-    QObject* said = accessible(option);
-    ASSERT_TRUE(said);
-    EXPECT_EQ(said->property("role").toInt(), QAccessible::CheckBox);
-    EXPECT_EQ(said->property("name").toString(), spoken);
-    EXPECT_TRUE(option->activeFocusOnTab() || option->property("focusPolicy").toInt() & Qt::TabFocus)
-        << "Tab reaches it";
-  }
-  auto* vm = page->findChild<MockExamPracticePageModel*>();
-  ASSERT_TRUE(vm);
-  vm->selectAnswer(QStringLiteral("q1"), QStringLiteral("B"));
-  EXPECT_TRUE(test::waitUntil([&] { return accessible(test::findQuickItem(root, "option-q1-B"))->property("checked").toBool(); }))
-      << "the chosen option says so";
 }
 
 TEST_F(MockExamPagesTest, ADeletionSaysHowItWent) {

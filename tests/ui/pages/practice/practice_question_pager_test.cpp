@@ -203,7 +203,8 @@ TEST_F(PagerViewTest, NoPagingWhileTypingOrCovered) {
   QTest::keyPress(window.get(), Qt::Key_Left);
   EXPECT_TRUE(list("asked").isEmpty());
 
-  pager->forceActiveFocus();
+  // As the pager takes the keys back from a field (Esc, a tap beside it).
+  QMetaObject::invokeMethod(pager, "takeKeys");
   EXPECT_FALSE(PracticeQuestionPagerState::isEditingText(window->activeFocusItem()));
   pager->setProperty("interactionLocked", true);
   QTest::keyPress(window.get(), Qt::Key_Right);
