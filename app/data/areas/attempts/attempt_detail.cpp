@@ -37,7 +37,9 @@ QString firstNonBlankText(const Json& map, std::initializer_list<const char*> ke
   return {};
 }
 
-QStringList paperOf(const Json& exam) {
+}  // namespace
+
+QStringList paperOrderOf(const Json& exam) {
   const Json* order = presentField(exam, {"doSeri", "DoSeri"});
   if (!order || textForm(*order).isEmpty()) order = presentField(exam, {"questionIds", "QuestionIds"});
   QStringList ids;
@@ -50,8 +52,6 @@ QStringList paperOf(const Json& exam) {
   ids.removeAll(QString());
   return ids;
 }
-
-}  // namespace
 
 AttemptAnswer::Verdict AttemptAnswer::verdict() const {
   if (result == 1) return Verdict::Right;
@@ -85,7 +85,7 @@ AttemptRecordHeader AttemptRecordHeader::fromMap(const Json& map) {
     exam.totalQuestions = lenientInteger(*total);
   }
   exam.savedProgress = lenientText(map, {"questionIds", "QuestionIds"}).value_or(QString());
-  exam.paper = paperOf(map);
+  exam.paper = paperOrderOf(map);
   return exam;
 }
 

@@ -80,4 +80,8 @@ struct AttemptDetail {
 // checks (`exam`, `answersNotAList`, `isRecord`).
 AttemptDetail readAttemptDetail(const Json& body);
 
+// The question ids of an exam record in paper order: its `doSeri`, else its
+// `questionIds` (a list, or the ids joined by ","); empty ids are left out.
+QStringList paperOrderOf(const Json& exam);
+
 }  // namespace pellbrook

@@ -6,6 +6,7 @@
 #include "core/json/json_fields.h"
 #include "data/api/reply_reading.h"
 #include "data/areas/attempts/answer_api_service.h"
+#include "data/areas/attempts/attempt_detail.h"
 #include "data/areas/attempts/exam_api_service.h"
 #include "data/areas/attempts/attempts_providers.h"
 #include "data/storage/subject_providers.h"
@@ -22,22 +23,6 @@ std::optional<Json> answerListOf(const Json& reply) {
   return list && list->is_array() ? *list : Json::array();
 }
 
-// The question ids of an exam record in paper order: its `doSeri`, else its
-// `questionIds` (a list, or the ids joined by ","); empty ids are left out.
-QStringList paperOf(const Json& exam) {
-  const Json* order = presentField(exam, {"doSeri", "DoSeri"});
-  if (!order || textForm(*order).isEmpty()) order = presentField(exam, {"questionIds", "QuestionIds"});
-  QStringList ids;
-  if (!order) return ids;
-  if (order->is_array()) {
-    for (const Json& id : *order) ids << textForm(id);
-  } else {
-    ids = textForm(*order).split(QLatin1Char(','));
-  }
-  ids.removeAll(QString());
-  return ids;
-}
-
 }  // namespace
 
 QCoro::Task<MockExamSavedPaper> MockExamService::savedPaper(QString examId) {
@@ -48,7 +33,7 @@ QCoro::Task<MockExamSavedPaper> MockExamService::savedPaper(QString examId) {
     const std::optional<Json> flat = flatWhenSucceeded(reply.data);
     const Json* exam = flat ? presentField(*flat, "exam") : nullptr;
     if (exam && exam->is_object()) {
-      saved.questionIds = paperOf(*exam);
+      saved.questionIds = paperOrderOf(*exam);
       const ExamRecord record = ExamRecord::fromMap(*exam);
       if (presentField(*exam, {"StartTime", "startTime"})) saved.startTime = record.startTime;
       saved.timeSpentSeconds = std::max<qint64>(0, lenientInteger(Json(toStd(record.duration))).value_or(0));
