@@ -4,16 +4,16 @@
 // products and formats, key names and single letters (option keys) may stay;
 // addresses, file names and identifiers are data, not words. Log lines and the
 // error records that friendlyErrorMessage words are no text for users.
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include "support/app_source_scan.h"
+
 #include <algorithm>
+#include <memory>
 
 namespace pellbrook {
 namespace {
@@ -178,50 +178,25 @@ TEST(UserWords, TheDetectorFindsEnglishAndSparesNamesDataAndLogs) {
   EXPECT_EQ(cpp.foreignWordsOf(QStringLiteral("showMessage(QStringLiteral(\"Loading 中\"));")), QStringList{"Loading"});
 }
 
-// Each foreign word of the file at `path` (named `shown`) as "shown:line: words".
-template <typename Scan>
-bool collectForeignWords(const QString& path, const QString& shown, Scan scan, QStringList& offences) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-  for (int i = 0; i < lines.size(); ++i) {
-    const QStringList words = scan(lines[i]);
-    if (!words.isEmpty()) offences << QStringLiteral("%1:%2: %3").arg(shown).arg(i + 1).arg(words.join(QLatin1Char(' ')));
-  }
-  return true;
+void expectChinese(const test::SourceScan& scan, int atLeast, const char* where) {
+  EXPECT_TRUE(scan.unreadable.isEmpty()) << scan.unreadable.join(QLatin1Char(' ')).toStdString();
+  EXPECT_GT(scan.files, atLeast) << where;
+  EXPECT_TRUE(scan.findings.isEmpty()) << "English or internal words in texts users read:\n"
+                                       << scan.findings.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(UserWords, TheQmlSaysEverythingInChinese) {
-  int files = 0;
-  QStringList offences;
-  QDirIterator it(QStringLiteral(":/Pellbrook"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    ++files;
-    ASSERT_TRUE(collectForeignWords(path, path.mid(2), qmlForeignWords, offences)) << path.toStdString();
-  }
-  EXPECT_GT(files, 40) << "the app's QML is compiled into the test program";
-  EXPECT_TRUE(offences.isEmpty()) << "English or internal words in texts users read:\n"
-                                  << offences.join(QLatin1Char('\n')).toStdString();
+  expectChinese(test::scanAppQml(test::everyFile(qmlForeignWords)), 40,
+                "the app's QML is compiled into the test program");
 }
 
 TEST(UserWords, TheUiCodeSaysEverythingInChinese) {
-  const QDir app(QStringLiteral(PELLBROOK_TESTS_DIR "/../app"));
-  int files = 0;
-  QStringList offences;
-  QDirIterator it(app.filePath(QStringLiteral("ui")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    ++files;
-    CppLines lines;
-    ASSERT_TRUE(collectForeignWords(path, app.relativeFilePath(path),
-                                    [&lines](const QString& line) { return lines.foreignWordsOf(line); }, offences))
-        << path.toStdString();
-  }
-  EXPECT_GT(files, 100) << "the app's sources are found beside the tests";
-  EXPECT_TRUE(offences.isEmpty()) << "English or internal words in texts users read:\n"
-                                  << offences.join(QLatin1Char('\n')).toStdString();
+  // A log call's lines are followed across a file, so each file starts afresh.
+  const test::FileCheck perFile = [] {
+    auto lines = std::make_shared<CppLines>();
+    return test::LineCheck([lines](const QString& line) { return lines->foreignWordsOf(line); });
+  };
+  expectChinese(test::scanAppCpp({QStringLiteral("ui")}, perFile), 100, "the app's sources are found beside the tests");
 }
 
 }  // namespace

@@ -5,14 +5,12 @@
 // Text sizes likewise come from the theme's type scale (Theme.fontSize...): a
 // size written into a page would drift a pixel from its neighbours.
 #include <QColor>
-#include <algorithm>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include "support/app_source_scan.h"
 
 namespace pellbrook {
 namespace {
@@ -213,91 +211,41 @@ TEST(FontSizeLiterals, TheDetectorFindsEachFormAndSparesTheTypeScale) {
   }
 }
 
-// Each colour literal of the file at `path` (named `shown` in the report) as
-// "shown:line: literal"; false when the file cannot be read.
-bool collectLiterals(const QString& path, const QString& shown, QStringList (*literalsOf)(const QString&),
-                     QStringList& offences) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-  for (int i = 0; i < lines.size(); ++i) {
-    for (const QString& literal : literalsOf(lines[i])) {
-      offences << QStringLiteral("%1:%2: %3").arg(shown).arg(i + 1).arg(literal);
-    }
-  }
-  return true;
+// Each scan read the app's files and found no literal.
+void expectNone(const test::SourceScan& scan, int atLeast, const char* where, const char* what) {
+  EXPECT_TRUE(scan.unreadable.isEmpty()) << scan.unreadable.join(QLatin1Char(' ')).toStdString();
+  EXPECT_GT(scan.files, atLeast) << where;
+  EXPECT_TRUE(scan.findings.isEmpty()) << what << ":\n" << scan.findings.join(QLatin1Char('\n')).toStdString();
 }
 
+constexpr const char* kQmlCompiledIn = "the app's QML is compiled into the test program";
+constexpr const char* kSourcesBeside = "the app's sources are found beside the tests";
+
 TEST(QmlColourLiterals, PagesTakeEveryColourFromTheTheme) {
-  int files = 0;
-  QStringList offences;
-  QDirIterator it(QStringLiteral(":/Pellbrook"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    if (std::any_of(kAllowedFolders.begin(), kAllowedFolders.end(),
-                    [&](const QString& folder) { return path.startsWith(folder); })) {
-      continue;
-    }
-    ++files;
-    ASSERT_TRUE(collectLiterals(path, path.mid(2), colourLiterals, offences)) << path.toStdString();
-  }
-  EXPECT_GT(files, 40) << "the app's QML is compiled into the test program";
-  EXPECT_TRUE(offences.isEmpty()) << "colour literals outside the theme and the kit:\n"
-                                  << offences.join(QLatin1Char('\n')).toStdString();
+  expectNone(test::scanAppQml(test::everyFile(colourLiterals), kAllowedFolders), 40, kQmlCompiledIn,
+             "colour literals outside the theme and the kit");
 }
 
 // The C++ of the pages and widgets: the colours they hand to QML (option
 // looks, badges, tags) come from the theme as well.
 TEST(CppColourLiterals, PagesAndWidgetsTakeEveryColourFromTheTheme) {
-  const QDir app(QStringLiteral(PELLBROOK_TESTS_DIR "/../app"));
-  int files = 0;
-  QStringList offences;
-  for (const QString& folder : {QStringLiteral("ui/pages"), QStringLiteral("ui/widgets")}) {
-    QDirIterator it(app.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      ++files;
-      ASSERT_TRUE(collectLiterals(path, app.relativeFilePath(path), cppColourLiterals, offences)) << path.toStdString();
-    }
-  }
-  EXPECT_GT(files, 100) << "the app's sources are found beside the tests";
-  EXPECT_TRUE(offences.isEmpty()) << "colour literals in the C++ of pages and widgets:\n"
-                                  << offences.join(QLatin1Char('\n')).toStdString();
+  expectNone(test::scanAppCpp({QStringLiteral("ui/pages"), QStringLiteral("ui/widgets")},
+                              test::everyFile(cppColourLiterals)),
+             100, kSourcesBeside, "colour literals in the C++ of pages and widgets");
 }
 
 // Every text size of the app's QML, the start-up placeholder's and the
 // gates' too, is a step of the type scale.
 TEST(FontSizeLiterals, EveryTextSizeInQmlComesFromTheTypeScale) {
-  int files = 0;
-  QStringList offences;
-  QDirIterator it(QStringLiteral(":/Pellbrook"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    ++files;
-    ASSERT_TRUE(collectLiterals(path, path.mid(2), fontSizeLiterals, offences)) << path.toStdString();
-  }
-  EXPECT_GT(files, 40) << "the app's QML is compiled into the test program";
-  EXPECT_TRUE(offences.isEmpty()) << "literal text sizes (use a Theme.fontSize... step):\n"
-                                  << offences.join(QLatin1Char('\n')).toStdString();
+  expectNone(test::scanAppQml(test::everyFile(fontSizeLiterals)), 40, kQmlCompiledIn,
+             "literal text sizes (use a Theme.fontSize... step)");
 }
 
 // The C++ of the UI that sizes text for QML (style texts for rich text, fonts)
 // takes the sizes from ui/theme/type_scale.h as well.
 TEST(FontSizeLiterals, EveryTextSizeTheUiHandsToQmlComesFromTheTypeScale) {
-  const QDir ui(QStringLiteral(PELLBROOK_TESTS_DIR "/../app/ui"));
-  int files = 0;
-  QStringList offences;
-  QDirIterator it(ui.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    ++files;
-    ASSERT_TRUE(collectLiterals(path, ui.relativeFilePath(path), cppFontSizeLiterals, offences)) << path.toStdString();
-  }
-  EXPECT_GT(files, 100) << "the app's sources are found beside the tests";
-  EXPECT_TRUE(offences.isEmpty()) << "literal text sizes in the UI's C++ (use ui/theme/type_scale.h):\n"
-                                  << offences.join(QLatin1Char('\n')).toStdString();
+  expectNone(test::scanAppCpp({QStringLiteral("ui")}, test::everyFile(cppFontSizeLiterals)), 100, kSourcesBeside,
+             "literal text sizes in the UI's C++ (use ui/theme/type_scale.h)");
 }
 
 }  // namespace

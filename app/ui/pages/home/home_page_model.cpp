@@ -32,9 +32,7 @@ namespace pellbrook {
 HomePageModel::HomePageModel(std::shared_ptr<state::Container> container, AppRouter* router, UpdateCheck updateCheck,
                              QObject* parent)
     : PageModel(std::move(container), router, parent), updateCheckDelayMs_(0), updateCheck_(std::move(updateCheck)),
-      dailyWarmUpDelayMs_(0), reviewBookSyncDelayMs_(0) {
-  reviewDayCheck_ = new QTimer(this);
-  reviewDayCheck_->setInterval(20);
+      dailyWarmUpDelayMs_(0), reviewBookSyncDelayMs_(0), reviewDayCheckMs_(20) {
   componentComplete();
 }
 
@@ -56,12 +54,8 @@ void HomePageModel::pageReady() {
   readReview();
   // Due counts change when a day begins, whether or not anything was answered.
   reviewDay_ = reviewToday();
-  if (!reviewDayCheck_) {
-    reviewDayCheck_ = new QTimer(this);
-    reviewDayCheck_->setInterval(kReviewDayCheckMs);
-  }
-  connect(reviewDayCheck_, &QTimer::timeout, this, &HomePageModel::checkReviewDay);
-  reviewDayCheck_->start();
+  connect(&reviewDayCheck_, &QTimer::timeout, this, &HomePageModel::checkReviewDay, Qt::UniqueConnection);
+  reviewDayCheck_.start(reviewDayCheckMs_);
 }
 
 void HomePageModel::signedInUserChanged() {

@@ -125,7 +125,8 @@ class HomePageModel : public pellbrook::PageModel {
   std::optional<Subject> subject_;
   int dailyWarmUpDelayMs_ = kDailyWarmUpDelayMs;
   int reviewBookSyncDelayMs_ = kReviewBookSyncDelayMs;
-  QTimer* reviewDayCheck_ = nullptr;
+  int reviewDayCheckMs_ = kReviewDayCheckMs;
+  QTimer reviewDayCheck_;
   // The day the review card's figures are of.
   QString reviewDay_;
   // The subject whose update check and warm-up were last scheduled.

@@ -144,7 +144,9 @@ TEST_F(HelpHubTest, TheBalanceIsTheUsersGoldRefreshedOnEntryAndAVisitorIsNotSent
     router.go(QStringLiteral("/help"));
     const int asked = server->requestCount(kUser);
     HelpPageModel visitor(container, &router);
-    if (caller == HubCaller::nobody) EXPECT_EQ(visitor.balance(), 0);
+    if (caller == HubCaller::nobody) {
+      EXPECT_EQ(visitor.balance(), 0);
+    }
     test::waitUntil([] { return false; }, std::chrono::milliseconds(150));
     EXPECT_EQ(router.location(), QStringLiteral("/help"));
     EXPECT_EQ(server->requestCount(kUser), asked);
